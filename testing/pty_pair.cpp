@@ -1,0 +1,48 @@
+#include "testing/pty_pair.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+PtyPair::PtyPair()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "trz-pty-XXXXXX").string();
+    if (!mkdtemp(templ.data()))
+        return;
+    dir_ = templ;
+    a_ = dir_ + "/a";
+    b_ = dir_ + "/b";
+    // raw and echo=0 on both ends: the pair behaves like a plain cable.
+    const std::string ea = "pty,raw,echo=0,link=" + a_;
+    const std::string eb = "pty,raw,echo=0,link=" + b_;
+    const char* argv[] = {"socat", ea.c_str(), eb.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        pid_ = -1;
+        return;
+    }
+    ok_ = waitFor([&] {
+        return std::filesystem::exists(a_) && std::filesystem::exists(b_);
+    });
+}
+
+PtyPair::~PtyPair()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+}  // namespace testing_support
