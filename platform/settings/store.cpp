@@ -53,10 +53,36 @@ struct Store::Impl {
     std::unique_ptr<HiveFile> user;
     std::unique_ptr<HiveFile> machine;
     Diagnostics diagnostics = writeToStderr;
+    std::vector<std::string> pending;  // reports not yet passed on
+    detail::Report collect = [this](const std::string& message) { pending.push_back(message); };
+
+    // Holds the lock for one call and passes on what the call had to report
+    // about damaged files only once the lock is released, so that the
+    // program's handler may itself use the store.
+    class Session {
+    public:
+        explicit Session(Impl& impl) : impl_(impl), lock_(impl.mutex) {}
+        ~Session()
+        {
+            std::vector<std::string> messages;
+            messages.swap(impl_.pending);
+            Diagnostics sink = impl_.diagnostics;
+            lock_.unlock();
+            if (sink)
+                for (const auto& m : messages)
+                    sink(m);
+        }
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        Impl& impl_;
+        std::unique_lock<std::mutex> lock_;
+    };
 
     std::string currentFolder() const { return fixedFolder ? *fixedFolder : ConfigFolder(); }
 
-    // The hive's file, brought up to date; call with the mutex held.
+    // The hive's file, brought up to date; call within a Session.
     Result<HiveFile*> hive(Hive which)
     {
         const std::string now = currentFolder();
@@ -66,7 +92,7 @@ struct Store::Impl {
             machine = std::make_unique<HiveFile>(Hive::LocalMachine, folder + "/machine.reg");
         }
         HiveFile* file = which == Hive::CurrentUser ? user.get() : machine.get();
-        Status status = file->refresh(diagnostics);
+        Status status = file->refresh(collect);
         if (!status.ok())
             return status;
         return file;
@@ -79,7 +105,7 @@ struct Store::Impl {
         auto names = detail::SplitKeyPath(path);
         if (!names.ok())
             return names.status();
-        std::lock_guard lock(mutex);
+        Session session(*this);
         auto file = hive(which);
         if (!file.ok())
             return file.status();
@@ -97,7 +123,7 @@ struct Store::Impl {
         auto names = detail::SplitKeyPath(path);
         if (!names.ok())
             return names.status();
-        std::lock_guard lock(mutex);
+        Session session(*this);
         auto file = hive(which);
         if (!file.ok())
             return file.status();
@@ -105,7 +131,7 @@ struct Store::Impl {
         Status status = f(root, *names);
         if (!status.ok())
             return status;
-        return (*file)->commit(std::move(root), diagnostics);
+        return (*file)->commit(std::move(root), collect);
     }
 
     // Changes the value of an existing key.
@@ -166,7 +192,7 @@ Result<Key> Key::Create(std::string_view subPath) const
         auto names = detail::SplitKeyPath(path);
         if (!names.ok())
             return names.status();
-        std::lock_guard lock(store_->impl_->mutex);
+        Store::Impl::Session session(*store_->impl_);
         auto file = store_->impl_->hive(hive_);
         if (!file.ok())
             return file.status();

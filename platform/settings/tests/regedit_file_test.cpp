@@ -196,3 +196,18 @@ TEST_F(RegeditFileTest, EmptyFileIsAnEmptyHive)
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(std::filesystem::exists(userFile() + ".broken"));
 }
+
+TEST_F(RegeditFileTest, ReportHandlerMayUseTheStore)
+{
+    writeFile(userFile(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\nbroken\n");
+    // A program may note the damage in its own settings.
+    store.SetDiagnostics([this](const std::string& m) {
+        reports.push_back(m);
+        auto software = store.Open(Hive::CurrentUser, "Software");
+        ASSERT_TRUE(software.ok());
+        EXPECT_TRUE(software->SetString("Last report", m).ok());
+    });
+    ASSERT_TRUE(store.Open(Hive::CurrentUser, "Software").ok());
+    ASSERT_EQ(reports.size(), 2u) << "the line, then the copy kept by the handler's write";
+    EXPECT_EQ(store.Open(Hive::CurrentUser, "Software")->QueryString("Last report").value_or(""), reports[1]);
+}

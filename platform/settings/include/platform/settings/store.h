@@ -38,6 +38,7 @@ class Store;
 
 // An open key: a place in one hive, not a copy of its contents. Every call
 // goes to the store, so a key that was deleted meanwhile answers NotFound.
+// A key is valid while its store lives.
 class Key {
 public:
     Hive hive() const { return hive_; }
@@ -104,7 +105,9 @@ public:
     Result<Key> Open(Hive hive, std::string_view path);
 
     // Replaces where reports about damaged files go; the default is stderr.
-    // An empty function silences them.
+    // An empty function silences them. The handler runs on the thread of the
+    // call that met the damage, after the store's lock is released, so it
+    // may use the store itself.
     void SetDiagnostics(Diagnostics diagnostics);
 
 private:
