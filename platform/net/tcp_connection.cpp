@@ -2,6 +2,7 @@
 
 #include "tcp_connection_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 
@@ -20,22 +21,16 @@ bool isReset(int error)
 
 }  // namespace
 
-Status TcpConnection::State::receive(std::size_t limit)
+void TcpConnection::State::receive(std::size_t limit)
 {
     char chunk[kChunk];
     const ssize_t n = ::recv(fd.get(), chunk, std::min(limit, sizeof chunk), 0);
-    if (n > 0) {
+    if (n > 0)
         buffer.append(chunk, static_cast<std::size_t>(n));
-        return Status::Ok();
-    }
-    if (n == 0) {
+    else if (n == 0)
         closed = Status::PeerClosed();
-        return closed;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-        return Status::Ok();
-    closed = isReset(errno) ? Status::PeerReset(errno) : Status::FromErrno(errno);
-    return closed;
+    else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        closed = isReset(errno) ? Status::PeerReset(errno) : Status::FromErrno(errno);
 }
 
 TcpConnection::TcpConnection() : state_(std::make_unique<State>()) {}
@@ -66,10 +61,7 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
         return socket.status;
     const int fd = socket.value.get();
     if (localPort != 0) {
-        Endpoint local;
-        if (auto bound = ParseIpv4("0.0.0.0", localPort); bound)
-            local = *bound;
-        if (Status s = detail::bindTo(fd, local); !s.ok())
+        if (Status s = detail::bindTo(fd, *ParseIpv4("0.0.0.0", localPort)); !s.ok())
             return s;
     }
     const sockaddr_in& address = remote.value.address();

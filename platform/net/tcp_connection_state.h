@@ -17,8 +17,8 @@ struct TcpConnection::State {
     Status closed;
 
     // One receive of at most limit bytes into buffer; sets closed when the
-    // peer has gone. Nothing to read is not a failure.
-    Status receive(std::size_t limit);
+    // peer has gone or the socket failed. Nothing to read is not a failure.
+    void receive(std::size_t limit);
 };
 
 }  // namespace platform::net

@@ -2,6 +2,7 @@
 
 #include "socket_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>

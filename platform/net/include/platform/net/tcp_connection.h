@@ -5,7 +5,7 @@
 //
 // Bytes that arrive beyond what a read returns stay in the connection for the
 // next read, so a reply that came in pieces or together with the next one is
-// never split wrongly or lost.
+// never split wrongly or lost. A connection is used by one thread at a time.
 #include "platform/net/endpoint.h"
 #include "platform/net/status.h"
 
