@@ -112,6 +112,7 @@ Status TermiosPort::open(const std::string& path)
     struct stat st{};
     pseudoTerminal_ = ::fstat(fd, &st) == 0 && major(st.st_rdev) >= kPtySlaveMajorFirst
                       && major(st.st_rdev) <= kPtySlaveMajorLast;
+    std::lock_guard lock(mutex_);
     fd_ = fd;
     timeouts_ = {};
     counted_.reset();
@@ -130,6 +131,18 @@ void TermiosPort::close()
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+}
+
+void TermiosPort::setTimeouts(const Timeouts& timeouts)
+{
+    std::lock_guard lock(mutex_);
+    timeouts_ = timeouts;
+}
+
+Timeouts TermiosPort::timeouts() const
+{
+    std::lock_guard lock(mutex_);
+    return timeouts_;
 }
 
 Status TermiosPort::applySettings(const Settings& settings)
@@ -185,7 +198,7 @@ Transfer TermiosPort::read(std::span<std::uint8_t> buffer)
 {
     if (fd_ < 0)
         return {Status::notOpen(), 0};
-    return readUntil(fd_, buffer, ReadDeadline::forRead(Steady::now(), timeouts_, buffer.size()));
+    return readUntil(fd_, buffer, ReadDeadline::forRead(Steady::now(), timeouts(), buffer.size()));
 }
 
 Result<std::optional<std::uint8_t>> TermiosPort::readByte(std::chrono::milliseconds limit)
@@ -233,7 +246,7 @@ Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
 {
     if (fd_ < 0)
         return {Status::notOpen(), 0};
-    const ReadDeadline deadline = ReadDeadline::forWrite(Steady::now(), timeouts_, bytes.size());
+    const ReadDeadline deadline = ReadDeadline::forWrite(Steady::now(), timeouts(), bytes.size());
     Transfer t;
     while (t.count < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + t.count, bytes.size() - t.count);
@@ -342,6 +355,7 @@ Result<LineErrors> TermiosPort::lineErrors()
     if (::ioctl(fd_, TIOCGICOUNT, &c) != 0)
         return lineCallStatus(errno);
     const LineErrors now = countersOf(c);
+    std::lock_guard lock(mutex_);
     const LineErrors diff = counted_ ? since(now, *counted_) : LineErrors{};
     counted_ = now;
     return diff;

@@ -3,8 +3,9 @@
 // which implementation they have: TermiosPort for a device, FakePort in
 // their unit tests.
 //
-// Calls other than waitForInput are made by the one thread that owns the
-// port; WakeEvent::signal may come from any thread.
+// open and close belong to the owner and overlap no other call. Between
+// them, the other calls may come from several threads at once (a reader, a
+// writer and a status timer on one line); WakeEvent::signal from any thread.
 #include "platform/serial/settings.h"
 #include "platform/serial/status.h"
 #include "platform/serial/timeouts.h"

@@ -3,6 +3,8 @@
 // non-blocking; every wait is a poll() bounded by the time-outs.
 #include "platform/serial/port.h"
 
+#include <mutex>
+
 namespace platform::serial {
 
 class TermiosPort final : public Port {
@@ -19,8 +21,8 @@ public:
     Status applySettings(const Settings& settings) override;
     Result<Settings> settings() const override;
 
-    void setTimeouts(const Timeouts& timeouts) override { timeouts_ = timeouts; }
-    Timeouts timeouts() const override { return timeouts_; }
+    void setTimeouts(const Timeouts& timeouts) override;
+    Timeouts timeouts() const override;
 
     Transfer read(std::span<std::uint8_t> buffer) override;
     Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override;
@@ -42,9 +44,12 @@ public:
 private:
     Status setModemBit(int bit, bool on);
 
+    // Set only by open and close, which no other call may overlap.
     int fd_ = -1;
     // A pseudo-terminal takes a break request and does nothing with it.
     bool pseudoTerminal_ = false;
+    // The reader, the writer and a status timer may use the port at once.
+    mutable std::mutex mutex_;
     Timeouts timeouts_;
     // The device's running totals at the last lineErrors() call.
     std::optional<LineErrors> counted_;
