@@ -249,6 +249,19 @@ TEST_P(PortContract, ReopenStartsWithoutTimeouts)
     EXPECT_EQ(port().timeouts(), Timeouts{});
 }
 
+TEST(WakeEvent, StaysSignalledUntilReset)
+{
+    WakeEvent e;
+    ASSERT_GE(e.fd(), 0);
+    EXPECT_FALSE(e.isSignalled());
+    e.signal();
+    e.signal();
+    EXPECT_TRUE(e.isSignalled());
+    EXPECT_TRUE(e.isSignalled()) << "looking must not consume the signal";
+    e.reset();
+    EXPECT_FALSE(e.isSignalled()) << "one reset clears any number of signals";
+}
+
 INSTANTIATE_TEST_SUITE_P(Ports, PortContract,
                          ::testing::Values(Kind{"Pty", serial_test::MakePtyHarness},
                                            Kind{"Fake", serial_test::MakeFakeHarness}),

@@ -11,6 +11,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::serial;
@@ -52,6 +53,23 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // The far end of the line, read and written directly.
+    int openPeer() const { return ::open(pair_->b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }
+
+    // Reads the far end until `last` arrives; what came before it.
+    static std::string readUntilByte(int peer, char last)
+    {
+        std::string got;
+        testing_support::waitFor([&] {
+            char buf[4096];
+            const ssize_t n = ::read(peer, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, static_cast<std::size_t>(n));
+            return !got.empty() && got.back() == last;
+        }, std::chrono::seconds(30));
+        return got;
     }
 
     std::optional<testing_support::PtyPair> pair_;
@@ -165,6 +183,49 @@ TEST_F(TermiosPortTest, XoffHoldsOurOutputUntilXon)
 
     ASSERT_TRUE(port_.setXoff(false).ok());
     EXPECT_EQ(port_.write(bytes).count, 4u);
+}
+
+TEST_F(TermiosPortTest, AWriteLargerThanTheBuffersWaitsForRoomAndLosesNothing)
+{
+    const int peer = openPeer();
+    ASSERT_GE(peer, 0);
+    std::string payload(300000, 'A');
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>('A' + i % 23);
+    payload.back() = 'Z';
+    Transfer t;
+    std::thread writer([&] {
+        t = port_.write({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
+    });
+    const std::string got = readUntilByte(peer, 'Z');
+    writer.join();
+    EXPECT_TRUE(t.status.ok()) << StatusText(t.status);
+    EXPECT_EQ(t.count, payload.size());
+    EXPECT_TRUE(got == payload) << "received " << got.size() << " of " << payload.size();
+    ::close(peer);
+}
+
+TEST_F(TermiosPortTest, AWriteThatTimesOutCountsExactlyWhatWent)
+{
+    const int peer = openPeer();
+    ASSERT_GE(peer, 0);
+    // Nobody reads: the buffers along the line fill and the write gives up.
+    const std::string payload(4 << 20, 'A');
+    port_.setTimeouts({.writeTotalConstant = 300ms});
+    const Transfer t = port_.write({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
+    EXPECT_TRUE(t.status.ok()) << StatusText(t.status);
+    ASSERT_LT(t.count, payload.size());
+
+    // A marker after it: everything before the marker is what the write took.
+    port_.setTimeouts({});
+    std::thread marker([&] {
+        const std::uint8_t z = 'Z';
+        port_.write({&z, 1});
+    });
+    const std::string got = readUntilByte(peer, 'Z');
+    marker.join();
+    EXPECT_EQ(got.size(), t.count + 1);
+    ::close(peer);
 }
 
 TEST_F(TermiosPortTest, AHungUpLineIsAnErrorNotATimeout)
