@@ -27,6 +27,7 @@ class FakePort final : public Port {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
+    // Read stands for read, readByte and readAvailable.
     enum class Operation {
         Open, ApplySettings, Settings, Read, Write, QueueCounts, Purge,
         SetDtr, SetRts, ModemLines, SetBreak, SetXoff, LineErrors, WaitForInput,
