@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dvq/protocol/field_values.h"
 #include "dvq/protocol/frame.h"
 #include "platform/strict_number.h"
 
@@ -231,7 +232,7 @@ ComandoMontado ComandoConfiguraBico(std::string_view marca, std::string_view can
 {
     if (marca.empty())
         return refused();
-    if (marca == "I")
+    if (marca == kMarcaSistemaIdentificador)
         return ComandoConfiguraTgx(canal, codigoVirgula, bico, numeroBicos);
     if (!twoCharacters(canal) || !twoCharacters(codigoVirgula) || !twoCharacters(bico) ||
         !twoCharacters(numeroBicos))
