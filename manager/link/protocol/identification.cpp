@@ -19,6 +19,12 @@ MudancaIdentificacao AplicaAutomacao(Identificacao& identificacao, const TAutoma
     return change;
 }
 
+void AplicaNumeroSerie(Identificacao& identificacao, const TNumeroSerie& numeroSerie)
+{
+    identificacao.modelo = numeroSerie.modelo;
+    identificacao.numeroSerie = numeroSerie.numero;
+}
+
 void ResetIdentificacao(Identificacao& identificacao)
 {
     identificacao.tipo = 0;

@@ -127,6 +127,17 @@ TEST(IdentificationTest, TakesTheStatusAndReportsATypeChange)
     EXPECT_EQ(ident.firmware, Versao::De(1, 0));
 }
 
+TEST(IdentificationTest, SerialNumberGivesModelAndNumber)
+{
+    Identificacao ident;
+    AplicaNumeroSerie(ident, *DecodificaNumeroSerie("(TG991234567849)"));
+    EXPECT_EQ(ident.modelo, 'G');
+    EXPECT_EQ(ident.numeroSerie, 12345678u);
+    AplicaNumeroSerie(ident, *DecodificaNumeroSerie("(Tx9912x4567849)"));
+    EXPECT_EQ(ident.modelo, 'x');
+    EXPECT_EQ(ident.numeroSerie, 0u);
+}
+
 TEST(IdentificationTest, ResetForgetsTheControllerButNotTheModel)
 {
     Identificacao ident{6, Versao::De(3, 1), Versao::De(2, 0), 12.0, true, 12345678, 'G'};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dvq/protocol/command_reply.h"
 #include "dvq/protocol/controller.h"
 #include "dvq/protocol/status.h"
 
@@ -29,6 +30,9 @@ struct MudancaIdentificacao {
 };
 
 MudancaIdentificacao AplicaAutomacao(Identificacao& identificacao, const TAutomacao& automacao);
+
+// The serial-number reply gives the model letter and the serial number.
+void AplicaNumeroSerie(Identificacao& identificacao, const TNumeroSerie& numeroSerie);
 
 // Back to "not identified"; the model letter stays as it was read.
 void ResetIdentificacao(Identificacao& identificacao);
