@@ -1,6 +1,5 @@
 #include "dvq/protocol/commands.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "dvq/protocol/field_values.h"
