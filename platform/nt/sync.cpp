@@ -81,4 +81,9 @@ LONG InterlockedDecrement(LONG* Addend)
     return std::atomic_ref<LONG>(*Addend).fetch_sub(1) - 1;
 }
 
+LONG InterlockedExchange(LONG* Target, LONG Value)
+{
+    return std::atomic_ref<LONG>(*Target).exchange(Value);
+}
+
 }  // namespace nt

@@ -207,6 +207,7 @@ NTSTATUS KeWaitForSingleObject(KEVENT* Object, KWAIT_REASON WaitReason, KPROCESS
 
 LONG InterlockedIncrement(LONG* Addend);
 LONG InterlockedDecrement(LONG* Addend);
+LONG InterlockedExchange(LONG* Target, LONG Value);
 
 // Pool.
 enum POOL_TYPE { NonPagedPool, PagedPool };
