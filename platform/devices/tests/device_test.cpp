@@ -97,8 +97,9 @@ TEST_F(DeviceTest, RepliesAreTakenAsTheHostSendsThemOrRefused)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.information, c.information);
         EXPECT_EQ(device.valid(), c.stillOpen);
-        if (c.stillOpen)
+        if (c.stillOpen) {
             EXPECT_EQ(std::string(output), c.output);
+        }
         host.join();
         EXPECT_EQ(host.request.major, kMajorDeviceControl);
         EXPECT_EQ(host.request.code, 0x10012004u);
