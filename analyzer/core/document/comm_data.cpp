@@ -130,14 +130,24 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
         currentRowLength_ += to - from;
         return;
     }
-    for (std::int32_t i = from; i < to;) {
-        // ">=" and not "==": a row left longer by a narrower width still ends.
-        if (currentRowLength_ >= width)
-            StartRow(i);
+    std::int32_t i = from;
+    // Fill the current row first. A row left longer than a narrower width
+    // counts as full and ends at the next byte.
+    if (currentRowLength_ < width) {
         const std::int32_t take = std::min(to - i, width - currentRowLength_);
         currentRowLength_ += take;
         i += take;
     }
+    if (i == to)
+        return;
+    // Then whole rows every width bytes, the last one possibly partial.
+    const std::int32_t rows = (to - i - 1) / width + 1;
+    const std::size_t first = rows_.size();
+    rows_.resize(first + static_cast<std::size_t>(rows));
+    std::int32_t* starts = rows_.data() + first;
+    for (std::int32_t r = 0; r < rows; ++r)
+        starts[r] = i + r * width;
+    currentRowLength_ = to - starts[rows - 1];
 }
 
 // Breaks the rows of stored bytes [from, to) by width and by the break
@@ -209,6 +219,8 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
         return true;
     if (!AddByte(bytes[0], attribute, timeLow, timeHigh))
         return false;
+    if (count == 1)
+        return true;
     // The rest of the block shares the first byte's direction and has no
     // new-row mark, so the direction rule never breaks inside it: only the
     // width and the break character do.
@@ -338,7 +350,7 @@ void CCommData::RebuildRows()
         return;
     }
     DataAttr previous = 255;
-    for (std::int32_t i = 0; i < count_; ++i) {
+    for (std::int32_t i = 0; i < count_;) {
         if (rules.width > 0 && currentRowLength_ >= rules.width)
             StartRow(i);
         const DataAttr attribute = attributes_[i];
@@ -350,6 +362,17 @@ void CCommData::RebuildRows()
             previous = attribute;
         }
         ++currentRowLength_;
+        ++i;
+        if (previous == 255)
+            continue;
+        // The bytes up to the next change of direction or new-row mark break
+        // by width alone.
+        const DataAttr same = previous & 0x03;
+        std::int32_t end = i;
+        while (end < count_ && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
+            ++end;
+        BreakPlainRun(i, end, rules.width);
+        i = end;
     }
     // Later appends go on from where the rebuilt rows end.
     previousAttribute_ = previous;
