@@ -1,7 +1,8 @@
 #pragma once
-// A terminal line through termios: the real port under the driver and the
-// pseudo-terminal a program opens in its place. Speeds go through termios2,
-// so that any baud rate the line takes can be set and read back.
+// The pseudo-terminal a program opens in place of a real port, through
+// termios: made raw when it is published, and its settings read back from
+// the master side. Speeds go through termios2, so that any rate a program
+// sets reads back as it set it.
 #include <cstdint>
 #include <string>
 
@@ -23,13 +24,5 @@ int OpenRawLine(const std::string& path);
 // receiver on and the modem lines ignored.
 bool MakeRaw(int fd);
 bool ReadLineSettings(int fd, LineSettings* settings);
-bool SetBaudRate(int fd, std::uint32_t baud);
-// False for what termios cannot express (1.5 stop bits, a word outside 5 to 8).
-bool SetLineControl(int fd, std::uint8_t stopBits, std::uint8_t parity, std::uint8_t wordLength);
-// 0, or the errno of a line that has no modem lines (a pseudo-terminal).
-int SetModemLine(int fd, int tiocmLine, bool on);
-bool SetBreak(int fd, bool on);
-// Suspends or resumes sending, as an XOFF or XON received would.
-bool SetOutputStopped(int fd, bool stopped);
 
 }  // namespace trzmon_host

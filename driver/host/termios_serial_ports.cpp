@@ -3,46 +3,39 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "driver/serial_ioctl.h"
-#include "termios_line.h"
+#include "platform/serial/termios_port.h"
 
 namespace trzmon_host {
 
 using namespace nt;
 using namespace serial_ioctl;
-
-struct TermiosSerialPorts::Port {
-    TermiosSerialPorts* owner = nullptr;
-    int com = 0;
-    std::string path;
-    DEVICE_OBJECT* device = nullptr;
-    std::mutex lock;  // guards fd against an open or close
-    int fd = -1;
-};
+namespace serial = platform::serial;
 
 namespace {
 
-NTSTATUS statusOfErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-    case EIO:
-        return STATUS_NO_SUCH_DEVICE;
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-        return STATUS_ACCESS_DENIED;
-    default:
-        return STATUS_IO_DEVICE_ERROR;
-    }
-}
+// The serial driver's parity codes, in their order.
+constexpr serial::Parity kParities[] = {serial::Parity::None, serial::Parity::Odd, serial::Parity::Even,
+                                        serial::Parity::Mark, serial::Parity::Space};
+
+}  // namespace
+
+struct TermiosSerialPorts::Port {
+    int com = 0;
+    std::string path;
+    DEVICE_OBJECT* device = nullptr;
+    std::chrono::milliseconds readTimeout{0};
+    std::mutex lock;  // an open or close against the check that the line is open
+    serial::TermiosPort line;
+    // Never signalled: a read ends with its time-out, and the caller stops
+    // reading before it closes the port.
+    serial::WakeEvent neverStop;
+};
+
+namespace {
 
 NTSTATUS complete(IRP* irp, NTSTATUS status, ULONG information = 0)
 {
@@ -52,117 +45,146 @@ NTSTATUS complete(IRP* irp, NTSTATUS status, ULONG information = 0)
     return status;
 }
 
-int currentFd(TermiosSerialPorts::Port* port)
+// A setting or line the device lacks (a pseudo-terminal has no modem lines
+// and keeps eight data bits without parity) is no failure of the request.
+NTSTATUS statusOf(const serial::Status& status)
 {
-    std::lock_guard guard(port->lock);
-    return port->fd;
+    switch (status.code) {
+    case serial::Code::Ok:
+    case serial::Code::NotSupported:
+        return STATUS_SUCCESS;
+    case serial::Code::Busy:
+        return STATUS_ACCESS_DENIED;
+    case serial::Code::InvalidArgument:
+        return STATUS_INVALID_PARAMETER;
+    case serial::Code::NotOpen:
+        return STATUS_INVALID_DEVICE_REQUEST;
+    case serial::Code::SystemError:
+        break;
+    }
+    switch (status.error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        return STATUS_NO_SUCH_DEVICE;
+    case EACCES:
+    case EPERM:
+        return STATUS_ACCESS_DENIED;
+    default:
+        return STATUS_IO_DEVICE_ERROR;
+    }
 }
 
 NTSTATUS openLine(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
-    if (port->fd >= 0)
+    // The serial driver opens a port for one caller at a time.
+    if (port->line.isOpen())
         return STATUS_ACCESS_DENIED;
-    port->fd = OpenRawLine(port->path);
-    return port->fd >= 0 ? STATUS_SUCCESS : statusOfErrno(errno);
+    return statusOf(port->line.open(port->path));
 }
 
 void closeLine(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
-    if (port->fd >= 0)
-        ::close(port->fd);
-    port->fd = -1;
+    port->line.close();
 }
 
-ULONG readLine(int fd, void* buffer, ULONG length, std::chrono::milliseconds timeout, NTSTATUS* status)
+bool isOpen(TermiosSerialPorts::Port* port)
 {
-    *status = STATUS_SUCCESS;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
-        return 0;
-    const ssize_t n = ::read(fd, buffer, length);
-    if (n < 0 && errno != EAGAIN && errno != EINTR)
-        *status = STATUS_IO_DEVICE_ERROR;
-    return n > 0 ? static_cast<ULONG>(n) : 0;
+    std::lock_guard guard(port->lock);
+    return port->line.isOpen();
 }
 
-ULONG writeLine(int fd, const void* buffer, ULONG length, NTSTATUS* status)
+NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
-    *status = STATUS_SUCCESS;
-    const auto* at = static_cast<const char*>(buffer);
-    ULONG written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(fd, at + written, length - written);
-        if (n > 0) {
-            written += static_cast<ULONG>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-        } else {
-            *status = STATUS_IO_DEVICE_ERROR;
-            break;
-        }
-    }
-    return written;
+    auto* buffer = static_cast<std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
+    const auto waited = port->line.waitForInput(port->neverStop, port->readTimeout);
+    if (!waited.ok())
+        return complete(irp, statusOf(waited.status()));
+    if (waited.value() != serial::WaitResult::Input)
+        return complete(irp, STATUS_SUCCESS, 0);
+    const serial::Transfer t = port->line.readAvailable({buffer, length});
+    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
 }
 
-NTSTATUS deviceControl(int fd, IRP* irp)
+NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
+{
+    const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
+    const serial::Transfer t = port->line.write({buffer, length});
+    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+}
+
+NTSTATUS changeSettings(serial::Port& line, IRP* irp, const std::function<bool(serial::Settings&)>& change)
+{
+    auto settings = line.settings();
+    if (!settings.ok())
+        return complete(irp, statusOf(settings.status()));
+    if (!change(settings.value()))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    return complete(irp, statusOf(line.applySettings(settings.value())));
+}
+
+NTSTATUS deviceControl(serial::Port& line, IRP* irp)
 {
     const auto& p = IoGetCurrentIrpStackLocation(irp)->Parameters.DeviceIoControl;
     auto* buffer = static_cast<unsigned char*>(irp->AssociatedIrp.SystemBuffer);
-    auto needInput = [&](ULONG n) { return p.InputBufferLength >= n; };
-    auto modem = [&](int line, bool on) {
-        // A pseudo-terminal has no modem lines: not supported, not an error.
-        const int error = SetModemLine(fd, line, on);
-        return complete(irp, error == 0 || error == ENOTTY || error == EINVAL ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR);
-    };
-    auto done = [&](bool ok) { return complete(irp, ok ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER); };
+    auto done = [&](const serial::Status& status) { return complete(irp, statusOf(status)); };
 
     switch (p.IoControlCode) {
-    case IOCTL_SERIAL_SET_BAUD_RATE: {
-        if (!needInput(4))
+    case IOCTL_SERIAL_SET_BAUD_RATE:
+        if (p.InputBufferLength < 4)
             return complete(irp, STATUS_BUFFER_TOO_SMALL);
-        std::uint32_t baud;
-        std::memcpy(&baud, buffer, 4);
-        return done(SetBaudRate(fd, baud));
-    }
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            std::memcpy(&s.baudRate, buffer, 4);
+            return true;
+        });
     case IOCTL_SERIAL_SET_LINE_CONTROL:
-        if (!needInput(3))
+        if (p.InputBufferLength < sizeof(SERIAL_LINE_CONTROL))
             return complete(irp, STATUS_BUFFER_TOO_SMALL);
-        return done(SetLineControl(fd, buffer[0], buffer[1], buffer[2]));
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            const SERIAL_LINE_CONTROL lc{buffer[0], buffer[1], buffer[2]};
+            // termios has no 1.5 stop bits.
+            if ((lc.StopBits != STOP_BIT_1 && lc.StopBits != STOP_BITS_2) || lc.Parity > SPACE_PARITY)
+                return false;
+            s.stopBits = lc.StopBits == STOP_BITS_2 ? serial::StopBits::Two : serial::StopBits::One;
+            s.parity = kParities[lc.Parity];
+            s.dataBits = lc.WordLength;
+            return true;
+        });
     case IOCTL_SERIAL_GET_BAUD_RATE:
     case IOCTL_SERIAL_GET_LINE_CONTROL: {
         const bool baud = p.IoControlCode == IOCTL_SERIAL_GET_BAUD_RATE;
-        const ULONG size = baud ? 4 : 3;
-        LineSettings settings;
+        const ULONG size = baud ? 4 : sizeof(SERIAL_LINE_CONTROL);
         if (p.OutputBufferLength < size)
             return complete(irp, STATUS_BUFFER_TOO_SMALL);
-        if (!ReadLineSettings(fd, &settings))
-            return complete(irp, STATUS_IO_DEVICE_ERROR);
+        const auto settings = line.settings();
+        if (!settings.ok())
+            return complete(irp, statusOf(settings.status()));
+        const serial::Settings& s = settings.value();
         if (baud) {
-            std::memcpy(buffer, &settings.baud, 4);
+            std::memcpy(buffer, &s.baudRate, 4);
         } else {
-            buffer[0] = settings.stopBits;
-            buffer[1] = settings.parity;
-            buffer[2] = settings.wordLength;
+            buffer[0] = s.stopBits == serial::StopBits::Two ? STOP_BITS_2 : STOP_BIT_1;
+            buffer[1] = static_cast<unsigned char>(std::find(std::begin(kParities), std::end(kParities), s.parity) -
+                                                   std::begin(kParities));
+            buffer[2] = static_cast<unsigned char>(s.dataBits);
         }
         return complete(irp, STATUS_SUCCESS, size);
     }
     case IOCTL_SERIAL_SET_BREAK_ON:
     case IOCTL_SERIAL_SET_BREAK_OFF:
-        return done(SetBreak(fd, p.IoControlCode == IOCTL_SERIAL_SET_BREAK_ON));
+        return done(line.setBreak(p.IoControlCode == IOCTL_SERIAL_SET_BREAK_ON));
     case IOCTL_SERIAL_SET_DTR:
-        return modem(TIOCM_DTR, true);
     case IOCTL_SERIAL_CLR_DTR:
-        return modem(TIOCM_DTR, false);
+        return done(line.setDtr(p.IoControlCode == IOCTL_SERIAL_SET_DTR));
     case IOCTL_SERIAL_SET_RTS:
-        return modem(TIOCM_RTS, true);
     case IOCTL_SERIAL_CLR_RTS:
-        return modem(TIOCM_RTS, false);
+        return done(line.setRts(p.IoControlCode == IOCTL_SERIAL_SET_RTS));
     case IOCTL_SERIAL_SET_XOFF:
     case IOCTL_SERIAL_SET_XON:
-        return done(SetOutputStopped(fd, p.IoControlCode == IOCTL_SERIAL_SET_XOFF));
+        return done(line.setXoff(p.IoControlCode == IOCTL_SERIAL_SET_XOFF));
     default:
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
     }
@@ -195,9 +217,9 @@ TermiosSerialPorts::~TermiosSerialPorts()
 void TermiosSerialPorts::addPort(int com, const std::string& path)
 {
     auto port = std::make_unique<Port>();
-    port->owner = this;
     port->com = com;
     port->path = path;
+    port->readTimeout = readTimeout_;
     const std::string name = "\\Device\\Serial" + std::to_string(com - 1);
     if (!NT_SUCCESS(IoCreateDevice(driver_, sizeof(Port*), &name, FILE_DEVICE_SERIAL_PORT, 0, false, &port->device)))
         return;
@@ -229,22 +251,15 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
     default:
         break;
     }
-    const int fd = currentFd(port);
-    if (fd < 0)
+    if (!isOpen(port))
         return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
-    NTSTATUS status = STATUS_SUCCESS;
     switch (location->MajorFunction) {
-    case IRP_MJ_READ: {
-        const ULONG n = readLine(fd, irp->AssociatedIrp.SystemBuffer, location->Parameters.Read.Length,
-                                 port->owner->readTimeout_, &status);
-        return complete(irp, status, n);
-    }
-    case IRP_MJ_WRITE: {
-        const ULONG n = writeLine(fd, irp->AssociatedIrp.SystemBuffer, location->Parameters.Write.Length, &status);
-        return complete(irp, status, n);
-    }
+    case IRP_MJ_READ:
+        return readLine(port, irp, location->Parameters.Read.Length);
+    case IRP_MJ_WRITE:
+        return writeLine(port, irp, location->Parameters.Write.Length);
     default:
-        return deviceControl(fd, irp);
+        return deviceControl(port->line, irp);
     }
 }
 
