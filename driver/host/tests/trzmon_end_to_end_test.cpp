@@ -197,6 +197,21 @@ TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
                                                    {MONREC_PORT_CLOSED, ""}}));
 }
 
+TEST_F(TrzmonProcessTest, StopBitsBecomeLineControl)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+    settings.c_cflag |= CSTOPB;
+    ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+    // Two stop bits, no parity, eight data bits: a pseudo-terminal keeps no other word.
+    EXPECT_TRUE(testing_support::waitFor(
+        [&] { return records.has({MONREC_PORT_PARAMETERS_SET, std::string("\x02\x00\x08", 3)}); }));
+}
+
 TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
 {
     ASSERT_EQ(start(1), 0u);
