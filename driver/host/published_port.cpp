@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -58,6 +59,12 @@ bool PublishedPort::start(std::string* error)
     const int slave = OpenRawLine(slavePath_);
     if (slave < 0)
         return fail("pseudo-terminal slave");
+    // Only this user's programs may write to the line: a terminal's group
+    // write access would let others put bytes on the real port.
+    if (::fchmod(slave, 0600) != 0) {
+        ::close(slave);
+        return fail("pseudo-terminal mode");
+    }
     ReadLineSettings(slave, &settings_);
     ::close(slave);
     int packetMode = 1;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -195,6 +196,17 @@ TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
                                                    {MONREC_RX_DATA, "world"},
                                                    {MONREC_BAUDRATE_SET, u32(19200)},
                                                    {MONREC_PORT_CLOSED, ""}}));
+}
+
+TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(link().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(socket().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((runtime_.path() + "/trz").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(TrzmonProcessTest, StopBitsBecomeLineControl)
