@@ -15,6 +15,10 @@ DEVICE_OBJECT* g_monControlDevice = nullptr;
 MonitorDeviceExtension* g_monPortTable[MONITOR_MAX_PORTS] = {};
 LONG g_monOpenCount = 0;
 KEVENT g_monIdleEvent;
+// Keeps the open count and the idle event in step: without it, an open and a
+// close completing together can leave the event reset with nothing open (and
+// unload waiting for ever) or set while a port is open.
+KSPIN_LOCK g_monOpenLock;
 
 namespace {
 
@@ -118,6 +122,7 @@ NTSTATUS DriverEntry(DRIVER_OBJECT* DriverObject, const std::string&)
 
     g_monOpenCount = 0;
     KeInitializeEvent(&g_monIdleEvent, NotificationEvent, true);
+    KeInitializeSpinLock(&g_monOpenLock);
 
     if (!NT_SUCCESS(MonAllocateFirstBlock())) {
         MonDetachAll();
@@ -245,8 +250,11 @@ NTSTATUS MonCreateComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
     if (!extension || Irp->IoStatus.Status != STATUS_SUCCESS)
         return STATUS_SUCCESS;
+    KIRQL irql;
+    KeAcquireSpinLock(&g_monOpenLock, &irql);
     if (InterlockedIncrement(&g_monOpenCount) == 1)
         KeResetEvent(&g_monIdleEvent);
+    KeReleaseSpinLock(&g_monOpenLock, irql);
     if (isSelectedPort(extension))
         MonAppendRecord(MONREC_PORT_OPENED, 0, nullptr);
     return STATUS_SUCCESS;
@@ -261,8 +269,11 @@ NTSTATUS MonCloseComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
         return STATUS_SUCCESS;
     if (Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
         MonAppendRecord(MONREC_PORT_CLOSED, 0, nullptr);
+    KIRQL irql;
+    KeAcquireSpinLock(&g_monOpenLock, &irql);
     if (InterlockedDecrement(&g_monOpenCount) == 0)
         KeSetEvent(&g_monIdleEvent, IO_NO_INCREMENT, false);
+    KeReleaseSpinLock(&g_monOpenLock, irql);
     return STATUS_SUCCESS;
 }
 
