@@ -9,18 +9,28 @@ bool ModbusTcpFraming::mayStart(const DecoderInput& in, size_t p) const
     return in.has(p, 4) && (in.data[p] & 0x02) == 0 && in.data[p + 2] == 0 && in.data[p + 3] == 0;
 }
 
-// Read exception status has no request data, so its request and response
-// differ only in length. The header's length field tells them apart: 2 for
-// the request (unit, function), 3 for the response (plus the status byte).
-bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t, ModbusFrame kind,
+// Where the function code alone cannot tell a request from its response,
+// the header's length field (the bytes after it) does:
+// - read exception status: 2 for the request (unit, function), 3 for the
+//   response (plus the status byte);
+// - write multiple coils or registers: a response followed by the next frame
+//   would otherwise pass for a request whose byte count is that frame's
+//   first byte.
+bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
                                bool responseExpected) const
 {
-    const bool statusResponse = responseExpected && in.has(p, 9) && in.be16(p + 4) == 3;
-    if (kind == ModbusFrame::ExceptionStatusRequest)
+    const uint16_t lengthField = in.be16(p + 4);
+    const bool statusResponse = responseExpected && in.has(p, 9) && lengthField == 3;
+    switch (kind) {
+    case ModbusFrame::ExceptionStatusRequest:
         return !statusResponse;
-    if (kind == ModbusFrame::ExceptionStatusResponse)
+    case ModbusFrame::ExceptionStatusResponse:
         return statusResponse;
-    return true;
+    case ModbusFrame::WriteMultipleRequest:
+        return lengthField == length - 6;
+    default:
+        return true;
+    }
 }
 
 }  // namespace decoders

@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ForceCoils",
              Hex("00 05 00 00 00 09 11 0F 00 13 00 0A 02 CD 01 00 05 00 00 00 06 11 0F 00 13 00 0A"),
              "Force multiple coils (FC 15) Unit ID: 17 address: 19 count: 10  data:  1 0 1 1 0 0 1 1 1 0OK"},
+        // The response's successor must not be read as its byte count.
+        Case{"WriteRegistersResponseThenRequest",
+             Hex("00 05 00 00 00 06 11 10 00 01 00 02 00 06 00 00 00 06 11 03 00 00 00 01"),
+             "OKRead multiple registers (FC3) Unit ID: 17 address: 0 count: 1 "},
         Case{"HeaderAtTheEnd", Hex("00 01 00 00 00 06 01"), Bytes(Hex("00 01 00 00 00 06 01"))},
         Case{"ShortAtTheEnd", Hex("00 01 00"), Bytes(Hex("00 01 00"))}),
     [](const auto& info) { return info.param.name; });
