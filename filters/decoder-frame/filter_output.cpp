@@ -27,8 +27,8 @@ bool FilterOutput::grow()
         next = capacity_ + 100000;
     else
         next = capacity_ * 2;
-    if (next > kMaxLength)
-        next = kMaxLength;
+    if (next > maxLength_)
+        next = maxLength_;
     if (next <= capacity_)
         return false;
 

@@ -47,6 +47,17 @@ TEST(FilterOutput, TextLineMarksOnlyItsFirstByte)
     EXPECT_EQ(out.attrs()[2], 0x03);
 }
 
+// Growth that cannot happen fails the output instead of writing past it.
+TEST(FilterOutput, GrowthPastTheLimitFailsAndKeepsWhatFits)
+{
+    FilterOutput out(2500);
+    for (int i = 0; i < 2600; ++i)
+        out.append('a', 0);
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.size(), 2500u);
+    EXPECT_EQ(out.capacity(), 2500u);
+}
+
 TEST(FilterOutput, ClearReleasesEverything)
 {
     FilterOutput out;

@@ -25,6 +25,17 @@ public:
     int resets = 0;
 };
 
+// Turns every byte into a long line, to overrun a small output.
+class WordyDecoder : public Decoder {
+public:
+    void reset() override {}
+    size_t step(const DecoderInput&, size_t p, uint32_t, FilterOutput& out) override
+    {
+        out.appendText(std::string(1000, 'w'), 0);
+        return p + 1;
+    }
+};
+
 struct Recorded {
     std::vector<uint32_t> starts, steps;
     int ends = 0;
@@ -95,6 +106,23 @@ TEST_P(RunDecoderCancel, CancelAtFirstStepKeepsThatStepAndAddsAborted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, RunDecoderCancel, ::testing::Values(uint8_t{0x0A}, uint8_t{0x0E}));
+
+}  // namespace
+}  // namespace decoders
+
+namespace decoders {
+namespace {
+
+TEST(RunDecoder, OutputThatCannotGrowFailsTheRun)
+{
+    g_recorded = {};
+    WordyDecoder decoder;
+    FilterOutput out(2500);
+    const std::vector<uint8_t> data(10, 'x');
+    EXPECT_FALSE(RunDecoder(decoder, {data.data(), data.data(), data.size()}, 0, {RecStart, RecStep, RecEnd}, 0x0A, out));
+    EXPECT_EQ(g_recorded.ends, 1);
+    EXPECT_LE(g_recorded.steps.size(), 3u);
+}
 
 }  // namespace
 }  // namespace decoders

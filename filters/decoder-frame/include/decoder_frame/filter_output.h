@@ -10,7 +10,12 @@ namespace decoders {
 
 class FilterOutput {
 public:
+    // Largest count that the interface's signed 32-bit outCount can carry.
+    static constexpr size_t kMaxLength = 0x7FFFFFFF;
+
     FilterOutput() = default;
+    // An output that never holds more than maxLength bytes.
+    explicit FilterOutput(size_t maxLength) : maxLength_(maxLength < kMaxLength ? maxLength : kMaxLength) {}
     ~FilterOutput();
     FilterOutput(const FilterOutput&) = delete;
     FilterOutput& operator=(const FilterOutput&) = delete;
@@ -34,9 +39,6 @@ public:
     uint8_t* data() const { return data_; }
     uint8_t* attrs() const { return attrs_; }
 
-    // Largest count that the interface's signed 32-bit outCount can carry.
-    static constexpr size_t kMaxLength = 0x7FFFFFFF;
-
 private:
     bool grow();
 
@@ -45,6 +47,7 @@ private:
     size_t length_ = 0;
     size_t capacity_ = 0;
     bool failed_ = false;
+    size_t maxLength_ = kMaxLength;
 };
 
 // Attribute bits of the captured data that the decoders use.
