@@ -26,11 +26,19 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
     // Declared before the input copies: the libraries, which own the
     // outputs, go last.
     std::array<Slot, kDecoderSlots> slots;
+    std::array<std::string, kDecoderSlots> paths;
     bool anyFilter = false;
     for (size_t i = 0; i < kDecoderSlots; ++i) {
         Slot& slot = slots[i];
         slot.name = slotNames[i];
-        slot.library = FilterLibrary(ResolveFilterPath(programDir, FilterPathFromName(catalog, slot.name)));
+        const std::string path = FilterPathFromName(catalog, slot.name);
+        // Loaded twice, one library would free its own output, the next
+        // slot's input, at the start of its second call; the settings file
+        // can name a plug-in twice even though the choices never do.
+        if (std::find(paths.begin(), paths.begin() + i, path) != paths.begin() + i)
+            continue;
+        paths[i] = path;
+        slot.library = FilterLibrary(ResolveFilterPath(programDir, path));
         if (!slot.library.loaded())
             continue;
         slot.filter = slot.library.symbol<decltype(&Filter)>("Filter");

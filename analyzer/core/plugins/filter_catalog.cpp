@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "plugins/filter_library.h"
+#include "plugins/program_dir.h"
 #include "trz_filter.h"
 
 namespace trz::plugins {
@@ -96,6 +97,8 @@ FilterCatalog ScanFilterPlugins(const std::string& programDir)
     catalog.inlinePaths.insert(catalog.inlinePaths.begin(), std::string());
     return catalog;
 }
+
+FilterCatalog ScanFilterPlugins() { return ScanFilterPlugins(ProgramDir()); }
 
 std::string FilterPathFromName(const FilterCatalog& catalog, const std::string& name)
 {

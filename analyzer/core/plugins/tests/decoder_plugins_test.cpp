@@ -136,3 +136,21 @@ TEST(DecoderPlugins, CancelEndsWithAbortedAndStillSucceeds)
 
 }  // namespace
 }  // namespace trz::plugins
+
+namespace trz::plugins {
+namespace {
+
+// Named twice (by a hand-edited settings file), a plug-in runs once: a second
+// call would free the output it is handed as input.
+TEST(DecoderPlugins, OnePlugInInTwoSlotsRunsOnce)
+{
+    const auto catalog = ScanFilterPlugins(TRZ_PROGRAM_DIR);
+    const std::vector<uint8_t> data(3000, 'k'), attrs(3000, 0);
+    const auto r = RunFilters(catalog, TRZ_PROGRAM_DIR, {"Velden", "Velden", "None", "None"}, data, attrs, 0, 0, 0, "");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.data, data);
+    EXPECT_EQ(r.caption, " + Velden ");
+}
+
+}  // namespace
+}  // namespace trz::plugins

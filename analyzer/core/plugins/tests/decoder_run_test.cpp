@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"FailureIsPassedOver", {"Failing", "Alpha", "None", "None"}, true, "xyzwa2", "doc + Alpha "},
         ChainCase{"UnlistedNameLeavesTheSlotEmpty", {"Gone", "Beta", "Inline", "None"}, true, "xyzwb2",
                   "doc + Beta "},
+        ChainCase{"OnePlugInTwiceRunsOnce", {"Alpha", "Alpha", "None", "None"}, true, "xyzwa2", "doc + Alpha "},
         ChainCase{"FirstOfEqualNames", {"Twin", "None", "None", "None"}, true, "xyzw12", "doc + Twin "}),
     [](const auto& info) { return info.param.name; });
 

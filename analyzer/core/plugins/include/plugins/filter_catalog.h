@@ -23,6 +23,8 @@ struct FilterCatalog {
 // the interface version and a non-empty name, and unloads them again. A
 // library that does not load or answer is left out without a word.
 FilterCatalog ScanFilterPlugins(const std::string& programDir);
+// The same beside the running program.
+FilterCatalog ScanFilterPlugins();
 
 // The path listed under name; empty for "None", for a name not listed and
 // for lists that are empty or do not pair up. The first of equal names wins.
