@@ -27,8 +27,12 @@ function(trz_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBRARIES})
   endif()
+  # gtest_discover_tests flattens a PROPERTIES list, so a multi-entry
+  # ENVIRONMENT falls apart there. The test environment goes in front of the
+  # program instead, through env, for the listing and for every test run.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${TRZ_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${TRZ_TEST_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+// The inside of a TcpConnection, shared with TcpServer, which makes
+// connections from accepted sockets.
+#include "platform/net/tcp_connection.h"
+
+#include "socket_io.h"
+
+#include <poll.h>
+
+namespace platform::net {
+
+struct TcpConnection::State {
+    detail::UniqueFd fd;
+    // Bytes received and not yet handed out.
+    std::string buffer;
+    // Ok while the peer has not closed; afterwards the status of the close.
+    Status closed;
+
+    // One receive of at most limit bytes into buffer; sets closed when the
+    // peer has gone or the socket failed. Nothing to read is not a failure.
+    void receive(std::size_t limit);
+};
+
+}  // namespace platform::net
