@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "plugins/filter_library.h"
-#include "plugins/program_dir.h"
+#include "platform/paths/program_dir.h"
 #include "trz_filter.h"
 
 namespace trz::plugins {
@@ -65,11 +65,15 @@ FilterCatalog ScanFilterPlugins(const std::string& programDir)
     FilterCatalog catalog;
     std::vector<std::string> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(std::filesystem::path(programDir) / kFiltersFolder, error), end;
-         !error && it != end; it.increment(error)) {
-        const auto& p = it->path();
-        if (p.extension() == ".so" && it->is_regular_file(error))
-            files.push_back(p.filename().string());
+    // Without the program's folder nothing is searched: "filters" alone
+    // would be the current folder's.
+    if (!programDir.empty()) {
+        for (std::filesystem::directory_iterator it(std::filesystem::path(programDir) / kFiltersFolder, error), end;
+             !error && it != end; it.increment(error)) {
+            const auto& p = it->path();
+            if (p.extension() == ".so" && it->is_regular_file(error))
+                files.push_back(p.filename().string());
+        }
     }
     // A fixed order, so that of two equal names the same one is always first.
     std::sort(files.begin(), files.end());
@@ -98,7 +102,7 @@ FilterCatalog ScanFilterPlugins(const std::string& programDir)
     return catalog;
 }
 
-FilterCatalog ScanFilterPlugins() { return ScanFilterPlugins(ProgramDir()); }
+FilterCatalog ScanFilterPlugins() { return ScanFilterPlugins(platform::paths::ProgramDir().value_or("")); }
 
 std::string FilterPathFromName(const FilterCatalog& catalog, const std::string& name)
 {

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "plugins/filter_catalog.h"
-#include "plugins/program_dir.h"
 #include "testing/scoped_env.h"
 
 namespace trz::plugins {
@@ -35,18 +34,13 @@ TEST(ScanFilterPlugins, IgnoresTheCurrentFolder)
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(elsewhere.path());
     testing_support::TempDir empty;
-    const auto catalog = ScanFilterPlugins(empty.path());
+    const auto besideAnEmptyProgram = ScanFilterPlugins(empty.path());
+    const auto withoutAProgramFolder = ScanFilterPlugins("");
     std::filesystem::current_path(previous);
-    EXPECT_EQ(catalog.decoderNames, Names{"None"});
-    EXPECT_EQ(catalog.inlineNames, Names{"None"});
-}
-
-TEST(ProgramDir, IsTheFolderOfTheRunningProgram)
-{
-    const std::string dir = ProgramDir();
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(dir.front(), '/');
-    EXPECT_TRUE(std::filesystem::exists(dir + "/trz_decoder_host_tests"));
+    for (const auto& catalog : {besideAnEmptyProgram, withoutAProgramFolder}) {
+        EXPECT_EQ(catalog.decoderNames, Names{"None"});
+        EXPECT_EQ(catalog.inlineNames, Names{"None"});
+    }
 }
 
 TEST(FilterPathFromName, FindsTheFirstOfEqualNamesAndNothingElse)
