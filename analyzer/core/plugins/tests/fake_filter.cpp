@@ -27,6 +27,15 @@ extern "C" {
 TRZ_FILTER_EXPORT uint32_t GetInterfaceVersion(void) { return FAKE_VERSION; }
 #endif
 
+#ifdef FAKE_UNTERMINATED_NAME
+// Fills the whole buffer and leaves out the terminating zero.
+TRZ_FILTER_EXPORT uint32_t GetUIName(char* name)
+{
+    std::memset(name, 'x', FILTER_UI_NAME_SIZE);
+    return FILTER_UI_NAME_SIZE;
+}
+#endif
+
 #ifdef FAKE_NAME
 TRZ_FILTER_EXPORT uint32_t GetUIName(char* name)
 {

@@ -15,7 +15,8 @@ using Names = std::vector<std::string>;
 TEST(ScanFilterPlugins, ListsDecodersAndInlineFiltersByNameWithNoneFirst)
 {
     const auto catalog = ScanFilterPlugins(FAKE_PROGRAM_DIR);
-    // Left out: version 5, no version export, no or an empty name, a file
+    // Left out: version 5, no version export, no, an empty or an unterminated
+    // name, a file
     // that is no library, a file that is no "*.so".
     EXPECT_EQ(catalog.decoderNames, (Names{"None", "Alpha", "Beta", "Failing", "Stepper", "Thrower", "Twin", "Twin"}));
     EXPECT_EQ(catalog.decoderPaths, (Names{"", "filters/upper.so", "filters/beta.so", "filters/failing.so",
