@@ -1,0 +1,26 @@
+#pragma once
+// The grid line operation shared by the live, history, event and card grids:
+// a ";"-separated line becomes the grid's next row. The row to fill is the
+// grid's tag (1 after clearing).
+#include "platform/vcl/string_grid.h"
+
+#include <QString>
+
+namespace dvq::ui {
+
+inline constexpr int kAlturaLinha = 20;
+
+int GridTag(const platform::vcl::TStringGrid& grid);
+void SetGridTag(platform::vcl::TStringGrid& grid, int tag);
+
+// Selects row 1, gives the rows the default height, as many rows as fit,
+// shows row 1 first, tag := 1 and empties every cell.
+void LimpaGrade(platform::vcl::TStringGrid& grid);
+
+// Field i of line goes to column i of the tag's row; the text after the last
+// ";" is dropped and an empty field leaves its cell as it was. The grid grows
+// by one row when the tag has run past its rows, and scrolls so that the new
+// row stays in view.
+void AdicionaLinha(const QString& linha, platform::vcl::TStringGrid& grid);
+
+}  // namespace dvq::ui

@@ -1,0 +1,31 @@
+#pragma once
+// What the main window asks of the link thread. The window only sets
+// requests and flags here; the thread acts on them at the start of its next
+// turn, in its own order.
+#include <cstdint>
+#include <string>
+
+namespace dvq::ui {
+
+class LinkControl {
+public:
+    virtual ~LinkControl() = default;
+
+    // Rebuild the polling list before the next poll.
+    virtual void SetInitBuffCommand() = 0;
+    virtual void ContinueTerminal() = 0;
+    // True while the terminal runs, false while it is paused.
+    virtual bool GetFlTerminal() const = 0;
+    virtual void SetReadDVQSerie() = 0;
+    virtual void SetReadDVQStatus() = 0;
+    virtual void ClearSocketClose() = 0;
+    virtual void ResetIdentificacao() = 0;
+    // The single command slot: a later command replaces one not yet sent.
+    virtual void EnviaComando(const std::string& comando, std::uint32_t tempoMs) = 0;
+    virtual void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
+                                   const std::string& campo4, const std::string& campo5) = 0;
+    // Asks the thread to end and waits until it has left its loop.
+    virtual void Encerra() = 0;
+};
+
+}  // namespace dvq::ui

@@ -1,0 +1,55 @@
+#pragma once
+// TForm5, the progress dialog shown while the link thread reads or writes a
+// series of records. It closes itself 1500 ms after the last report, so that
+// a stalled operation does not leave it open.
+#include "platform/vcl/clock.h"
+#include "platform/vcl/timer.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace dvq::ui {
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kAltura = 250;
+    static constexpr int kAlturaDetalhes = 402;
+    static constexpr int kVigiaMs = 1500;
+
+    explicit TForm5(platform::vcl::Clock& clock, QWidget* parent = nullptr);
+
+    void SetMaximo(int maximo);
+    void Progresso(int posicao, const QString& texto, std::uint32_t milissegundos);
+    void Conclui();
+    int GetMaximo();
+    int GetPosicao() const;
+
+    void FormShow();
+    void FormClose();
+    void Timer1Timer();
+    void Button29Click();
+    void Button1Click();
+
+    QLabel* Label1;
+    QProgressBar* ProgressBar1;
+    QPushButton* Button29;
+    QPushButton* Button1;
+    QWidget* Panel1;
+    QPlainTextEdit* Memo1;
+    platform::vcl::TTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    platform::vcl::Clock& clock_;
+};
+
+}  // namespace dvq::ui

@@ -1,0 +1,231 @@
+#include "main_window_fixture.h"
+
+#include "grid_lines.h"
+
+#include "dvq/protocol/frame.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+namespace dvq::ui {
+namespace {
+
+using dvq::protocol::AdicionaCheck;
+
+// Body of a stored fuelling: total, volume, price, price and volume codes,
+// duration, nozzle, day, hour, minute, month, address, totaliser, two spare.
+std::string Fuelling(std::string_view codes = "3A", std::string_view nozzle = "04", std::string_view tags = "")
+{
+    return AdicionaCheck("001234" "000567" "2199" + std::string(codes) + "00B4" + std::string(nozzle) +
+                         "14" "09" "30" "12" "0042" "0001234567" "00" + std::string(tags));
+}
+
+class LiveViewTest : public ::testing::Test {
+protected:
+    LiveViewTest()
+    {
+        f.Show();
+        f.form.Paineis().SetLink(LiveViewLink{[this] { return terminado; }, [this] { ++confirmacoes; },
+                                              [this](const std::string& r) { automacoes.push_back(r); }});
+    }
+
+    LiveViewPanels& paineis() { return f.form.Paineis(); }
+    platform::vcl::TStringGrid& gridAb() { return *f.form.GridAb; }
+    platform::vcl::TStringGrid& gridVs() { return *f.form.GridVs; }
+    QString VsRow(int row) { return gridVs().Cells(0, row) + "|" + gridVs().Cells(1, row) + "|" + gridVs().Cells(2, row); }
+
+    testing::MainWindowFixture f;
+    bool terminado = false;
+    int confirmacoes = 0;
+    std::vector<std::string> automacoes;
+};
+
+TEST_F(LiveViewTest, RepeatedFuellingShowsOnceAndIsAcknowledgedEachTimeWhenClearing)
+{
+    const std::string reply = Fuelling();
+    paineis().WriteAbastecimento(reply);
+    paineis().WriteAbastecimento(reply);
+    EXPECT_EQ(GridTag(gridAb()), 2);
+    EXPECT_EQ(confirmacoes, 0) << "nothing is acknowledged unless the box asks for it";
+
+    f.form.CheckBox2->setChecked(true);
+    paineis().WriteAbastecimento(reply);
+    paineis().WriteAbastecimento(reply);
+    EXPECT_EQ(GridTag(gridAb()), 2);
+    EXPECT_EQ(confirmacoes, 2);
+
+    paineis().WriteAbastecimento("(0)");
+    paineis().WriteAbastecimento(Fuelling("3A", "05"));
+    EXPECT_EQ(GridTag(gridAb()), 3);
+    EXPECT_EQ(confirmacoes, 3);
+}
+
+TEST_F(LiveViewTest, FuellingFieldsFollowTheDecimalCodes)
+{
+    const struct {
+        const char* codes;
+        const char* total;
+        const char* volume;
+        const char* price;
+    } cases[] = {
+        {"3A", "0012,34", "0005,67", "2,199"},
+        {"2E", "0012,34", "000,567", "21,99"},
+        {"1F", "001,234", "000,567", "219,9"},
+        {"05", "00123,4", "00056,7", "2199"},
+        {"00", "001234", "000567", "2199"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codes);
+        LimpaGrade(gridAb());
+        const std::string reply = Fuelling(c.codes, "23", "00000000DEADBEEF1111222233334444");
+        f.form.FormatAb(QString::fromStdString(reply));
+        EXPECT_EQ(gridAb().Cells(0, 1), "23");
+        EXPECT_EQ(gridAb().Cells(1, 1), c.total);
+        EXPECT_EQ(gridAb().Cells(2, 1), c.volume);
+        EXPECT_EQ(gridAb().Cells(3, 1), "09:30");
+        EXPECT_EQ(gridAb().Cells(4, 1), c.price);
+        EXPECT_EQ(gridAb().Cells(5, 1), "00012345,67");
+        EXPECT_EQ(gridAb().Cells(6, 1), "00000000DEADBEEF");
+        EXPECT_EQ(gridAb().Cells(7, 1), "1111222233334444");
+        EXPECT_EQ(gridAb().Cells(8, 1), "0042");
+        EXPECT_EQ(gridAb().Cells(9, 1), QString::fromStdString(reply));
+    }
+}
+
+TEST_F(LiveViewTest, LiveViewClearsAndFillsByEntryCount)
+{
+    paineis().WriteVisualiza("(04001234050005600600100007000020)");
+    paineis().WriteVisualizaTag("(0400000000000000000500000000DEADBEEF)");
+    EXPECT_EQ(VsRow(1), "04|0012,34|NO-ID");
+    EXPECT_EQ(VsRow(2), "05|0005,60|00000000DEADBEEF");
+    EXPECT_EQ(VsRow(4), "07|0000,20|");
+
+    paineis().WriteVisualiza("(0500005606001000)");
+    EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
+    EXPECT_EQ(VsRow(2), "06|0010,00|00000000DEADBEEF");
+    for (int row = 3; row < gridVs().RowCount(); ++row)
+        EXPECT_EQ(VsRow(row), "||") << row;
+
+    // A tag entry only lands beside its own nozzle; the rows after the last
+    // entry lose their tags.
+    paineis().WriteVisualizaTag("(0600000000000000AA)");
+    EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
+    EXPECT_EQ(VsRow(2), "06|0010,00|");
+
+    for (const char* malformed : {"(0500005)", "0500005606001000", "(060000000000000AA)"}) {
+        paineis().WriteVisualiza(malformed);
+        paineis().WriteVisualizaTag(malformed);
+        EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID") << malformed;
+    }
+
+    paineis().WriteVisualizaTag("(0)");
+    EXPECT_EQ(VsRow(1), "05|0000,56|");
+    paineis().WriteVisualiza("(0)");
+    EXPECT_EQ(VsRow(1), "||");
+}
+
+TEST_F(LiveViewTest, DrawingStopsWhenTheThreadIsEnding)
+{
+    terminado = true;
+    paineis().WriteVisualiza("(04001234)");
+    EXPECT_EQ(VsRow(1), "||");
+}
+
+std::string Status(std::string letters, char marker = 'V')
+{
+    letters.resize(32, 'L');
+    return "(S" + letters + "0000" "6" + std::string(1, marker) + "3.2" " " "2.0" "G" "7A" ")";
+}
+
+TEST_F(LiveViewTest, StatusLettersSetPicturesAndHints)
+{
+    paineis().WriteStatus(Status("ABLPEFCZ"));
+    const Figura expected[] = {Figura::Abastecendo, Figura::Bloqueada, Figura::Livre, Figura::Pronta,
+                               Figura::Espera,      Figura::Falha,     Figura::Concluiu};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(f.form.st[k]->Picture(), expected[k]) << k;
+    EXPECT_EQ(f.form.st[0]->toolTip(), "Abastecendo..");
+    EXPECT_EQ(f.form.st[4]->toolTip(), QString::fromUtf8("Aguarda liberação"));
+    EXPECT_EQ(f.form.st[7]->Picture(), Figura::Falha) << "an unknown letter leaves the picture";
+    ASSERT_EQ(automacoes.size(), 1u);
+
+    paineis().WriteStatus(Status("", 'v'));
+    paineis().WriteStatus("(S" + std::string(30, 'B') + ")");
+    paineis().WriteStatus("(X" + std::string(40, 'B') + ")");
+    EXPECT_EQ(f.form.st[0]->Picture(), Figura::Livre);
+    EXPECT_EQ(automacoes.size(), 1u);
+}
+
+TEST_F(LiveViewTest, IdentifierPicturesShowUnlessTheNozzleOrItsPumpFailed)
+{
+    paineis().WriteStatus(Status("LLF"));
+    paineis().WriteStatusTgx(Status("ABLFCEP", 'v'));
+    EXPECT_EQ(f.form.tagSt[0]->Picture(), Figura::TagAbastecendo);
+    EXPECT_TRUE(f.form.tagSt[0]->isVisibleTo(&f.form));
+    EXPECT_EQ(f.form.tagSt[1]->Picture(), Figura::TagBloqueada);
+    EXPECT_FALSE(f.form.tagSt[2]->isVisibleTo(&f.form)) << "its pump failed";
+    EXPECT_FALSE(f.form.tagSt[3]->isVisibleTo(&f.form)) << "the identifier failed";
+    EXPECT_EQ(f.form.tagSt[4]->Picture(), Figura::TagConcluiu);
+    EXPECT_EQ(f.form.tagSt[5]->Picture(), Figura::TagEspera);
+    EXPECT_TRUE(f.form.tagSt[6]->isVisibleTo(&f.form));
+
+    paineis().WriteStatusTgx(Status("LLLL", 'V'));
+    EXPECT_EQ(f.form.tagSt[0]->Picture(), Figura::TagAbastecendo);
+}
+
+std::string Diagnostics(char letter, std::string entries)
+{
+    while (entries.size() < 32 * 4)
+        entries += "N000";
+    return AdicionaCheck(std::string(1, letter) + entries);
+}
+
+TEST_F(LiveViewTest, DiagnosticsDrawOnlyWhatChanged)
+{
+    const std::string pumps = Diagnostics('F', "RW3AFG01rA3EfA0B!T01?T01");
+    paineis().WriteDiagnosticos(pumps);
+    const Figura expected[] = {Figura::DiagV, Figura::DiagX, Figura::WirelessOn, Figura::WirelessOff,
+                               Figura::Cadeado, Figura::Interrogacao, Figura::Vazio};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(f.form.C[k]->Picture(), expected[k]) << k;
+    EXPECT_EQ(f.form.LabelC[0]->text(), "W 3A");
+    EXPECT_TRUE(f.form.LabelC[6]->text().isEmpty());
+
+    const int changes = f.form.C[0]->Changes() + f.form.C[6]->Changes();
+    f.form.LabelC[0]->setText("by hand");
+    paineis().WriteDiagnosticos(pumps);
+    EXPECT_EQ(f.form.LabelC[0]->text(), "by hand") << "an identical reply draws nothing";
+
+    paineis().WriteDiagnosticos(Diagnostics('F', "RW3AFG02"));
+    EXPECT_EQ(f.form.LabelC[0]->text(), "W 3A");
+    EXPECT_EQ(f.form.LabelC[1]->text(), "G 02");
+    EXPECT_EQ(f.form.C[0]->Changes() + f.form.C[6]->Changes(), changes) << "unchanged pictures are not set again";
+
+    paineis().WriteDiagnosticos(Diagnostics('D', "RS01FS02!S03?S04rS05"));
+    const Figura sensors[] = {Figura::SensorV, Figura::SensorX, Figura::SensorCadeado, Figura::SensorInterrogacao};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(f.form.SC[k]->Picture(), sensors[k]) << k;
+    EXPECT_EQ(f.form.SC[4]->Picture(), Figura::Vazio) << "sensors have no wireless state";
+    EXPECT_EQ(f.form.LabelC[1]->text(), "G 02") << "sensor replies leave the pumps";
+
+    paineis().WriteDiagnosticos(AdicionaCheck("X" + std::string(128, 'R')));
+    EXPECT_EQ(f.form.C[6]->Picture(), Figura::Vazio);
+}
+
+TEST_F(LiveViewTest, WirelessPairsGiveLevelsOrTheEmptyPicture)
+{
+    std::string body = "W0000#5F0a";
+    body.resize(69, '0');
+    paineis().WriteWireless(AdicionaCheck(body));
+    EXPECT_EQ(f.form.LQI[0]->Picture(), Figura::Vazio);
+    EXPECT_EQ(f.form.RSSI[0]->Picture(), FiguraWifi(5));
+    EXPECT_EQ(f.form.LQI[1]->Picture(), FiguraWifi(15));
+    EXPECT_EQ(f.form.RSSI[1]->Picture(), FiguraWifi(0));
+    EXPECT_EQ(f.form.LQI[2]->Picture(), FiguraWifi(10));
+
+    paineis().WriteWireless(AdicionaCheck(body.substr(0, 68)));
+    EXPECT_EQ(f.form.LQI[1]->Picture(), FiguraWifi(15));
+}
+
+}  // namespace
+}  // namespace dvq::ui

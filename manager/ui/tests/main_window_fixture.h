@@ -1,0 +1,90 @@
+#pragma once
+// A main window on the offscreen platform with a link thread that only
+// records what it was asked.
+#include "connecting_dialog.h"
+#include "debug_window.h"
+#include "live_view_panels.h"
+#include "main_window.h"
+#include "qstring_printer.h"
+#include "progress_dialog.h"
+
+#include "dvq/link/link_trace.h"
+#include "platform/vcl/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dvq::ui::testing {
+
+struct RecordingLink : LinkControl {
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, std::uint32_t>> comandos;
+    std::vector<std::vector<std::string>> configuracoes;
+    bool terminal = true;
+
+    void SetInitBuffCommand() override { calls.push_back("SetInitBuffCommand"); }
+    void ContinueTerminal() override { calls.push_back("ContinueTerminal"); }
+    bool GetFlTerminal() const override { return terminal; }
+    void SetReadDVQSerie() override { calls.push_back("SetReadDVQSerie"); }
+    void SetReadDVQStatus() override { calls.push_back("SetReadDVQStatus"); }
+    void ClearSocketClose() override { calls.push_back("ClearSocketClose"); }
+    void ResetIdentificacao() override { calls.push_back("ResetIdentificacao"); }
+    void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override
+    {
+        comandos.emplace_back(comando, tempoMs);
+    }
+    void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
+                           const std::string& campo4, const std::string& campo5) override
+    {
+        configuracoes.push_back({tipo, canal, campo3, campo4, campo5});
+    }
+    void Encerra() override
+    {
+        calls.push_back("Encerra");
+        if (encerrado != nullptr)
+            ++*encerrado;
+    }
+    int* encerrado = nullptr;
+
+    int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+};
+
+class MainWindowFixture {
+public:
+    explicit MainWindowFixture(NivelAcesso nivel = kTecnico)
+        : trace(clock), progresso(clock), conectando(clock),
+          form(MainWindowEnvironment{clock, trace, debug, progresso, conectando, 1.31,
+                                     [this](TForm1&) {
+                                         auto made = std::make_unique<RecordingLink>();
+                                         link = made.get();
+                                         link->encerrado = &linkEnded;
+                                         return made;
+                                     },
+                                     [this] { ++loginClosed; }},
+               nivel)
+    {
+    }
+
+    // Shown as the login shows it; the first showing starts the link thread.
+    void Show()
+    {
+        form.show();
+        ASSERT_NE(link, nullptr);
+    }
+
+    platform::vcl::ManualClock clock;
+    dvq::link::LinkTrace trace;
+    TfrmDebug debug;
+    TForm5 progresso;
+    TForm6 conectando;
+    RecordingLink* link = nullptr;
+    int loginClosed = 0;
+    int linkEnded = 0;
+    TForm1 form;
+};
+
+}  // namespace dvq::ui::testing

@@ -1,0 +1,256 @@
+#include "main_window_fixture.h"
+
+#include "details_dialog.h"
+#include "grid_lines.h"
+
+#include "dvq/protocol/frame.h"
+
+#include "dvq/protocol/commands.h"
+#include "testing/scoped_env.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <set>
+
+namespace dvq::ui {
+namespace {
+
+using testing::MainWindowFixture;
+
+std::set<int> VisibleTabs(const TForm1& form)
+{
+    std::set<int> visible;
+    for (int page = 0; page < kPaginas; ++page)
+        if (form.TabVisivel(page))
+            visible.insert(page);
+    return visible;
+}
+
+TEST(MainWindowStartTest, GridTitlesAndCardTypesAreSetAtCreation)
+{
+    MainWindowFixture f;
+    EXPECT_EQ(f.form.GridAb->ColCount(), 10);
+    EXPECT_EQ(f.form.GridAb->Cells(9, 0), QString::fromUtf8("Informação completa"));
+    EXPECT_EQ(f.form.GridVs->Cells(2, 0), "TAG");
+    EXPECT_EQ(f.form.StringGrid2->Cells(13, 0), "String");
+    EXPECT_EQ(f.form.StringGrid5->Cells(1, 0), "Erro");
+    EXPECT_EQ(f.form.GridID->Cells(5, 0), "Imagem");
+    EXPECT_EQ(f.form.TabelaTipos()[0x1], QString::fromUtf8("TAG Veículo"));
+    EXPECT_EQ(f.form.TabelaTipos()[0xF], "Controle Total");
+    EXPECT_TRUE(f.form.TabelaTipos()[0x10].isEmpty());
+    ASSERT_EQ(f.form.TabelaEventos().size(), 67u);
+    EXPECT_EQ(f.form.TabelaEventos()[66], "Desabilit Wireless  ");
+    EXPECT_EQ(f.form.PageControl1->currentIndex(), kPaginaAbastecimentos);
+    EXPECT_EQ(f.form.imgLan->Picture(), Figura::Bloqueada);
+    EXPECT_EQ(f.form.LQI[31]->Picture(), Figura::Wifi0);
+    EXPECT_EQ(f.form.C[0]->Picture(), Figura::Vazio);
+}
+
+struct LevelCase {
+    NivelAcesso nivel;
+    std::set<int> tabs;
+    bool fuellingBox;
+    bool debug;
+};
+
+TEST(MainWindowStartTest, FirstShowingFollowsTheAccessLevel)
+{
+    const LevelCase cases[] = {
+        {kCliente, {0, 1, 6}, false, false},
+        {kTecnico, {0, 1, 2, 3, 4, 5, 6}, true, false},
+        {kTecnicoDebug, {0, 1, 2, 3, 4, 5, 6}, true, true},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.nivel);
+        MainWindowFixture f(c.nivel);
+        f.Show();
+        EXPECT_EQ(VisibleTabs(f.form), c.tabs);
+        EXPECT_EQ(f.form.CheckBox2->isVisible(), c.fuellingBox);
+        EXPECT_EQ(f.form.CheckBox2->isEnabled(), c.fuellingBox);
+        EXPECT_EQ(f.form.Button10->isVisible(), c.fuellingBox);
+        EXPECT_EQ(f.debug.isVisible(), c.debug);
+        EXPECT_TRUE(f.form.windowTitle().startsWith("DVQManager R7Q Vr. 1.31"));
+        EXPECT_EQ(f.form.st[17]->Picture(), Figura::Falha);
+    }
+}
+
+struct PageRuleCase {
+    NivelAcesso nivel;
+    int tipo;
+    double firmware;
+    bool wirelessFile;
+    std::set<int> tabs;
+};
+
+TEST(MainWindowStartTest, IdentificationShowsThePagesOfTheControllerAtTheLevel)
+{
+    const PageRuleCase cases[] = {
+        {kTecnico, 5, 3.2, true, {0, 1, 4, 6}},
+        {kTecnico, 6, 3.1, true, {0, 1, 2, 3, 4, 5, 6}},
+        {kTecnico, 6, 3.2, false, {0, 1, 2, 3, 4, 5, 6}},
+        {kTecnico, 6, 3.2, true, {0, 1, 2, 3, 4, 5, 6, 9}},
+        {kTecnico, 7, 4.0, true, {0, 1, 2, 3, 4, 5, 6, 9}},
+        {kTecnicoDebug, 0, 0.0, false, {0, 1, 2, 3, 4, 5, 6, 9}},
+        {kCliente, 6, 3.2, true, {0, 1, 6}},
+    };
+    for (const PageRuleCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nivel << " type " << c.tipo << " fw " << c.firmware
+                                          << " file " << c.wirelessFile);
+        testing_support::TempDir drive;
+        testing_support::ScopedEnv driveEnv("TRZ_DRIVE_C", drive.path());
+        if (c.wirelessFile)
+            testing_support::writeFile(drive.file("dvqwi.ini"), "");
+        MainWindowFixture f(c.nivel);
+        f.Show();
+        f.form.ApplyAccessLevel(c.tipo, c.firmware);
+        EXPECT_EQ(VisibleTabs(f.form), c.tabs);
+    }
+}
+
+TEST(MainWindowPagesTest, ChangingPageRebuildsThePollingListAndEnteringDiagnosticsRedrawsInFull)
+{
+    MainWindowFixture f;
+    f.Show();
+    const std::string pumps = dvq::protocol::AdicionaCheck("F" + std::string(32 * 4, 'R'));
+    f.form.Paineis().WriteDiagnosticos(pumps);
+    f.form.LabelC[0]->setText("changed by hand");
+
+    f.form.PageControl1->setCurrentIndex(kPaginaTerminal);
+    EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 1);
+    f.form.Paineis().WriteDiagnosticos(pumps);
+    EXPECT_EQ(f.form.LabelC[0]->text(), "changed by hand");
+
+    f.form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
+    EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 2);
+    f.form.Paineis().WriteDiagnosticos(pumps);
+    EXPECT_EQ(f.form.LabelC[0]->text(), "R RR");
+}
+
+TEST(MainWindowPagesTest, EachNozzleHistoryPageGetsTheNextGridOfTheList)
+{
+    MainWindowFixture f;
+    int last = 0;
+    for (const char* name : {"Bico 04", "Bico 05", "Bico 06", "Bico 07 and a long name"})
+        last = f.form.CriaPaginaHistorico(name);
+    EXPECT_EQ(last, 4);
+    const auto& grades = f.form.GradesHistorico();
+    ASSERT_EQ(grades.size(), 5u);
+    EXPECT_EQ(grades[0].grade, f.form.StringGrid2);
+    EXPECT_EQ(grades[4].grade->objectName(), "SG4");
+    EXPECT_EQ(grades[4].nome, "Bico 07 an");
+    EXPECT_EQ(grades[4].grade->RowCount(), 10000);
+    EXPECT_EQ(grades[4].grade->ColCount(), f.form.StringGrid2->ColCount());
+    EXPECT_EQ(grades[4].grade->Cells(8, 0), "Enc.Atual");
+    EXPECT_EQ(f.form.PageControl2->tabText(f.form.PageControl2->count() - 1), "Bico 07 and a long name");
+}
+
+TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
+{
+    MainWindowFixture f;
+    f.Show();
+    f.form.IndySocket1Connected();
+    EXPECT_EQ(f.conectando.FiguraEtapa(1), Figura::EtapaConcluida);
+    EXPECT_EQ(f.form.Button7->text(), "Fecha Ethernet");
+    EXPECT_EQ(f.form.imgLan->Picture(), Figura::Livre);
+    EXPECT_TRUE(f.form.Button1->isEnabled());
+    EXPECT_FALSE(f.form.Button6->isEnabled()) << "a second link must not be opened beside the TCP one";
+    EXPECT_EQ(f.clock.Sleeps(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
+    EXPECT_EQ(f.link->calls, (std::vector<std::string>{"ContinueTerminal", "SetReadDVQSerie", "SetReadDVQStatus"}));
+
+    f.form.DisplayFirmSerial->setText("3.2");
+    f.form.LabelSerie->setText("c - 00001234");
+    f.form.IndySocket1Disconnected();
+    EXPECT_EQ(f.form.Button7->text(), "Conectar Ethernet");
+    EXPECT_TRUE(f.form.Button6->isEnabled());
+    EXPECT_TRUE(f.form.Button7->isEnabled());
+    EXPECT_FALSE(f.form.Button1->isEnabled());
+    EXPECT_TRUE(f.form.DisplayFirmSerial->text().isEmpty());
+    EXPECT_TRUE(f.form.LabelSerie->text().isEmpty());
+    for (ImageBox* picture : {f.form.imgSerial, f.form.imgLan, f.form.imgRede})
+        EXPECT_EQ(picture->Picture(), Figura::Bloqueada);
+    EXPECT_EQ(f.link->Count("ClearSocketClose"), 1);
+    EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
+}
+
+TEST(MainWindowLinkTest, ClosingEndsTheLinkThreadAndThenTheLogin)
+{
+    MainWindowFixture f;
+    f.Show();
+    f.form.close();
+    EXPECT_EQ(f.linkEnded, 1);
+    EXPECT_EQ(f.loginClosed, 1);
+    EXPECT_EQ(f.form.ThreadLan(), nullptr);
+}
+
+TEST(MainWindowCardReadTest, OnlyTheControllersReadsAreConfirmed)
+{
+    MainWindowFixture f;
+    f.Show();
+    f.form.MostraLeituraCartao("(A00000000DEADBEEF0414093012000000C5)");
+    f.form.MostraLeituraCartao("(#00000000DEADBEEF0414093012000000C5)");
+    ASSERT_EQ(f.link->comandos.size(), 1u);
+    EXPECT_EQ(f.link->comandos[0].first, dvq::protocol::ComandoConfirmaCartao());
+    EXPECT_EQ(f.link->comandos[0].first, dvq::protocol::AdicionaCheck("?I"));
+    EXPECT_EQ(f.link->comandos[0].second, dvq::protocol::kSemResposta);
+}
+
+TEST(MainWindowDetailsTest, DoubleClickShowsTheRowFieldByField)
+{
+    MainWindowFixture f;
+    f.Show();
+    f.form.GridAb->show();
+    AdicionaLinha("04;0012,34;0005,67;09:30;2,199;00012345,67;;;0042;(reply);", *f.form.GridAb);
+    f.form.GridAb->setCurrentCell(1, 0);
+    f.form.GridAbDblClick();
+    EXPECT_EQ(f.form.Form10->windowTitle(), "Abastecimento");
+    ASSERT_EQ(f.form.Form10->ListBox1->count(), 9);
+    ASSERT_EQ(f.form.Form10->ListBox2->count(), 9);
+    EXPECT_EQ(f.form.Form10->ListBox1->item(0)->text(), "Bico : ");
+    EXPECT_EQ(f.form.Form10->ListBox2->item(8)->text(), "0042");
+    EXPECT_EQ(f.form.Form10->Memo1->toPlainText(), "(reply)");
+}
+
+TEST(MainWindowDiagnosticsMenuTest, ControlNamesGiveThePoint)
+{
+    const struct {
+        const char* name;
+        const char* point;
+    } cases[] = {
+        {"C1E1", "11"},      {"SC8E4", "84"},   {"LabelC3E2", "32"}, {"LabelSC5E1", "51"},
+        {"LQI11", ""},        {"Label", ""},     {"SC9", ""},         {"CXEY", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto point = PontoDoNomeDiagnostico(c.name);
+        if (*c.point == '\0') {
+            EXPECT_FALSE(point);
+        } else {
+            ASSERT_TRUE(point);
+            EXPECT_EQ(QString(point->canal) + point->bico, c.point);
+        }
+    }
+}
+
+TEST(MainWindowDiagnosticsMenuTest, UnconfiguringAPumpSendsItsChannelAndNozzle)
+{
+    MainWindowFixture f;
+    f.Show();
+    QMenu* opened = nullptr;
+    f.form.popupMenu = [&](QMenu& menu, QPoint) { opened = &menu; };
+    f.form.C1E1Click(f.form.LabelSC[4 * 2 + 1]->objectName(), {});
+    EXPECT_EQ(opened, f.form.popup1);
+    f.form.Desabilita1Click();
+    ASSERT_EQ(f.link->configuracoes.size(), 1u);
+    EXPECT_EQ(f.link->configuracoes[0], (std::vector<std::string>{"W", "03", "3A", "02", "00"}));
+}
+
+}  // namespace
+}  // namespace dvq::ui
