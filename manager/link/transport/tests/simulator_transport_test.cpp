@@ -24,10 +24,7 @@ enum class Medium { Tcp, Serial };
 
 class SimulatorTransportTest : public ::testing::TestWithParam<Medium> {
 protected:
-    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; })
-    {
-        trace.Attach(this, [this](const std::string& line) { methodLines.push_back(line); }, nullptr);
-    }
+    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; }) {}
 
     void SetUp() override
     {
@@ -63,7 +60,6 @@ protected:
     LinkTrace trace;
     Link link;
     std::unique_ptr<Simulator> simulator;
-    std::vector<std::string> methodLines;
 };
 
 bool IsStatusReply(const std::string& reply)
