@@ -104,6 +104,13 @@ void ThreadLan::InitBuffCommand()
     reconstroi_ = false;
 }
 
+void ThreadLan::AddCommand(const std::string& texto)
+{
+    std::lock_guard lock(listaMutex_);
+    if (!texto.empty() && lista_.size() < kMaxComandosPolling)
+        lista_.push_back(texto);
+}
+
 std::vector<std::string> ThreadLan::ListaPolling() const
 {
     std::lock_guard lock(listaMutex_);

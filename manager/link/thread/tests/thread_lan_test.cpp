@@ -4,6 +4,7 @@
 #include "recording_window.h"
 #include "simulator.h"
 
+#include "dvq/link/polling_list.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
 #include "platform/serial/fake_port.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -209,6 +211,20 @@ TEST_F(ThreadLanTest, IdentificationReadsFillTheControllerAndRebuildThePollingLi
     EXPECT_EQ(thread->getTipoAutomacao(), '6');
     EXPECT_EQ(window.panel1.substr(0, 30), "Automação encontrada: DVQ-06");
     EXPECT_EQ(thread->ListaPolling().size(), 5u) << "status, identifier status, live view, tags and card reads";
+}
+
+TEST_F(ThreadLanTest, EveryDecodedIdentificationRebuildsThePollingList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
+    ASSERT_TRUE(waitServing([&] { return thread->getTipoAutomacao() == '6'; })) << "from the polled status";
+    // The page changes without a rebuild request: the next status reply
+    // rebuilds the list all the same.
+    window.page = dvq::link::kPaginaDiagnostico;
+    ASSERT_TRUE(waitServing([&] {
+        const auto list = thread->ListaPolling();
+        return std::find(list.begin(), list.end(), "(&F)") != list.end();
+    }));
+    EXPECT_EQ(thread->ListaPolling().size(), 5u) << "status, identifier status, pumps, sensors, wireless";
 }
 
 TEST_F(ThreadLanTest, IdentificationReadsGiveUpAfterThreeTries)

@@ -68,6 +68,8 @@ public:
     // Rebuilds the polling list from the window's page and the controller.
     void InitBuffCommand();
     void SetInitBuffCommand() { reconstroi_ = true; }
+    // Appends a non-empty command to the polling list while it has room.
+    void AddCommand(const std::string& texto);
     void ResetIdentificacao();
 
     // --- state for the windows ---
