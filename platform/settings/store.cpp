@@ -4,8 +4,13 @@
 #include "key_tree.h"
 #include "regedit_format.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::settings {
 
@@ -45,6 +50,31 @@ std::string valueLabel(std::string_view name)
 }
 
 }  // namespace
+
+// An advisory lock on the settings folder, held by one writer at a time
+// across processes. Without a folder there is nothing to protect yet; the
+// write that follows creates it and reports its own failure.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+    {
+        ::mkdir(folder.c_str(), 0700);
+        fd_ = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 struct Store::Impl {
     std::optional<std::string> fixedFolder;
@@ -124,6 +154,9 @@ struct Store::Impl {
         if (!names.ok())
             return names.status();
         Session session(*this);
+        // Another program may change the same hive: hold its lock from the
+        // re-read to the rename so that neither change is lost.
+        FolderLock folderLock(currentFolder());
         auto file = hive(which);
         if (!file.ok())
             return file.status();

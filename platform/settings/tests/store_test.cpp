@@ -195,6 +195,32 @@ TEST_F(StoreTest, TwoStoresSeeEachOthersWritesAtTheNextCall)
     EXPECT_EQ(mine.QueryDword("Value").status().code(), StatusCode::NotFound);
 }
 
+TEST_F(StoreTest, TwoProgramsWritingAtOnceLoseNothing)
+{
+    // Each store stands for a program of its own; every write re-reads the hive
+    // and replaces the file, so without the lock between them one program's
+    // values would vanish under the other's rename.
+    settingsKey();
+    constexpr int kEach = 150;
+    auto writer = [&](const std::string& prefix) {
+        Store program(dir.path());
+        auto key = program.Open(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
+        ASSERT_TRUE(key.ok());
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_TRUE(key->SetDword(prefix + std::to_string(i), static_cast<std::uint32_t>(i)).ok());
+    };
+    std::thread a(writer, "A"), b(writer, "B");
+    a.join();
+    b.join();
+
+    Store fresh(dir.path());
+    auto key = fresh.Open(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
+    ASSERT_TRUE(key.ok());
+    for (const char* prefix : {"A", "B"})
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_TRUE(key->QueryDword(prefix + std::to_string(i)).ok()) << prefix << i;
+}
+
 TEST_F(StoreTest, FailedWriteKeepsTheOldFileAndReportsTheSystemError)
 {
     const Key key = settingsKey();
