@@ -1,0 +1,459 @@
+#include "analyzer/comm_data.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace analyzer {
+namespace {
+
+constexpr std::int32_t kInitialCapacity = 100;
+// Capacity doubles below this size and grows by it from there on, which
+// bounds the room wasted by a large capture.
+constexpr std::int64_t kGrowthStep = 100000;
+
+std::int64_t NextCapacity(std::int64_t capacity)
+{
+    return capacity < kGrowthStep ? capacity * 2 : capacity + kGrowthStep;
+}
+
+}  // namespace
+
+CCommData::CCommData(bool limited, const StoreOptions& options)
+    : options_(&options), limited_(limited)
+{
+    rows_.push_back(0);
+    if (!ResizeArrays(kInitialCapacity))
+        throw std::bad_alloc();
+}
+
+CCommData::~CCommData() = default;
+
+bool CCommData::IsFull() const
+{
+    return limited_ && count_ >= std::max<std::int32_t>(0, options_->GetMaxDocumentSize());
+}
+
+// Grows every byte-indexed array together, so the times array always has
+// room for the whole capacity.
+bool CCommData::ResizeArrays(std::int32_t capacity)
+{
+    const auto grow = [capacity](auto& buffer) {
+        using T = std::remove_reference_t<decltype(buffer[0])>;
+        void* p = std::realloc(buffer.get(), static_cast<std::size_t>(capacity) * sizeof(T));
+        if (!p)
+            return false;
+        buffer.release();
+        buffer.reset(static_cast<T*>(p));
+        return true;
+    };
+    if (!grow(data_) || !grow(attributes_) || (times_ && !grow(times_)))
+        return false;
+    capacity_ = capacity;
+    return true;
+}
+
+bool CCommData::Reserve(std::int64_t needed)
+{
+    if (needed <= capacity_)
+        return true;
+    std::int64_t capacity = capacity_;
+    while (capacity < needed)
+        capacity = NextCapacity(capacity);
+    if (capacity > std::numeric_limits<std::int32_t>::max()) {
+        if (needed > std::numeric_limits<std::int32_t>::max())
+            return false;
+        capacity = std::numeric_limits<std::int32_t>::max();
+    }
+    return ResizeArrays(static_cast<std::int32_t>(capacity));
+}
+
+bool CCommData::CreateTimes()
+{
+    auto* p = static_cast<Timestamp*>(std::calloc(static_cast<std::size_t>(capacity_), sizeof(Timestamp)));
+    if (!p)
+        return false;
+    times_.reset(p);
+    return true;
+}
+
+bool CCommData::AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time)
+{
+    if (IsFull())
+        return false;
+    if (count_ == capacity_ && !Reserve(static_cast<std::int64_t>(count_) + 1))
+        return false;
+    if (time != 0 && !times_ && !CreateTimes())
+        return false;
+    data_[count_] = byte;
+    attributes_[count_] = attribute;
+    if (times_)
+        times_[count_] = time;
+    if (time != 0 && timeZero_ == 0)
+        timeZero_ = time;
+    ++count_;
+    ++currentRowLength_;
+    return true;
+}
+
+// Stores a run of bytes with one attribute and one time; the caller breaks
+// the rows. Returns how many bytes were stored.
+std::int32_t CCommData::AppendRun(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, Timestamp time)
+{
+    if (limited_)
+        count = std::min<std::int32_t>(count, std::max<std::int32_t>(0, options_->GetMaxDocumentSize()) - count_);
+    if (count <= 0 || !Reserve(static_cast<std::int64_t>(count_) + count))
+        return 0;
+    if (time != 0 && !times_ && !CreateTimes())
+        return 0;
+    std::memcpy(data_.get() + count_, bytes, static_cast<std::size_t>(count));
+    std::memset(attributes_.get() + count_, attribute, static_cast<std::size_t>(count));
+    if (times_)
+        std::fill_n(times_.get() + count_, count, time);
+    if (time != 0 && timeZero_ == 0)
+        timeZero_ = time;
+    count_ += count;
+    return count;
+}
+
+void CCommData::StartRow(std::int32_t index)
+{
+    rows_.push_back(index);
+    currentRowLength_ = 0;
+}
+
+// Breaks the rows of stored bytes [from, to) by width alone.
+void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
+{
+    if (width <= 0) {
+        currentRowLength_ += to - from;
+        return;
+    }
+    std::int32_t i = from;
+    // Fill the current row first. A row left longer than a narrower width
+    // counts as full and ends at the next byte.
+    if (currentRowLength_ < width) {
+        const std::int32_t take = std::min(to - i, width - currentRowLength_);
+        currentRowLength_ += take;
+        i += take;
+    }
+    if (i == to)
+        return;
+    // Then whole rows every width bytes, the last one possibly partial.
+    const std::int32_t rows = (to - i - 1) / width + 1;
+    const std::size_t first = rows_.size();
+    rows_.resize(first + static_cast<std::size_t>(rows));
+    std::int32_t* starts = rows_.data() + first;
+    for (std::int32_t r = 0; r < rows; ++r)
+        starts[r] = i + r * width;
+    currentRowLength_ = to - starts[rows - 1];
+}
+
+// Breaks the rows of stored bytes [from, to) by width and by the break
+// character; the direction rule is the caller's.
+void CCommData::BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules)
+{
+    const bool byCharacter = (rules.breakMode == BREAK_AFTER_CHARACTER || rules.breakMode == BREAK_BEFORE_CHARACTER)
+                             && rules.character >= 0 && rules.character <= 255;
+    for (std::int32_t i = from; i < to;) {
+        std::int32_t stop = to;
+        if (byCharacter) {
+            const void* hit = std::memchr(data_.get() + i, rules.character, static_cast<std::size_t>(to - i));
+            if (hit)
+                stop = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - data_.get());
+        }
+        BreakPlainRun(i, stop, rules.width);
+        i = stop;
+        if (i == to)
+            break;
+        // data_[i] is the break character.
+        if (rules.width > 0 && currentRowLength_ >= rules.width)
+            StartRow(i);
+        if (rules.breakMode == BREAK_BEFORE_CHARACTER && i > 0)
+            StartRow(i);
+        ++currentRowLength_;
+        if (rules.breakMode == BREAK_AFTER_CHARACTER)
+            StartRow(i + 1);
+        ++i;
+    }
+}
+
+bool CCommData::AddByte(std::uint8_t byte, DataAttr attribute, std::uint32_t timeLow, std::uint32_t timeHigh)
+{
+    if (IsFull())
+        return false;
+    const RowRules rules = options_->GetRowRules();
+    const Timestamp time = TimestampFromHalves(timeLow, timeHigh);
+    if (rules.width > 0 && currentRowLength_ >= rules.width)
+        StartRow(count_);
+    switch (rules.breakMode) {
+    case BREAK_AFTER_CHARACTER:
+        if (!AppendByte(byte, attribute, time))
+            return false;
+        if (byte == rules.character)
+            StartRow(count_);
+        return true;
+    case BREAK_BEFORE_CHARACTER:
+        if (byte == rules.character && count_ > 0)
+            StartRow(count_);
+        return AppendByte(byte, attribute, time);
+    case BREAK_DIRECTION_CHANGE:
+        if (previousAttribute_ == 255)
+            previousAttribute_ = attribute;
+        if ((attribute & 0x03) != (previousAttribute_ & 0x03) || (attribute & ATTR_NEW_ROW)) {
+            if (count_ > 0)
+                StartRow(count_);
+            previousAttribute_ = attribute;
+        }
+        return AppendByte(byte, attribute, time);
+    default:
+        return AppendByte(byte, attribute, time);
+    }
+}
+
+bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, std::uint32_t timeLow,
+                         std::uint32_t timeHigh)
+{
+    if (count < 1)
+        return true;
+    if (!AddByte(bytes[0], attribute, timeLow, timeHigh))
+        return false;
+    if (count == 1)
+        return true;
+    // The rest of the block shares the first byte's direction and has no
+    // new-row mark, so the direction rule never breaks inside it: only the
+    // width and the break character do.
+    const RowRules rules = options_->GetRowRules();
+    const DataAttr following = attribute & kFollowingByteMask;
+    const std::int32_t from = count_;
+    const std::int32_t added = AppendRun(bytes + 1, following, count - 1, TimestampFromHalves(timeLow, timeHigh));
+    // 255 is also "no direction yet": a first byte of 0xFF leaves it so, and
+    // the next byte then becomes the direction.
+    if (rules.breakMode == BREAK_DIRECTION_CHANGE && added > 0 && previousAttribute_ == 255)
+        previousAttribute_ = following;
+    BreakRun(from, from + added, rules);
+    return added == count - 1;
+}
+
+bool CCommData::LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count)
+{
+    if (count < 1)
+        return true;
+    if (count_ > 0) {
+        for (std::int32_t i = 0; i < count; ++i)
+            AddByte(bytes[i], attributes[i], 0, 0);
+        return true;
+    }
+    std::int32_t n = count;
+    if (limited_)
+        n = std::min(n, std::max<std::int32_t>(0, options_->GetMaxDocumentSize()));
+    if (n == 0)
+        return true;
+    if (n > capacity_ && !ResizeArrays(n))
+        return false;
+    std::memcpy(data_.get(), bytes, static_cast<std::size_t>(n));
+    std::memcpy(attributes_.get(), attributes, static_cast<std::size_t>(n));
+    // Loaded bytes have no time; clear what a former content left there.
+    if (times_)
+        std::fill_n(times_.get(), n, Timestamp{0});
+    count_ = n;
+    return true;
+}
+
+bool CCommData::Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes,
+                       DataAttr attribute, std::int32_t count)
+{
+    if (position < 0 || position > count_ || count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    if (!Reserve(static_cast<std::int64_t>(count_) + count))
+        return false;
+    const auto tail = static_cast<std::size_t>(count_ - position);
+    const auto n = static_cast<std::size_t>(count);
+    std::memmove(data_.get() + position + count, data_.get() + position, tail);
+    std::memmove(attributes_.get() + position + count, attributes_.get() + position, tail);
+    std::memcpy(data_.get() + position, bytes, n);
+    if (attributes)
+        std::memcpy(attributes_.get() + position, attributes, n);
+    else
+        std::memset(attributes_.get() + position, attribute, n);
+    if (times_) {
+        std::memmove(times_.get() + position + count, times_.get() + position, tail * sizeof(Timestamp));
+        std::fill_n(times_.get() + position, count, Timestamp{0});
+    }
+    count_ += count;
+    RebuildRows();
+    return true;
+}
+
+bool CCommData::InsertBytes(std::int32_t position, const std::uint8_t* bytes, DataAttr attribute, std::int32_t count)
+{
+    return Insert(position, bytes, nullptr, attribute, count);
+}
+
+bool CCommData::InsertBytesWithAttrs(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes,
+                                     std::int32_t count)
+{
+    return Insert(position, bytes, attributes, 0, count);
+}
+
+bool CCommData::SetByte(std::int32_t index, std::uint8_t byte)
+{
+    if (index < 0 || index >= count_)
+        return false;
+    data_[index] = byte;
+    RebuildRows();
+    return true;
+}
+
+bool CCommData::DeleteBytes(std::int32_t position, std::int32_t count)
+{
+    if (position < 0 || count < 0 || static_cast<std::int64_t>(position) + count > count_)
+        return false;
+    if (count == 0)
+        return true;
+    const auto tail = static_cast<std::size_t>(count_ - position - count);
+    std::memmove(data_.get() + position, data_.get() + position + count, tail);
+    std::memmove(attributes_.get() + position, attributes_.get() + position + count, tail);
+    if (times_)
+        std::memmove(times_.get() + position, times_.get() + position + count, tail * sizeof(Timestamp));
+    count_ -= count;
+    RebuildRows();
+    return true;
+}
+
+void CCommData::RemoveAll()
+{
+    count_ = 0;
+    rows_.assign(1, 0);
+    previousAttribute_ = 255;
+    currentRowLength_ = 0;
+}
+
+void CCommData::SetTimeZero(std::int32_t index)
+{
+    if (times_ && index >= 0 && index < count_)
+        timeZero_ = times_[index];
+}
+
+void CCommData::RebuildRows()
+{
+    const RowRules rules = options_->GetRowRules();
+    rows_.clear();
+    if (rules.width > 0)
+        rows_.reserve(static_cast<std::size_t>(count_ / rules.width) + 1);
+    StartRow(0);
+    if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
+        BreakRun(0, count_, rules);
+        return;
+    }
+    DataAttr previous = 255;
+    for (std::int32_t i = 0; i < count_;) {
+        if (rules.width > 0 && currentRowLength_ >= rules.width)
+            StartRow(i);
+        const DataAttr attribute = attributes_[i];
+        if (previous == 255)
+            previous = attribute;
+        if ((attribute & 0x03) != (previous & 0x03) || (attribute & ATTR_NEW_ROW)) {
+            if (i > 0)
+                StartRow(i);
+            previous = attribute;
+        }
+        ++currentRowLength_;
+        ++i;
+        if (previous == 255)
+            continue;
+        // The bytes up to the next change of direction or new-row mark break
+        // by width alone.
+        const DataAttr same = previous & 0x03;
+        std::int32_t end = i;
+        while (end < count_ && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
+            ++end;
+        BreakPlainRun(i, end, rules.width);
+        i = end;
+    }
+    // Later appends go on from where the rebuilt rows end.
+    previousAttribute_ = previous;
+}
+
+bool CCommData::GetByte(std::int32_t index, std::uint8_t& byte, DataAttr& attribute) const
+{
+    if (index < 0 || index >= count_)
+        return false;
+    byte = data_[index];
+    attribute = attributes_[index];
+    return true;
+}
+
+bool CCommData::CopyData(std::int32_t position, std::uint8_t* buffer, std::int32_t count) const
+{
+    if (position < 0 || count < 0 || static_cast<std::int64_t>(position) + count > count_)
+        return false;
+    if (count > 0)
+        std::memcpy(buffer, data_.get() + position, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool CCommData::CopyDataAndAttrs(std::int32_t position, std::uint8_t* data, DataAttr* attributes,
+                                 std::int32_t count) const
+{
+    if (!CopyData(position, data, count))
+        return false;
+    if (count > 0)
+        std::memcpy(attributes, attributes_.get() + position, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool CCommData::GetRowStart(std::int32_t row, std::int32_t& index) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    index = rows_[static_cast<std::size_t>(row)];
+    return true;
+}
+
+std::int32_t CCommData::GetRowLength(std::int32_t row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return 0;
+    const std::int32_t start = rows_[static_cast<std::size_t>(row)];
+    const std::int32_t end = row + 1 < GetRowCount() ? rows_[static_cast<std::size_t>(row) + 1] : count_;
+    return end - start;
+}
+
+bool CCommData::GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t& byte, DataAttr& attribute) const
+{
+    if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetRowLength(row))
+        return false;
+    return GetByte(rows_[static_cast<std::size_t>(row)] + column, byte, attribute);
+}
+
+void CCommData::FindRow(std::int32_t index, std::int32_t& row, std::int32_t& column) const
+{
+    const auto after = std::upper_bound(rows_.begin(), rows_.end(), index);
+    if (after == rows_.begin())
+        return;
+    row = static_cast<std::int32_t>(after - rows_.begin() - 1);
+    column = index - *(after - 1);
+}
+
+bool CCommData::GetTime(std::int32_t index, Timestamp& time) const
+{
+    time = 0;
+    if (!times_ || index < 0 || index >= count_)
+        return false;
+    time = times_[index];
+    return true;
+}
+
+bool CCommData::GetRelativeTime(std::int32_t index, Timestamp& time) const
+{
+    if (!GetTime(index, time))
+        return false;
+    time -= timeZero_;
+    return true;
+}
+
+}  // namespace analyzer

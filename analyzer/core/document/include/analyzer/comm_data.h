@@ -1,0 +1,98 @@
+#pragma once
+// CCommData: captured bytes, each with its attribute and, once any byte came
+// with one, its timestamp; and the index of the display rows the views show.
+// Used on the user-interface thread only.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "analyzer/data_attr.h"
+#include "analyzer/store_options.h"
+#include "analyzer/timestamp.h"
+
+namespace analyzer {
+
+class CCommData {
+public:
+    // A limited store refuses bytes beyond "Max document size".
+    CCommData(bool limited, const StoreOptions& options);
+    virtual ~CCommData();
+    CCommData(const CCommData&) = delete;
+    CCommData& operator=(const CCommData&) = delete;
+
+    // Appending: rows are broken as the bytes arrive.
+    bool AddByte(std::uint8_t byte, DataAttr attribute, std::uint32_t timeLow, std::uint32_t timeHigh);
+    // A block with one attribute and one time: the first byte takes the
+    // attribute, the rest take it without the colour and new-row marks.
+    // Stops at the first refused byte; true when every byte was added.
+    bool AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, std::uint32_t timeLow,
+                  std::uint32_t timeHigh);
+    // Into an empty store: copies the bytes (a limited store up to its limit)
+    // without rows or times, the caller rebuilds the rows. Into a non-empty
+    // store: adds each byte with its own attribute and no time.
+    bool LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count);
+
+    // Editing; each rebuilds the rows and ignores the document limit. Bytes
+    // keep their times when they move; inserted bytes have none.
+    bool InsertBytes(std::int32_t position, const std::uint8_t* bytes, DataAttr attribute, std::int32_t count);
+    bool InsertBytesWithAttrs(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes,
+                              std::int32_t count);
+    bool SetByte(std::int32_t index, std::uint8_t byte);
+    // True when the range lay inside the store (count 0 deletes nothing).
+    bool DeleteBytes(std::int32_t position, std::int32_t count);
+    // Empties the store; capacity, times array and time zero stay.
+    void RemoveAll();
+    void SetTimeZero(std::int32_t index);
+    void RebuildRows();
+
+    // Reading. Reads outside the store answer false and leave the outputs.
+    std::int32_t GetCount() const { return count_; }
+    bool GetByte(std::int32_t index, std::uint8_t& byte, DataAttr& attribute) const;
+    bool CopyData(std::int32_t position, std::uint8_t* buffer, std::int32_t count) const;
+    bool CopyDataAndAttrs(std::int32_t position, std::uint8_t* data, DataAttr* attributes,
+                          std::int32_t count) const;
+    std::int32_t GetRowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    bool GetRowStart(std::int32_t row, std::int32_t& index) const;
+    std::int32_t GetRowLength(std::int32_t row) const;
+    bool GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t& byte, DataAttr& attribute) const;
+    void FindRow(std::int32_t index, std::int32_t& row, std::int32_t& column) const;
+    bool GetTime(std::int32_t index, Timestamp& time) const;
+    bool GetRelativeTime(std::int32_t index, Timestamp& time) const;
+
+    // Room in the byte arrays, for those who watch the growth.
+    std::int32_t GetCapacity() const { return capacity_; }
+
+private:
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
+    template <class T>
+    using Buffer = std::unique_ptr<T[], FreeDeleter>;
+
+    bool IsFull() const;
+    bool Reserve(std::int64_t needed);
+    bool ResizeArrays(std::int32_t capacity);
+    bool CreateTimes();
+    bool AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time);
+    std::int32_t AppendRun(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, Timestamp time);
+    void StartRow(std::int32_t index);
+    void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
+    void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
+    bool Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
+                std::int32_t count);
+
+    const StoreOptions* options_;
+    std::vector<std::int32_t> rows_;
+    DataAttr previousAttribute_ = 255;
+    bool limited_;
+    std::int32_t capacity_ = 0;
+    Buffer<std::uint8_t> data_;
+    Buffer<DataAttr> attributes_;
+    Buffer<Timestamp> times_;
+    Timestamp timeZero_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t currentRowLength_ = 0;
+};
+
+}  // namespace analyzer
