@@ -197,6 +197,9 @@ bool CaptureEngine::OpenSerialPort(std::shared_ptr<Port>& port, const std::strin
         port.reset();
         return false;
     }
+    // Whoever lets go of the port last closes it: the engine, or a worker
+    // thread that was slow to leave.
+    port = std::shared_ptr<Port>(port.get(), [keep = port](Port* p) { p->close(); });
     savedTimeouts_ = port->timeouts();
     if (!ConfigureSerialPort(*port, useSettings)) {
         port->close();
