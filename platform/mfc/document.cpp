@@ -34,7 +34,16 @@ CView::~CView()
         document_->RemoveView(this);
 }
 
-CDocument::CDocument() = default;
+CDocument::CDocument()
+{
+    OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    OnCommand(ID_FILE_SAVE_AS, [this] { DoSave("", true); });
+    OnCommand(ID_FILE_CLOSE, [this] {
+        // The document is gone once the template has closed it.
+        if (SaveModified() && template_)
+            template_->CloseDocument(this);
+    });
+}
 
 CDocument::~CDocument()
 {

@@ -54,8 +54,8 @@ int CWinApp::Run(const std::vector<std::string>& arguments)
 
 void CWinApp::RunIdle()
 {
-    for (const auto& idle : idle_)
-        idle();
+    if (idle_)
+        idle_();
 }
 
 void CWinApp::EndProcess(int code)

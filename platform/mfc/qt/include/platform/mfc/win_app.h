@@ -66,8 +66,9 @@ public:
     void SetCommandChain(CommandRouter::Chain chain);
     bool RouteCommand(unsigned id);
     CCmdUI UpdateCommand(unsigned id);
-    // Called whenever the message loop runs out of messages.
-    void OnIdle(std::function<void()> idle) { idle_.push_back(std::move(idle)); }
+    // Called whenever the message loop runs out of messages; an empty
+    // function removes it.
+    void SetIdleHandler(std::function<void()> idle) { idle_ = std::move(idle); }
 
 private:
     void RunIdle();
@@ -80,7 +81,7 @@ private:
     std::optional<int> endCode_;
     QPointer<QWidget> mainWindow_;
     CommandRouter router_;
-    std::vector<std::function<void()>> idle_;
+    std::function<void()> idle_;
     QMetaObject::Connection idleConnection_;
     bool idlePending_ = false;
 };
