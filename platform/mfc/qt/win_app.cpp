@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <charconv>
 
 namespace platform::mfc {
 
@@ -89,11 +88,8 @@ std::string CWinApp::GetProfileString(const std::string& section, const std::str
     auto value = key->Query(entry);
     if (!value.ok())
         return defaultValue;
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return *text;
-    if (const auto* number = std::get_if<std::uint32_t>(&*value))
-        return std::to_string(*number);
-    return defaultValue;
+    const auto* text = std::get_if<std::string>(&*value);
+    return text ? *text : defaultValue;
 }
 
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const
@@ -107,18 +103,8 @@ int CWinApp::GetProfileInt(const std::string& section, const std::string& entry,
     auto value = key->Query(entry);
     if (!value.ok())
         return defaultValue;
-    if (const auto* number = std::get_if<std::uint32_t>(&*value))
-        return static_cast<int>(*number);
-    if (const auto* text = std::get_if<std::string>(&*value)) {
-        // The leading number of the text, 0 when there is none.
-        int n = 0;
-        const char* begin = text->data();
-        while (begin != text->data() + text->size() && *begin == ' ')
-            ++begin;
-        std::from_chars(begin, text->data() + text->size(), n);
-        return n;
-    }
-    return defaultValue;
+    const auto* number = std::get_if<std::uint32_t>(&*value);
+    return number ? static_cast<int>(*number) : defaultValue;
 }
 
 bool CWinApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)

@@ -49,10 +49,11 @@ TEST(WinApp, ProfileValuesLiveUnderTheCompanyAndApplicationKeys)
     app.SetRegistryKey("TRZ");
     EXPECT_EQ(app.GetProfileInt("Settings", "First run", 1), 1);
     EXPECT_TRUE(app.WriteProfileInt("Settings", "First run", 0));
-    EXPECT_TRUE(app.WriteProfileString("Settings", "Max document size", "  25x"));
+    EXPECT_TRUE(app.WriteProfileString("Settings", "Max document size", "25"));
     EXPECT_EQ(app.GetProfileInt("Settings", "First run", 1), 0);
-    EXPECT_EQ(app.GetProfileInt("Settings", "Max document size", 7), 25) << "a text value reads as its number";
-    EXPECT_EQ(app.GetProfileString("Settings", "First run", ""), "0");
+    EXPECT_EQ(app.GetProfileString("Settings", "Max document size", ""), "25");
+    EXPECT_EQ(app.GetProfileInt("Settings", "Max document size", 7), 7) << "a text is no number";
+    EXPECT_EQ(app.GetProfileString("Settings", "First run", "none"), "none") << "a number is no text";
 
     auto key = settings::Store::Default().Open(settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
     ASSERT_TRUE(key.ok());

@@ -41,8 +41,7 @@ public:
     void SetRegistryKey(const std::string& company);
     std::string GetProfileString(const std::string& section, const std::string& entry,
                                  const std::string& defaultValue) const;
-    // A stored string is read as its number, as the registry functions do
-    // for values of another type.
+    // A value of the other type reads as the default.
     int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const;
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
