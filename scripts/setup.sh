@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   socat python3 fonts-dejavu-core
   clang libclang-rt-14-dev
-  tshark python3-scapy python3-pymodbus python3-serial mbpoll libxml2-utils
+  tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
 )
 
 missing=()

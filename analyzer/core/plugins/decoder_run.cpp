@@ -1,0 +1,98 @@
+#include "plugins/decoder_run.h"
+
+#include <algorithm>
+
+#include "plugins/decoder_progress.h"
+#include "plugins/filter_library.h"
+#include "trz_filter.h"
+
+namespace trz::plugins {
+namespace {
+
+struct Slot {
+    std::string name;
+    FilterLibrary library;
+    decltype(&Filter) filter = nullptr;
+};
+
+}  // namespace
+
+DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
+                            const std::array<std::string, kDecoderSlots>& slotNames,
+                            std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
+                            uint32_t end, uint32_t infoLevel, std::string caption)
+{
+    DecoderRunResult result;
+    // Declared before the input copies: the libraries, which own the
+    // outputs, go last.
+    std::array<Slot, kDecoderSlots> slots;
+    std::array<std::string, kDecoderSlots> paths;
+    bool anyFilter = false;
+    for (size_t i = 0; i < kDecoderSlots; ++i) {
+        Slot& slot = slots[i];
+        slot.name = slotNames[i];
+        const std::string path = FilterPathFromName(catalog, slot.name);
+        // Loaded twice, one library would free its own output, the next
+        // slot's input, at the start of its second call; the settings file
+        // can name a plug-in twice even though the choices never do.
+        if (std::find(paths.begin(), paths.begin() + i, path) != paths.begin() + i)
+            continue;
+        paths[i] = path;
+        slot.library = FilterLibrary(ResolveFilterPath(programDir, path));
+        if (!slot.library.loaded())
+            continue;
+        slot.filter = slot.library.symbol<decltype(&Filter)>("Filter");
+        if (const auto setCallbacks =
+                slot.library.symbol<decltype(&SetCallbackProgressAddr)>("SetCallbackProgressAddr"))
+            setCallbacks(ProgressStart, ProgressStep, ProgressEnd);
+        anyFilter = anyFilter || slot.filter != nullptr;
+    }
+    result.caption = std::move(caption);
+    if (!anyFilter)
+        return result;
+
+    const size_t size = std::min(data.size(), attrs.size());
+    size_t first = 0, count = size;
+    if (start < end) {
+        first = std::min<size_t>(start, size);
+        count = std::min<size_t>(end, size) - first;
+    }
+    const std::vector<uint8_t> inData(data.begin() + first, data.begin() + first + count);
+    const std::vector<uint8_t> inAttrs(attrs.begin() + first, attrs.begin() + first + count);
+
+    const uint8_t* currentData = inData.data();
+    const uint8_t* currentAttrs = inAttrs.data();
+    int32_t currentCount = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+    for (size_t i = 0; i < kDecoderSlots; ++i) {
+        Slot& slot = slots[i];
+        if (slot.filter == nullptr)
+            continue;
+        uint8_t* outData = nullptr;
+        uint8_t* outAttrs = nullptr;
+        int32_t outCount = 0;
+        try {
+            result.ok = slot.filter(currentData, currentAttrs, currentCount, &outData, &outAttrs, &outCount,
+                                    infoLevel) != 0;
+        } catch (...) {
+            return {false, result.caption, {}, {}, "Unexpexted error in filter " + std::to_string(i + 1) + "!"};
+        }
+        if (!result.ok)
+            continue;
+        // A plug-in that claims output it did not give is passed over.
+        if (outCount < 0 || (outCount > 0 && (outData == nullptr || outAttrs == nullptr))) {
+            result.ok = false;
+            continue;
+        }
+        result.caption += " + " + slot.name + " ";
+        currentData = outData;
+        currentAttrs = outAttrs;
+        currentCount = outCount;
+    }
+    if (result.ok) {
+        result.data.assign(currentData, currentData + currentCount);
+        result.attrs.assign(currentAttrs, currentAttrs + currentCount);
+    }
+    return result;
+}
+
+}  // namespace trz::plugins

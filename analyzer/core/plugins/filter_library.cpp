@@ -1,0 +1,40 @@
+#include "plugins/filter_library.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace trz::plugins {
+
+FilterLibrary::FilterLibrary(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+FilterLibrary::~FilterLibrary() { unload(); }
+
+FilterLibrary::FilterLibrary(FilterLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+FilterLibrary& FilterLibrary::operator=(FilterLibrary&& other) noexcept
+{
+    if (this != &other) {
+        unload();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+void FilterLibrary::unload()
+{
+    if (handle_ != nullptr)
+        dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* FilterLibrary::rawSymbol(const char* name) const
+{
+    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+}  // namespace trz::plugins

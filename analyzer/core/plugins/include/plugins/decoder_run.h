@@ -1,0 +1,36 @@
+#pragma once
+// A run of captured bytes through the decoder slots 1 to 4.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plugins/filter_catalog.h"
+
+namespace trz::plugins {
+
+struct DecoderRunResult {
+    // The answer of the last Filter called; false when none was called.
+    bool ok = false;
+    // The caption, extended by " + <name> " for each slot that succeeded.
+    std::string caption;
+    // The output of the last successful slot, copied before the plug-ins
+    // were unloaded.
+    std::vector<uint8_t> data, attrs;
+    // "Unexpexted error in filter N!" when slot N threw; empty otherwise.
+    std::string error;
+};
+
+// Loads the decoders named for the four slots afresh from the program's
+// "filters" folder, hands them the progress functions, and passes the bytes
+// from start to end - 1 (all of them when start == end) with their
+// attributes through the slots in turn: a slot that succeeds feeds the next,
+// one that answers false is passed over. The plug-ins are unloaded before it
+// returns.
+DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
+                            const std::array<std::string, kDecoderSlots>& slotNames,
+                            std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
+                            uint32_t end, uint32_t infoLevel, std::string caption);
+
+}  // namespace trz::plugins

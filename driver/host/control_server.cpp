@@ -1,0 +1,187 @@
+#include "control_server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/devices/control_frame.h"
+#include "platform/nt/io_manager.h"
+
+namespace trzmon_host {
+
+using namespace nt;
+using namespace platform::devices;
+
+namespace {
+
+bool makeAddress(const std::string& path, sockaddr_un* address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// One request on the connection's open of the control device; the output
+// bytes, never more than the peer asked for, are left in output.
+IoResult perform(FILE_OBJECT* control, const RequestHeader& header, const std::vector<char>& input,
+                 std::vector<char>& output)
+{
+    output.assign(header.outputLength, 0);
+    switch (header.major) {
+    case IRP_MJ_DEVICE_CONTROL:
+        return NtDeviceIoControlFile(control, header.code, input.data(), header.inputLength, output.data(),
+                                     header.outputLength);
+    case IRP_MJ_READ:
+        return NtReadFile(control, output.data(), header.outputLength);
+    case IRP_MJ_WRITE: {
+        IoResult result = NtWriteFile(control, input.data(), header.inputLength);
+        result.Information = 0;
+        return result;
+    }
+    case IRP_MJ_CREATE:
+    case IRP_MJ_CLOSE:
+        // The connection itself is the open; it is closed by hanging up.
+        return {STATUS_INVALID_DEVICE_REQUEST, 0};
+    default:
+        if (header.major > IRP_MJ_MAXIMUM_FUNCTION)
+            return {STATUS_INVALID_DEVICE_REQUEST, 0};
+        return NtSendRequest(control, static_cast<UCHAR>(header.major));
+    }
+}
+
+}  // namespace
+
+ControlServer::ControlServer(std::string socketPath, uid_t allowedUser)
+    : path_(std::move(socketPath)), allowedUser_(allowedUser)
+{
+}
+
+ControlServer::~ControlServer()
+{
+    stop();
+}
+
+bool ControlServer::start(std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        *error = path_ + ": " + what;
+        return false;
+    };
+    sockaddr_un address;
+    if (!makeAddress(path_, &address))
+        return fail("path too long");
+    // A socket left by a host that ended without removing it is replaced;
+    // one that still answers belongs to a running host.
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ::close(probe);
+        return fail("another trzmon is running");
+    }
+    if (probe >= 0)
+        ::close(probe);
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(path_.c_str());
+
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(std::strerror(errno));
+    listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_, 8) != 0)
+        return fail(std::strerror(errno));
+    acceptor_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void ControlServer::stop()
+{
+    if (acceptor_.joinable()) {
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+            for (int fd : connections_)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        const char wake = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+        acceptor_.join();
+        for (auto& server : servers_)
+            server.join();
+        servers_.clear();
+        ::unlink(path_.c_str());
+    }
+    for (int* fd : {&listen_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void ControlServer::acceptLoop()
+{
+    for (;;) {
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (fds[0].revents)
+            return;
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != allowedUser_) {
+            std::fprintf(stderr, "trzmon: refused a control connection from user %u\n", static_cast<unsigned>(peer.uid));
+            ::close(fd);
+            continue;
+        }
+        std::lock_guard guard(lock_);
+        if (stopping_) {
+            ::close(fd);
+            return;
+        }
+        connections_.push_back(fd);
+        servers_.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void ControlServer::serve(int fd)
+{
+    FILE_OBJECT* control = nullptr;
+    if (NT_SUCCESS(NtCreateFile(&control, "\\??\\TrzMon", FILE_ALL_ACCESS).Status)) {
+        std::vector<char> input, output;
+        for (;;) {
+            unsigned char head[kRequestHeaderSize];
+            if (!ReadFully(fd, head, sizeof head))
+                break;
+            const RequestHeader header = DecodeRequestHeader(head);
+            // Lengths come from the peer: bound them before allocating.
+            if (header.inputLength > kMaxFrameBuffer || header.outputLength > kMaxFrameBuffer)
+                break;
+            input.resize(header.inputLength);
+            if (header.inputLength && !ReadFully(fd, input.data(), input.size()))
+                break;
+            const IoResult result = perform(control, header, input, output);
+            const std::uint32_t information = std::min(result.Information, header.outputLength);
+            std::string reply = EncodeReplyHeader(static_cast<std::uint32_t>(result.Status), information);
+            reply.append(output.data(), information);
+            if (!WriteFully(fd, reply.data(), reply.size()))
+                break;
+        }
+        NtClose(control);
+    }
+    std::lock_guard guard(lock_);
+    connections_.erase(std::find(connections_.begin(), connections_.end(), fd));
+    ::close(fd);
+}
+
+}  // namespace trzmon_host

@@ -1,0 +1,119 @@
+// trzmon: the host process of the serial port monitor driver. It puts the
+// serial ports of the COM map under the driver, publishes a pseudo-terminal
+// for each port the driver attached, serves the control device and, on
+// SIGTERM or SIGINT, unloads the driver once no program holds a port open.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "control_server.h"
+#include "driver/monitor_protocol.h"
+#include "driver/trzmon.h"
+#include "platform/devices/device.h"
+#include "platform/nt/io_manager.h"
+#include "platform/paths/com_map.h"
+#include "published_port.h"
+#include "termios_serial_ports.h"
+
+namespace {
+
+// How long a read of a real port waits for bytes before it returns none;
+// also the longest a closing program waits for the port's reader to stop.
+constexpr std::chrono::milliseconds kReadTimeout{50};
+
+// The folder of the control socket and the published ports: the user's
+// alone, never a link planted by someone else.
+bool prepareFolder(const std::string& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "trzmon: %s: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        std::fprintf(stderr, "trzmon: %s is not a folder of this user\n", folder.c_str());
+        return false;
+    }
+    return ::chmod(folder.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+int main()
+{
+    // The signals are taken by sigwait below, never by a handler in
+    // another thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const std::string folder = platform::devices::RuntimeFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "trzmon: XDG_RUNTIME_DIR is not set\n");
+        return 1;
+    }
+    if (!prepareFolder(folder))
+        return 1;
+
+    trzmon_host::TermiosSerialPorts serial(kReadTimeout);
+    for (int n = 1; n <= static_cast<int>(trzmon::MONITOR_MAX_PORTS); ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        const auto path = platform::paths::ComDevicePath(name);
+        struct stat st {};
+        if (path.ok() && ::stat(path->c_str(), &st) == 0)
+            serial.addPort(n, *path);
+    }
+
+    nt::DRIVER_OBJECT* driver = nullptr;
+    const nt::NTSTATUS status = nt::IoLoadDriver(trzmon::DriverEntry, "trzmon", &driver);
+    if (!nt::NT_SUCCESS(status)) {
+        std::fprintf(stderr, "trzmon: the driver did not load: %s\n", nt::StatusText(status).c_str());
+        return 1;
+    }
+
+    std::vector<std::unique_ptr<trzmon_host::PublishedPort>> ports;
+    for (int n = 1; n <= static_cast<int>(trzmon::MONITOR_MAX_PORTS); ++n) {
+        if (!serial.isAttached(n))
+            continue;
+        auto port = std::make_unique<trzmon_host::PublishedPort>(n, folder + "/COM" + std::to_string(n));
+        std::string error;
+        if (port->start(&error)) {
+            std::printf("trzmon: COM%d published as %s/COM%d\n", n, folder.c_str(), n);
+            ports.push_back(std::move(port));
+        } else {
+            std::fprintf(stderr, "trzmon: %s\n", error.c_str());
+        }
+    }
+
+    trzmon_host::ControlServer server(platform::devices::DeviceSocketPath("TrzMon"), ::geteuid());
+    std::string error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "trzmon: %s\n", error.c_str());
+        ports.clear();
+        nt::IoUnloadDriver(driver);
+        return 1;
+    }
+    std::printf("trzmon: control device %s\n", platform::devices::DeviceSocketPath("TrzMon").c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+
+    // The control device goes first: its connections hold it open. The
+    // published ports keep running until the driver is gone, so that the
+    // programs that still hold one can close it and let the unload finish.
+    server.stop();
+    for (auto& port : ports)
+        port->unpublish();
+    nt::IoUnloadDriver(driver);
+    ports.clear();
+    return 0;
+}

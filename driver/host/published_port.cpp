@@ -1,0 +1,230 @@
+#include "published_port.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "driver/serial_ioctl.h"
+
+namespace trzmon_host {
+
+using namespace nt;
+using namespace serial_ioctl;
+
+namespace {
+
+// How often a closed port looks whether a program has opened it (a
+// pseudo-terminal signals no open), and how long an open one waits before
+// it looks at the settings again.
+constexpr int kClosedPollMs = 20;
+constexpr int kOpenPollMs = 10;
+constexpr std::size_t kChunk = 4096;
+
+}  // namespace
+
+PublishedPort::PublishedPort(int com, std::string linkPath)
+    : com_(com), linkPath_(std::move(linkPath)), deviceName_("\\??\\COM" + std::to_string(com))
+{
+}
+
+PublishedPort::~PublishedPort()
+{
+    stop();
+}
+
+bool PublishedPort::start(std::string* error)
+{
+    auto fail = [&](const char* what) {
+        *error = "COM" + std::to_string(com_) + ": " + what + ": " + std::strerror(errno);
+        return false;
+    };
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail("pipe");
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        return fail("pseudo-terminal");
+    char name[128];
+    if (::ptsname_r(master_, name, sizeof name) != 0)
+        return fail("pseudo-terminal name");
+    slavePath_ = name;
+    // Opened and closed once, so that the master reports a hang-up until a
+    // program opens it; raw, as a serial line passes bytes unchanged.
+    const int slave = OpenRawLine(slavePath_);
+    if (slave < 0)
+        return fail("pseudo-terminal slave");
+    // Only this user's programs may write to the line: a terminal's group
+    // write access would let others put bytes on the real port.
+    if (::fchmod(slave, 0600) != 0) {
+        ::close(slave);
+        return fail("pseudo-terminal mode");
+    }
+    ReadLineSettings(slave, &settings_);
+    ::close(slave);
+    int packetMode = 1;
+    if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
+        return fail("packet mode");
+    ::unlink(linkPath_.c_str());
+    if (::symlink(slavePath_.c_str(), linkPath_.c_str()) != 0)
+        return fail(linkPath_.c_str());
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void PublishedPort::unpublish()
+{
+    char target[256];
+    const ssize_t n = ::readlink(linkPath_.c_str(), target, sizeof target - 1);
+    if (n > 0 && slavePath_ == std::string(target, static_cast<std::size_t>(n)))
+        ::unlink(linkPath_.c_str());
+}
+
+void PublishedPort::stop()
+{
+    if (thread_.joinable()) {
+        stopping_ = true;
+        const char wake = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+        thread_.join();
+    }
+    unpublish();
+    for (int* fd : {&master_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void PublishedPort::run()
+{
+    while (!stopping_) {
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
+        if (!programOpen_) {
+            // The master reports a hang-up all the time while no program has
+            // the slave open, so it is looked at, not waited on.
+            ::poll(fds, 1, kClosedPollMs);
+            ::poll(&fds[1], 1, 0);
+            if ((fds[1].revents & POLLIN) || !(fds[1].revents & POLLHUP))
+                opened();
+            continue;
+        }
+        ::poll(fds, 2, kOpenPollMs);
+        forwardSettings();
+        if (fds[1].revents & POLLIN) {
+            if (forwardFromProgram() == Forwarded::ProgramClosed)
+                closed();
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+            closed();
+        }
+    }
+    if (programOpen_)
+        closed();
+}
+
+void PublishedPort::opened()
+{
+    programOpen_ = true;
+    const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
+    if (!NT_SUCCESS(result.Status)) {
+        std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program's data is dropped\n", com_,
+                     StatusText(result.Status).c_str());
+        file_ = nullptr;
+        return;
+    }
+    readerStop_ = false;
+    reader_ = std::thread([this] { readLoop(); });
+    forwardSettings();
+}
+
+void PublishedPort::closed()
+{
+    while (forwardFromProgram() == Forwarded::Some) {
+    }
+    programOpen_ = false;
+    if (!file_)
+        return;
+    readerStop_ = true;
+    reader_.join();
+    NtClose(file_);
+    file_ = nullptr;
+}
+
+PublishedPort::Forwarded PublishedPort::forwardFromProgram()
+{
+    char packet[kChunk + 1];
+    const ssize_t n = ::read(master_, packet, sizeof packet);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return Forwarded::Nothing;
+    // The master reads an error once the program's side is closed and empty.
+    if (n <= 0)
+        return Forwarded::ProgramClosed;
+    // In packet mode every read starts with a byte that says what follows:
+    // data, or a change of the slave's output flow.
+    if (packet[0] == TIOCPKT_DATA) {
+        if (file_ && n > 1)
+            NtWriteFile(file_, packet + 1, static_cast<ULONG>(n - 1));
+        return Forwarded::Some;
+    }
+    if (packet[0] & TIOCPKT_STOP)
+        deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
+    if (packet[0] & TIOCPKT_START)
+        deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+    return Forwarded::Some;
+}
+
+void PublishedPort::forwardSettings()
+{
+    LineSettings now;
+    if (!ReadLineSettings(master_, &now) || now == settings_)
+        return;
+    if (now.baud != settings_.baud)
+        deviceControl(IOCTL_SERIAL_SET_BAUD_RATE, &now.baud, sizeof now.baud);
+    if (now.stopBits != settings_.stopBits || now.parity != settings_.parity || now.wordLength != settings_.wordLength) {
+        const SERIAL_LINE_CONTROL line{now.stopBits, now.parity, now.wordLength};
+        deviceControl(IOCTL_SERIAL_SET_LINE_CONTROL, &line, sizeof line);
+    }
+    settings_ = now;
+}
+
+void PublishedPort::deviceControl(ULONG code, const void* input, ULONG length)
+{
+    if (file_)
+        NtDeviceIoControlFile(file_, code, input, length, nullptr, 0);
+}
+
+void PublishedPort::readLoop()
+{
+    char buffer[kChunk];
+    while (!readerStop_) {
+        const IoResult result = NtReadFile(file_, buffer, sizeof buffer);
+        if (result.Information > 0)
+            writeToProgram(buffer, result.Information);
+        else if (!NT_SUCCESS(result.Status))
+            // A line in error answers at once; do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void PublishedPort::writeToProgram(const char* data, std::size_t length)
+{
+    while (length > 0 && !readerStop_) {
+        const ssize_t n = ::write(master_, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{master_, POLLOUT, 0};
+            ::poll(&p, 1, kOpenPollMs);
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace trzmon_host

@@ -1,0 +1,62 @@
+#pragma once
+// A pseudo-terminal published in place of a real port, as a link
+// <folder>/COM<n> to its slave side. What the program that opens it does
+// becomes requests on "\??\COM<n>", which pass through the monitor's filter
+// to the real port: its open and close, the bytes it writes, the baud rate
+// and line control it sets, and the output stop and start (XOFF, XON) it
+// asks for. Bytes the real port receives are read by requests too and
+// handed to the program.
+//
+// A pseudo-terminal does not show a program's DTR, RTS or break, nor the
+// difference between the settings it sets and those it had.
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/nt/io_manager.h"
+#include "termios_line.h"
+
+namespace trzmon_host {
+
+class PublishedPort {
+public:
+    PublishedPort(int com, std::string linkPath);
+    ~PublishedPort();
+    PublishedPort(const PublishedPort&) = delete;
+    PublishedPort& operator=(const PublishedPort&) = delete;
+
+    bool start(std::string* error);
+    // Removes the link; a program that has the port open keeps it.
+    void unpublish();
+    // Closes the port for a program that still holds it and ends the threads.
+    void stop();
+
+private:
+    void run();
+    void opened();
+    void closed();
+    enum class Forwarded { Some, Nothing, ProgramClosed };
+    Forwarded forwardFromProgram();
+    void forwardSettings();
+    void readLoop();
+    void writeToProgram(const char* data, std::size_t length);
+    void deviceControl(nt::ULONG code, const void* input, nt::ULONG length);
+
+    int com_;
+    std::string linkPath_;
+    std::string deviceName_;
+    std::string slavePath_;
+    int master_ = -1;
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+
+    // Owned by the port's thread.
+    bool programOpen_ = false;
+    nt::FILE_OBJECT* file_ = nullptr;
+    LineSettings settings_;
+    std::thread reader_;
+    std::atomic<bool> readerStop_{false};
+};
+
+}  // namespace trzmon_host

@@ -1,0 +1,266 @@
+#include "termios_serial_ports.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include "driver/serial_ioctl.h"
+#include "platform/serial/termios_port.h"
+
+namespace trzmon_host {
+
+using namespace nt;
+using namespace serial_ioctl;
+namespace serial = platform::serial;
+
+namespace {
+
+// The serial driver's parity codes, in their order.
+constexpr serial::Parity kParities[] = {serial::Parity::None, serial::Parity::Odd, serial::Parity::Even,
+                                        serial::Parity::Mark, serial::Parity::Space};
+
+}  // namespace
+
+struct TermiosSerialPorts::Port {
+    int com = 0;
+    std::string path;
+    DEVICE_OBJECT* device = nullptr;
+    std::chrono::milliseconds readTimeout{0};
+    std::mutex lock;  // an open or close against the check that the line is open
+    serial::TermiosPort line;
+    // Never signalled: a read ends with its time-out, and the caller stops
+    // reading before it closes the port.
+    serial::WakeEvent neverStop;
+};
+
+namespace {
+
+NTSTATUS complete(IRP* irp, NTSTATUS status, ULONG information = 0)
+{
+    irp->IoStatus.Status = status;
+    irp->IoStatus.Information = information;
+    IoCompleteRequest(irp, IO_NO_INCREMENT);
+    return status;
+}
+
+// A setting or line the device lacks (a pseudo-terminal has no modem lines
+// and keeps eight data bits without parity) is no failure of the request.
+NTSTATUS statusOf(const serial::Status& status)
+{
+    switch (status.code) {
+    case serial::Code::Ok:
+    case serial::Code::NotSupported:
+        return STATUS_SUCCESS;
+    case serial::Code::Busy:
+        return STATUS_ACCESS_DENIED;
+    case serial::Code::InvalidArgument:
+        return STATUS_INVALID_PARAMETER;
+    case serial::Code::NotOpen:
+        return STATUS_INVALID_DEVICE_REQUEST;
+    case serial::Code::SystemError:
+        break;
+    }
+    switch (status.error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        return STATUS_NO_SUCH_DEVICE;
+    case EACCES:
+    case EPERM:
+        return STATUS_ACCESS_DENIED;
+    default:
+        return STATUS_IO_DEVICE_ERROR;
+    }
+}
+
+NTSTATUS openLine(TermiosSerialPorts::Port* port)
+{
+    std::lock_guard guard(port->lock);
+    // The serial driver opens a port for one caller at a time.
+    if (port->line.isOpen())
+        return STATUS_ACCESS_DENIED;
+    return statusOf(port->line.open(port->path));
+}
+
+void closeLine(TermiosSerialPorts::Port* port)
+{
+    std::lock_guard guard(port->lock);
+    port->line.close();
+}
+
+bool isOpen(TermiosSerialPorts::Port* port)
+{
+    std::lock_guard guard(port->lock);
+    return port->line.isOpen();
+}
+
+NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
+{
+    auto* buffer = static_cast<std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
+    const auto waited = port->line.waitForInput(port->neverStop, port->readTimeout);
+    if (!waited.ok())
+        return complete(irp, statusOf(waited.status()));
+    if (waited.value() != serial::WaitResult::Input)
+        return complete(irp, STATUS_SUCCESS, 0);
+    const serial::Transfer t = port->line.readAvailable({buffer, length});
+    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+}
+
+NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
+{
+    const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
+    const serial::Transfer t = port->line.write({buffer, length});
+    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+}
+
+NTSTATUS changeSettings(serial::Port& line, IRP* irp, const std::function<bool(serial::Settings&)>& change)
+{
+    auto settings = line.settings();
+    if (!settings.ok())
+        return complete(irp, statusOf(settings.status()));
+    if (!change(settings.value()))
+        return complete(irp, STATUS_INVALID_PARAMETER);
+    return complete(irp, statusOf(line.applySettings(settings.value())));
+}
+
+NTSTATUS deviceControl(serial::Port& line, IRP* irp)
+{
+    const auto& p = IoGetCurrentIrpStackLocation(irp)->Parameters.DeviceIoControl;
+    auto* buffer = static_cast<unsigned char*>(irp->AssociatedIrp.SystemBuffer);
+    auto done = [&](const serial::Status& status) { return complete(irp, statusOf(status)); };
+
+    switch (p.IoControlCode) {
+    case IOCTL_SERIAL_SET_BAUD_RATE:
+        if (p.InputBufferLength < 4)
+            return complete(irp, STATUS_BUFFER_TOO_SMALL);
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            std::memcpy(&s.baudRate, buffer, 4);
+            return true;
+        });
+    case IOCTL_SERIAL_SET_LINE_CONTROL:
+        if (p.InputBufferLength < sizeof(SERIAL_LINE_CONTROL))
+            return complete(irp, STATUS_BUFFER_TOO_SMALL);
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            const SERIAL_LINE_CONTROL lc{buffer[0], buffer[1], buffer[2]};
+            // termios has no 1.5 stop bits.
+            if ((lc.StopBits != STOP_BIT_1 && lc.StopBits != STOP_BITS_2) || lc.Parity > SPACE_PARITY)
+                return false;
+            s.stopBits = lc.StopBits == STOP_BITS_2 ? serial::StopBits::Two : serial::StopBits::One;
+            s.parity = kParities[lc.Parity];
+            s.dataBits = lc.WordLength;
+            return true;
+        });
+    case IOCTL_SERIAL_GET_BAUD_RATE:
+    case IOCTL_SERIAL_GET_LINE_CONTROL: {
+        const bool baud = p.IoControlCode == IOCTL_SERIAL_GET_BAUD_RATE;
+        const ULONG size = baud ? 4 : sizeof(SERIAL_LINE_CONTROL);
+        if (p.OutputBufferLength < size)
+            return complete(irp, STATUS_BUFFER_TOO_SMALL);
+        const auto settings = line.settings();
+        if (!settings.ok())
+            return complete(irp, statusOf(settings.status()));
+        const serial::Settings& s = settings.value();
+        if (baud) {
+            std::memcpy(buffer, &s.baudRate, 4);
+        } else {
+            buffer[0] = s.stopBits == serial::StopBits::Two ? STOP_BITS_2 : STOP_BIT_1;
+            buffer[1] = static_cast<unsigned char>(std::find(std::begin(kParities), std::end(kParities), s.parity) -
+                                                   std::begin(kParities));
+            buffer[2] = static_cast<unsigned char>(s.dataBits);
+        }
+        return complete(irp, STATUS_SUCCESS, size);
+    }
+    case IOCTL_SERIAL_SET_BREAK_ON:
+    case IOCTL_SERIAL_SET_BREAK_OFF:
+        return done(line.setBreak(p.IoControlCode == IOCTL_SERIAL_SET_BREAK_ON));
+    case IOCTL_SERIAL_SET_DTR:
+    case IOCTL_SERIAL_CLR_DTR:
+        return done(line.setDtr(p.IoControlCode == IOCTL_SERIAL_SET_DTR));
+    case IOCTL_SERIAL_SET_RTS:
+    case IOCTL_SERIAL_CLR_RTS:
+        return done(line.setRts(p.IoControlCode == IOCTL_SERIAL_SET_RTS));
+    case IOCTL_SERIAL_SET_XOFF:
+    case IOCTL_SERIAL_SET_XON:
+        return done(line.setXoff(p.IoControlCode == IOCTL_SERIAL_SET_XOFF));
+    default:
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    }
+}
+
+}  // namespace
+
+TermiosSerialPorts::TermiosSerialPorts(std::chrono::milliseconds readTimeout) : readTimeout_(readTimeout)
+{
+    IoLoadDriver(
+        [](DRIVER_OBJECT* driver, const std::string&) {
+            for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_FLUSH_BUFFERS,
+                                IRP_MJ_CLEANUP, IRP_MJ_DEVICE_CONTROL})
+                driver->MajorFunction[major] = dispatch;
+            return STATUS_SUCCESS;
+        },
+        "serial", &driver_);
+}
+
+TermiosSerialPorts::~TermiosSerialPorts()
+{
+    for (auto& [com, port] : ports_) {
+        closeLine(port.get());
+        IoDeleteSymbolicLink("\\??\\COM" + std::to_string(com));
+        IoDeleteDevice(port->device);
+    }
+    IoUnloadDriver(driver_);
+}
+
+void TermiosSerialPorts::addPort(int com, const std::string& path)
+{
+    auto port = std::make_unique<Port>();
+    port->com = com;
+    port->path = path;
+    port->readTimeout = readTimeout_;
+    const std::string name = "\\Device\\Serial" + std::to_string(com - 1);
+    if (!NT_SUCCESS(IoCreateDevice(driver_, sizeof(Port*), &name, FILE_DEVICE_SERIAL_PORT, 0, false, &port->device)))
+        return;
+    *static_cast<Port**>(port->device->DeviceExtension) = port.get();
+    port->device->Flags = (port->device->Flags & ~DO_DEVICE_INITIALIZING) | DO_BUFFERED_IO;
+    IoCreateSymbolicLink("\\??\\COM" + std::to_string(com), name);
+    ports_[com] = std::move(port);
+}
+
+bool TermiosSerialPorts::isAttached(int com) const
+{
+    const auto found = ports_.find(com);
+    return found != ports_.end() && IoGetAttachedDevice(found->second->device) != found->second->device;
+}
+
+NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
+{
+    Port* port = *static_cast<Port**>(device->DeviceExtension);
+    const IO_STACK_LOCATION* location = IoGetCurrentIrpStackLocation(irp);
+    switch (location->MajorFunction) {
+    case IRP_MJ_CREATE:
+        return complete(irp, openLine(port));
+    case IRP_MJ_CLOSE:
+        closeLine(port);
+        return complete(irp, STATUS_SUCCESS);
+    case IRP_MJ_CLEANUP:
+    case IRP_MJ_FLUSH_BUFFERS:
+        return complete(irp, STATUS_SUCCESS);
+    default:
+        break;
+    }
+    if (!isOpen(port))
+        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    switch (location->MajorFunction) {
+    case IRP_MJ_READ:
+        return readLine(port, irp, location->Parameters.Read.Length);
+    case IRP_MJ_WRITE:
+        return writeLine(port, irp, location->Parameters.Write.Length);
+    default:
+        return deviceControl(port->line, irp);
+    }
+}
+
+}  // namespace trzmon_host

@@ -1,0 +1,37 @@
+#pragma once
+// The real serial ports under the monitor driver: one device per COM port,
+// "\Device\Serial<n-1>" with the link "\??\COM<n>", each over the terminal
+// line that the COM map names. An open opens the line (one caller at a
+// time, as a serial driver allows); a read waits for bytes at most the read
+// time-out and may return none.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/nt/io_manager.h"
+
+namespace trzmon_host {
+
+class TermiosSerialPorts {
+public:
+    explicit TermiosSerialPorts(std::chrono::milliseconds readTimeout);
+    ~TermiosSerialPorts();
+    TermiosSerialPorts(const TermiosSerialPorts&) = delete;
+    TermiosSerialPorts& operator=(const TermiosSerialPorts&) = delete;
+
+    void addPort(int com, const std::string& path);
+    // Whether a filter device sits on the port's stack.
+    bool isAttached(int com) const;
+
+    struct Port;
+
+private:
+    static nt::NTSTATUS dispatch(nt::DEVICE_OBJECT* device, nt::IRP* irp);
+
+    std::chrono::milliseconds readTimeout_;
+    nt::DRIVER_OBJECT* driver_ = nullptr;
+    std::map<int, std::unique_ptr<Port>> ports_;
+};
+
+}  // namespace trzmon_host

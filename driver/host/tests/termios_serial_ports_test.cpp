@@ -1,0 +1,138 @@
+// The real serial ports under the driver, over a pseudo-terminal pair: what
+// each serial request does on the line and what it answers.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "driver/serial_ioctl.h"
+#include "termios_serial_ports.h"
+#include "testing/pty_pair.h"
+
+using namespace nt;
+using namespace serial_ioctl;
+
+namespace {
+
+std::string u32(std::uint32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+class TermiosSerialPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line_.ok());
+        ports_.addPort(1, line_.a());
+        ASSERT_EQ(NtCreateFile(&file_, "\\??\\COM1", FILE_ALL_ACCESS).Status, STATUS_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        if (file_)
+            NtClose(file_);
+    }
+
+    IoResult control(ULONG code, const std::string& input = {}, ULONG outputLength = 0)
+    {
+        output_.assign(outputLength, 0);
+        return NtDeviceIoControlFile(file_, code, input.data(), static_cast<ULONG>(input.size()), output_.data(),
+                                     outputLength);
+    }
+
+    testing_support::PtyPair line_;
+    trzmon_host::TermiosSerialPorts ports_{std::chrono::milliseconds(1)};
+    FILE_OBJECT* file_ = nullptr;
+    std::string output_;
+};
+
+TEST_F(TermiosSerialPortsTest, SettingsAreAppliedAndReadBack)
+{
+    struct Case {
+        const char* name;
+        ULONG code;
+        std::string input;
+        NTSTATUS status;
+    };
+    const Case cases[] = {
+        {"baud rate", IOCTL_SERIAL_SET_BAUD_RATE, u32(19200), STATUS_SUCCESS},
+        {"rate without a constant", IOCTL_SERIAL_SET_BAUD_RATE, u32(14400), STATUS_SUCCESS},
+        {"baud rate 0", IOCTL_SERIAL_SET_BAUD_RATE, u32(0), STATUS_INVALID_PARAMETER},
+        {"short baud rate", IOCTL_SERIAL_SET_BAUD_RATE, "\x01\x02", STATUS_BUFFER_TOO_SMALL},
+        {"two stop bits", IOCTL_SERIAL_SET_LINE_CONTROL, std::string("\x02\x00\x08", 3), STATUS_SUCCESS},
+        {"1.5 stop bits", IOCTL_SERIAL_SET_LINE_CONTROL, std::string("\x01\x00\x08", 3), STATUS_INVALID_PARAMETER},
+        {"unknown parity", IOCTL_SERIAL_SET_LINE_CONTROL, std::string("\x00\x05\x08", 3), STATUS_INVALID_PARAMETER},
+        {"short line control", IOCTL_SERIAL_SET_LINE_CONTROL, std::string("\x00\x00", 2), STATUS_BUFFER_TOO_SMALL},
+        // A pseudo-terminal has no modem lines; that is no failure.
+        {"dtr", IOCTL_SERIAL_SET_DTR, "", STATUS_SUCCESS},
+        {"rts", IOCTL_SERIAL_CLR_RTS, "", STATUS_SUCCESS},
+        {"break", IOCTL_SERIAL_SET_BREAK_ON, "", STATUS_SUCCESS},
+        {"break off", IOCTL_SERIAL_SET_BREAK_OFF, "", STATUS_SUCCESS},
+        {"xoff", IOCTL_SERIAL_SET_XOFF, "", STATUS_SUCCESS},
+        {"xon", IOCTL_SERIAL_SET_XON, "", STATUS_SUCCESS},
+        {"unknown code", 0x1B0060, "", STATUS_INVALID_DEVICE_REQUEST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(control(c.code, c.input).Status, c.status);
+    }
+    const IoResult baud = control(IOCTL_SERIAL_GET_BAUD_RATE, {}, 4);
+    EXPECT_EQ(baud.Status, STATUS_SUCCESS);
+    EXPECT_EQ(output_.substr(0, baud.Information), u32(14400));
+    const IoResult lineControl = control(IOCTL_SERIAL_GET_LINE_CONTROL, {}, 3);
+    EXPECT_EQ(lineControl.Status, STATUS_SUCCESS);
+    EXPECT_EQ(output_.substr(0, lineControl.Information), std::string("\x02\x00\x08", 3));
+    EXPECT_EQ(control(IOCTL_SERIAL_GET_BAUD_RATE, {}, 3).Status, STATUS_BUFFER_TOO_SMALL);
+}
+
+TEST_F(TermiosSerialPortsTest, BytesCrossTheLineBothWays)
+{
+    const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    EXPECT_EQ(NtWriteFile(file_, "to the line", 11).Information, 11u);
+    std::string received;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        char buffer[32];
+        const ssize_t n = ::read(remote, buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        return received == "to the line";
+    }));
+
+    char buffer[32];
+    const IoResult nothing = NtReadFile(file_, buffer, sizeof buffer);
+    EXPECT_EQ(nothing.Status, STATUS_SUCCESS);
+    EXPECT_EQ(nothing.Information, 0u);
+
+    ASSERT_EQ(::write(remote, "back", 4), 4);
+    std::string read;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        const IoResult r = NtReadFile(file_, buffer, sizeof buffer);
+        read.append(buffer, r.Information);
+        return read == "back";
+    }));
+    ::close(remote);
+}
+
+TEST_F(TermiosSerialPortsTest, PortOpensForOneCallerAtATime)
+{
+    FILE_OBJECT* second = nullptr;
+    EXPECT_EQ(NtCreateFile(&second, "\\??\\COM1", FILE_ALL_ACCESS).Status, STATUS_ACCESS_DENIED);
+    NtClose(file_);
+    file_ = nullptr;
+    ASSERT_EQ(NtCreateFile(&second, "\\??\\COM1", FILE_ALL_ACCESS).Status, STATUS_SUCCESS);
+    NtClose(second);
+    EXPECT_FALSE(ports_.isAttached(1));
+}
+
+TEST(TermiosSerialPorts, AbsentDeviceDoesNotOpen)
+{
+    trzmon_host::TermiosSerialPorts ports{std::chrono::milliseconds(1)};
+    ports.addPort(2, "/nonexistent/trz-test-port");
+    FILE_OBJECT* file = nullptr;
+    EXPECT_EQ(NtCreateFile(&file, "\\??\\COM2", FILE_ALL_ACCESS).Status, STATUS_NO_SUCH_DEVICE);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// trzmon as a process, over a pseudo-terminal pair that stands for a real
+// port and its cable: a program uses the published port while a client of
+// the control socket reads what the driver recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "driver/monitor_protocol.h"
+#include "platform/devices/device.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
+
+extern char** environ;
+
+using namespace trzmon;
+using platform::devices::Device;
+
+namespace {
+
+struct Record {
+    std::int32_t type;
+    std::string data;
+    bool operator==(const Record&) const = default;
+};
+
+std::string u32(std::uint32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+// Reads records from the control device as they come, joining data that
+// arrived in pieces into one record of its type.
+class RecordReader {
+public:
+    explicit RecordReader(Device& device) : device_(device) {}
+
+    const std::vector<Record>& poll()
+    {
+        std::vector<char> buffer(MONITOR_READ_BUFFER_SIZE);
+        for (;;) {
+            const auto result = device_.DeviceIoControl(IOCTL_MONITOR_READ, nullptr, 0, buffer.data(),
+                                                        MONITOR_READ_BUFFER_SIZE);
+            if (result.status != 0 || result.information == 0)
+                return records_;
+            std::size_t at = 0;
+            while (at + 8 <= result.information) {
+                Record r;
+                std::uint32_t length;
+                std::memcpy(&r.type, buffer.data() + at, 4);
+                std::memcpy(&length, buffer.data() + at + 4, 4);
+                r.data.assign(buffer.data() + at + 8, length);
+                at += 8 + length;
+                const bool isData = r.type == MONREC_RX_DATA || r.type == MONREC_TX_DATA;
+                if (isData && !records_.empty() && records_.back().type == r.type)
+                    records_.back().data += r.data;
+                else
+                    records_.push_back(r);
+            }
+        }
+    }
+
+    bool has(const Record& wanted)
+    {
+        const auto& all = poll();
+        return std::find(all.begin(), all.end(), wanted) != all.end();
+    }
+
+private:
+    Device& device_;
+    std::vector<Record> records_;
+};
+
+// Reads what is there without waiting; appends it to text.
+void drain(int fd, std::string& text)
+{
+    char buffer[256];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+class TrzmonProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line_.ok());
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", line_.a()));
+        // No other port: the test never touches the machine's own lines.
+        for (int n = 2; n <= 32; ++n)
+            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
+                                                                        "/nonexistent/trz-test-port"));
+        const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+        const char* argv[] = {host.c_str(), nullptr};
+        ASSERT_EQ(posix_spawn(&pid_, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            return std::filesystem::exists(socket()) && std::filesystem::is_symlink(link());
+        }));
+        device_ = Device::Open("TrzMon");
+        ASSERT_TRUE(device_.valid()) << device_.error();
+    }
+
+    void TearDown() override
+    {
+        device_.Close();
+        if (program_ >= 0)
+            ::close(program_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    std::string socket() const { return runtime_.path() + "/trz/TrzMon"; }
+    std::string link() const { return runtime_.path() + "/trz/COM1"; }
+
+    std::uint32_t start(std::uint32_t port)
+    {
+        return device_.DeviceIoControl(IOCTL_MONITOR_START, u32(port).data(), 4, nullptr, 0).status;
+    }
+
+    void openProgram()
+    {
+        program_ = ::open(link().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(program_, 0);
+    }
+
+    // The host's exit status, once it has ended within the limit.
+    std::optional<int> exitStatus(std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        int status = 0;
+        if (!testing_support::waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit))
+            return std::nullopt;
+        pid_ = -1;
+        return status;
+    }
+
+    testing_support::PtyPair line_;
+    testing_support::TempDir runtime_;
+    testing_support::TempDir config_;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
+    pid_t pid_ = -1;
+    Device device_;
+    int program_ = -1;
+};
+
+TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+
+    ASSERT_EQ(::write(program_, "hello", 5), 5);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_TX_DATA, "hello"}); }));
+    const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    std::string onTheLine;
+    EXPECT_TRUE(testing_support::waitFor([&] { drain(remote, onTheLine); return onTheLine == "hello"; }));
+
+    ASSERT_EQ(::write(remote, "world", 5), 5);
+    std::string programRead;
+    EXPECT_TRUE(testing_support::waitFor([&] { drain(program_, programRead); return programRead == "world"; }));
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_RX_DATA, "world"}); }));
+    ::close(remote);
+
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+    ::cfsetispeed(&settings, B19200);
+    ::cfsetospeed(&settings, B19200);
+    ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(19200)}); }));
+
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+
+    EXPECT_EQ(records.poll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
+                                                   {MONREC_TX_DATA, "hello"},
+                                                   {MONREC_RX_DATA, "world"},
+                                                   {MONREC_BAUDRATE_SET, u32(19200)},
+                                                   {MONREC_PORT_CLOSED, ""}}));
+}
+
+TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(link().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(socket().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((runtime_.path() + "/trz").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(TrzmonProcessTest, StopBitsBecomeLineControl)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+    settings.c_cflag |= CSTOPB;
+    ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+    // Two stop bits, no parity, eight data bits: a pseudo-terminal keeps no other word.
+    EXPECT_TRUE(testing_support::waitFor(
+        [&] { return records.has({MONREC_PORT_PARAMETERS_SET, std::string("\x02\x00\x08", 3)}); }));
+}
+
+TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    ASSERT_EQ(::tcflow(program_, TCOOFF), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XOFF_SET, ""}); }));
+    ASSERT_EQ(::tcflow(program_, TCOON), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }));
+}
+
+TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    device_.Close();
+
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    // The link goes first; the host then waits for the program.
+    ASSERT_TRUE(testing_support::waitFor([&] { return !std::filesystem::exists(link()); }));
+    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+
+    ::close(program_);
+    program_ = -1;
+    const auto status = exitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket()));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+#include "monitor_buffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace trzmon {
+
+using namespace nt;
+
+namespace {
+
+struct MonitorBuffer {
+    KSPIN_LOCK lock;
+    MonitorBlock* head = nullptr;
+    ULONG count = 0;
+    // Written by start and stop, read by completion routines without the lock.
+    std::atomic<bool> monitoring{false};
+    std::atomic<ULONG> port{0};
+};
+
+MonitorBuffer g_buffer;
+
+MonitorBlock* allocateBlock()
+{
+    auto* block = static_cast<MonitorBlock*>(ExAllocatePoolWithTag(NonPagedPool, MONITOR_BLOCK_SIZE, MONITOR_POOL_TAG));
+    if (block) {
+        block->used = 0;
+        block->next = nullptr;
+    }
+    return block;
+}
+
+// Closes the records gathered so far into a block of their own. Lock held.
+void openNewBlock()
+{
+    MonitorBlock* head = g_buffer.head;
+    if (g_buffer.count >= MONITOR_MAX_BLOCKS) {
+        DbgPrint("TrzMon ***** Dropping data.\n");
+        head->used = 0;
+        return;
+    }
+    if (head->used == 0)
+        return;
+    MonitorBlock* block = allocateBlock();
+    if (!block) {
+        head->used = 0;
+        return;
+    }
+    block->next = head;
+    g_buffer.head = block;
+    ++g_buffer.count;
+}
+
+// One record of at most MONITOR_MAX_RECORD_DATA bytes. Lock held.
+void appendOne(MonitorRecordType type, ULONG length, const UCHAR* data)
+{
+    if (g_buffer.head->used + length + MONITOR_RECORD_HEADER_SIZE > MONITOR_BLOCK_RECORD_LIMIT)
+        openNewBlock();
+    UCHAR* at = g_buffer.head->records + g_buffer.head->used;
+    const std::int32_t typeValue = type;
+    std::memcpy(at, &typeValue, 4);
+    std::memcpy(at + 4, &length, 4);
+    if (length)
+        std::memcpy(at + MONITOR_RECORD_HEADER_SIZE, data, length);
+    g_buffer.head->used += length + MONITOR_RECORD_HEADER_SIZE;
+}
+
+}  // namespace
+
+NTSTATUS MonAllocateFirstBlock()
+{
+    KeInitializeSpinLock(&g_buffer.lock);
+    g_buffer.monitoring = false;
+    g_buffer.port = 0;
+    g_buffer.head = allocateBlock();
+    g_buffer.count = g_buffer.head ? 1 : 0;
+    return g_buffer.head ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+}
+
+void MonFreeAllBlocks()
+{
+    KIRQL irql;
+    KeAcquireSpinLock(&g_buffer.lock, &irql);
+    MonitorBlock* block = g_buffer.head;
+    g_buffer.head = nullptr;
+    g_buffer.count = 0;
+    KeReleaseSpinLock(&g_buffer.lock, irql);
+    while (block) {
+        MonitorBlock* next = block->next;
+        ExFreePoolWithTag(block, MONITOR_POOL_TAG);
+        block = next;
+    }
+}
+
+void MonAppendRecord(MonitorRecordType type, ULONG length, const void* data)
+{
+    if (!g_buffer.monitoring.load(std::memory_order_relaxed))
+        return;
+    const auto* bytes = static_cast<const UCHAR*>(data);
+    KIRQL irql;
+    KeAcquireSpinLock(&g_buffer.lock, &irql);
+    // A stop during unload leaves no block; a late completion then has
+    // nowhere to write.
+    if (g_buffer.head) {
+        do {
+            const ULONG chunk = std::min(length, MONITOR_MAX_RECORD_DATA);
+            appendOne(type, chunk, bytes);
+            bytes += chunk;
+            length -= chunk;
+        } while (length > 0);
+    }
+    KeReleaseSpinLock(&g_buffer.lock, irql);
+}
+
+void MonStartMonitoring(ULONG port)
+{
+    g_buffer.port = port;
+    g_buffer.monitoring = true;
+}
+
+void MonClearSelection()
+{
+    g_buffer.monitoring = false;
+    g_buffer.port = 0;
+}
+
+ULONG MonSelectedPort()
+{
+    return g_buffer.monitoring.load(std::memory_order_relaxed) ? g_buffer.port.load(std::memory_order_relaxed) : 0;
+}
+
+void MonStopMonitoring()
+{
+    MonClearSelection();
+    KIRQL irql;
+    KeAcquireSpinLock(&g_buffer.lock, &irql);
+    if (g_buffer.head) {
+        MonitorBlock* older = g_buffer.head->next;
+        g_buffer.head->next = nullptr;
+        g_buffer.head->used = 0;
+        g_buffer.count = 1;
+        while (older) {
+            MonitorBlock* next = older->next;
+            ExFreePoolWithTag(older, MONITOR_POOL_TAG);
+            older = next;
+        }
+    }
+    KeReleaseSpinLock(&g_buffer.lock, irql);
+}
+
+NTSTATUS MonReadRecords(void* output, ULONG outputLength, ULONG* bytesReturned)
+{
+    *bytesReturned = 0;
+    if (outputLength < MONITOR_READ_BUFFER_SIZE)
+        return STATUS_BUFFER_TOO_SMALL;
+    KIRQL irql;
+    KeAcquireSpinLock(&g_buffer.lock, &irql);
+    MonitorBlock* head = g_buffer.head;
+    if (!head || (head->used == 0 && !head->next)) {
+        KeReleaseSpinLock(&g_buffer.lock, irql);
+        return STATUS_SUCCESS;
+    }
+    // With the list full the oldest block is handed out as it is; closing the
+    // head first would throw its records away although a block is about to
+    // become free.
+    if (g_buffer.count < MONITOR_MAX_BLOCKS)
+        openNewBlock();
+    head = g_buffer.head;
+    if (!head->next) {
+        std::memcpy(output, head->records, head->used);
+        *bytesReturned = head->used;
+        head->used = 0;
+        KeReleaseSpinLock(&g_buffer.lock, irql);
+        return STATUS_SUCCESS;
+    }
+    MonitorBlock* previous = head;
+    while (previous->next->next)
+        previous = previous->next;
+    MonitorBlock* oldest = previous->next;
+    previous->next = nullptr;
+    --g_buffer.count;
+    KeReleaseSpinLock(&g_buffer.lock, irql);
+    std::memcpy(output, oldest->records, oldest->used);
+    *bytesReturned = oldest->used;
+    ExFreePoolWithTag(oldest, MONITOR_POOL_TAG);
+    return STATUS_SUCCESS;
+}
+
+}  // namespace trzmon

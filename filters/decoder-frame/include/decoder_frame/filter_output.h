@@ -1,0 +1,59 @@
+#pragma once
+// The plug-in-owned output of one decoder run: data bytes and their DataAttr
+// bytes in two parallel arrays with one length. The host reads the arrays
+// after Filter returns, until the next Filter call or the unloading.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace decoders {
+
+class FilterOutput {
+public:
+    // Largest count that the interface's signed 32-bit outCount can carry.
+    static constexpr size_t kMaxLength = 0x7FFFFFFF;
+
+    FilterOutput() = default;
+    // An output that never holds more than maxLength bytes.
+    explicit FilterOutput(size_t maxLength) : maxLength_(maxLength < kMaxLength ? maxLength : kMaxLength) {}
+    ~FilterOutput();
+    FilterOutput(const FilterOutput&) = delete;
+    FilterOutput& operator=(const FilterOutput&) = delete;
+
+    // Frees both arrays; length and capacity go back to 0.
+    void clear();
+
+    // Appends one byte and its attribute, growing first when full. Once the
+    // arrays cannot grow (no memory, or past what a 32-bit count can hold)
+    // the output is failed and every later append is dropped.
+    void append(uint8_t byte, uint8_t attr);
+    void append(const uint8_t* data, const uint8_t* attrs, size_t count);
+    // A text line: the first character with attr, every further one with
+    // attr & 0xF3, so only a line's first byte can start a row or keep the
+    // direction colour. An empty text appends nothing.
+    void appendText(std::string_view text, uint8_t attr);
+
+    bool failed() const { return failed_; }
+    size_t size() const { return length_; }
+    size_t capacity() const { return capacity_; }
+    uint8_t* data() const { return data_; }
+    uint8_t* attrs() const { return attrs_; }
+
+private:
+    bool grow();
+
+    uint8_t* data_ = nullptr;
+    uint8_t* attrs_ = nullptr;
+    size_t length_ = 0;
+    size_t capacity_ = 0;
+    bool failed_ = false;
+    size_t maxLength_ = kMaxLength;
+};
+
+// Attribute bits of the captured data that the decoders use.
+inline constexpr uint8_t kAttrSent = 0x01;
+inline constexpr uint8_t kAttrInfo = 0x02;
+// Bits 2 and 3 (direction colour, new row) belong to a line's first byte only.
+inline constexpr uint8_t kAttrFollowingMask = 0xF3;
+
+}  // namespace decoders

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "decoder_frame/filter_output.h"
+
+namespace decoders {
+namespace {
+
+struct GrowthCase {
+    size_t appends;
+    size_t capacity;
+};
+
+class FilterOutputGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+// Doubling from 2000 until the capacity reaches 100000, then steps of 100000:
+// 2000, 4000, ..., 64000, 128000, 228000.
+TEST_P(FilterOutputGrowth, CapacityAfterAppends)
+{
+    FilterOutput out;
+    for (size_t i = 0; i < GetParam().appends; ++i)
+        out.append(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8));
+    EXPECT_EQ(out.capacity(), GetParam().capacity);
+    ASSERT_EQ(out.size(), GetParam().appends);
+    for (size_t i = 0; i < out.size(); i += 997) {
+        ASSERT_EQ(out.data()[i], static_cast<uint8_t>(i)) << i;
+        ASSERT_EQ(out.attrs()[i], static_cast<uint8_t>(i >> 8)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, FilterOutputGrowth,
+                         ::testing::Values(GrowthCase{0, 0}, GrowthCase{1, 2000},
+                                           GrowthCase{1999, 2000}, GrowthCase{2000, 2000},
+                                           GrowthCase{2001, 4000}, GrowthCase{64000, 64000},
+                                           GrowthCase{64001, 128000},
+                                           GrowthCase{128001, 228000},
+                                           GrowthCase{228001, 328000}));
+
+TEST(FilterOutput, TextLineMarksOnlyItsFirstByte)
+{
+    FilterOutput out;
+    out.appendText("Ack", 0x0F);
+    out.appendText("", 0x0F);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), 3), "Ack");
+    EXPECT_EQ(out.attrs()[0], 0x0F);
+    EXPECT_EQ(out.attrs()[1], 0x03);
+    EXPECT_EQ(out.attrs()[2], 0x03);
+}
+
+// Growth that cannot happen fails the output instead of writing past it.
+TEST(FilterOutput, GrowthPastTheLimitFailsAndKeepsWhatFits)
+{
+    FilterOutput out(2500);
+    for (int i = 0; i < 2600; ++i)
+        out.append('a', 0);
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.size(), 2500u);
+    EXPECT_EQ(out.capacity(), 2500u);
+}
+
+TEST(FilterOutput, ClearReleasesEverything)
+{
+    FilterOutput out;
+    out.append(1, 1);
+    out.clear();
+    EXPECT_EQ(out.size(), 0u);
+    EXPECT_EQ(out.capacity(), 0u);
+    EXPECT_EQ(out.data(), nullptr);
+    EXPECT_FALSE(out.failed());
+}
+
+}  // namespace
+}  // namespace decoders

@@ -1,0 +1,57 @@
+#pragma once
+// The Modbus function decoder that the RTU and TCP plug-ins share. Frames are
+// told apart by function code, length and (for RTU) their CRC; whether a
+// request or a response comes next is tracked, because a read request and its
+// response share a function code but not a layout.
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder_frame/decoder.h"
+
+namespace decoders {
+
+enum class ModbusFrame {
+    ReadRequest,
+    ReadResponse,
+    Exception,
+    WriteSingle,
+    ExceptionStatusRequest,
+    ExceptionStatusResponse,
+    WriteMultipleRequest,
+    WriteMultipleResponse,
+};
+
+// How the function (PDU) is wrapped on one transport.
+class ModbusFraming {
+public:
+    virtual ~ModbusFraming() = default;
+    // Bytes before the function code, and after the function's data.
+    virtual size_t headerLength() const = 0;
+    virtual size_t trailerLength() const = 0;
+    // Offset of the station or unit byte from the frame's first byte.
+    virtual size_t unitOffset() const = 0;
+    // "station" or "Unit ID".
+    virtual const char* unitLabel() const = 0;
+    // Whether a frame may start at p at all; tested before the function code.
+    virtual bool mayStart(const DecoderInput& in, size_t p) const = 0;
+    // Whether the length bytes at p (already known to lie inside the input)
+    // form a frame of that kind.
+    virtual bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+                         bool responseExpected) const = 0;
+};
+
+class ModbusDecoder : public Decoder {
+public:
+    explicit ModbusDecoder(const ModbusFraming& framing) : framing_(framing) {}
+    void reset() override { responseExpected_ = false; }
+    size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
+
+private:
+    const ModbusFraming& framing_;
+    bool responseExpected_ = false;
+};
+
+// Appends "Exception: " and the text of the exception code, both with attr.
+void ModbusExceptionText(uint8_t code, uint8_t attr, FilterOutput& out);
+
+}  // namespace decoders

@@ -1,0 +1,28 @@
+#pragma once
+// Modbus RTU: station byte, function, data, CRC-16 low byte first. A frame is
+// recognised only by a matching CRC.
+#include "modbus/modbus_decoder.h"
+
+namespace decoders {
+
+class ModbusRtuFraming : public ModbusFraming {
+public:
+    size_t headerLength() const override { return 1; }
+    size_t trailerLength() const override { return 2; }
+    size_t unitOffset() const override { return 0; }
+    const char* unitLabel() const override { return "station"; }
+    bool mayStart(const DecoderInput&, size_t) const override { return true; }
+    bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+                 bool responseExpected) const override;
+};
+
+// The protocol of the "Modbus RTU" plug-in.
+class ModbusRtuDecoder : public ModbusDecoder {
+public:
+    ModbusRtuDecoder() : ModbusDecoder(framing_) {}
+
+private:
+    ModbusRtuFraming framing_;
+};
+
+}  // namespace decoders

@@ -1,0 +1,189 @@
+// Requests and responses that pymodbus's client and server exchange, over a
+// pseudo-terminal link (RTU) and over loopback TCP, decode to the texts that
+// carry the station or unit, function, address, count and data that the
+// client asked for and got.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "decoder_testing.h"
+#include "modbus/modbus_rtu.h"
+#include "modbus_tcp.h"
+
+namespace decoders {
+namespace {
+
+struct Op {
+    std::map<std::string, unsigned> fields;
+    std::vector<unsigned> values;
+    bool has(const std::string& key) const { return fields.count(key) > 0; }
+    unsigned at(const std::string& key) const { return fields.at(key); }
+};
+
+struct Exchange {
+    std::vector<Op> ops;
+    std::vector<uint8_t> bytes;
+};
+
+Exchange RunPeer(const char* mode)
+{
+    Exchange exchange;
+    const std::string command = std::string("/usr/bin/python3 ") + MODBUS_EXCHANGE_SCRIPT + " " + mode;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return exchange;
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return {};
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind, word;
+        words >> kind;
+        if (kind == "bytes") {
+            words >> word;
+            exchange.bytes = testing::Hex(word);
+        } else if (kind == "op") {
+            Op op;
+            while (words >> word) {
+                const auto eq = word.find('=');
+                const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+                if (key == "values") {
+                    std::istringstream list(value);
+                    std::string item;
+                    while (std::getline(list, item, ','))
+                        op.values.push_back(unsigned(std::stoul(item)));
+                } else {
+                    op.fields[key] = unsigned(std::stoul(value));
+                }
+            }
+            exchange.ops.push_back(op);
+        }
+    }
+    return exchange;
+}
+
+const char* FunctionText(unsigned fc)
+{
+    switch (fc) {
+    case 1: return "Read Coils (FC1) ";
+    case 2: return "Read input discretes (FC 2) ";
+    case 3: return "Read multiple registers (FC3) ";
+    case 4: return "Read input registers (FC 4) ";
+    case 5: return "Write coil (FC 5) ";
+    case 6: return "Write single register (FC 6) ";
+    case 15: return "Force multiple coils (FC 15) ";
+    case 16: return "Write multiple registers (FC 16) ";
+    }
+    return "?";
+}
+
+const char* ExceptionText(unsigned code)
+{
+    switch (code) {
+    case 1: return "ILLEGAL FUNCTlON (0x01) ";
+    case 2: return "ILLEGAL DATA ADDRESS (0x02) ";
+    case 3: return "ILLEGAL DATA VALUE (0x03) ";
+    }
+    return "?";
+}
+
+// What the decoder must show for one request and its answer, from what the
+// client sent and received.
+std::string Expected(const Op& op, const std::string& unitLabel)
+{
+    const unsigned fc = op.at("fc");
+    const std::string head = FunctionText(fc) + unitLabel + ": " + std::to_string(op.at("unit")) + " ";
+    const std::string address = "address: " + std::to_string(op.at("address"));
+    const std::string addressCount = address + " count: " + (op.has("count") ? std::to_string(op.at("count")) : "") + " ";
+    std::string text;
+    switch (fc) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        text = head + addressCount;
+        break;
+    case 5: {
+        const std::string once = head + address + " data: " + (op.values.at(0) ? "ON" : "OFF");
+        return once + once;  // the response echoes the request
+    }
+    case 6: {
+        const std::string once = head + address + " data: " + std::to_string(op.values.at(0));
+        return once + once;
+    }
+    case 15:
+        text = head + addressCount + " data: ";
+        for (unsigned v : op.values)
+            text += " " + std::to_string(v);
+        return text + "OK";
+    case 16:
+        text = head + addressCount + " data: ";
+        for (unsigned v : op.values)
+            text += std::to_string(v) + " ";
+        return text + "OK";
+    }
+    if (op.has("exception"))
+        return text + "Exception: " + ExceptionText(op.at("exception"));
+    if (fc == 1) {
+        text += "Data:";
+        for (size_t i = 0; i < op.values.size(); ++i)
+            text += (i % 8 == 0 ? " " : "") + std::to_string(op.values[i]);
+    } else if (fc == 2) {
+        text += "Data: ";
+        for (size_t i = 0; i < op.values.size(); ++i)
+            text += std::to_string(op.values[i]) + " " + (i % 8 == 7 ? "   " : "");
+    } else {
+        text += "Data: ";
+        for (unsigned v : op.values)
+            text += std::to_string(v) + " ";
+    }
+    return text;
+}
+
+struct Transport {
+    const char* mode;
+    const char* unitLabel;
+    Decoder& (*decoder)();
+};
+
+Decoder& Rtu()
+{
+    static ModbusRtuDecoder d;
+    return d;
+}
+Decoder& Tcp()
+{
+    static ModbusTcpDecoder d;
+    return d;
+}
+
+void PrintTo(const Transport& t, std::ostream* os) { *os << t.mode; }
+
+class PymodbusExchange : public ::testing::TestWithParam<Transport> {};
+
+TEST_P(PymodbusExchange, DecodesToWhatTheClientAskedAndGot)
+{
+    const auto exchange = RunPeer(GetParam().mode);
+    ASSERT_FALSE(exchange.ops.empty()) << "the pymodbus peer did not run";
+    ASSERT_FALSE(exchange.bytes.empty());
+    std::string expected;
+    for (const auto& op : exchange.ops)
+        expected += Expected(op, GetParam().unitLabel);
+    const auto decoded = testing::Decode(GetParam().decoder(), exchange.bytes);
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modbus, PymodbusExchange,
+                         ::testing::Values(Transport{"rtu", "station", Rtu}, Transport{"tcp", "Unit ID", Tcp}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+}  // namespace
+}  // namespace decoders

@@ -1,0 +1,29 @@
+#pragma once
+// Modbus TCP: a 7-byte header (transaction, protocol identifier 0, length,
+// unit) before the function, no checksum. Frames are recognised by that
+// pattern, the function code and their length.
+#include "modbus/modbus_decoder.h"
+
+namespace decoders {
+
+class ModbusTcpFraming : public ModbusFraming {
+public:
+    size_t headerLength() const override { return 7; }
+    size_t trailerLength() const override { return 0; }
+    size_t unitOffset() const override { return 6; }
+    const char* unitLabel() const override { return "Unit ID"; }
+    bool mayStart(const DecoderInput& in, size_t p) const override;
+    bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+                 bool responseExpected) const override;
+};
+
+// The protocol of the "Modbus TCP" plug-in.
+class ModbusTcpDecoder : public ModbusDecoder {
+public:
+    ModbusTcpDecoder() : ModbusDecoder(framing_) {}
+
+private:
+    ModbusTcpFraming framing_;
+};
+
+}  // namespace decoders
