@@ -1,9 +1,9 @@
 #include "analyzer/trz_doc.h"
 
-#include "analyzer/progress.h"
 #include "analyzer/string_table.h"
 #include "analyzer/text_functions.h"
 #include "platform/mfc/dialogs.h"
+#include "plugins/decoder_progress.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -147,9 +147,8 @@ void CTrzDoc::Serialize()
 
 bool CTrzDoc::SaveCaptureFile(const std::string& path)
 {
-    Progress& progress = CurrentProgress();
     const std::int32_t count = store_->GetCount();
-    progress.Start(count);
+    trz::plugins::ProgressStart(static_cast<std::uint32_t>(count));
 
     // A store keeps its times from its first timed byte on, also when it
     // has been emptied since: such a file is the marker alone.
@@ -172,7 +171,7 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
             store_->GetTime(i, time);
             PutTime(file, time);
         }
-        if (!progress.Step(i)) {
+        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(i))) {
             ok = false;
             break;
         }
@@ -185,13 +184,12 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
     }
     if (ok)
         SetModifiedFlag(false);
-    progress.End();
+    trz::plugins::ProgressEnd();
     return ok;
 }
 
 bool CTrzDoc::LoadCaptureFile(const std::string& path)
 {
-    Progress& progress = CurrentProgress();
     std::vector<std::uint8_t> file;
     int error = 0;
     if (!ReadAll(path, file, error)) {
@@ -199,7 +197,7 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
         return false;
     }
     const std::size_t length = file.size();
-    progress.Start(static_cast<std::int64_t>(length));
+    trz::plugins::ProgressStart(static_cast<std::uint32_t>(length));
 
     const bool timed = length >= 2 && file[0] == kTimeMarker && file[1] == kTimeMarker;
     const std::size_t recordSize = timed ? 10 : 2;
@@ -221,12 +219,12 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
             complete = false;
             break;
         }
-        if (!progress.Step(static_cast<std::int64_t>(offset))) {
+        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(offset))) {
             complete = offset >= length;
             break;
         }
     }
-    progress.End();
+    trz::plugins::ProgressEnd();
     UpdateAllViews(nullptr, HINT_NEW_DATA);
     if (complete)
         SetPathName(path);

@@ -1,7 +1,7 @@
-#include "analyzer/progress.h"
 #include "analyzer/trz_doc.h"
 #include "fixed_store_options.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "plugins/decoder_progress.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -176,21 +176,25 @@ TEST_F(CaptureFile, ALoadBeyondTheDocumentLimitStopsWithOneMessage)
     EXPECT_EQ(doc.GetPathName(), "");
 }
 
-class CancelAt : public Progress {
+// The user presses Esc and confirms once the display reaches `at` per mille.
+class CancelAt : public trz::plugins::ProgressDisplay {
 public:
-    explicit CancelAt(std::int64_t at) : at_(at) { SetProgress(this); }
-    ~CancelAt() override { SetProgress(nullptr); }
-    void Start(std::int64_t) override {}
-    bool Step(std::int64_t position) override { return position < at_; }
-    void End() override {}
+    explicit CancelAt(int at) : at_(at), active_(*this) {}
+    void open() override {}
+    void setValue(int value) override { value_ = value; }
+    void close() override {}
+    bool escapeHeld() override { return value_ >= at_; }
+    bool confirmCancel() override { return true; }
 
 private:
-    std::int64_t at_;
+    int at_;
+    int value_ = 0;
+    trz::plugins::ActiveProgress active_;
 };
 
 TEST_F(CaptureFile, ACancelledLoadKeepsWhatWasReadWithoutThePath)
 {
-    CancelAt cancel(4);
+    CancelAt cancel(500);
     CTrzDoc& doc = NewDoc();
     EXPECT_FALSE(doc.LoadCaptureFile(Golden("untimed.hex")));
     EXPECT_EQ(doc.GetData().GetCount(), 2);
