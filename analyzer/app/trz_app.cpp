@@ -10,6 +10,7 @@
 #include "platform/paths/program_dir.h"
 #include "platform/strict_number.h"
 
+#include <array>
 #include <filesystem>
 
 namespace analyzer {
@@ -34,6 +35,26 @@ std::int32_t NumberOrZero(const std::string& text)
         return 0;
     return static_cast<std::int32_t>(*value);
 }
+
+// The filter options' choices from the plug-ins found at the start; a
+// decoder already chosen for another slot is not offered again.
+class HostFilterChoices : public FilterCatalog {
+public:
+    explicit HostFilterChoices(const trz::plugins::FilterCatalog& catalog) : catalog_(catalog) {}
+
+    std::vector<std::string> DecoderNames(int slot) override
+    {
+        std::array<std::string, trz::plugins::kDecoderSlots> values;
+        if (const COptions* options = CTrzApp::Options())
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = options->GetValueText(OPTION_FILTER1 + static_cast<int>(i));
+        return trz::plugins::FillFilterChoices(catalog_, slot, values);
+    }
+    std::vector<std::string> InlineNames() override { return trz::plugins::FillInlineFilterChoices(catalog_); }
+
+private:
+    const trz::plugins::FilterCatalog& catalog_;
+};
 
 }  // namespace
 
@@ -95,7 +116,7 @@ bool CTrzApp::InitInstance()
     monitorDevices = services_.OpenMonitorDevices();
     services_.LoadLanguageLibrary();
     services_.ReadNetworkAdapters();
-    services_.DiscoverFilterPlugins();
+    filters = trz::plugins::ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
     portProbe_ = std::make_unique<SerialPortProbe>();
@@ -103,6 +124,8 @@ bool CTrzApp::InitInstance()
     environment.storage = optionsStorage_.get();
     environment.app = &shared;
     environment.ports = portProbe_.get();
+    filterChoices_ = std::make_unique<HostFilterChoices>(filters);
+    environment.filters = filterChoices_.get();
     environment.showMessage = [](const std::string& text) { platform::mfc::AfxMessageBox(text); };
     ownedOptions_ = std::make_unique<COptions>(std::move(environment));
     options_ = ownedOptions_.get();

@@ -1,7 +1,6 @@
 #pragma once
 // The steps of the analyzer's start and end that belong to other parts of
-// the program: driver control, the language library, the plug-ins, the
-// network adapters, the processor clock and the send-tree workspace. Each
+// the program: driver control, the language library, the network adapters, the processor clock and the send-tree workspace. Each
 // default does nothing yet and answers "nothing there"; those parts replace
 // them as they come.
 #include <cstdint>
@@ -39,7 +38,6 @@ public:
     virtual void LoadLanguageLibrary() {}
     virtual void FreeLanguageLibrary() {}
     virtual void ReadNetworkAdapters() {}
-    virtual void DiscoverFilterPlugins() {}
     virtual std::uint64_t MeasureProcessorClock() { return 0; }
     // isNew: an empty send tree under that name, not yet saved.
     virtual void OpenWorkspace(const std::string& /*path*/, bool /*isNew*/) {}

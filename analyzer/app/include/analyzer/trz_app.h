@@ -12,6 +12,7 @@
 #include "analyzer/trz_doc.h"
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/win_app.h"
+#include "plugins/filter_catalog.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     std::uint64_t processorClockRate = 0;
     bool windows2000OrXp = false;
     MonitorDevices monitorDevices;
+    // The decoder and inline filters found at the start.
+    trz::plugins::FilterCatalog filters;
     std::string workspacePath;
     bool workspaceUntitled = false;
 
@@ -83,6 +86,7 @@ private:
     static COptions* options_;
     std::unique_ptr<OptionsStorage> optionsStorage_;
     std::unique_ptr<PortProbe> portProbe_;
+    std::unique_ptr<FilterCatalog> filterChoices_;
     std::unique_ptr<COptions> ownedOptions_;
     std::unique_ptr<COptionsStoreOptions> storeOptions_;
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
