@@ -138,7 +138,7 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 void CaptureEngine::OnConnect()
 {
     // The TCP/UDP link and the monitor drivers connect through their own
-    // parts of the program; only the serial port is handled here.
+    // components; only the serial port is handled here.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {

@@ -39,7 +39,7 @@ struct ClipboardFormats {
 
 class CTrzApp : public platform::mfc::CWinApp {
 public:
-    // services: the start and end steps of other parts; kept by the caller.
+    // services: the start and end steps of other components; kept by the caller.
     explicit CTrzApp(StartupServices& services);
     ~CTrzApp() override;
 
