@@ -1,7 +1,8 @@
 #pragma once
-// The steps of the analyzer's start and end that belong to other components of
-// the program: driver control, the language library, the network adapters, the processor clock and the send-tree workspace. Each
-// default does nothing yet and answers "nothing there"; those components replace
+// The steps of the analyzer's start and end that belong to other components
+// of the program: driver control, the language library, the network
+// adapters, the processor clock and the send-tree workspace. Each default
+// does nothing yet and answers "nothing there"; those components replace
 // them as they come.
 #include <cstdint>
 #include <optional>
