@@ -77,6 +77,12 @@ void TForm6::SetEtapa(int etapa)
     etapa_ = etapa;
 }
 
+void TForm6::SetTextoEtapa(int etapa, const QString& texto)
+{
+    if (etapa >= 1 && etapa <= 3)
+        Labels()[etapa - 1]->setText(texto);
+}
+
 void TForm6::EtapaConcluida(int etapa, bool sucesso)
 {
     if (etapa < 1 || etapa > 3)

@@ -29,6 +29,8 @@ public:
     explicit TForm6(platform::vcl::Clock& clock, QWidget* parent = nullptr);
 
     void SetEtapa(int etapa);
+    // The text of stage 1..3's label.
+    void SetTextoEtapa(int etapa, const QString& texto);
     void EtapaConcluida(int etapa, bool sucesso);
     void Conectado(bool sucesso);
 

@@ -2,6 +2,8 @@
 // What the main window asks of the link thread. The window only sets
 // requests and flags here; the thread acts on them at the start of its next
 // turn, in its own order.
+#include "live_view_panels.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,17 +15,25 @@ public:
 
     // Rebuild the polling list before the next poll.
     virtual void SetInitBuffCommand() = 0;
+    virtual void SetPollInterval(int milliseconds) = 0;
     virtual void ContinueTerminal() = 0;
     // True while the terminal runs, false while it is paused.
     virtual bool GetFlTerminal() const = 0;
+    virtual void SetOpenSerial(const std::string& portName) = 0;
+    virtual void SetOpenLan(const std::string& host) = 0;
     virtual void SetReadDVQSerie() = 0;
     virtual void SetReadDVQStatus() = 0;
-    virtual void ClearSocketClose() = 0;
+    // The close requests: set by the connect buttons while a link is open,
+    // cleared when it opens or closes.
+    virtual void SetSerialClose(bool pedido) = 0;
+    virtual void SetSocketClose(bool pedido) = 0;
     virtual void ResetIdentificacao() = 0;
     // The single command slot: a later command replaces one not yet sent.
     virtual void EnviaComando(const std::string& comando, std::uint32_t tempoMs) = 0;
     virtual void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                                    const std::string& campo4, const std::string& campo5) = 0;
+    // What the live view decoders need of the thread.
+    virtual LiveViewLink ParaPaineis() { return {}; }
     // Asks the thread to end and waits until it has left its loop.
     virtual void Encerra() = 0;
 };

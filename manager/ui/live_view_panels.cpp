@@ -147,9 +147,6 @@ void LiveViewPanels::WriteStatus(const std::string& resposta)
             figura->setToolTip(QString::fromUtf8(protocol::TextoStatusBico(*estado).data(),
                                                  int(protocol::TextoStatusBico(*estado).size())));
         }
-        if (resposta.size() == protocol::kTamanhoStatusCompleto && resposta[39] == protocol::kMarcaAutomacao &&
-            link_.writeAutomacao)
-            link_.writeAutomacao(resposta);
     } catch (const std::exception&) {
         // A failure while drawing loses one refresh; the next poll redraws.
     }

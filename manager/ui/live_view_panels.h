@@ -21,8 +21,6 @@ struct LiveViewLink {
     // Acknowledges the fuelling on show with "(&I)" on the thread's exchange,
     // so that the controller offers its next stored fuelling.
     std::function<void()> confirmaAbastecimento;
-    // The controller identification at the end of a long status reply.
-    std::function<void(const std::string& resposta)> writeAutomacao;
 };
 
 class LiveViewPanels {

@@ -6,6 +6,7 @@
 #include "event_names.h"
 #include "grid_lines.h"
 #include "live_view_panels.h"
+#include "message_dialog.h"
 #include "program_version.h"
 #include "regional_settings.h"
 
@@ -13,6 +14,7 @@
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/nozzle.h"
+#include "platform/cp1252.h"
 #include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 
@@ -50,6 +52,13 @@ constexpr const char* kConectarSerial = "Conectar RS-232";
 constexpr const char* kMaker = "Tarvolen Automação Comercial";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Texts from the link are the controller's ASCII or the program's own
+// Windows-1252 texts.
+QString Texto(const std::string& cp1252OrAscii)
+{
+    return QString::fromStdString(platform::text::Cp1252ToUtf8(cp1252OrAscii));
+}
 
 QStringList Numeros(int from, int to)
 {
@@ -688,6 +697,8 @@ void TForm1::CreateThreads()
 {
     if (env_.createLinkThread)
         threadLan_ = env_.createLinkThread(*this);
+    if (threadLan_)
+        paineis_->SetLink(threadLan_->ParaPaineis());
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -713,6 +724,7 @@ void TForm1::FormClose()
     try {
         if (threadLan_) {
             threadLan_->Encerra();
+            paineis_->SetLink({});
             threadLan_.reset();
         }
         if (env_.closeLogin)
@@ -737,6 +749,7 @@ void TForm1::IndySocket1Connected()
     if (threadLan_)
         threadLan_->ContinueTerminal();
     Button7->setText(kFechaEthernet);
+    Button7->setEnabled(true);
     imgLan->SetPicture(Figura::Livre);
     SetButtons(true);
     // Only one link is open at a time: the serial button stays off while the
@@ -749,6 +762,166 @@ void TForm1::IndySocket1Connected()
     }
 }
 
+void TForm1::Button6Click()
+{
+    if (!threadLan_)
+        return;
+    if (Button6->text() != kConectarSerial) {
+        threadLan_->SetSerialClose(true);
+        return;
+    }
+    const QString porta = ComboBox7->currentText();
+    SetStatusPanel(1, "Tentando conectar em " + porta);
+    threadLan_->SetSerialClose(false);
+    Button6->setEnabled(false);
+    Button7->setEnabled(false);
+    threadLan_->SetOpenSerial(porta.toStdString());
+    threadLan_->SetReadDVQSerie();
+    threadLan_->SetReadDVQStatus();
+    env_.conectando.SetEtapa(1);
+    // Modal for the user, but the handler returns: the link thread reports the
+    // stages through the event loop.
+    env_.conectando.open();
+}
+
+void TForm1::Button7Click()
+{
+    if (!threadLan_)
+        return;
+    if (Button7->text() != kConectarEthernet) {
+        threadLan_->SetSocketClose(true);
+        return;
+    }
+    const QString host = editIP->text();
+    SetStatusPanel(1, "Tentando conectar em " + host);
+    threadLan_->SetSocketClose(false);
+    Button6->setEnabled(false);
+    Button7->setEnabled(false);
+    threadLan_->SetOpenLan(host.toStdString());
+    env_.conectando.SetEtapa(1);
+    env_.conectando.open();
+}
+
+void TForm1::TrackBar1Change()
+{
+    // The track bar moves in steps of 50 ms.
+    const int passo = (TrackBar1->value() + 25) / 50 * 50;
+    if (threadLan_)
+        threadLan_->SetPollInterval(passo);
+}
+
+void TForm1::EnableConnectButtons()
+{
+    Button6->setEnabled(true);
+    Button7->setEnabled(true);
+}
+
+int TForm1::ActivePage() const { return PageControl1->currentIndex(); }
+
+bool TForm1::LimparAbastecidas() const { return CheckBox2->isChecked(); }
+
+int TForm1::PollIntervalPosition() const { return TrackBar1->value(); }
+
+void TForm1::SetStatusPanel(int panel, const std::string& text) { SetStatusPanel(panel, Texto(text)); }
+
+void TForm1::SetNetworkPicture(bool livre) { imgRede->SetPicture(livre ? Figura::Livre : Figura::Bloqueada); }
+
+void TForm1::SetLabelSerie(const std::string& text) { LabelSerie->setText(Texto(text)); }
+
+void TForm1::ShowError(const std::string& text) { env_.dialog.ShowDialog(Texto(text), kErro, kBotaoOk); }
+
+void TForm1::ConnectingStage(int stage, const std::string& text)
+{
+    TForm6& conectando = env_.conectando;
+    conectando.SetEtapa(stage);
+    conectando.SetTextoEtapa(stage, Texto(text));
+    if (stage == 1)
+        conectando.Timer1->SetEnabled(true);
+}
+
+void TForm1::StageDone(int stage) { env_.conectando.EtapaConcluida(stage, true); }
+
+void TForm1::StageFailed(int stage)
+{
+    env_.conectando.EtapaConcluida(stage, false);
+    if (stage == 1)
+        EnableConnectButtons();
+}
+
+void TForm1::CloseConnecting() { env_.conectando.close(); }
+
+void TForm1::TcpConnectFailed()
+{
+    Button7->setText(kConectarEthernet);
+    EnableConnectButtons();
+}
+
+void TForm1::ComPortAfterOpen()
+{
+    if (threadLan_)
+        threadLan_->ContinueTerminal();
+    imgSerial->SetPicture(Figura::Livre);
+    ComboBox7->setEnabled(false);
+    Button6->setText("Fecha Serial");
+    SetButtons(true);
+    Button7->setEnabled(false);
+    Button6->setEnabled(true);
+    if (threadLan_)
+        threadLan_->SetSerialClose(false);
+    env_.conectando.EtapaConcluida(1, true);
+}
+
+void TForm1::ComPortAfterClose()
+{
+    for (ImageBox* link : {imgSerial, imgRede, imgLan})
+        link->SetPicture(Figura::Bloqueada);
+    Button6->setText(kConectarSerial);
+    ComboBox7->setEnabled(true);
+    SetButtons(false);
+    EnableConnectButtons();
+    for (QLabel* display : {DisplayFirmSerial, DisplayMonSerial, DisplayBatSerial, LabelSerie})
+        display->clear();
+    if (threadLan_) {
+        threadLan_->SetSerialClose(false);
+        threadLan_->ResetIdentificacao();
+    }
+}
+
+void TForm1::TraceRXU(const std::string& line)
+{
+    const QString texto = Texto(line);
+    if (threadLan_ && threadLan_->GetFlTerminal())
+        Memo1->appendPlainText(texto);
+    terminalPermanente->appendPlainText(texto);
+}
+
+void TForm1::Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange)
+{
+    using D = dvq::protocol::Decodificador;
+    const std::string& resposta = exchange.response;
+    switch (decoder) {
+    case D::Abastecimento: paineis_->WriteAbastecimento(resposta); break;
+    case D::Status: paineis_->WriteStatus(resposta); break;
+    case D::StatusTgx: paineis_->WriteStatusTgx(resposta); break;
+    case D::Visualizacao: paineis_->WriteVisualiza(resposta); break;
+    case D::VisualizacaoTag: paineis_->WriteVisualizaTag(resposta); break;
+    case D::Diagnostico:
+    case D::DiagnosticoSensor: paineis_->WriteDiagnosticos(resposta); break;
+    case D::Wireless: paineis_->WriteWireless(resposta); break;
+    case D::Cartao: MostraLeituraCartao(QString::fromStdString(resposta)); break;
+    case D::Nenhum: break;
+    }
+}
+
+void TForm1::IdentificationChanged(const dvq::protocol::Identificacao& identificacao)
+{
+    DisplayBatSerial->setText(Texto(protocol::TextoBateria(identificacao.bateria)));
+    DisplayFirmSerial->setText(Texto(protocol::TextoVersao(identificacao.firmware)));
+    DisplayMonSerial->setText(Texto(protocol::TextoVersao(identificacao.monitor)));
+    SetNetworkPicture(identificacao.rede);
+    ApplyAccessLevel(identificacao.tipo, identificacao.firmware.Valor());
+}
+
 void TForm1::IndySocket1Disconnected()
 {
     Button7->setText(kConectarEthernet);
@@ -756,7 +929,7 @@ void TForm1::IndySocket1Disconnected()
     Button6->setEnabled(true);
     Button7->setEnabled(true);
     if (threadLan_)
-        threadLan_->ClearSocketClose();
+        threadLan_->SetSocketClose(false);
     for (ImageBox* link : {imgSerial, imgRede, imgLan})
         link->SetPicture(Figura::Bloqueada);
     for (QLabel* display : {DisplayFirmSerial, DisplayMonSerial, DisplayBatSerial, LabelSerie})
@@ -897,8 +1070,6 @@ void TForm1::Desabilita1Click()
 // card and wireless pages and are filled in with them.
 void TForm1::Button1Click() {}
 void TForm1::Button2Click() {}
-void TForm1::Button6Click() {}
-void TForm1::Button7Click() {}
 void TForm1::Button11Click() {}
 void TForm1::Button12Click() {}
 void TForm1::Button13Click() {}
@@ -913,7 +1084,6 @@ void TForm1::Button24Click() {}
 void TForm1::Button25Click() {}
 void TForm1::Button32Click() {}
 void TForm1::ComboBox18Change() {}
-void TForm1::TrackBar1Change() {}
 void TForm1::RadioButtonClick(int) {}
 void TForm1::ConfigurarIdentificador1Click() {}
 void TForm1::DesconfigurarIdentificador1Click() {}

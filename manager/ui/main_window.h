@@ -7,6 +7,8 @@
 #include "link_control.h"
 #include "pictures.h"
 
+#include "dvq/link/link_window.h"
+
 #include "platform/vcl/clock.h"
 #include "platform/vcl/string_grid.h"
 
@@ -41,6 +43,7 @@ namespace dvq::ui {
 class LiveViewPanels;
 class TForm5;
 class TForm6;
+class TForm7;
 class TForm10;
 class TfrmDebug;
 
@@ -75,6 +78,7 @@ std::optional<PontoSelecionado> PontoDoNomeDiagnostico(const QString& nome);
 struct MainWindowEnvironment {
     platform::vcl::Clock& clock;
     dvq::link::LinkTrace& trace;
+    TForm7& dialog;
     TfrmDebug& debug;
     TForm5& progresso;
     TForm6& conectando;
@@ -86,7 +90,7 @@ struct MainWindowEnvironment {
     std::function<void()> closeLogin;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public dvq::link::LinkWindow {
     Q_OBJECT
 public:
     TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* parent = nullptr);
@@ -105,12 +109,16 @@ public:
     void FormClose();
 
     void PageControl1Change();
-    void IndySocket1Connected();
-    void IndySocket1Disconnected();
+    void Button6Click();
+    void Button7Click();
+    void TrackBar1Change();
+    void IndySocket1Connected() override;
+    void IndySocket1Disconnected() override;
     int CriaPaginaHistorico(const QString& nome);
     void SetButtons(bool enabled);
     // The pages that follow the controller: called after each identification.
     void ApplyAccessLevel(int tipo, double firmware);
+    void CheckBox2Click();
 
     // Live view.
     void FormatAb(const QString& resposta);
@@ -120,12 +128,10 @@ public:
     void Habilita1Click();
     void Desabilita1Click();
 
-    // Handlers of the page commands, the history, the card list and the
-    // tag reader, which other parts of the program fill in.
+    // Handlers of the terminal, events, configuration and wireless pages,
+    // which the page commands fill in.
     void Button1Click();
     void Button2Click();
-    void Button6Click();
-    void Button7Click();
     void Button11Click();
     void Button12Click();
     void Button13Click();
@@ -139,9 +145,7 @@ public:
     void Button24Click();
     void Button25Click();
     void Button32Click();
-    void CheckBox2Click();
     void ComboBox18Change();
-    void TrackBar1Change();
     void RadioButtonClick(int kind);
     void ConfigurarIdentificador1Click();
     void DesconfigurarIdentificador1Click();
@@ -150,6 +154,25 @@ public:
     void LQI11Click(const QString& nomeControle, QPoint posicao);
     void HabilitarWireless2Click();
     void DesabilitarWireless2Click();
+
+    // What the link thread asks of the window.
+    int ActivePage() const override;
+    bool LimparAbastecidas() const override;
+    int PollIntervalPosition() const override;
+    void SetStatusPanel(int panel, const std::string& text) override;
+    void SetNetworkPicture(bool livre) override;
+    void SetLabelSerie(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void ConnectingStage(int stage, const std::string& text) override;
+    void StageDone(int stage) override;
+    void StageFailed(int stage) override;
+    void CloseConnecting() override;
+    void TcpConnectFailed() override;
+    void ComPortAfterOpen() override;
+    void ComPortAfterClose() override;
+    void TraceRXU(const std::string& line) override;
+    void Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange) override;
+    void IdentificationChanged(const dvq::protocol::Identificacao& identificacao) override;
 
     NivelAcesso Nivel() const { return nivel_; }
     LinkControl* ThreadLan() const { return threadLan_.get(); }
@@ -287,6 +310,7 @@ private:
     QWidget* BuildPageWireless();
     void Guarded(const char* passo, const char* erro, const std::function<void()>& step);
     QList<QPushButton*> BotoesDoLink() const;
+    void EnableConnectButtons();
 
     MainWindowEnvironment env_;
     NivelAcesso nivel_;

@@ -192,7 +192,7 @@ void TThread::CheckSuspend()
 void TThread::SleepFor(std::chrono::milliseconds duration)
 {
     constexpr std::chrono::milliseconds kSlice{20};
-    while (duration.count() > 0 && !Terminated()) {
+    while (duration.count() > 0 && !Terminated() && !Suspended()) {
         const auto step = std::min(duration, kSlice);
         clock_.Sleep(step);
         duration -= step;

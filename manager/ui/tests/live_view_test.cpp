@@ -25,8 +25,7 @@ protected:
     LiveViewTest()
     {
         f.Show();
-        f.form.Paineis().SetLink(LiveViewLink{[this] { return terminado; }, [this] { ++confirmacoes; },
-                                              [this](const std::string& r) { automacoes.push_back(r); }});
+        f.form.Paineis().SetLink(LiveViewLink{[this] { return terminado; }, [this] { ++confirmacoes; }});
     }
 
     LiveViewPanels& paineis() { return f.form.Paineis(); }
@@ -37,7 +36,6 @@ protected:
     testing::MainWindowFixture f;
     bool terminado = false;
     int confirmacoes = 0;
-    std::vector<std::string> automacoes;
 };
 
 TEST_F(LiveViewTest, RepeatedFuellingShowsOnceAndIsAcknowledgedEachTimeWhenClearing)
@@ -147,13 +145,11 @@ TEST_F(LiveViewTest, StatusLettersSetPicturesAndHints)
     EXPECT_EQ(f.form.st[0]->toolTip(), "Abastecendo..");
     EXPECT_EQ(f.form.st[4]->toolTip(), QString::fromUtf8("Aguarda liberação"));
     EXPECT_EQ(f.form.st[7]->Picture(), Figura::Falha) << "an unknown letter leaves the picture";
-    ASSERT_EQ(automacoes.size(), 1u);
 
     paineis().WriteStatus(Status("", 'v'));
     paineis().WriteStatus("(S" + std::string(30, 'B') + ")");
     paineis().WriteStatus("(X" + std::string(40, 'B') + ")");
     EXPECT_EQ(f.form.st[0]->Picture(), Figura::Livre);
-    EXPECT_EQ(automacoes.size(), 1u);
 }
 
 TEST_F(LiveViewTest, IdentifierPicturesShowUnlessTheNozzleOrItsPumpFailed)

@@ -122,6 +122,16 @@ TEST_F(LoginTest, TechnicianPasswordAndPrefixComeFromTheSettings)
     EXPECT_EQ(stored.find("outra,senha"), std::string::npos) << "the password is never stored as it is typed";
 }
 
+TEST_F(LoginTest, AStoredPasswordMadeByAStandardPbkdf2ToolIsAccepted)
+{
+    // Python: hashlib.pbkdf2_hmac("sha256", b"outra,senha", salt, 1000)
+    SetSetting(dvq::ui::kValorSenhaTecnico,
+               "pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$"
+               "17fda631846bb1b614e20e5ece444e2c50ad5531116d9e47765f2a2d58b34a48");
+    EXPECT_EQ(Try(kTecnico, "outra,senha"), dvq::ui::kTecnicoDebug);
+    EXPECT_EQ(Try(kTecnico, "outra,senhA"), std::nullopt);
+}
+
 TEST_F(LoginTest, AnUnreadableStoredPasswordAcceptsNothing)
 {
     for (const char* stored : {"qd,5172364415", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$10$zz$"}) {

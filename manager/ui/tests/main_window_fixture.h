@@ -5,6 +5,7 @@
 #include "debug_window.h"
 #include "live_view_panels.h"
 #include "main_window.h"
+#include "ui_test_support.h"
 #include "qstring_printer.h"
 #include "progress_dialog.h"
 
@@ -31,7 +32,11 @@ struct RecordingLink : LinkControl {
     bool GetFlTerminal() const override { return terminal; }
     void SetReadDVQSerie() override { calls.push_back("SetReadDVQSerie"); }
     void SetReadDVQStatus() override { calls.push_back("SetReadDVQStatus"); }
-    void ClearSocketClose() override { calls.push_back("ClearSocketClose"); }
+    void SetPollInterval(int milliseconds) override { calls.push_back("SetPollInterval " + std::to_string(milliseconds)); }
+    void SetOpenSerial(const std::string& port) override { calls.push_back("SetOpenSerial " + port); }
+    void SetOpenLan(const std::string& host) override { calls.push_back("SetOpenLan " + host); }
+    void SetSerialClose(bool pedido) override { calls.push_back(pedido ? "SerialClose" : "ClearSerialClose"); }
+    void SetSocketClose(bool pedido) override { calls.push_back(pedido ? "SocketClose" : "ClearSocketClose"); }
     void ResetIdentificacao() override { calls.push_back("ResetIdentificacao"); }
     void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override
     {
@@ -57,7 +62,7 @@ class MainWindowFixture {
 public:
     explicit MainWindowFixture(NivelAcesso nivel = kTecnico)
         : trace(clock), progresso(clock), conectando(clock),
-          form(MainWindowEnvironment{clock, trace, debug, progresso, conectando, 1.31,
+          form(MainWindowEnvironment{clock, trace, dialog, debug, progresso, conectando, 1.31,
                                      [this](TForm1&) {
                                          auto made = std::make_unique<RecordingLink>();
                                          link = made.get();
@@ -78,6 +83,7 @@ public:
 
     platform::vcl::ManualClock clock;
     dvq::link::LinkTrace trace;
+    AnsweringDialog dialog;
     TfrmDebug debug;
     TForm5 progresso;
     TForm6 conectando;

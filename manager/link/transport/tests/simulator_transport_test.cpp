@@ -24,10 +24,7 @@ enum class Medium { Tcp, Serial };
 
 class SimulatorTransportTest : public ::testing::TestWithParam<Medium> {
 protected:
-    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; })
-    {
-        trace.Attach(this, [this](const std::string& line) { methodLines.push_back(line); }, nullptr);
-    }
+    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; }) {}
 
     void SetUp() override
     {
@@ -36,9 +33,11 @@ protected:
     }
 
     // Starts the simulator with these faults and opens the link to it.
-    void Start(const std::string& faults)
+    void Start(const std::string& faults) { StartScenario("{\"faults\": " + faults + "}"); }
+
+    void StartScenario(const std::string& scenario)
     {
-        simulator = std::make_unique<Simulator>("{\"faults\": " + faults + "}");
+        simulator = std::make_unique<Simulator>(scenario);
         ASSERT_TRUE(simulator->ok()) << simulator->error();
         if (GetParam() == Medium::Tcp) {
             const auto status = link.Tcp().Connect("127.0.0.1", simulator->port(), std::chrono::seconds(10));
@@ -61,7 +60,6 @@ protected:
     LinkTrace trace;
     Link link;
     std::unique_ptr<Simulator> simulator;
-    std::vector<std::string> methodLines;
 };
 
 bool IsStatusReply(const std::string& reply)
@@ -149,6 +147,23 @@ TEST_P(SimulatorTransportTest, ARecordWithABadChecksumIsCarriedAsItCame)
     // The transport hands the record over unchanged; its reader decides.
     const std::string record = Exchange(dvq::protocol::AdicionaCheck("&LR0000"));
     EXPECT_EQ(record.size(), 52u) << record;
+}
+
+TEST_P(SimulatorTransportTest, TheConfigurationRunGivesEveryFrame)
+{
+    // Over TCP the frames come with a line end each, as some controllers send them.
+    const std::string faults = GetParam() == Medium::Tcp ? R"({"crlf": true})" : "{}";
+    ASSERT_NO_FATAL_FAILURE(
+        StartScenario(R"({"channels": [{"channel": 1}, {"channel": 2, "brand": "G"}], "faults": )" + faults + "}"));
+    std::vector<std::string> frames;
+    auto sink = [&](const std::string& frame) { frames.push_back(frame); };
+    if (GetParam() == Medium::Tcp)
+        link.Tcp().WriteConfigLan("(&R)", 1000, sink);
+    else
+        link.Serial().WriteConfigSerial("(&R)", 1500, sink);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].substr(0, 5), "(C01W");
+    EXPECT_EQ(frames[1].substr(0, 5), "(C02G");
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, SimulatorTransportTest, ::testing::Values(Medium::Tcp, Medium::Serial),

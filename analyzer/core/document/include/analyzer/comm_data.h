@@ -58,6 +58,9 @@ public:
     bool GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t& byte, DataAttr& attribute) const;
     void FindRow(std::int32_t index, std::int32_t& row, std::int32_t& column) const;
     bool GetTime(std::int32_t index, Timestamp& time) const;
+    // Whether the store keeps times: from its first timed byte on, also
+    // after it has been emptied.
+    bool HasTimes() const { return times_ != nullptr; }
     bool GetRelativeTime(std::int32_t index, Timestamp& time) const;
 
     // Room in the byte arrays, for those who watch the growth.

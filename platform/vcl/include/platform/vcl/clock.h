@@ -3,6 +3,7 @@
 // for what the windows show, and a sleep. Real code uses SystemClock; tests
 // inject a ManualClock so that waits and periods cost no real time.
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 

@@ -49,7 +49,8 @@ protected:
     void Synchronize(const std::function<void()>& method);
     // Parks here while a Suspend is in force and the thread is not terminated.
     void CheckSuspend();
-    // Sleeps on the clock, cut short by Terminate.
+    // Sleeps on the clock, cut short by Terminate and by Suspend, so that
+    // neither waits for the rest of a pause.
     void SleepFor(std::chrono::milliseconds duration);
     Clock& clock() const { return clock_; }
 

@@ -1,0 +1,53 @@
+#pragma once
+// The steps of the analyzer's start and end that belong to other components
+// of the program: driver control, the language library, the network
+// adapters, the processor clock and the send-tree workspace. Each default
+// does nothing yet and answers "nothing there"; those components replace
+// them as they come.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace analyzer {
+
+struct SystemVersion {
+    bool ntFamily = true;
+    unsigned major = 0;
+    unsigned minor = 0;
+};
+
+struct MonitorDevices {
+    bool trzmon = false;
+    bool trqmon = false;
+};
+
+class StartupServices {
+public:
+    virtual ~StartupServices() = default;
+
+    // This system counts as a current member of the NT family: the
+    // replacement serial driver, which exists only for 2000 and XP, is
+    // never offered.
+    virtual std::optional<SystemVersion> GetSystemVersion() { return SystemVersion{true, 10, 0}; }
+
+    virtual void InstallMonitorDriver() {}
+    virtual void InstallReplacementDriver() {}
+    virtual void UninstallDrivers() {}
+    virtual void BuildSerialPortTable() {}
+    virtual MonitorDevices OpenMonitorDevices() { return {}; }
+    virtual void CloseMonitorDevices() {}
+    virtual void LoadLanguageLibrary() {}
+    virtual void FreeLanguageLibrary() {}
+    virtual void ReadNetworkAdapters() {}
+    virtual std::uint64_t MeasureProcessorClock() { return 0; }
+    // isNew: an empty send tree under that name, not yet saved.
+    virtual void OpenWorkspace(const std::string& /*path*/, bool /*isNew*/) {}
+};
+
+// Windows 2000 (5.0) and XP (5.1); not 5.2 and nothing later.
+inline bool IsWindows2000OrXp(const SystemVersion& v)
+{
+    return v.major == 5 && (v.minor == 0 || v.minor == 1);
+}
+
+}  // namespace analyzer

@@ -1,0 +1,96 @@
+#pragma once
+// CTrzApp: the analyzer's application object. Its start checks the
+// platform, acts on the driver words of the command line, reads the
+// application-wide settings, creates the options, the document template and
+// the main window; it holds what the capture engine, the views and the
+// option pages share.
+#include "analyzer/app_state.h"
+#include "analyzer/capture_state.h"
+#include "analyzer/options.h"
+#include "analyzer/options_store_options.h"
+#include "analyzer/startup_services.h"
+#include "analyzer/trz_doc.h"
+#include "platform/mfc/doc_template.h"
+#include "platform/mfc/win_app.h"
+#include "plugins/filter_catalog.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace analyzer {
+
+class PlainMainWindow;
+
+// COLORREF: 0x00BBGGRR.
+struct AppColours {
+    std::uint32_t backgroundSelectedActive = 0x808080;
+    std::uint32_t backgroundSelectedInactive = 0xC0C0C0;
+    std::uint32_t textSent = 0xFF0000;
+    std::uint32_t textRecived = 0x0000FF;
+    std::uint32_t textInfo = 0;
+};
+
+struct ClipboardFormats {
+    std::uint32_t hexData = 0;    // "CF_TRZ_HEX_DATA"
+    std::uint32_t dataItem = 0;   // "CF_TRZ_DATA_ITEM"
+    std::uint32_t groupItem = 0;  // "CF_TRZ_GROUP_ITEM"
+};
+
+class CTrzApp : public platform::mfc::CWinApp {
+public:
+    // services: the start and end steps of other components; kept by the caller.
+    explicit CTrzApp(StartupServices& services);
+    ~CTrzApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+    // The document showing that file, loading it into a new document when
+    // none does; none for an empty path or a file that could not be read.
+    CTrzDoc* OpenCaptureFile(const std::string& path);
+    CTrzDoc* OpenDocumentFile(const std::string& path) { return OpenCaptureFile(path); }
+    void OnFileOpen();
+    CTrzDoc* OnFileNew();
+
+    platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
+    PlainMainWindow* GetMainFrame() const { return frame_.get(); }
+
+    // Shared state.
+    CaptureState capture;
+    SharedAppState shared;
+    DocumentFlags documentFlags;
+    AppColours colours;
+    ClipboardFormats clipboardFormats;
+    std::uint64_t processorClockRate = 0;
+    bool windows2000OrXp = false;
+    MonitorDevices monitorDevices;
+    // The decoder and inline filters found at the start.
+    trz::plugins::FilterCatalog filters;
+    std::string workspacePath;
+    bool workspaceUntitled = false;
+
+    // The one options object, from the start to the end of the program.
+    static COptions* Options() { return options_; }
+
+private:
+    bool CheckPlatform();
+    bool ExecuteDriverWord();
+    void ReadAppSettings();
+    void ChooseWorkspace();
+    void ReadColours();
+    void RegisterClipboardFormats();
+    void ShowFirstRunNotice();
+
+    StartupServices& services_;
+    static COptions* options_;
+    std::unique_ptr<OptionsStorage> optionsStorage_;
+    std::unique_ptr<PortProbe> portProbe_;
+    std::unique_ptr<FilterCatalog> filterChoices_;
+    std::unique_ptr<COptions> ownedOptions_;
+    std::unique_ptr<COptionsStoreOptions> storeOptions_;
+    std::unique_ptr<platform::mfc::CDocTemplate> template_;
+    std::unique_ptr<PlainMainWindow> frame_;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,187 @@
+#include "analyzer/plain_main_window.h"
+#include "analyzer/trz_app.h"
+#include "platform/mfc/clipboard_formats.h"
+#include "platform/mfc/scripted_dialogs.h"
+#include "platform/settings/store.h"
+#include "testing/scoped_env.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace analyzer {
+namespace {
+
+using platform::mfc::ScriptedDialogs;
+
+class RecordingServices : public StartupServices {
+public:
+    std::optional<SystemVersion> GetSystemVersion() override { return version; }
+    void InstallMonitorDriver() override { calls += "install trzmon;"; }
+    void InstallReplacementDriver() override { calls += "install trqmon;"; }
+    void UninstallDrivers() override { calls += "uninstall;"; }
+    MonitorDevices OpenMonitorDevices() override { return devices; }
+
+    std::optional<SystemVersion> version = SystemVersion{true, 10, 0};
+    MonitorDevices devices;
+    std::string calls;
+};
+
+class AppStart : public ::testing::Test {
+protected:
+    // Starts the program and lets its message loop end at once.
+    int Start(CTrzApp& app, std::vector<std::string> arguments = {"TRZ"})
+    {
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        return app.Run(arguments);
+    }
+
+    platform::settings::Key Settings(const std::string& section)
+    {
+        return platform::settings::Store::Default()
+            .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\" + section)
+            .value();
+    }
+
+    testing_support::TempDir config_;
+    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
+    ScriptedDialogs dialogs_;
+    RecordingServices services_;
+};
+
+TEST_F(AppStart, ADriverWordDoesItsWorkAndEndsWithCodeZeroWithoutAWindow)
+{
+    const struct {
+        const char* word;
+        const char* calls;
+    } cases[] = {
+        {"/INSTALLDRIVERTRZMON", "install trzmon;"},
+        {"-installdrivertrqmon", "install trqmon;"},
+        {"uninstalldrivers", "uninstall;"},
+    };
+    for (const auto& c : cases) {
+        RecordingServices services;
+        CTrzApp app(services);
+        EXPECT_EQ(app.Run({"TRZ", c.word, "installdrivertrzmon"}), 0) << c.word;
+        EXPECT_EQ(services.calls, c.calls) << c.word;
+        EXPECT_EQ(app.GetMainFrame(), nullptr) << c.word;
+    }
+}
+
+TEST_F(AppStart, AnythingButTheNtFamilyIsRefused)
+{
+    for (auto version : {std::optional<SystemVersion>(), std::optional(SystemVersion{false, 4, 10})}) {
+        ScriptedDialogs dialogs;
+        services_.version = version;
+        CTrzApp app(services_);
+        EXPECT_NE(app.Run({"TRZ", "installdrivertrzmon"}), 0);
+        EXPECT_EQ(services_.calls, "") << "the platform is checked before the command line";
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"This program can be run only on Windows NT platform"});
+    }
+}
+
+TEST_F(AppStart, TheReplacementDriverBelongsTo2000AndXpOnly)
+{
+    const struct {
+        unsigned major, minor;
+        bool flag;
+    } cases[] = {{5, 0, true}, {5, 1, true}, {5, 2, false}, {6, 0, false}, {4, 0, false}, {10, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWindows2000OrXp({true, c.major, c.minor}), c.flag) << c.major << "." << c.minor;
+}
+
+TEST_F(AppStart, WithoutAMonitorDeviceTheFirstRunTellsOnce)
+{
+    {
+        CTrzApp app(services_);
+        EXPECT_EQ(Start(app), 0);
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        EXPECT_EQ(app.GetMainFrame()->StatusLines(),
+                  std::vector<std::string>{"Info - Can not find any device driver."});
+        EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u) << "a new empty document";
+    }
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<std::string>{"No device drivers found. Install from Tools/Options, Device Drivers tab."});
+    EXPECT_EQ(Settings("Settings").QueryDword("First run").value_or(7), 0u);
+
+    CTrzApp again(services_);
+    Start(again);
+    EXPECT_EQ(dialogs_.messages().size(), 1u) << "not on later runs";
+}
+
+TEST_F(AppStart, WithMonitorDevicesTheStatusListNamesThem)
+{
+    services_.devices = {true, true};
+    CTrzApp app(services_);
+    Start(app);
+    EXPECT_EQ(app.GetMainFrame()->StatusLines(),
+              (std::vector<std::string>{"Info - Connected to device driver TRZMON",
+                                        "Info - Connected to device driver TRQMON"}));
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(Settings("Settings").QueryDword("First run").value_or(7), 0u);
+}
+
+TEST_F(AppStart, SettingsAreReadAsTheirTextsSay)
+{
+    Settings("CommControl").SetString("List all ports", "00");
+    Settings("CommControl").SetString("Repeat time", "250");
+    Settings("Settings").SetString("No question save document", "no");
+    Settings("Settings").SetString("Edit allowed in document", "No");
+    Settings("Settings").SetString("Max document size", "lots");
+    Settings("Colors").SetDword("TextInfo", 0x00FF00);
+    CTrzApp app(services_);
+    Start(app);
+    EXPECT_TRUE(app.shared.listAllPorts) << "anything but \"0\"";
+    EXPECT_EQ(app.capture.repeatTime, 250);
+    EXPECT_TRUE(app.documentFlags.noQuestionSaveDocument) << "anything but \"No\"";
+    EXPECT_FALSE(app.documentFlags.editAllowed);
+    EXPECT_FALSE(app.documentFlags.deleteAllowed);
+    EXPECT_EQ(app.shared.maxDocumentSize, 0);
+    EXPECT_EQ(app.colours.textInfo, 0x00FF00u);
+    EXPECT_EQ(app.colours.textRecived, 0x0000FFu);
+    EXPECT_EQ(app.workspacePath, "untitled.trz");
+    EXPECT_TRUE(app.workspaceUntitled);
+
+    CTrzDoc* doc = app.OnFileNew();
+    const std::uint8_t byte = 'A';
+    EXPECT_FALSE(doc->AddData(&byte, 0, 0, 0, 1)) << "a limit of 0 refuses every byte";
+}
+
+TEST_F(AppStart, TheClipboardFormatsAreRegisteredByName)
+{
+    CTrzApp app(services_);
+    Start(app);
+    EXPECT_EQ(platform::mfc::ClipboardFormatName(app.clipboardFormats.hexData), "CF_TRZ_HEX_DATA");
+    EXPECT_EQ(platform::mfc::ClipboardFormatName(app.clipboardFormats.dataItem), "CF_TRZ_DATA_ITEM");
+    EXPECT_EQ(platform::mfc::ClipboardFormatName(app.clipboardFormats.groupItem), "CF_TRZ_GROUP_ITEM");
+}
+
+TEST_F(AppStart, ACaptureFileThatIsOpenIsActivatedNotLoadedAgain)
+{
+    const std::string path = config_.file("capture.hex");
+    testing_support::writeFile(path, std::string("\x00\x41\x01\x42", 4));
+    CTrzApp app(services_);
+    Start(app, {"TRZ", path});
+    CTrzDoc* first = app.GetMainFrame()->GetActiveCaptureDoc();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPathName(), path);
+    EXPECT_EQ(first->GetData().GetCount(), 2);
+
+    app.OnFileNew();
+    EXPECT_NE(app.GetMainFrame()->GetActiveCaptureDoc(), first);
+    EXPECT_EQ(app.OpenCaptureFile(path), first);
+    EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc(), first);
+    EXPECT_EQ(first->GetData().GetCount(), 2);
+    EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 2u);
+    EXPECT_EQ(app.OpenCaptureFile(""), nullptr);
+}
+
+TEST_F(AppStart, AShellFileThatCannotBeReadFailsTheStart)
+{
+    CTrzApp app(services_);
+    EXPECT_NE(Start(app, {"TRZ", config_.file("absent.hex")}), 0);
+    EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+}
+
+}  // namespace
+}  // namespace analyzer

@@ -1,0 +1,257 @@
+#include "analyzer/trz_app.h"
+
+#include "analyzer/command_line.h"
+#include "analyzer/plain_main_window.h"
+#include "analyzer/serial_port_probe.h"
+#include "analyzer/settings_options_storage.h"
+#include "analyzer/string_table.h"
+#include "platform/mfc/clipboard_formats.h"
+#include "platform/mfc/dialogs.h"
+#include "platform/paths/program_dir.h"
+#include "platform/strict_number.h"
+
+#include <array>
+#include <filesystem>
+
+namespace analyzer {
+
+namespace {
+
+constexpr int kStrDocTemplate = 129;
+constexpr int kStrUntitledWorkspace = 123;
+constexpr int kStrHexFilter = 253;
+constexpr int kStrNoDriver = 261;
+constexpr int kStrFirstRunNoDrivers = 354;
+constexpr int kStrTrzmonConnected = 355;
+constexpr int kStrTrqmonConnected = 356;
+constexpr int kStrAppTitle = 57344;
+
+// A stored number that is not one reads as 0, as a conversion of the text
+// would give.
+std::int32_t NumberOrZero(const std::string& text)
+{
+    const auto value = platform::text::ParseDecimal(text);
+    if (!value || *value > INT32_MAX || *value < INT32_MIN)
+        return 0;
+    return static_cast<std::int32_t>(*value);
+}
+
+// The filter options' choices from the plug-ins found at the start; a
+// decoder already chosen for another slot is not offered again.
+class HostFilterChoices : public FilterCatalog {
+public:
+    explicit HostFilterChoices(const trz::plugins::FilterCatalog& catalog) : catalog_(catalog) {}
+
+    std::vector<std::string> DecoderNames(int slot) override
+    {
+        std::array<std::string, trz::plugins::kDecoderSlots> values;
+        if (const COptions* options = CTrzApp::Options())
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = options->GetValueText(OPTION_FILTER1 + static_cast<int>(i));
+        return trz::plugins::FillFilterChoices(catalog_, slot, values);
+    }
+    std::vector<std::string> InlineNames() override { return trz::plugins::FillInlineFilterChoices(catalog_); }
+
+private:
+    const trz::plugins::FilterCatalog& catalog_;
+};
+
+}  // namespace
+
+COptions* CTrzApp::options_ = nullptr;
+
+CTrzApp::CTrzApp(StartupServices& services) : CWinApp(LoadResString(kStrAppTitle)), services_(services)
+{
+    OnCommand(platform::mfc::ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(platform::mfc::ID_FILE_OPEN, [this] { OnFileOpen(); });
+}
+
+CTrzApp::~CTrzApp()
+{
+    frame_.reset();
+    template_.reset();
+    if (options_ == ownedOptions_.get())
+        options_ = nullptr;
+}
+
+bool CTrzApp::CheckPlatform()
+{
+    const auto version = services_.GetSystemVersion();
+    if (!version || !version->ntFamily) {
+        platform::mfc::AfxMessageBox("This program can be run only on Windows NT platform",
+                                     platform::mfc::MB_ICONERROR);
+        return false;
+    }
+    windows2000OrXp = IsWindows2000OrXp(*version);
+    return true;
+}
+
+bool CTrzApp::ExecuteDriverWord()
+{
+    switch (FindDriverWord(Arguments())) {
+    case DriverWord::InstallTrzmon:
+        services_.InstallMonitorDriver();
+        break;
+    case DriverWord::InstallTrqmon:
+        services_.InstallReplacementDriver();
+        break;
+    case DriverWord::UninstallDrivers:
+        services_.UninstallDrivers();
+        break;
+    case DriverWord::None:
+        return false;
+    }
+    EndProcess(0);
+    return true;
+}
+
+bool CTrzApp::InitInstance()
+{
+    SetRegistryKey("TRZ");
+    if (!CheckPlatform())
+        return false;
+    if (ExecuteDriverWord())
+        return false;
+    services_.BuildSerialPortTable();
+    monitorDevices = services_.OpenMonitorDevices();
+    services_.LoadLanguageLibrary();
+    services_.ReadNetworkAdapters();
+    filters = trz::plugins::ScanFilterPlugins();
+
+    optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
+    portProbe_ = std::make_unique<SerialPortProbe>();
+    OptionsEnvironment environment;
+    environment.storage = optionsStorage_.get();
+    environment.app = &shared;
+    environment.ports = portProbe_.get();
+    filterChoices_ = std::make_unique<HostFilterChoices>(filters);
+    environment.filters = filterChoices_.get();
+    environment.showMessage = [](const std::string& text) { platform::mfc::AfxMessageBox(text); };
+    ownedOptions_ = std::make_unique<COptions>(std::move(environment));
+    options_ = ownedOptions_.get();
+    storeOptions_ = std::make_unique<COptionsStoreOptions>(*options_, shared);
+
+    LoadStdProfileSettings(10);
+    template_ = std::make_unique<platform::mfc::CDocTemplate>(LoadResString(kStrDocTemplate), [this] {
+        return std::make_unique<CTrzDoc>(*storeOptions_, documentFlags);
+    });
+    template_->SetRecentFileListener([this](const std::string& path) { AddToRecentFileList(path); });
+
+    frame_ = std::make_unique<PlainMainWindow>(*this);
+    SetMainWindow(frame_.get());
+    const std::string file = ShellFileArgument(Arguments());
+    if (file.empty() ? !OnFileNew() : !OpenDocumentFile(file))
+        return false;
+    frame_->show();
+
+    if (monitorDevices.trzmon)
+        frame_->ReportError(LoadResString(kStrTrzmonConnected), false);
+    if (monitorDevices.trqmon)
+        frame_->ReportError(LoadResString(kStrTrqmonConnected), false);
+    if (!monitorDevices.trzmon && !monitorDevices.trqmon)
+        frame_->ReportError(LoadResString(kStrNoDriver), false);
+
+    ReadAppSettings();
+    ChooseWorkspace();
+    ReadColours();
+    RegisterClipboardFormats();
+    processorClockRate = services_.MeasureProcessorClock();
+    ShowFirstRunNotice();
+    return true;
+}
+
+void CTrzApp::ReadAppSettings()
+{
+    capture.repeatTime = NumberOrZero(GetProfileString("CommControl", "Repeat time", "1000"));
+    shared.listAllPorts = GetProfileString("CommControl", "List all ports", "0") != "0";
+    shared.maxDocumentSize = NumberOrZero(GetProfileString("Settings", "Max document size", "2000000"));
+    const auto flag = [this](const char* name) { return GetProfileString("Settings", name, "No") != "No"; };
+    documentFlags.noQuestionSaveDocument = flag("No question save document");
+    documentFlags.deleteAllowed = flag("Delete allowed in document");
+    documentFlags.editAllowed = flag("Edit allowed in document");
+    documentFlags.noDeleteConfirmation = flag("No delete messages confirmation");
+}
+
+void CTrzApp::ChooseWorkspace()
+{
+    workspacePath = GetProfileString("Settings", "Workspace file", "");
+    if (workspacePath.empty() && std::filesystem::exists("Test.trz")) {
+        const auto dir = platform::paths::ProgramDir();
+        if (dir.ok())
+            workspacePath = dir.value() + "/Test.trz";
+    }
+    workspaceUntitled = workspacePath.empty();
+    if (workspaceUntitled)
+        workspacePath = LoadResString(kStrUntitledWorkspace);
+    services_.OpenWorkspace(workspacePath, workspaceUntitled);
+}
+
+void CTrzApp::ReadColours()
+{
+    const auto colour = [this](const char* name, std::uint32_t fallback) {
+        return static_cast<std::uint32_t>(GetProfileInt("Colors", name, static_cast<int>(fallback)));
+    };
+    colours.backgroundSelectedActive = colour("BackgroundSelectedActive", 0x808080);
+    colours.backgroundSelectedInactive = colour("BackgroundSelectedInactive", 0xC0C0C0);
+    colours.textSent = colour("TextSent", 0xFF0000);
+    colours.textRecived = colour("TextRecived", 0x0000FF);
+    colours.textInfo = colour("TextInfo", 0);
+}
+
+void CTrzApp::RegisterClipboardFormats()
+{
+    clipboardFormats.hexData = platform::mfc::RegisterClipboardFormat("CF_TRZ_HEX_DATA");
+    clipboardFormats.dataItem = platform::mfc::RegisterClipboardFormat("CF_TRZ_DATA_ITEM");
+    clipboardFormats.groupItem = platform::mfc::RegisterClipboardFormat("CF_TRZ_GROUP_ITEM");
+}
+
+void CTrzApp::ShowFirstRunNotice()
+{
+    if (GetProfileInt("Settings", "First run", 1) != 0 && !monitorDevices.trzmon && !monitorDevices.trqmon)
+        platform::mfc::AfxMessageBox(LoadResString(kStrFirstRunNoDrivers), platform::mfc::MB_ICONINFORMATION);
+    WriteProfileInt("Settings", "First run", 0);
+}
+
+int CTrzApp::ExitInstance()
+{
+    services_.CloseMonitorDevices();
+    services_.FreeLanguageLibrary();
+    return CWinApp::ExitInstance();
+}
+
+CTrzDoc* CTrzApp::OnFileNew()
+{
+    return template_ ? static_cast<CTrzDoc*>(template_->OpenNewDocument()) : nullptr;
+}
+
+void CTrzApp::OnFileOpen()
+{
+    platform::mfc::FileDialogRequest request;
+    request.defaultExtension = "hex";
+    request.initialName = "*.hex";
+    request.mustExist = true;
+    request.filter = LoadResString(kStrHexFilter);
+    if (const auto path = platform::mfc::CurrentDialogs().OpenFile(request))
+        OpenCaptureFile(*path);
+}
+
+CTrzDoc* CTrzApp::OpenCaptureFile(const std::string& path)
+{
+    if (!template_)
+        return nullptr;
+    for (platform::mfc::CDocument* document : template_->GetDocuments()) {
+        if (document->GetPathName() == path && !path.empty()) {
+            if (frame_)
+                frame_->ActivateDocument(*document);
+            return static_cast<CTrzDoc*>(document);
+        }
+    }
+    if (path.empty())
+        return nullptr;
+    CTrzDoc* document = OnFileNew();
+    if (!document || !frame_)
+        return document;
+    return frame_->LoadCaptureDocument(path);
+}
+
+}  // namespace analyzer

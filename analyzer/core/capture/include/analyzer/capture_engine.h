@@ -1,0 +1,161 @@
+#pragma once
+// The capture engine: connects the analyzer to a line and moves bytes
+// between the line and the capture document. Its operations run on the
+// user-interface thread; the port's worker threads hand data over through
+// the packet queues and a posted message.
+#include "analyzer/capture_frame.h"
+#include "analyzer/capture_options.h"
+#include "analyzer/capture_state.h"
+#include "analyzer/port_threads.h"
+#include "platform/mfc/messages.h"
+#include "platform/mfc/timers.h"
+#include "platform/serial/clock.h"
+#include "platform/serial/port.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace analyzer {
+
+class CTrzDoc;
+
+// The frame's timers.
+inline constexpr unsigned TIMER_REPEAT_SEND = 1;
+inline constexpr unsigned TIMER_POLL = 2;
+inline constexpr unsigned TIMER_BREAK = 3;
+inline constexpr std::chrono::milliseconds kPollPeriod{370};
+
+// Escape functions for the modem lines.
+enum EscapeFunction { SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6 };
+// Modem status bits.
+inline constexpr std::uint32_t MS_CTS_ON = 0x10;
+inline constexpr std::uint32_t MS_DSR_ON = 0x20;
+inline constexpr std::uint32_t MS_RING_ON = 0x40;
+inline constexpr std::uint32_t MS_RLSD_ON = 0x80;
+
+std::uint32_t ModemStatusBits(const platform::serial::ModemLines& lines);
+
+// First the escape function `first`, then a look at the modem status, then
+// `second` and another look: true when the masked bit was on after the
+// first and off after the second. A cable that loops a control line back
+// passes.
+bool TestCable(platform::serial::Port& port, EscapeFunction first, EscapeFunction second, std::uint32_t mask);
+
+class CaptureEngine {
+public:
+    using PortFactory = std::function<std::shared_ptr<platform::serial::Port>()>;
+    // The device a COM name stands for; an error text when there is none.
+    using DeviceResolver = std::function<bool(const std::string& comName, std::string& device)>;
+
+    struct Environment {
+        CaptureState& state;
+        CaptureFrame& frame;
+        const CaptureOptions& options;
+        platform::mfc::MessagePoster& poster;
+        platform::mfc::TimerHost& timers;
+        PortFactory makePort;
+        DeviceResolver resolveDevice;
+        const platform::serial::Clock& clock;
+        // How long each worker thread is given to leave when the port closes.
+        std::chrono::milliseconds stopLimit{5000};
+    };
+
+    explicit CaptureEngine(Environment environment);
+    ~CaptureEngine();
+    CaptureEngine(const CaptureEngine&) = delete;
+    CaptureEngine& operator=(const CaptureEngine&) = delete;
+
+    // Command "&Connect\tF4": connects or disconnects by "Type".
+    void OnConnect();
+    // "&Disconnect\tF4" while connected, "&Connect\tF4" otherwise.
+    std::string ConnectMenuText() const;
+    // Ends the connection and empties both queues.
+    void Disconnect();
+    bool IsConnected() const { return state_.connected.load(); }
+
+    bool OpenSerialPort(std::shared_ptr<platform::serial::Port>& port, const std::string& portName,
+                        bool useSettings);
+    bool ConfigureSerialPort(platform::serial::Port& port, bool useSettings);
+    bool StartPortThreads();
+    int StopPortThreads();
+    bool CloseSerialPort();
+
+    // WM_USER+1 and WM_USER+2.
+    void OnCommData();
+    void OnBufferFull();
+    void OnMessage(const platform::mfc::Message& message);
+
+    void SendSelectedData();
+    void SendIfConnected();
+    // The inline filter's send: queued for the writer; false when not
+    // connected.
+    bool QueueTransmitData(const std::uint8_t* bytes, std::uint32_t length);
+    // The inline filter's monitor data, into the capture document.
+    bool AddInlineFilterData(const std::uint8_t* bytes, std::uint32_t length, DataAttr attribute,
+                             std::uint32_t timeLow, std::uint32_t timeHigh);
+    // A decoded monitor item; length 0 takes a zero-terminated text.
+    bool AddMonitorRecord(const std::uint8_t* bytes, DataAttr attribute, std::uint32_t timeLow,
+                          std::uint32_t timeHigh, std::uint32_t length);
+
+    void SetRts(bool on);
+    void SetDtr(bool on);
+    void SetXoff(bool on);
+    void StartBreak(std::chrono::milliseconds period);
+
+    // "Send Repeatedly" on and off.
+    void StartRepeatedSending();
+    void StopRepeatedSending();
+    bool IsSendingRepeatedly() const { return repeating_; }
+
+    void OnTimer(unsigned id);
+    void PollLineStatus();
+
+    // The inline filter while bound, or none.
+    void SetInlineFilter(InlineFilterSink* filter) { inlineFilter_ = filter; }
+    // The monitor driver while monitoring, or none.
+    void SetMonitorSource(MonitorSource* source);
+
+    CTrzDoc* CaptureDocument() const { return captureDoc_; }
+    // The document is going away: data meant for it is dropped from now on.
+    void DocumentClosing(CTrzDoc& document);
+    bool HasNewData() const { return newData_; }
+    bool HasOpenPort() const { return port_ != nullptr; }
+
+private:
+    void ReportProgramError(const std::string& detail);
+    void ReportPortFailure(const std::string& text, const platform::serial::Status& status);
+    CTrzDoc* TakeCaptureDocument();
+    void EndOnFullDocument();
+    void ReadMonitor();
+    void DropIdleClients() {}
+
+    CaptureState& state_;
+    CaptureFrame& frame_;
+    const CaptureOptions& options_;
+    platform::mfc::MessagePoster& poster_;
+    platform::mfc::TimerHost& timers_;
+    PortFactory makePort_;
+    DeviceResolver resolveDevice_;
+    const platform::serial::Clock& clock_;
+    std::chrono::milliseconds stopLimit_;
+
+    PortThreads threads_;
+    std::shared_ptr<platform::serial::Port> port_;
+    platform::serial::Timeouts savedTimeouts_;
+    CTrzDoc* captureDoc_ = nullptr;
+    InlineFilterSink* inlineFilter_ = nullptr;
+    MonitorSource* monitor_ = nullptr;
+    bool monitorFailing_ = false;
+    std::vector<std::uint8_t> receiveBuffer_;
+    std::vector<std::uint8_t> monitorBuffer_;
+    bool newData_ = false;
+    bool repeating_ = false;
+    std::int32_t repeatPeriod_ = 0;
+    std::optional<platform::serial::ModemLines> shownModem_;
+    std::optional<platform::serial::QueueCounts> shownCounts_;
+};
+
+}  // namespace analyzer

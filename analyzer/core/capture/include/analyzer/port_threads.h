@@ -1,0 +1,63 @@
+#pragma once
+// The reader/status thread and the writer thread of an open serial port.
+// Each holds the port while it runs, so the port stays open until the last
+// of them has left, whoever asked to close it.
+#include "analyzer/capture_state.h"
+#include "platform/mfc/messages.h"
+#include "platform/serial/port.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace analyzer {
+
+// Private messages of the main frame.
+inline constexpr unsigned WM_COMM_DATA = platform::mfc::WM_USER + 1;
+inline constexpr unsigned WM_BUFFER_FULL = platform::mfc::WM_USER + 2;
+
+// Sizes the threads keep to: the reader takes at most a receive buffer at a
+// time, the writer hands the port pieces of at most a transmit piece and
+// only while that much room is left in the output queue.
+inline constexpr std::size_t kReceiveBufferSize = 10000;
+inline constexpr std::size_t kTransmitPieceSize = 2048;
+inline constexpr std::size_t kOutputQueueSize = 8192;
+
+class PortThreads {
+public:
+    using Report = std::function<void(const std::string& text)>;
+
+    PortThreads(CaptureState& state, platform::mfc::MessagePoster& frame, Report report);
+    ~PortThreads();
+    PortThreads(const PortThreads&) = delete;
+    PortThreads& operator=(const PortThreads&) = delete;
+
+    // Reader first, then writer. False, with the reports "22" or "23" made,
+    // when a thread could not be started; then none runs.
+    bool Start(std::shared_ptr<platform::serial::Port> port);
+    // Writer first, then reader, each given `limit` to leave. 0 when both
+    // left; else the wait's result, and the threads that did not leave are
+    // let go with their kill event set: they close the port when they end.
+    int Stop(std::chrono::milliseconds limit);
+    bool running() const;
+
+private:
+    struct Worker;
+    void ReaderStatusThread(Worker& self, std::shared_ptr<platform::serial::Port> port);
+    void WriterThread(Worker& self, std::shared_ptr<platform::serial::Port> port);
+    int StopOne(std::shared_ptr<Worker>& worker, std::chrono::milliseconds limit, const char* debugText);
+    void AddLineErrors(platform::serial::Port& port);
+
+    CaptureState& state_;
+    platform::mfc::MessagePoster& frame_;
+    Report report_;
+    std::shared_ptr<Worker> reader_;
+    std::shared_ptr<Worker> writer_;
+};
+
+// The accumulator bits of the errors the port counted.
+std::uint32_t LineErrorBits(const platform::serial::LineErrors& errors);
+
+}  // namespace analyzer

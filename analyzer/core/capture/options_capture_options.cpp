@@ -1,0 +1,49 @@
+#include "analyzer/options_capture_options.h"
+
+#include "platform/strict_number.h"
+
+namespace analyzer {
+
+namespace {
+
+int NumberOrZero(const std::string& text)
+{
+    const auto value = platform::text::ParseDigits(text);
+    return value && *value <= 0x7FFFFFFF ? static_cast<int>(*value) : 0;
+}
+
+}  // namespace
+
+int COptionsCaptureOptions::ConnectionType() const
+{
+    return options_.GetValue(OPTION_TYPE);
+}
+
+std::string COptionsCaptureOptions::PortName() const
+{
+    return options_.GetValueText(OPTION_PORT);
+}
+
+SerialPortOptions COptionsCaptureOptions::SerialPort() const
+{
+    SerialPortOptions o;
+    o.baudRate = options_.GetBaudRate();
+    o.dataBits = options_.GetDataBits();
+    o.parity = options_.GetParity();
+    o.stopBits = options_.GetStopBits();
+    o.dtrControl = options_.GetDtrControl();
+    o.rtsControl = options_.GetRtsControl();
+    o.ctsOutput = options_.GetValue(OPTION_CTS_OUTPUT_CONTROL) == 1;
+    o.dsrOutput = options_.GetValue(OPTION_DSR_OUTPUT_CONTROL) == 1;
+    o.dsrSensitivity = options_.GetValue(OPTION_DSR_SENSITIVITY) == 1;
+    o.xonXoffOutput = options_.GetValue(OPTION_XON_XOFF_OUTPUT_CONTROL) == 1;
+    o.xonXoffInput = options_.GetValue(OPTION_XON_XOFF_INPUT_CONTROL) == 1;
+    o.continueAfterXoff = options_.GetValue(OPTION_CONT_SEND_AFTER_XOFF) == 1;
+    o.xonChar = static_cast<std::uint8_t>(options_.GetValue(OPTION_XON_CHAR));
+    o.xoffChar = static_cast<std::uint8_t>(options_.GetValue(OPTION_XOFF_CHAR));
+    o.xonLimit = NumberOrZero(options_.GetValueText(OPTION_XON_LIMIT));
+    o.xoffLimit = NumberOrZero(options_.GetValueText(OPTION_XOFF_LIMIT));
+    return o;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,459 @@
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace analyzer {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::serial::FakePort;
+using testing::DocumentBytes;
+using testing::EngineFixture;
+
+std::vector<std::uint8_t> Pattern(std::size_t n)
+{
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return bytes;
+}
+
+// A fake port per fixture, kept by the test so that it can be looked at
+// after the engine has let go of it; made before the engine and gone after.
+struct FakePortHolder {
+    platform::serial::FakeClock portClock;
+    std::shared_ptr<FakePort> port = std::make_shared<FakePort>(portClock);
+};
+
+struct FakeEngine : FakePortHolder, EngineFixture {
+    explicit FakeEngine(std::chrono::milliseconds stopLimit = 5000ms)
+        : EngineFixture([this] { return port; }, stopLimit)
+    {
+    }
+};
+
+TEST(SerialConnect, WithoutADocumentCreatesOneAndCapturesIntoIt)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    ASSERT_TRUE(f.engine.IsConnected());
+    ASSERT_EQ(f.frame.docs.size(), 1u);
+    CTrzDoc& doc = *f.frame.docs[0];
+    EXPECT_TRUE(doc.IsConnected());
+    EXPECT_EQ(f.port->openedPath(), "/dev/ttyS4");
+
+    f.port->queueInput("hello");
+    ASSERT_TRUE(f.pumpUntil([&] { return doc.GetData().GetCount() == 5; }));
+    std::vector<DataAttr> attrs;
+    EXPECT_EQ(DocumentBytes(doc, &attrs), (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(attrs, std::vector<DataAttr>(5, 0)) << "received data";
+
+    f.engine.OnTimer(TIMER_POLL);
+    EXPECT_EQ(f.frame.updates, std::vector<int>{CTrzDoc::HINT_NEW_DATA});
+    f.engine.OnTimer(TIMER_POLL);
+    EXPECT_EQ(f.frame.updates.size(), 1u) << "views are updated only when data came";
+
+    f.engine.OnConnect();
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_FALSE(doc.IsConnected());
+    EXPECT_FALSE(f.port->isOpen());
+    EXPECT_FALSE(f.port->dtr()) << "DTR is cleared on close";
+}
+
+TEST(SerialConnect, APortThatDoesNotOpenLeavesTheProgramDisconnected)
+{
+    FakeEngine f;
+    f.port->failNext(FakePort::Operation::Open, platform::serial::Status::fromErrno(ENOENT));
+    f.engine.OnConnect();
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_EQ(f.frame.reports(), std::vector<std::string>{"Can not open port COM5"});
+    EXPECT_FALSE(f.frame.docs[0]->IsConnected());
+}
+
+TEST(SerialConnect, SettingsAreAppliedAndTheLinesFollowTheirControls)
+{
+    FakeEngine f;
+    f.options.serial.baudRate = 19200;
+    f.options.serial.parity = 2;
+    f.options.serial.stopBits = 2;
+    f.options.serial.dtrControl = 1;
+    f.options.serial.rtsControl = 2;
+    f.options.serial.xonXoffInput = true;
+    f.engine.OnConnect();
+    ASSERT_TRUE(f.engine.IsConnected());
+    const auto applied = f.port->appliedSettings();
+    ASSERT_FALSE(applied.empty());
+    EXPECT_EQ(applied.back().baudRate, 19200u);
+    EXPECT_EQ(applied.back().parity, platform::serial::Parity::Even);
+    EXPECT_EQ(applied.back().stopBits, platform::serial::StopBits::Two);
+    EXPECT_TRUE(applied.back().rtsCts) << "RTS handshake";
+    EXPECT_TRUE(applied.back().xonXoffInput);
+    EXPECT_TRUE(f.port->dtr());
+    EXPECT_TRUE(f.state.dtr);
+    EXPECT_TRUE(f.state.rts);
+    f.engine.OnConnect();
+}
+
+TEST(SerialSend, FiveThousandBytesGoToTheQueueInThreePieces)
+{
+    FakeEngine f;
+    f.frame.selected = Pattern(5000);
+    f.engine.SendSelectedData();
+    std::vector<std::uint32_t> pieces;
+    std::vector<std::uint8_t> buffer(kTransmitPieceSize);
+    for (;;) {
+        std::uint32_t length = 0;
+        DataAttr attribute = 0;
+        Timestamp time = 0;
+        f.state.transmitQueue.Get(buffer.data(), kTransmitPieceSize, length, attribute, time);
+        if (length == 0)
+            break;
+        pieces.push_back(length);
+        EXPECT_EQ(attribute, ATTR_SENT);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::uint32_t>{2048, 2048, 904}));
+}
+
+TEST(SerialSend, FiveThousandBytesReachTheLineAndTheDocumentOnce)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    CTrzDoc& doc = *f.frame.docs[0];
+    f.frame.selected = Pattern(5000);
+    f.engine.SendSelectedData();
+    ASSERT_TRUE(f.pumpUntil([&] { return doc.GetData().GetCount() >= 5000; }));
+    f.engine.OnConnect();
+    f.messages.Pump();
+    EXPECT_EQ(f.port->written(), Pattern(5000));
+    std::vector<DataAttr> attrs;
+    EXPECT_EQ(DocumentBytes(doc, &attrs), Pattern(5000));
+    EXPECT_EQ(attrs, std::vector<DataAttr>(5000, ATTR_SENT));
+}
+
+TEST(SerialSend, BytesThePortDidNotTakeAreNotShownAsSent)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    CTrzDoc& doc = *f.frame.docs[0];
+    f.port->failNext(FakePort::Operation::Write, platform::serial::Status::fromErrno(EIO));
+    f.frame.selected = {'l', 'o', 's', 't'};
+    f.engine.SendSelectedData();
+    ASSERT_TRUE(f.pumpUntil([&] { return !f.frame.reports().empty(); }));
+    EXPECT_EQ(f.frame.reports()[0], "Program error   -   Input/output error");
+
+    f.frame.selected = {'o', 'k'};
+    f.engine.SendSelectedData();
+    ASSERT_TRUE(f.pumpUntil([&] { return doc.GetData().GetCount() >= 2; }));
+    EXPECT_EQ(DocumentBytes(doc), (std::vector<std::uint8_t>{'o', 'k'}));
+    f.engine.OnConnect();
+}
+
+TEST(SerialSend, APortThatTakesPartOfAPieceGetsTheRestNext)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    CTrzDoc& doc = *f.frame.docs[0];
+    f.port->acceptNextWrite(3);
+    f.frame.selected = Pattern(100);
+    f.engine.SendSelectedData();
+    ASSERT_TRUE(f.pumpUntil([&] { return doc.GetData().GetCount() >= 100; }));
+    EXPECT_EQ(f.port->written(), Pattern(100));
+    EXPECT_EQ(DocumentBytes(doc), Pattern(100));
+    EXPECT_TRUE(f.frame.reports().empty());
+    f.engine.OnConnect();
+}
+
+TEST(SerialSend, ABoundInlineFilterGetsTheMessageInsteadOfTheLine)
+{
+    struct Filter : InlineFilterSink {
+        void TrzToDllSendData(const std::uint8_t*, std::uint32_t length) override { sent.push_back(length); }
+        void TrzToDllReciveData(const std::uint8_t*, std::uint32_t) override {}
+        void TrzToDllMonitorData(const std::uint8_t*, std::uint32_t, std::uint8_t, std::uint32_t,
+                                 std::uint32_t) override
+        {
+        }
+        std::vector<std::uint32_t> sent;
+    } filter;
+    FakeEngine f;
+    f.engine.SetInlineFilter(&filter);
+    f.frame.selected = Pattern(5000);
+    f.engine.SendSelectedData();
+    EXPECT_EQ(filter.sent, (std::vector<std::uint32_t>{2048, 2048, 904}));
+    std::uint8_t buffer[kTransmitPieceSize];
+    std::uint32_t length = 1;
+    DataAttr attribute = 0;
+    Timestamp time = 0;
+    f.state.transmitQueue.Get(buffer, sizeof buffer, length, attribute, time);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST(SerialCapture, AFullDocumentEndsTheConnectionWithOneMessage)
+{
+    FakeEngine f;
+    f.storeOptions.maxDocumentSize = 4;
+    f.engine.OnConnect();
+    CTrzDoc& doc = *f.frame.docs[0];
+    f.port->queueInput("ABC");
+    ASSERT_TRUE(f.pumpUntil([&] { return doc.GetData().GetCount() == 3; }));
+    // Several blocks wait in the queue when the document fills.
+    f.state.receiveQueue.Put(reinterpret_cast<const std::uint8_t*>("DE"), 2, 0, 0, 0);
+    f.state.receiveQueue.Put(reinterpret_cast<const std::uint8_t*>("FG"), 2, 0, 0, 0);
+    f.engine.OnCommData();
+    f.engine.OnCommData();
+    f.messages.Pump();
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_FALSE(f.port->isOpen());
+    EXPECT_EQ(f.dialogs.messages(), std::vector<std::string>{"Document buffer is full."});
+    EXPECT_EQ(doc.GetData().GetCount(), 4);
+}
+
+TEST(SerialCapture, ARefusalFromTheFilterSideEndsAConnectionOnce)
+{
+    FakeEngine f;
+    f.storeOptions.maxDocumentSize = 1;
+    f.engine.OnConnect();
+    EXPECT_FALSE(f.engine.AddInlineFilterData(reinterpret_cast<const std::uint8_t*>("xy"), 2, 0, 0, 0));
+    f.messages.Pump();
+    f.engine.OnBufferFull();
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_EQ(f.dialogs.messages(), std::vector<std::string>{"Document buffer is full."});
+}
+
+TEST(LineStatus, LineErrorsAreReportedInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        platform::serial::LineErrors errors;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"all at once",
+         {.framing = 1, .parity = 1, .overrun = 1, .breaks = 1, .bufferOverrun = 1},
+         {"Status   -   Break detected.", "Error   -   Frame.", "Error   -   Overrun.",
+          "Status   -   Input buffer overrun.", "Error   -   Parity."}},
+        {"parity and overrun", {.parity = 2, .overrun = 1}, {"Error   -   Overrun.", "Error   -   Parity."}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        FakeEngine f;
+        f.engine.OnConnect();
+        f.engine.StopPortThreads();
+        f.port->addLineErrors(c.errors);
+        f.engine.PollLineStatus();
+        EXPECT_EQ(f.frame.reports(), c.lines) << c.name;
+        EXPECT_EQ(f.state.lineErrors.load(), 0u) << c.name;
+        f.frame.ReportError("", false);
+        f.engine.PollLineStatus();
+        EXPECT_EQ(f.frame.reports().size(), c.lines.size() + 1) << c.name << ": each error is told once";
+    }
+}
+
+TEST(LineStatus, OutputBufferFullFromTheThreadsIsReportedLast)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    f.state.lineErrors.fetch_or(CE_TXFULL | CE_BREAK);
+    f.engine.PollLineStatus();
+    EXPECT_EQ(f.frame.reports(),
+              (std::vector<std::string>{"Status   -   Break detected.", "Error    -   Output buffer full."}));
+    f.engine.OnConnect();
+}
+
+TEST(LineStatus, ModemLinesAndQueueCountsAreShownWhenTheyChange)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    f.engine.StopPortThreads();
+    f.port->setModemLines({.cts = true});
+    f.engine.PollLineStatus();
+    f.engine.PollLineStatus();
+    f.port->setModemLines({.cts = true, .dcd = true});
+    f.engine.PollLineStatus();
+    ASSERT_EQ(f.frame.modem.size(), 2u);
+    EXPECT_EQ(ModemStatusBits(f.frame.modem[1]), MS_CTS_ON | MS_RLSD_ON);
+    EXPECT_EQ(f.frame.counts.size(), 1u);
+}
+
+TEST(Timers, ABreakEndsWhenItsTimerTicks)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    f.engine.StartBreak(250ms);
+    EXPECT_TRUE(f.state.breakOn);
+    EXPECT_EQ(f.timers.period(TIMER_BREAK), 250ms);
+    f.engine.OnTimer(TIMER_BREAK);
+    EXPECT_FALSE(f.state.breakOn);
+    EXPECT_FALSE(f.timers.isRunning(TIMER_BREAK));
+    using Change = FakePort::LineChange;
+    const auto changes = f.port->lineChanges();
+    const std::vector<Change> breaks = [&] {
+        std::vector<Change> b;
+        for (const auto& c : changes)
+            if (c.line == Change::Break)
+                b.push_back(c);
+        return b;
+    }();
+    EXPECT_EQ(breaks, (std::vector<Change>{{Change::Break, true}, {Change::Break, false}}));
+    f.engine.OnConnect();
+}
+
+TEST(Timers, AChangedRepeatTimeTakesEffectAtTheNextTick)
+{
+    FakeEngine f;
+    f.frame.selected = {'x'};
+    f.engine.StartRepeatedSending();
+    EXPECT_EQ(f.timers.period(TIMER_REPEAT_SEND), 1000ms);
+    f.state.repeatTime = 250;
+    f.engine.OnTimer(TIMER_REPEAT_SEND);
+    EXPECT_EQ(f.timers.period(TIMER_REPEAT_SEND), 250ms);
+}
+
+TEST(Timers, TerminalModeEndsWithTheConnection)
+{
+    FakeEngine f;
+    f.state.terminalMode = true;
+    f.engine.OnTimer(TIMER_POLL);
+    EXPECT_FALSE(f.state.terminalMode);
+}
+
+class ScriptedMonitor : public MonitorSource {
+public:
+    explicit ScriptedMonitor(platform::serial::FakeClock& clock) : clock_(clock) {}
+    bool Read(std::vector<std::uint8_t>&, std::size_t& length, int& error) override
+    {
+        ++reads;
+        clock_.advance(100ms);
+        if (failing) {
+            error = EACCES;
+            return false;
+        }
+        length = endless ? 10 : 0;
+        return true;
+    }
+    void Decode(const std::uint8_t*, std::size_t) override { ++decoded; }
+
+    bool failing = false;
+    bool endless = true;
+    int reads = 0;
+    int decoded = 0;
+
+private:
+    platform::serial::FakeClock& clock_;
+};
+
+TEST(MonitorPoll, ADriverThatKeepsGivingIsReadForAboutHalfASecondPerTick)
+{
+    FakeEngine f;
+    ScriptedMonitor monitor(f.clock);
+    f.engine.SetMonitorSource(&monitor);
+    f.engine.OnTimer(TIMER_POLL);
+    EXPECT_EQ(monitor.reads, 6) << "reads at 100 ms each until more than 500 ms have passed";
+    EXPECT_EQ(monitor.decoded, 6);
+}
+
+TEST(MonitorPoll, AnUnreadableDriverShowsOneBoxUntilItReadsAgain)
+{
+    FakeEngine f;
+    ScriptedMonitor monitor(f.clock);
+    monitor.failing = true;
+    f.engine.SetMonitorSource(&monitor);
+    for (int tick = 0; tick < 3; ++tick)
+        f.engine.OnTimer(TIMER_POLL);
+    EXPECT_EQ(f.dialogs.messages(), std::vector<std::string>{"Couldn't access device driver.\nPermission denied"});
+    monitor.failing = false;
+    monitor.endless = false;
+    f.engine.OnTimer(TIMER_POLL);
+    monitor.failing = true;
+    f.engine.OnTimer(TIMER_POLL);
+    EXPECT_EQ(f.dialogs.messages().size(), 2u) << "a new failure after a good read is shown again";
+}
+
+TEST(PortClose, APortIsNeverClosedUnderAThreadThatHasNotLeft)
+{
+    FakeEngine f(50ms);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    bool writing = false;
+    f.port->onWrite([&](const FakePort::Bytes&) {
+        std::unique_lock lock(mutex);
+        writing = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    f.engine.OnConnect();
+    f.frame.selected = {'s'};
+    f.engine.SendSelectedData();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return writing; }));
+    }
+    f.engine.OnConnect();
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_EQ(f.frame.reports(), std::vector<std::string>{"Program error   -   32"});
+    EXPECT_TRUE(f.port->isOpen()) << "the writer still uses it";
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(testing_support::waitFor([&] { return !f.port->isOpen(); }));
+}
+
+// A test plug that loops DTR back to DSR, around a fake port.
+class LoopbackPlug : public platform::serial::Port {
+public:
+    LoopbackPlug(FakePort& port, bool wired) : port_(port), wired_(wired) {}
+    platform::serial::Status setDtr(bool on) override
+    {
+        port_.setModemLines({.dsr = on && wired_});
+        return port_.setDtr(on);
+    }
+    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
+    platform::serial::Status setRts(bool on) override { return port_.setRts(on); }
+
+    platform::serial::Status open(const std::string& path) override { return port_.open(path); }
+    void close() override { port_.close(); }
+    bool isOpen() const override { return port_.isOpen(); }
+    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
+    platform::serial::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
+    void setTimeouts(const platform::serial::Timeouts& t) override { port_.setTimeouts(t); }
+    platform::serial::Timeouts timeouts() const override { return port_.timeouts(); }
+    platform::serial::Transfer read(std::span<std::uint8_t> b) override { return port_.read(b); }
+    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
+    {
+        return port_.readByte(l);
+    }
+    platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return port_.readAvailable(b); }
+    platform::serial::Result<platform::serial::WaitResult> waitForInput(
+        const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
+    {
+        return port_.waitForInput(stop, limit);
+    }
+    platform::serial::Transfer write(std::span<const std::uint8_t> b) override { return port_.write(b); }
+    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
+    platform::serial::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
+    platform::serial::Status setBreak(bool on) override { return port_.setBreak(on); }
+    platform::serial::Status setXoff(bool on) override { return port_.setXoff(on); }
+    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
+
+private:
+    FakePort& port_;
+    bool wired_;
+};
+
+TEST(Cable, ALoopedBackControlLinePassesTheTest)
+{
+    platform::serial::FakeClock clock;
+    for (bool wired : {true, false}) {
+        FakePort port(clock);
+        LoopbackPlug plug(port, wired);
+        ASSERT_TRUE(plug.open("/dev/null").ok());
+        EXPECT_EQ(TestCable(plug, SETDTR, CLRDTR, MS_DSR_ON), wired);
+        EXPECT_FALSE(TestCable(plug, SETDTR, CLRDTR, MS_CTS_ON)) << "another line";
+    }
+}
+
+}  // namespace
+}  // namespace analyzer

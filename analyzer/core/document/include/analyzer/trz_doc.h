@@ -1,0 +1,75 @@
+#pragma once
+// CTrzDoc: one capture (or one decoded result) with its data store, saved
+// and opened as a capture file (".hex"):
+//
+//   [0xFF 0xFF]              only when the store holds times
+//   per byte, in order:
+//     attribute  1 byte      DataAttr
+//     data       1 byte
+//     [time      8 bytes]    with the marker: Timestamp, little-endian
+//
+// No count and no end record: the number of bytes follows from the length.
+// Rows are not stored; the store rebuilds them from the options.
+#include "analyzer/comm_data.h"
+#include "platform/mfc/document.h"
+
+#include <memory>
+#include <string>
+
+namespace analyzer {
+
+// The document settings the document itself follows.
+struct DocumentFlags {
+    bool noQuestionSaveDocument = false;
+    bool deleteAllowed = false;
+    bool editAllowed = false;
+    bool noDeleteConfirmation = false;
+};
+
+class CTrzDoc : public platform::mfc::CDocument {
+public:
+    // Update hints the views understand.
+    enum Hint { HINT_ALL = 0, HINT_LAYOUT = 1, HINT_FONT = 2, HINT_FORMAT = 3, HINT_NEW_DATA = 4 };
+
+    // Both references must outlive the document; they are read at each use.
+    CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags);
+    ~CTrzDoc() override;
+
+    CCommData& GetData() { return *store_; }
+    const CCommData& GetData() const { return *store_; }
+
+    // Appends a block with one attribute and one time; length 0 takes the
+    // zero-terminated text at data. False when the store is full.
+    bool AddData(const std::uint8_t* data, DataAttr attribute, std::uint32_t timeLow, std::uint32_t timeHigh,
+                 std::int32_t length);
+    // Puts another store in; the caller owns the one returned.
+    std::unique_ptr<CCommData> SwapData(std::unique_ptr<CCommData> store);
+
+    void SetConnected(bool connected);
+    bool IsConnected() const { return connected_; }
+
+    // Writes the whole capture file to a temporary file beside path and
+    // renames it over path, so a failed or cancelled save leaves what was
+    // there before. Clears the modified flag on success.
+    bool SaveCaptureFile(const std::string& path);
+    // Appends a capture file's records. True only when the whole file was
+    // read; then the document takes the path. A file that cannot be read,
+    // ends in a partial record, does not fit or whose load is cancelled
+    // keeps what was read, says so (except a cancel), and leaves the
+    // document without a path, so that saving it cannot replace the file
+    // with a part of it.
+    bool LoadCaptureFile(const std::string& path);
+
+    // Reading and writing through the framework's archive moves no data.
+    void Serialize();
+
+    bool OnSaveDocument(const std::string& path) override { return SaveCaptureFile(path); }
+    bool SaveModified() override;
+
+private:
+    const DocumentFlags& flags_;
+    std::unique_ptr<CCommData> store_;
+    bool connected_ = false;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,241 @@
+#include "analyzer/trz_doc.h"
+
+#include "analyzer/string_table.h"
+#include "analyzer/text_functions.h"
+#include "platform/mfc/dialogs.h"
+#include "plugins/decoder_progress.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace analyzer {
+namespace {
+
+constexpr std::uint8_t kTimeMarker = 0xFF;
+constexpr int kStrCouldNotReadFile = 251;
+constexpr int kStrDocumentFull = 324;
+
+void ShowFileError(int error, const std::string& path)
+{
+    platform::mfc::AfxMessageBox(SystemErrorText(static_cast<std::uint32_t>(error)) + "\n" + path,
+                                 platform::mfc::MB_ICONERROR);
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The new file is written beside the old one and renamed over it: a save
+// that fails or is cancelled half-way leaves the old file as it was.
+bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int& error)
+{
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes, int& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+void PutTime(std::vector<std::uint8_t>& out, Timestamp time)
+{
+    const auto bits = static_cast<std::uint64_t>(time);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+Timestamp GetTime(const std::uint8_t* in)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | in[i];
+    return static_cast<Timestamp>(bits);
+}
+
+}  // namespace
+
+CTrzDoc::CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags)
+    : flags_(flags), store_(std::make_unique<CCommData>(true, storeOptions))
+{
+}
+
+CTrzDoc::~CTrzDoc() = default;
+
+bool CTrzDoc::AddData(const std::uint8_t* data, DataAttr attribute, std::uint32_t timeLow, std::uint32_t timeHigh,
+                      std::int32_t length)
+{
+    if (length == 0 && data)
+        length = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(data)));
+    const bool added = store_->AddBytes(data, attribute, length, timeLow, timeHigh);
+    if (added)
+        SetModifiedFlag();
+    return added;
+}
+
+std::unique_ptr<CCommData> CTrzDoc::SwapData(std::unique_ptr<CCommData> store)
+{
+    std::swap(store_, store);
+    return store;
+}
+
+void CTrzDoc::SetConnected(bool connected)
+{
+    connected_ = connected;
+    UpdateFrameCounts();
+}
+
+void CTrzDoc::Serialize()
+{
+    UpdateAllViews(nullptr, HINT_ALL);
+}
+
+bool CTrzDoc::SaveCaptureFile(const std::string& path)
+{
+    const std::int32_t count = store_->GetCount();
+    trz::plugins::ProgressStart(static_cast<std::uint32_t>(count));
+
+    // A store keeps its times from its first timed byte on, also when it
+    // has been emptied since: such a file is the marker alone.
+    const bool timed = store_->HasTimes();
+    std::vector<std::uint8_t> file;
+    file.reserve(static_cast<std::size_t>(count) * (timed ? 10 : 2) + 2);
+    if (timed) {
+        file.push_back(kTimeMarker);
+        file.push_back(kTimeMarker);
+    }
+    bool ok = true;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint8_t byte = 0;
+        DataAttr attribute = 0;
+        store_->GetByte(i, byte, attribute);
+        file.push_back(attribute);
+        file.push_back(byte);
+        if (timed) {
+            Timestamp time = 0;
+            store_->GetTime(i, time);
+            PutTime(file, time);
+        }
+        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(i))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        int error = 0;
+        ok = ReplaceFile(path, file, error);
+        if (!ok)
+            ShowFileError(error, path);
+    }
+    if (ok)
+        SetModifiedFlag(false);
+    trz::plugins::ProgressEnd();
+    return ok;
+}
+
+bool CTrzDoc::LoadCaptureFile(const std::string& path)
+{
+    std::vector<std::uint8_t> file;
+    int error = 0;
+    if (!ReadAll(path, file, error)) {
+        ShowFileError(error, path);
+        return false;
+    }
+    const std::size_t length = file.size();
+    trz::plugins::ProgressStart(static_cast<std::uint32_t>(length));
+
+    const bool timed = length >= 2 && file[0] == kTimeMarker && file[1] == kTimeMarker;
+    const std::size_t recordSize = timed ? 10 : 2;
+    std::size_t offset = timed ? 2 : 0;
+    bool complete = true;
+    while (offset < length) {
+        if (length - offset < recordSize) {
+            platform::mfc::AfxMessageBox(LoadResString(kStrCouldNotReadFile) + "\n" + path,
+                                         platform::mfc::MB_ICONERROR);
+            complete = false;
+            break;
+        }
+        const DataAttr attribute = file[offset];
+        const std::uint8_t byte = file[offset + 1];
+        const Timestamp time = timed ? GetTime(&file[offset + 2]) : 0;
+        offset += recordSize;
+        if (!store_->AddByte(byte, attribute, TimestampLow(time), TimestampHigh(time))) {
+            platform::mfc::AfxMessageBox(LoadResString(kStrDocumentFull), platform::mfc::MB_ICONWARNING);
+            complete = false;
+            break;
+        }
+        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(offset))) {
+            complete = offset >= length;
+            break;
+        }
+    }
+    trz::plugins::ProgressEnd();
+    UpdateAllViews(nullptr, HINT_NEW_DATA);
+    if (complete)
+        SetPathName(path);
+    return complete;
+}
+
+bool CTrzDoc::SaveModified()
+{
+    if (flags_.noQuestionSaveDocument)
+        SetModifiedFlag(false);
+    return CDocument::SaveModified();
+}
+
+}  // namespace analyzer

@@ -1,0 +1,76 @@
+#include "thread_lan_control.h"
+
+#include "main_window.h"
+
+#include "dvq/protocol/commands.h"
+
+namespace dvq::ui {
+
+using dvq::link::Pedido;
+
+ThreadLanControl::ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+                                   std::uint16_t tcpPort)
+    : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
+{
+    thread_->Start();
+}
+
+ThreadLanControl::~ThreadLanControl() { Encerra(); }
+
+LiveViewLink ThreadLanControl::ParaPaineis()
+{
+    return LiveViewLink{[this] { return thread_->Terminated(); }, [this] { ConfirmaAbastecimento(); }};
+}
+
+void ThreadLanControl::ConfirmaAbastecimento()
+{
+    // The acknowledgement waits for no reply; the terminal shows it as the
+    // thread shows its own exchanges, before it is sent.
+    dvq::link::TDataCom& troca = thread_->DataCom();
+    troca = dvq::link::TDataCom{dvq::protocol::ComandoIncrementa(), "", dvq::protocol::kSemResposta};
+    window_.TraceRXU("Comando : " + troca.command);
+    window_.TraceRXU("Resposta: " + troca.response);
+    thread_->Write(troca);
+}
+
+void ThreadLanControl::SetInitBuffCommand() { thread_->SetInitBuffCommand(); }
+void ThreadLanControl::SetPollInterval(int milliseconds) { thread_->SetPollInterval(milliseconds); }
+void ThreadLanControl::ContinueTerminal() { thread_->ContinueTerminal(); }
+bool ThreadLanControl::GetFlTerminal() const { return thread_->GetFlTerminal(); }
+void ThreadLanControl::SetOpenSerial(const std::string& portName) { thread_->SetOpenSerial(portName); }
+void ThreadLanControl::SetOpenLan(const std::string& host) { thread_->SetOpenLan(host); }
+void ThreadLanControl::SetReadDVQSerie() { thread_->SetReadDVQSerie(); }
+void ThreadLanControl::SetReadDVQStatus() { thread_->SetReadDVQStatus(); }
+
+void ThreadLanControl::SetSerialClose(bool pedido)
+{
+    pedido ? thread_->Pede(Pedido::SerialClose) : thread_->Limpa(Pedido::SerialClose);
+}
+
+void ThreadLanControl::SetSocketClose(bool pedido)
+{
+    pedido ? thread_->Pede(Pedido::SocketClose) : thread_->Limpa(Pedido::SocketClose);
+}
+
+void ThreadLanControl::ResetIdentificacao() { thread_->ResetIdentificacao(); }
+
+void ThreadLanControl::EnviaComando(const std::string& comando, std::uint32_t tempoMs)
+{
+    thread_->EnviaComando(comando, tempoMs);
+}
+
+void ThreadLanControl::EnviaConfiguracao(const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&)
+{
+    // The link thread has no configuration conversation yet: nothing is sent.
+}
+
+void ThreadLanControl::Encerra()
+{
+    if (!thread_->Finished()) {
+        thread_->Terminate();
+        thread_->WaitFor();
+    }
+}
+
+}  // namespace dvq::ui

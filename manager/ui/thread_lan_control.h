@@ -1,0 +1,52 @@
+#pragma once
+// The link thread as the main window drives it: the window's requests go to
+// ThreadLan, and the live view decoders get the thread's end flag and the
+// acknowledgement of a shown fuelling.
+#include "link_control.h"
+#include "live_view_panels.h"
+
+#include "dvq/link/thread_lan.h"
+#include "platform/serial/termios_port.h"
+
+#include <memory>
+
+namespace dvq::ui {
+
+class TForm1;
+
+class ThreadLanControl final : public LinkControl {
+public:
+    // Starts the thread for window, with the serial port it owns.
+    ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+                     std::uint16_t tcpPort = dvq::link::kPortaControlador);
+    ~ThreadLanControl() override;
+
+    dvq::link::ThreadLan& Thread() { return *thread_; }
+    LiveViewLink ParaPaineis() override;
+
+    void SetInitBuffCommand() override;
+    void SetPollInterval(int milliseconds) override;
+    void ContinueTerminal() override;
+    bool GetFlTerminal() const override;
+    void SetOpenSerial(const std::string& portName) override;
+    void SetOpenLan(const std::string& host) override;
+    void SetReadDVQSerie() override;
+    void SetReadDVQStatus() override;
+    void SetSerialClose(bool pedido) override;
+    void SetSocketClose(bool pedido) override;
+    void ResetIdentificacao() override;
+    void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override;
+    void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
+                           const std::string& campo4, const std::string& campo5) override;
+    void Encerra() override;
+
+private:
+    // "(&I)" on the thread's exchange, from inside a decoder.
+    void ConfirmaAbastecimento();
+
+    TForm1& window_;
+    platform::serial::TermiosPort port_;
+    std::unique_ptr<dvq::link::ThreadLan> thread_;
+};
+
+}  // namespace dvq::ui
