@@ -85,6 +85,14 @@ class Stream:
         text, self.buffer = self.buffer[:count], self.buffer[count:]
         return text
 
+    def available(self):
+        """Whatever has already arrived, without waiting."""
+        data = self._receive(0)
+        if data:
+            self.buffer += data.decode("latin-1")
+        text, self.buffer = self.buffer, ""
+        return text
+
     def ask(self, command, line_end="\r\n"):
         self.send(command + line_end)
         return self.read_frame()
@@ -169,6 +177,8 @@ class Simulator:
                 os.kill(self.process.pid, signal.SIGKILL)
             self.process.wait(LIMIT)
             error = self.process.stderr.read().decode(errors="replace")
+            self.process.stdout.close()
+            self.process.stderr.close()
             raise RuntimeError("simulator did not start: %r %r" % (line, error))
         return line.strip()
 
