@@ -247,7 +247,8 @@ class Controller:
             raise ScenarioError("the scenario must be a JSON object")
         ident = _field(scenario, "identity", {}, dict, where)
         w = "identity"
-        self.type = _field(ident, "type", 6, int, w)
+        # Type 0 is how a controller simulator identifies itself to the managers.
+        self.type = _field(ident, "type", 0, int, w)
         if not 0 <= self.type <= 9:
             raise ScenarioError("identity: type must be 0 to 9")
         self.firmware = _text_field(ident, "firmware", "3.2", 3, w)
@@ -906,6 +907,7 @@ class Link:
         self.flush()
 
     def flush(self):
+        """Sends what the stream takes now; the rest waits for the stream to drain."""
         while self.outbox and not self.closed:
             try:
                 if self.sock is not None:
@@ -978,10 +980,11 @@ class Simulator:
         # Holding the slave open keeps the master readable while no client has the
         # link open, so a manager that reconnects finds the same line.
         self.pty_slave = slave
+        self.pty_name = os.ttyname(slave)
         temporary = path + ".dvqsim-new"
         if os.path.lexists(temporary):
             os.unlink(temporary)
-        os.symlink(os.ttyname(slave), temporary)
+        os.symlink(self.pty_name, temporary)
         os.replace(temporary, path)
         self.pty_link = path
         link = Link("pty", master)
@@ -1000,13 +1003,25 @@ class Simulator:
                 timeout = min(timeout, max(0.0, next_change - elapsed))
             if self.pending:
                 timeout = min(timeout, max(0.0, self.pending[0][0] - time.monotonic()))
-            for key, _ in self.selector.select(timeout):
+            for key, events in self.selector.select(timeout):
                 if key.data is None:
                     self._accept()
-                else:
+                    continue
+                if events & selectors.EVENT_WRITE:
+                    key.data.flush()
+                if events & selectors.EVENT_READ:
                     self._receive(key.data)
             self._send_due()
+            self._watch_output()
         self.close()
+
+    def _watch_output(self):
+        """Asks to hear when a stream can take more while a reply is still queued."""
+        for link in self.links:
+            wanted = selectors.EVENT_READ | (selectors.EVENT_WRITE if link.outbox else 0)
+            handle = link.sock if link.sock is not None else link.fd
+            if self.selector.get_key(handle).events != wanted:
+                self.selector.modify(handle, wanted, link)
 
     def close(self):
         for link in list(self.links):
@@ -1015,7 +1030,7 @@ class Simulator:
         self.listener.close()
         if self.pty_slave is not None:
             os.close(self.pty_slave)
-        if self.pty_link and os.path.islink(self.pty_link):
+        if self.pty_link and os.path.islink(self.pty_link) and os.readlink(self.pty_link) == self.pty_name:
             os.unlink(self.pty_link)
         if self.log:
             self.log.close()

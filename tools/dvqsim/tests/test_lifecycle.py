@@ -33,7 +33,7 @@ class Lifecycle(unittest.TestCase):
     def test_example_scenarios_start(self):
         for path in sorted(SCENARIOS.glob("*.json")):
             with self.subTest(scenario=path.name):
-                expected = json.loads(path.read_text()).get("identity", {}).get("type", 6)
+                expected = json.loads(path.read_text()).get("identity", {}).get("type", 0)
                 with Simulator(scenario_file=path) as sim:
                     self.assertEqual(at(sim.tcp().ask("(&S)"), 39), str(expected))
 
