@@ -4,7 +4,7 @@
 It answers the controller's ASCII protocol on 127.0.0.1 over TCP and on a
 pseudo-terminal. A frame looks like this:
 
-    ( &LR0012 A9 )      command "&LR0012", checksum "A9" = sum of the body's
+    ( &LR0012 87 )      command "&LR0012", checksum "87" = sum of the body's
                         character codes modulo 256, two upper-case hex digits
 
 The fixed short commands ("(&S)", "(&A)", ...) and the clock and totaliser
@@ -72,10 +72,6 @@ def nozzle_index(code):
     return value - 4 if 4 <= value <= 0x23 else None
 
 
-def nozzle_code(index):
-    return "%02X" % (index + 4)
-
-
 def unwrap(command):
     """Body of a received frame, or None when its checksum does not hold."""
     inner = command[1:-1]
@@ -121,40 +117,52 @@ def controller_stamp(when):
 # Scenario reading
 
 
+def _get(obj, key, default, where):
+    if not isinstance(obj, dict):
+        raise ScenarioError("%s must be an object" % where)
+    return obj.get(key, default)
+
+
 def _field(obj, key, default, kind, where):
-    value = obj.get(key, default)
-    if kind is not None and not isinstance(value, kind):
+    value = _get(obj, key, default, where)
+    kinds = kind if isinstance(kind, tuple) else (kind,)
+    # JSON true and false are ints to Python; a count or a time is never one.
+    if not isinstance(value, kind) or (isinstance(value, bool) and bool not in kinds):
         raise ScenarioError("%s: %s must be %s" % (where, key, getattr(kind, "__name__", kind)))
     return value
 
 
 def _digits_field(obj, key, default, width, where):
-    value = obj.get(key, default)
+    value = _get(obj, key, default, where)
     if isinstance(value, bool) or not isinstance(value, int) or value < 0 or value >= 10 ** width:
         raise ScenarioError("%s: %s must be a whole number of at most %d digits" % (where, key, width))
     return "%0*d" % (width, value)
 
 
-def _text_field(obj, key, default, width, where, allowed=None):
-    value = obj.get(key, default)
+def _text(value, width, where, allowed=None):
     if not isinstance(value, str) or len(value) != width or not value.isascii():
-        raise ScenarioError("%s: %s must be a text of %d characters" % (where, key, width))
+        raise ScenarioError("%s must be a text of %d characters" % (where, width))
     if allowed is not None and any(c not in allowed for c in value):
-        raise ScenarioError("%s: %s holds a character outside %s" % (where, key, "".join(sorted(allowed))))
+        raise ScenarioError("%s holds a character outside %s" % (where, "".join(sorted(allowed))))
+    # A parenthesis would end or restart the reply frame it is sent in.
     if "(" in value or ")" in value:
-        raise ScenarioError("%s: %s must not hold parentheses" % (where, key))
+        raise ScenarioError("%s must not hold parentheses" % where)
     return value
 
 
+def _text_field(obj, key, default, width, where, allowed=None):
+    return _text(_get(obj, key, default, where), width, "%s: %s" % (where, key), allowed)
+
+
 def _nozzle_field(obj, where, key="nozzle"):
-    code = obj.get(key)
+    code = _get(obj, key, None, where)
     if not isinstance(code, str) or nozzle_index(code) is None:
         raise ScenarioError('%s: %s must be a nozzle code "04" to "23"' % (where, key))
     return code
 
 
 def _time_field(obj, key, where):
-    text = obj.get(key)
+    text = _get(obj, key, None, where)
     if text is None:
         return None
     try:
@@ -164,9 +172,9 @@ def _time_field(obj, key, where):
 
 
 def _letters(value, allowed, where):
-    """32 letters from a text of 32 or a mapping nozzle code -> letter."""
+    """The 32 letters of nozzles 04 to 23 from a text of 32."""
     if isinstance(value, str):
-        return list(_text_field({"v": value}, "v", None, NOZZLES, where, allowed))
+        return list(_text(value, NOZZLES, where, allowed))
     raise ScenarioError("%s must be a text of %d letters" % (where, NOZZLES))
 
 
@@ -187,8 +195,6 @@ class Fuelling:
     """One fuelling as the controller keeps it, before its address is known."""
 
     def __init__(self, spec, where):
-        if not isinstance(spec, dict):
-            raise ScenarioError("%s must be an object" % where)
         self.nozzle = _nozzle_field(spec, where)
         self.total = _digits_field(spec, "total", 0, 6, where)
         self.volume = _digits_field(spec, "volume", 0, 6, where)
@@ -321,7 +327,7 @@ class Controller:
             number = _field(spec, "number", None, int, w)
             if not 0 <= number <= 9999:
                 raise ScenarioError("%s: number must be 0 to 9999" % w)
-            if spec.get("erased"):
+            if _field(spec, "erased", False, bool, w):
                 self.records[number] = None
             else:
                 fuelling = Fuelling(spec, w)
@@ -358,8 +364,8 @@ class Controller:
         for key, text in _field(scenario, "address_blocks", {}, dict, where).items():
             if not (isinstance(key, str) and key.isdigit() and 0 <= int(key) <= 15):
                 raise ScenarioError("address_blocks: keys must be block numbers 0 to 15")
-            self.address_blocks[int(key)] = _text_field({"v": text}, "v", None, 32,
-                                                        "address_blocks[%s]" % key, set("0123456789"))
+            self.address_blocks[int(key)] = _text(text, 32, "address_blocks[%s]" % key,
+                                                  set("0123456789"))
 
         self.events = [None] * EVENT_RING
         self.event_pointer = _field(scenario, "event_pointer", 0, int, where) % EVENT_RING
@@ -388,7 +394,7 @@ class Controller:
             index = nozzle_index(code)
             if index is None:
                 raise ScenarioError('%s: keys must be nozzle codes "04" to "23"' % key)
-            texts[index] = _text_field({"v": text}, "v", None, width, "%s[%s]" % (key, code))
+            texts[index] = _text(text, width, "%s[%s]" % (key, code))
         return texts
 
     def configured(self, index):
@@ -408,8 +414,6 @@ class Controller:
 
     @staticmethod
     def parse_live(spec, where):
-        if not isinstance(spec, dict):
-            raise ScenarioError("%s must be an object" % where)
         code = _nozzle_field(spec, where)
         value = int(_digits_field(spec, "value", 0, 6, where))
         rate = _field(spec, "rate", 0, (int, float), where)
@@ -426,8 +430,6 @@ class Controller:
 
     @staticmethod
     def parse_card_read(spec, where):
-        if not isinstance(spec, dict):
-            raise ScenarioError("%s must be an object" % where)
         tag = _text_field(spec, "tag", None, 16, where)
         code = _nozzle_field(spec, where)
         when = _time_field(spec, "time", where)
@@ -435,8 +437,6 @@ class Controller:
 
     def parse_event(self, spec, where):
         """An event as (code, stamp or None for the clock's now, params, version)."""
-        if not isinstance(spec, dict):
-            raise ScenarioError("%s must be an object" % where)
         code = _field(spec, "code", None, int, where)
         if not 0 <= code <= 9999:
             raise ScenarioError("%s: code must be 0 to 9999" % where)
@@ -446,13 +446,11 @@ class Controller:
         elif "time" in spec:
             stamp = controller_stamp(_time_field(spec, "time", where))
         params = _field(spec, "params", ["00"] * 5, list, where)
-        if len(params) != 5 or not all(isinstance(p, str) and len(p) == 2 and "(" not in p
-                                       and ")" not in p for p in params):
+        if len(params) != 5:
             raise ScenarioError("%s: params must be five texts of two characters" % where)
-        version = spec.get("version", self.firmware[0] + self.firmware[2])
-        if not isinstance(version, str) or len(version) != 2:
-            raise ScenarioError("%s: version must be two characters" % where)
-        return code, stamp, "".join(params), version
+        params = "".join(_text(p, 2, "%s: params[%d]" % (where, i)) for i, p in enumerate(params))
+        version = _text_field(spec, "version", self.firmware[0] + self.firmware[2], 2, where)
+        return code, stamp, params, version
 
     def add_event(self, event):
         code, stamp, params, version = event
@@ -647,8 +645,6 @@ class Controller:
             wanted = self.now().replace(day=day, hour=hour, minute=minute)
         except ValueError:
             return Reply(["(H?r)"])
-        if hour > 23 or minute > 59:
-            return Reply(["(H?r)"])
         self.clock_offset += wanted - self.now()
         return Reply(["(&H)"])
 
@@ -744,7 +740,7 @@ class Controller:
             fields = "F" * 16 + "0" * 16 + "00"
         else:
             fields = "0" * 16 + "0" * 16 + "00"
-        return frame(marker + "%06d" % min(slot, 999999) + "%06d" % len(self.cards) + fields)
+        return frame(marker + "%06d" % slot + "%06d" % len(self.cards) + fields)
 
     def _address_block(self, body):
         if len(body) != 7 or body[:5] != "&LE01" or body[6] != "0" or not is_hex(body[5], 1):
@@ -790,7 +786,7 @@ class Controller:
         text = self.event_texts.get(int(code), "Evento %04d" % int(code))
         return Reply(["(" + text[:20].ljust(20) + ")"])
 
-    # Longest prefixes first: the first prefix that matches owns the command.
+    # No prefix here begins another one, so the first match owns the command.
     DISPATCH = [
         ("&S", _status), ("?S", _status_identifiers),
         ("&A", _fuelling), ("&@", _fuelling), ("&I", _next_fuelling),
@@ -932,11 +928,17 @@ class Simulator:
         unknown = set(faults) - known
         if unknown:
             raise ScenarioError("faults: unknown switch %s" % ", ".join(sorted(unknown)))
-        self.delay = _field(faults, "delay_ms", 0, int, "faults") / 1000.0
+        self.delay = max(0, _field(faults, "delay_ms", 0, int, "faults")) / 1000.0
         self.silent = _field(faults, "silent", False, (bool, list), "faults")
+        if isinstance(self.silent, list):
+            for n, code in enumerate(self.silent):
+                _text(code, 2, "faults: silent[%d]" % n)
         self.junk = _field(faults, "junk", "", str, "faults")
         self.no_close = _field(faults, "no_close", False, bool, "faults")
         self.bad_checksum = _field(faults, "bad_record_checksum", False, (bool, list), "faults")
+        if isinstance(self.bad_checksum, list) and not all(
+                isinstance(n, int) and not isinstance(n, bool) for n in self.bad_checksum):
+            raise ScenarioError("faults: bad_record_checksum must be true or a list of record numbers")
         self.crlf = _field(faults, "crlf", False, bool, "faults")
         self.close_after = _field(faults, "close_after", 0, int, "faults")
 
