@@ -104,11 +104,11 @@ CAL_MONTH = 31 * 86400
 
 
 def controller_stamp(when):
-    year, month = when.year - 2000, when.month
-    if month == 12:
-        year, month = year + 1, 0
+    # Twelve months of 31 days make the year, so December (month 12) comes out
+    # as month 0 of the next year, which is how the controller reads it.
+    # A 31st has no place in it and is written as the 30th.
     day = min(when.day, 30)
-    seconds = year * CAL_YEAR + month * CAL_MONTH + day * 86400
+    seconds = (when.year - 2000) * CAL_YEAR + when.month * CAL_MONTH + day * 86400
     seconds += when.hour * 3600 + when.minute * 60 + when.second
     return "%08X" % (seconds & 0xFFFFFFFF)
 

@@ -349,6 +349,9 @@ class StateChanges(unittest.TestCase):
         erased = self.ask(framed("?FFFA" + code + "00" + "000001" + "0" * 8))
         self.assertEqual(at(erased, 16, 31), "0" * 16)
         self.assertEqual(at(self.ask(framed("?LF000001")), 16, 31), "0" * 16)
+        # erasing the last card still reports the slot free, not the memory's end
+        last = self.ask(framed("?FFFA" + "0000000033334444" + "00" + "000002" + "0" * 8))
+        self.assertEqual(at(last, 16, 31), "0" * 16)
         refused = [framed("?F" + "6" + "0" + "G" + code + "0" * 16),      # type 0
                    framed("?F" + "6" + "2" + "G" + "0" * 16 + "0" * 16),  # no code
                    framed("?F" + "6" + "2" + "G" + code + "07:0" + "0" * 12)]
