@@ -658,15 +658,18 @@ class Controller:
             self.next_record = 0
             return Reply(["(C#)"])
         if body.startswith("&CH02") and len(body) == 11:
-            if is_digits(body[5:]):
-                day, month, year = int(body[5:7]), int(body[7:9]), 2000 + int(body[9:11])
-                current = self.now()
-                try:
-                    wanted = current.replace(year=year, month=month, day=day)
-                    self.clock_offset += wanted - current
-                except ValueError:
-                    pass
-            return Reply(note="no reply")
+            # The date goes as a pump configuration of the clock brand "H";
+            # it is acknowledged like the clock, so the manager's wait ends at once.
+            if not is_digits(body[5:]):
+                return Reply(["(C?r)"])
+            day, month, year = int(body[5:7]), int(body[7:9]), 2000 + int(body[9:11])
+            current = self.now()
+            try:
+                wanted = current.replace(year=year, month=month, day=day)
+            except ValueError:
+                return Reply(["(C?r)"])
+            self.clock_offset += wanted - current
+            return Reply(["(&C)"])
         if len(body) != 11:
             return None
         brand, fields = body[2], body[3:]

@@ -378,7 +378,9 @@ class Clock(unittest.TestCase):
             self.assertEqual(link.ask("(&H091530)"), "(&H)")
             # day, hour, minute, month of a read stamped with the controller's clock
             self.assertEqual(at(link.ask("(?A80)"), 21, 28), "09153003")
-            link.send(framed("&CH02101126"))
+            self.assertEqual(link.ask(framed("&CH02101126")), "(&C)")
+            self.assertEqual(at(link.ask("(?A80)"), 21, 28), "10153011")
+            self.assertEqual(link.ask(framed("&CH02311126")), "(C?r)")  # no 31 November
             self.assertEqual(at(link.ask("(?A80)"), 21, 28), "10153011")
 
 
