@@ -194,24 +194,24 @@ def _letter_changes(value, allowed, where):
 class Fuelling:
     """One fuelling as the controller keeps it, before its address is known."""
 
-    def __init__(self, spec, where):
-        self.nozzle = _nozzle_field(spec, where)
-        self.total = _digits_field(spec, "total", 0, 6, where)
-        self.volume = _digits_field(spec, "volume", 0, 6, where)
-        self.price = _digits_field(spec, "price", 0, 4, where)
-        self.price_code = _text_field(spec, "price_code", "3", 1, where)
-        self.volume_code = _text_field(spec, "volume_code", "A", 1, where)
-        duration = _field(spec, "duration", 0, int, where)
+    def __init__(self, entry, where):
+        self.nozzle = _nozzle_field(entry, where)
+        self.total = _digits_field(entry, "total", 0, 6, where)
+        self.volume = _digits_field(entry, "volume", 0, 6, where)
+        self.price = _digits_field(entry, "price", 0, 4, where)
+        self.price_code = _text_field(entry, "price_code", "3", 1, where)
+        self.volume_code = _text_field(entry, "volume_code", "A", 1, where)
+        duration = _field(entry, "duration", 0, int, where)
         if duration < 0 or duration > 0xFFFF:
             raise ScenarioError("%s: duration must be 0 to 65535 seconds" % where)
         self.duration = "%04X" % duration
-        self.time = _time_field(spec, "time", where)
-        self.totaliser = spec.get("totaliser")
+        self.time = _time_field(entry, "time", where)
+        self.totaliser = entry.get("totaliser")
         if self.totaliser is not None:
-            self.totaliser = _digits_field(spec, "totaliser", 0, 10, where)
-        self.extra = _text_field(spec, "extra", "00", 2, where)
-        self.tag1 = _text_field(spec, "tag1", "0" * 16, 16, where)
-        self.tag2 = _text_field(spec, "tag2", "0" * 16, 16, where)
+            self.totaliser = _digits_field(entry, "totaliser", 0, 10, where)
+        self.extra = _text_field(entry, "extra", "00", 2, where)
+        self.tag1 = _text_field(entry, "tag1", "0" * 16, 16, where)
+        self.tag2 = _text_field(entry, "tag2", "0" * 16, 16, where)
 
     def volume_hundredths(self):
         """The volume in hundredths, for the nozzle's totaliser."""
@@ -280,23 +280,23 @@ class Controller:
                                           IDENTIFIER_LETTERS, "identifier_states")
 
         self.channels = {}
-        for n, spec in enumerate(_field(scenario, "channels", [], list, where)):
+        for n, entry in enumerate(_field(scenario, "channels", [], list, where)):
             w = "channels[%d]" % n
-            channel = _field(spec, "channel", None, int, w)
+            channel = _field(entry, "channel", None, int, w)
             if not 1 <= channel <= 8:
                 raise ScenarioError("%s: channel must be 1 to 8" % w)
             self.channels[channel] = {
-                "brand": _text_field(spec, "brand", "W", 1, w),
-                "decimal": _text_field(spec, "decimal", "3A", 2, w),
-                "nozzle": _digits_field(spec, "nozzle", 1, 2, w),
-                "count": _digits_field(spec, "count", 4, 2, w),
+                "brand": _text_field(entry, "brand", "W", 1, w),
+                "decimal": _text_field(entry, "decimal", "3A", 2, w),
+                "nozzle": _digits_field(entry, "nozzle", 1, 2, w),
+                "count": _digits_field(entry, "count", 4, 2, w),
             }
         self.sensors = {}
-        for n, spec in enumerate(_field(scenario, "sensors", [], list, where)):
+        for n, entry in enumerate(_field(scenario, "sensors", [], list, where)):
             w = "sensors[%d]" % n
-            channel = _digits_field(spec, "channel", None, 2, w)
-            nozzle = _digits_field(spec, "nozzle", None, 2, w)
-            self.sensors[(channel, nozzle)] = _text_field(spec, "function", "20FE", 4, w)
+            channel = _digits_field(entry, "channel", None, 2, w)
+            nozzle = _digits_field(entry, "nozzle", None, 2, w)
+            self.sensors[(channel, nozzle)] = _text_field(entry, "function", "20FE", 4, w)
 
         self.diagnostics = self._nozzle_texts(scenario, "diagnostics", 4)
         self.sensor_diagnostics = self._nozzle_texts(scenario, "sensor_diagnostics", 4)
@@ -304,17 +304,17 @@ class Controller:
 
         self.nozzles = [{"totaliser": 0, "money": 0, "price": "0000", "density": 0,
                          "preset": "", "factor": "", "error": ""} for _ in range(NOZZLES)]
-        for code, spec in _field(scenario, "nozzles", {}, dict, where).items():
+        for code, entry in _field(scenario, "nozzles", {}, dict, where).items():
             index = nozzle_index(code)
             w = "nozzles[%s]" % code
-            if index is None or not isinstance(spec, dict):
+            if index is None or not isinstance(entry, dict):
                 raise ScenarioError('%s: keys must be nozzle codes "04" to "23" with an object' % w)
             state = self.nozzles[index]
-            state["totaliser"] = int(_digits_field(spec, "totaliser", 0, 10, w))
-            state["money"] = int(_digits_field(spec, "money", 0, 8, w))
-            state["price"] = _digits_field(spec, "price", 0, 4, w)
-            state["density"] = int(_digits_field(spec, "density", 0, 8, w))
-            state["error"] = spec.get("error", "")
+            state["totaliser"] = int(_digits_field(entry, "totaliser", 0, 10, w))
+            state["money"] = int(_digits_field(entry, "money", 0, 8, w))
+            state["price"] = _digits_field(entry, "price", 0, 4, w)
+            state["density"] = int(_digits_field(entry, "density", 0, 8, w))
+            state["error"] = entry.get("error", "")
             if state["error"] not in ("", "t", "r"):
                 raise ScenarioError('%s: error must be "", "t" or "r"' % w)
 
@@ -322,43 +322,43 @@ class Controller:
         self.record_letter = _field(scenario, "record_letter", False, bool, where)
         self.last_record = 9999 if self.type == 6 else 999
         self.records = {}
-        for n, spec in enumerate(_field(scenario, "records", [], list, where)):
+        for n, entry in enumerate(_field(scenario, "records", [], list, where)):
             w = "records[%d]" % n
-            number = _field(spec, "number", None, int, w)
+            number = _field(entry, "number", None, int, w)
             if not 0 <= number <= 9999:
                 raise ScenarioError("%s: number must be 0 to 9999" % w)
-            if _field(spec, "erased", False, bool, w):
+            if _field(entry, "erased", False, bool, w):
                 self.records[number] = None
             else:
-                fuelling = Fuelling(spec, w)
+                fuelling = Fuelling(entry, w)
                 self.records[number] = fuelling.body(self.now(), "%04d" % number,
                                                      fuelling.totaliser or "0" * 10)
         self.next_record = _field(scenario, "next_record",
                                   (max(self.records) + 1) if self.records else 0, int, where)
 
         self.queue = []
-        for n, spec in enumerate(_field(scenario, "fuellings", [], list, where)):
-            self.add_fuelling(Fuelling(spec, "fuellings[%d]" % n))
+        for n, entry in enumerate(_field(scenario, "fuellings", [], list, where)):
+            self.add_fuelling(Fuelling(entry, "fuellings[%d]" % n))
 
         self.live = {}
-        for n, spec in enumerate(_field(scenario, "live", [], list, where)):
-            self.start_live(self.parse_live(spec, "live[%d]" % n))
+        for n, entry in enumerate(_field(scenario, "live", [], list, where)):
+            self.start_live(self.parse_live(entry, "live[%d]" % n))
 
         self.card_reads = []
-        for n, spec in enumerate(_field(scenario, "card_reads", [], list, where)):
-            self.card_reads.append(self.parse_card_read(spec, "card_reads[%d]" % n))
+        for n, entry in enumerate(_field(scenario, "card_reads", [], list, where)):
+            self.card_reads.append(self.parse_card_read(entry, "card_reads[%d]" % n))
 
         self.card_capacity = 65536 if self.firmware_number >= 2.0 else 20000
         self.cards = {}
-        for n, spec in enumerate(_field(scenario, "cards", [], list, where)):
+        for n, entry in enumerate(_field(scenario, "cards", [], list, where)):
             w = "cards[%d]" % n
-            slot = _field(spec, "slot", n, int, w)
+            slot = _field(entry, "slot", n, int, w)
             if not 0 <= slot < self.card_capacity:
                 raise ScenarioError("%s: slot must be 0 to %d" % (w, self.card_capacity - 1))
-            self.cards[slot] = Card(_text_field(spec, "code", None, 16, w, HEX),
-                                    _text_field(spec, "flags", "2", 1, w, HEX),
-                                    _text_field(spec, "type", "1", 1, w, HEX - {"0"}),
-                                    _text_field(spec, "shifts", "0" * 16, 16, w, set("0123456789")))
+            self.cards[slot] = Card(_text_field(entry, "code", None, 16, w, HEX),
+                                    _text_field(entry, "flags", "2", 1, w, HEX),
+                                    _text_field(entry, "type", "1", 1, w, HEX - {"0"}),
+                                    _text_field(entry, "shifts", "0" * 16, 16, w, set("0123456789")))
 
         self.address_blocks = {}
         for key, text in _field(scenario, "address_blocks", {}, dict, where).items():
@@ -369,8 +369,8 @@ class Controller:
 
         self.events = [None] * EVENT_RING
         self.event_pointer = _field(scenario, "event_pointer", 0, int, where) % EVENT_RING
-        for n, spec in enumerate(_field(scenario, "events", [], list, where)):
-            self.add_event(self.parse_event(spec, "events[%d]" % n))
+        for n, entry in enumerate(_field(scenario, "events", [], list, where)):
+            self.add_event(self.parse_event(entry, "events[%d]" % n))
         self.event_texts = {}
         for key, text in _field(scenario, "event_texts", {}, dict, where).items():
             if not (isinstance(key, str) and key.isdigit() and isinstance(text, str)):
@@ -413,11 +413,11 @@ class Controller:
         self.queue.append(body)
 
     @staticmethod
-    def parse_live(spec, where):
-        code = _nozzle_field(spec, where)
-        value = int(_digits_field(spec, "value", 0, 6, where))
-        rate = _field(spec, "rate", 0, (int, float), where)
-        tag = _text_field(spec, "tag", "0" * 16, 16, where)
+    def parse_live(entry, where):
+        code = _nozzle_field(entry, where)
+        value = int(_digits_field(entry, "value", 0, 6, where))
+        rate = _field(entry, "rate", 0, (int, float), where)
+        tag = _text_field(entry, "tag", "0" * 16, 16, where)
         return code, value, rate, tag
 
     def start_live(self, live):
@@ -429,27 +429,27 @@ class Controller:
         return min(999999, max(0, int(value + rate * (self.clock() - since))))
 
     @staticmethod
-    def parse_card_read(spec, where):
-        tag = _text_field(spec, "tag", None, 16, where)
-        code = _nozzle_field(spec, where)
-        when = _time_field(spec, "time", where)
+    def parse_card_read(entry, where):
+        tag = _text_field(entry, "tag", None, 16, where)
+        code = _nozzle_field(entry, where)
+        when = _time_field(entry, "time", where)
         return tag, code, when
 
-    def parse_event(self, spec, where):
+    def parse_event(self, entry, where):
         """An event as (code, stamp or None for the clock's now, params, version)."""
-        code = _field(spec, "code", None, int, where)
+        code = _field(entry, "code", None, int, where)
         if not 0 <= code <= 9999:
             raise ScenarioError("%s: code must be 0 to 9999" % where)
         stamp = None
-        if "stamp" in spec:
-            stamp = _text_field(spec, "stamp", None, 8, where, HEX)
-        elif "time" in spec:
-            stamp = controller_stamp(_time_field(spec, "time", where))
-        params = _field(spec, "params", ["00"] * 5, list, where)
+        if "stamp" in entry:
+            stamp = _text_field(entry, "stamp", None, 8, where, HEX)
+        elif "time" in entry:
+            stamp = controller_stamp(_time_field(entry, "time", where))
+        params = _field(entry, "params", ["00"] * 5, list, where)
         if len(params) != 5:
             raise ScenarioError("%s: params must be five texts of two characters" % where)
         params = "".join(_text(p, 2, "%s: params[%d]" % (where, i)) for i, p in enumerate(params))
-        version = _text_field(spec, "version", self.firmware[0] + self.firmware[2], 2, where)
+        version = _text_field(entry, "version", self.firmware[0] + self.firmware[2], 2, where)
         return code, stamp, params, version
 
     def add_event(self, event):
@@ -815,13 +815,13 @@ class Controller:
 class Timeline:
     """Changes of the controller's state at fixed seconds after the start."""
 
-    def __init__(self, spec, controller):
+    def __init__(self, settings, controller):
         self.controller = controller
-        if not isinstance(spec, dict):
+        if not isinstance(settings, dict):
             raise ScenarioError("timeline must be an object")
-        self.loop = _field(spec, "loop", None, (int, float, type(None)), "timeline")
+        self.loop = _field(settings, "loop", None, (int, float, type(None)), "timeline")
         self.events = []
-        for n, event in enumerate(_field(spec, "events", [], list, "timeline")):
+        for n, event in enumerate(_field(settings, "events", [], list, "timeline")):
             where = "timeline.events[%d]" % n
             if not isinstance(event, dict):
                 raise ScenarioError("%s must be an object" % where)
