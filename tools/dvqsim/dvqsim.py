@@ -123,6 +123,25 @@ def _get(obj, key, default, where):
     return obj.get(key, default)
 
 
+FUELLING_KEYS = {"nozzle", "total", "volume", "price", "price_code", "volume_code", "duration", "time",
+                 "totaliser", "extra", "tag1", "tag2"}
+SCENARIO_KEYS = {"identity", "clock", "pumps", "identifier_states", "channels", "sensors", "diagnostics",
+                 "sensor_diagnostics", "wireless", "nozzles", "fuellings", "records", "next_record",
+                 "extended_records", "record_letter", "live", "card_reads", "cards", "address_blocks",
+                 "event_pointer", "events", "event_texts", "erase_guard", "timeline", "faults"}
+FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after"}
+TIMELINE_CHANGES = {"pumps", "identifier_states", "live", "live_end", "fuelling", "card_read", "event"}
+
+
+def _known(obj, keys, where):
+    """Refuses a field the simulator does not know: a misspelt one would silently do nothing."""
+    if not isinstance(obj, dict):
+        raise ScenarioError("%s must be an object" % where)
+    unknown = set(obj) - set(keys)
+    if unknown:
+        raise ScenarioError("%s: unknown field %s" % (where, ", ".join(sorted(unknown))))
+
+
 def _field(obj, key, default, kind, where):
     value = _get(obj, key, default, where)
     kinds = kind if isinstance(kind, tuple) else (kind,)
@@ -194,7 +213,8 @@ def _letter_changes(value, allowed, where):
 class Fuelling:
     """One fuelling as the controller keeps it, before its address is known."""
 
-    def __init__(self, entry, where):
+    def __init__(self, entry, where, extra_keys=()):
+        _known(entry, FUELLING_KEYS | set(extra_keys), where)
         self.nozzle = _nozzle_field(entry, where)
         self.total = _digits_field(entry, "total", 0, 6, where)
         self.volume = _digits_field(entry, "volume", 0, 6, where)
@@ -251,7 +271,10 @@ class Controller:
         where = "scenario"
         if not isinstance(scenario, dict):
             raise ScenarioError("the scenario must be a JSON object")
+        _known(scenario, SCENARIO_KEYS, where)
         ident = _field(scenario, "identity", {}, dict, where)
+        _known(ident, {"type", "firmware", "monitor", "network", "battery", "serial", "model",
+                       "status_length"}, "identity")
         w = "identity"
         # Type 0 is how a controller simulator identifies itself to the managers.
         self.type = _field(ident, "type", 0, int, w)
@@ -282,6 +305,7 @@ class Controller:
         self.channels = {}
         for n, entry in enumerate(_field(scenario, "channels", [], list, where)):
             w = "channels[%d]" % n
+            _known(entry, {"channel", "brand", "decimal", "nozzle", "count"}, w)
             channel = _field(entry, "channel", None, int, w)
             if not 1 <= channel <= 8:
                 raise ScenarioError("%s: channel must be 1 to 8" % w)
@@ -294,6 +318,7 @@ class Controller:
         self.sensors = {}
         for n, entry in enumerate(_field(scenario, "sensors", [], list, where)):
             w = "sensors[%d]" % n
+            _known(entry, {"channel", "nozzle", "function"}, w)
             channel = _digits_field(entry, "channel", None, 2, w)
             nozzle = _digits_field(entry, "nozzle", None, 2, w)
             self.sensors[(channel, nozzle)] = _text_field(entry, "function", "20FE", 4, w)
@@ -307,8 +332,9 @@ class Controller:
         for code, entry in _field(scenario, "nozzles", {}, dict, where).items():
             index = nozzle_index(code)
             w = "nozzles[%s]" % code
-            if index is None or not isinstance(entry, dict):
-                raise ScenarioError('%s: keys must be nozzle codes "04" to "23" with an object' % w)
+            if index is None:
+                raise ScenarioError('%s: keys must be nozzle codes "04" to "23"' % w)
+            _known(entry, {"totaliser", "money", "price", "density", "error"}, w)
             state = self.nozzles[index]
             state["totaliser"] = int(_digits_field(entry, "totaliser", 0, 10, w))
             state["money"] = int(_digits_field(entry, "money", 0, 8, w))
@@ -328,9 +354,10 @@ class Controller:
             if not 0 <= number <= 9999:
                 raise ScenarioError("%s: number must be 0 to 9999" % w)
             if _field(entry, "erased", False, bool, w):
+                _known(entry, {"number", "erased"}, w)
                 self.records[number] = None
             else:
-                fuelling = Fuelling(entry, w)
+                fuelling = Fuelling(entry, w, ("number", "erased"))
                 self.records[number] = fuelling.body(self.now(), "%04d" % number,
                                                      fuelling.totaliser or "0" * 10)
         self.next_record = _field(scenario, "next_record",
@@ -352,6 +379,7 @@ class Controller:
         self.cards = {}
         for n, entry in enumerate(_field(scenario, "cards", [], list, where)):
             w = "cards[%d]" % n
+            _known(entry, {"slot", "code", "flags", "type", "shifts"}, w)
             slot = _field(entry, "slot", n, int, w)
             if not 0 <= slot < self.card_capacity:
                 raise ScenarioError("%s: slot must be 0 to %d" % (w, self.card_capacity - 1))
@@ -414,6 +442,7 @@ class Controller:
 
     @staticmethod
     def parse_live(entry, where):
+        _known(entry, {"nozzle", "value", "rate", "tag"}, where)
         code = _nozzle_field(entry, where)
         value = int(_digits_field(entry, "value", 0, 6, where))
         rate = _field(entry, "rate", 0, (int, float), where)
@@ -430,6 +459,7 @@ class Controller:
 
     @staticmethod
     def parse_card_read(entry, where):
+        _known(entry, {"tag", "nozzle", "time"}, where)
         tag = _text_field(entry, "tag", None, 16, where)
         code = _nozzle_field(entry, where)
         when = _time_field(entry, "time", where)
@@ -437,6 +467,7 @@ class Controller:
 
     def parse_event(self, entry, where):
         """An event as (code, stamp or None for the clock's now, params, version)."""
+        _known(entry, {"code", "time", "stamp", "params", "version"}, where)
         code = _field(entry, "code", None, int, where)
         if not 0 <= code <= 9999:
             raise ScenarioError("%s: code must be 0 to 9999" % where)
@@ -817,14 +848,12 @@ class Timeline:
 
     def __init__(self, settings, controller):
         self.controller = controller
-        if not isinstance(settings, dict):
-            raise ScenarioError("timeline must be an object")
+        _known(settings, {"loop", "events"}, "timeline")
         self.loop = _field(settings, "loop", None, (int, float, type(None)), "timeline")
         self.events = []
         for n, event in enumerate(_field(settings, "events", [], list, "timeline")):
             where = "timeline.events[%d]" % n
-            if not isinstance(event, dict):
-                raise ScenarioError("%s must be an object" % where)
+            _known(event, TIMELINE_CHANGES | {"at"}, where)
             at = _field(event, "at", None, (int, float), where)
             if at < 0:
                 raise ScenarioError("%s: at must not be negative" % where)
@@ -927,10 +956,7 @@ class Simulator:
         self.controller = Controller(scenario, self.elapsed)
         self.timeline = Timeline(scenario.get("timeline", {}), self.controller)
         faults = _field(scenario, "faults", {}, dict, "scenario")
-        known = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after"}
-        unknown = set(faults) - known
-        if unknown:
-            raise ScenarioError("faults: unknown switch %s" % ", ".join(sorted(unknown)))
+        _known(faults, FAULT_KEYS, "faults")
         self.delay = max(0, _field(faults, "delay_ms", 0, int, "faults")) / 1000.0
         self.silent = _field(faults, "silent", False, (bool, list), "faults")
         if isinstance(self.silent, list):

@@ -54,6 +54,8 @@ class Refusals(unittest.TestCase):
             ({"fuellings": [{"nozzle": "04", "tag1": "0000)(S00000000"}]}, "tag1"),
             ({"cards": [{"code": "0000000011112222", "type": "0"}]}, "type"),
             ({"faults": {"slow": 1}}, "slow"),
+            ({"fuelings": []}, "fuelings"),
+            ({"records": [{"number": 0, "nozzle": "04", "tag": "1"}]}, "records[0]: unknown field tag"),
             ({"timeline": {"loop": 1, "events": [{"at": 2, "live_end": "04"}]}}, "loop"),
             ({"timeline": {"events": [{"at": 1}]}}, "changes nothing"),
             ({"timeline": {"events": [{"at": 1, "live": {"nozzle": "99"}}]}}, "live"),
