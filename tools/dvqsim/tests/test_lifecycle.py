@@ -29,6 +29,8 @@ class Lifecycle(unittest.TestCase):
             self.assertEqual(words[:2], ["dvqsim", "ready"])
             self.assertEqual(words[2], "tcp=127.0.0.1:%d" % sim.port)
             self.assertEqual(words[3], "pty=" + sim.pty_path)
+            # without a scenario it reports itself as a controller simulator, type 0
+            self.assertEqual(at(sim.tcp().ask("(&S)"), 39), "0")
 
     def test_example_scenarios_start(self):
         for path in sorted(SCENARIOS.glob("*.json")):

@@ -220,14 +220,6 @@ class ReadOnlyReplies(unittest.TestCase):
         empty = self.ask(framed("&LL0000"))
         self.assertEqual(at(empty, 10, 17), "FFFFFFFF")
 
-    def test_december_stamp_reads_back(self):
-        sim = Simulator({"events": [{"code": 3, "time": "2026-12-24 23:59:58"}]})
-        try:
-            reply = sim.tcp().ask(framed("&LL0000"))
-        finally:
-            sim.__exit__()
-        self.assertEqual(decode_stamp(at(reply, 10, 17)), (24, 12, 26, 23, 59, 58))
-
     def test_event_texts(self):
         self.assertEqual(self.ask(framed("&LT0070")), "(Sensor Porta Aberta )")
         self.assertEqual(self.ask(framed("&LT0071")), "(Evento 0071         )")
@@ -382,6 +374,12 @@ class Clock(unittest.TestCase):
             self.assertEqual(at(link.ask("(?A80)"), 21, 28), "10153011")
             self.assertEqual(link.ask(framed("&CH02311126")), "(C?r)")  # no 31 November
             self.assertEqual(at(link.ask("(?A80)"), 21, 28), "10153011")
+
+
+    def test_december_stamp_reads_back(self):
+        with Simulator({"events": [{"code": 3, "time": "2026-12-24 23:59:58"}]}) as sim:
+            reply = sim.tcp().ask(framed("&LL0000"))
+        self.assertEqual(decode_stamp(at(reply, 10, 17)), (24, 12, 26, 23, 59, 58))
 
 
 class EraseGuard(unittest.TestCase):
