@@ -14,23 +14,31 @@ class Timeline(unittest.TestCase):
         self.addCleanup(self.sim.__exit__)
         return self.sim.tcp()
 
-    def test_a_delivery_runs_its_course(self):
+    # Each state waited for below lasts to the end of the test, so a slow start
+    # can delay a change but never hide it.
+
+    def test_a_delivery_starts_and_its_value_rises(self):
         link = self.start([
             {"at": 0.1, "pumps": {"04": "A"}, "live": {"nozzle": "04", "value": 100, "rate": 400}},
-            {"at": 0.6, "live_end": "04", "pumps": {"04": "C"},
-             "fuelling": {"nozzle": "04", "total": 2000, "volume": 345}},
         ], pumps="L" * 32)
         self.assertTrue(wait_for(lambda: at(link.ask("(&S)"), 3) == "A"))
         values = []
 
         def rising():
             reply = link.ask("(&V)")
-            if reply.startswith("(04"):
-                values.append(int(at(reply, 4, 9)))
+            values.append(int(at(reply, 4, 9)))
             return len(values) >= 2 and values[-1] > values[0]
 
         self.assertTrue(wait_for(rising))
         self.assertGreaterEqual(values[0], 100)
+        self.assertEqual(at(link.ask("(&V)"), 1, 3), "(04")
+
+    def test_a_delivery_ends_in_a_stored_fuelling(self):
+        link = self.start([
+            {"at": 0.1, "pumps": {"04": "A"}, "live": {"nozzle": "04", "rate": 400}},
+            {"at": 0.2, "live_end": "04", "pumps": {"04": "C"},
+             "fuelling": {"nozzle": "04", "total": 2000, "volume": 345}},
+        ], pumps="L" * 32)
         self.assertTrue(wait_for(lambda: link.ask("(&A)") != "(0)"))
         record = link.ask("(&A)")
         self.assertEqual(at(record, 2, 13), "002000000345")
