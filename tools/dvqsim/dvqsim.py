@@ -1002,7 +1002,7 @@ class Simulator:
 
     def _open_pty(self, path):
         if os.path.lexists(path) and not os.path.islink(path):
-            raise ScenarioError("%s exists and is not a symbolic link" % path)
+            raise FileExistsError(errno.EEXIST, "exists and is not a symbolic link", path)
         master, slave = os.openpty()
         # Raw: the manager's bytes must reach us unchanged and nothing echoes back.
         tty.setraw(slave)

@@ -80,7 +80,8 @@ class Refusals(unittest.TestCase):
             path = Path(folder) / "precious"
             path.write_text("keep")
             result = self.run_simulator("--pty", str(path))
-            self.assertNotEqual(result.returncode, 0)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("not a symbolic link", result.stderr)
             self.assertEqual(path.read_text(), "keep")
 
 
