@@ -1,22 +1,11 @@
 // DVQManagerR7Q: the controller manager. It starts at its login window, which
 // stays the main form for the whole run; the main window it opens runs the
 // link to the controller on its own thread.
-#include "connecting_dialog.h"
-#include "debug_window.h"
-#include "login_window.h"
-#include "main_window.h"
-#include "message_dialog.h"
-#include "program_version.h"
-#include "progress_dialog.h"
-#include "thread_lan_control.h"
+#include "manager_program.h"
 
-#include "dvq/link/link_trace.h"
 #include "platform/settings/store.h"
-#include "platform/vcl/clock.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -26,39 +15,7 @@ int main(int argc, char** argv)
     // the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto& clock = platform::vcl::SystemClock::Instance();
-    dvq::link::LinkTrace trace(clock);
-    dvq::ui::TForm7 dialog;
-    dvq::ui::TForm5 progresso(clock);
-    dvq::ui::TForm6 conectando(clock);
-    auto debug = std::make_unique<dvq::ui::TfrmDebug>();
-    std::unique_ptr<dvq::ui::TForm1> mainWindow;
-
-    dvq::ui::TForm4 login(dvq::ui::LoginEnvironment{
-        clock,
-        dialog,
-        dvq::ui::ManagerSettings::Load(platform::settings::Store::Default()),
-        [&](dvq::ui::NivelAcesso nivel) {
-            // A fresh debug window receives the trace from here on.
-            debug = std::make_unique<dvq::ui::TfrmDebug>();
-            debug->Attach(trace);
-            mainWindow = std::make_unique<dvq::ui::TForm1>(
-                dvq::ui::MainWindowEnvironment{
-                    clock, trace, dialog, *debug, progresso, conectando, dvq::ui::kVersao,
-                    [&](dvq::ui::TForm1& window) {
-                        return std::make_unique<dvq::ui::ThreadLanControl>(window, trace, clock);
-                    },
-                    [&] {
-                        login.close();
-                        QApplication::quit();
-                    }},
-                nivel);
-            mainWindow->show();
-        },
-        [] { QApplication::quit(); },
-    });
-    login.show();
-    const int result = QApplication::exec();
-    mainWindow.reset();
-    return result;
+    dvq::ui::ManagerProgram program(platform::settings::Store::Default(), {});
+    program.Login().show();
+    return QApplication::exec();
 }

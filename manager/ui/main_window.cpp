@@ -14,7 +14,6 @@
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/nozzle.h"
-#include "platform/cp1252.h"
 #include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 
@@ -53,12 +52,9 @@ constexpr const char* kMaker = "Tarvolen Automação Comercial";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Texts from the link are the controller's ASCII or the program's own
-// Windows-1252 texts.
-QString Texto(const std::string& cp1252OrAscii)
-{
-    return QString::fromStdString(platform::text::Cp1252ToUtf8(cp1252OrAscii));
-}
+// Texts from the link: the controller's ASCII and the program's own texts,
+// which are UTF-8 like every other text of the program.
+QString Texto(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QStringList Numeros(int from, int to)
 {

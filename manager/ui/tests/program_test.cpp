@@ -1,0 +1,220 @@
+// The manager against the controller simulator on loopback: a login at each
+// level, the connect button, and the live pages filling while the
+// simulator's timeline runs. Saves one screenshot per page in the build
+// folder (screenshots/) for a person to look at.
+#include "manager_program.h"
+#include "qstring_printer.h"
+#include "thread_lan_control.h"
+#include "ui_test_support.h"
+
+#include "simulator.h"
+
+#include "dvq/protocol/frame.h"
+#include "platform/date_time_text.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace dvq::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using dvq::link::testing::Simulator;
+
+template <class Cond>
+bool WaitServing(Cond cond, std::chrono::milliseconds limit = 40s)
+{
+    return testing_support::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return cond();
+        },
+        limit);
+}
+
+std::string DemoScenario()
+{
+    const char* source = std::getenv("TRZ_SOURCE_DIR");
+    return testing_support::readFile(std::string(source ? source : ".") + "/tools/dvqsim/scenarios/demo.json");
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Simulator::Available())
+            GTEST_SKIP() << "the controller simulator is not in this tree";
+        simulator = std::make_unique<Simulator>(DemoScenario(), false);
+        ASSERT_TRUE(simulator->ok()) << simulator->error();
+        auto answering = std::make_unique<testing::AnsweringDialog>();
+        dialog = answering.get();
+        program = std::make_unique<ManagerProgram>(
+            store, ManagerProgram::Options{platform::vcl::SystemClock::Instance(), simulator->port(), [this] { ++quits; }},
+            std::move(answering));
+        program->Login().show();
+    }
+
+    void TearDown() override
+    {
+        if (program && program->MainWindow())
+            program->MainWindow()->close();
+        program.reset();
+    }
+
+    // Logs in as the login window is used: user type, password, "Continuar".
+    TForm1& LogIn(int userType, const QString& password)
+    {
+        program->Login().ComboBox1->setCurrentIndex(userType);
+        program->Login().MaskEdit1->setText(password);
+        program->Login().Button1->click();
+        EXPECT_NE(program->MainWindow(), nullptr);
+        return *program->MainWindow();
+    }
+
+    void Connect(TForm1& form)
+    {
+        form.editIP->setText("127.0.0.1");
+        form.Button7->click();
+        ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }));
+        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "On Line"; }));
+        ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
+    }
+
+    static QString Cell(platform::vcl::TStringGrid& grid, int column, int row) { return grid.Cells(column, row); }
+
+    static bool AnyPump(TForm1& form, Figura figura)
+    {
+        return std::any_of(form.st.begin(), form.st.end(), [&](ImageBox* st) { return st->Picture() == figura; });
+    }
+
+    testing_support::TempDir settings;
+    platform::settings::Store store{settings.path()};
+    std::unique_ptr<Simulator> simulator;
+    testing::AnsweringDialog* dialog = nullptr;
+    std::unique_ptr<ManagerProgram> program;
+    int quits = 0;
+};
+
+TEST_F(ProgramTest, AClientSeesTheLiveViewAndThePumpsChange)
+{
+    TForm1& form = LogIn(0, "");
+    EXPECT_EQ(form.Nivel(), kCliente);
+    EXPECT_FALSE(form.TabVisivel(kPaginaDiagnostico));
+    Connect(form);
+    EXPECT_EQ(program->Conectando().FiguraEtapa(1), Figura::EtapaConcluida);
+    ASSERT_TRUE(WaitServing([&] { return program->Conectando().FiguraEtapa(3) == Figura::EtapaConcluida; }));
+
+    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.GridVs, 0, 1).isEmpty(); }));
+    const QString nozzle = Cell(*form.GridVs, 0, 1);
+    const QString first = Cell(*form.GridVs, 1, 1);
+    EXPECT_TRUE(WaitServing([&] { return Cell(*form.GridVs, 0, 1) != nozzle || Cell(*form.GridVs, 1, 1) != first; }))
+        << "the live volume moves on";
+    EXPECT_TRUE(WaitServing([&] { return AnyPump(form, Figura::Abastecendo); }));
+    EXPECT_TRUE(AnyPump(form, Figura::Livre));
+    EXPECT_FALSE(form.TabVisivel(kPaginaDiagnostico)) << "the identification keeps a client's pages";
+
+    form.close();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(dialog->texts.empty());
+}
+
+TEST_F(ProgramTest, ATechnicianClearsFuellingsAsTheyArrive)
+{
+    const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
+    TForm1& form = LogIn(1, QString::fromStdString(dateCode));
+    ASSERT_EQ(form.Nivel(), kTecnico);
+    Connect(form);
+    EXPECT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
+    EXPECT_FALSE(form.TabVisivel(kPaginaWireless)) << "no wireless file on this machine";
+
+    form.CheckBox2->click();
+    EXPECT_TRUE(form.GridAb->isVisible());
+    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.GridAb, 0, 1).isEmpty(); }, 60s));
+    EXPECT_EQ(Cell(*form.GridAb, 9, 1).left(1), "(");
+    EXPECT_TRUE(WaitServing([&] { return simulator->Log().find("&I") != std::string::npos; }))
+        << "the fuelling shown is acknowledged";
+    EXPECT_TRUE(WaitServing([&] { return !Cell(*form.GridAb, 0, 2).isEmpty(); }, 60s))
+        << "the next stored fuelling follows";
+    EXPECT_TRUE(form.Memo1->toPlainText().contains("Comando : (&I)"));
+}
+
+TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPageIsPictured)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    ASSERT_EQ(form.Nivel(), kTecnicoDebug);
+    EXPECT_TRUE(program->Debug().isVisible());
+    Connect(form);
+
+    form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
+    ASSERT_TRUE(WaitServing([&] { return form.C[0]->Picture() != Figura::Vazio; }));
+    EXPECT_FALSE(form.LabelC[0]->text().isEmpty());
+    ASSERT_TRUE(WaitServing([&] { return form.LQI[0]->Picture() != Figura::Wifi0; }));
+    EXPECT_EQ(form.LQI[0]->Picture(), FiguraWifi(0xA));
+    EXPECT_EQ(form.RSSI[0]->Picture(), FiguraWifi(9));
+
+    form.PageControl1->setCurrentIndex(kPaginaAbastecimentos);
+    form.CheckBox2->click();
+    WaitServing([&] { return !Cell(*form.GridAb, 0, 1).isEmpty() && !Cell(*form.GridVs, 0, 1).isEmpty(); }, 30s);
+
+    const char* binary = std::getenv("TRZ_BINARY_DIR");
+    const QString folder = QString(binary ? binary : ".") + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int page = 0; page < kPaginas; ++page) {
+        const bool hidden = !form.TabVisivel(page);
+        form.PageControl1->setTabVisible(page, true);
+        form.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QString file = QString("%1/DVQManagerR7Q-page-%2.png").arg(folder).arg(page);
+        EXPECT_TRUE(form.grab().save(file)) << file.toStdString();
+        if (hidden)
+            form.PageControl1->setTabVisible(page, false);
+    }
+    program->Conectando().show();
+    program->Conectando().SetEtapa(2);
+    program->Conectando().EtapaConcluida(1, true);
+    EXPECT_TRUE(program->Conectando().grab().save(folder + "/DVQManagerR7Q-connecting.png"));
+}
+
+TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
+{
+    Simulator serial(DemoScenario());
+    ASSERT_TRUE(serial.ok()) << serial.error();
+    testing_support::ScopedEnv map("TRZ_COM4", serial.ptyLink());
+    TForm1& form = LogIn(1, "qd,5172364415");
+    form.ComboBox7->setCurrentText("COM4");
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Fecha Serial"; }));
+    EXPECT_FALSE(form.Button7->isEnabled());
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Livre);
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(1).startsWith(QString::fromUtf8("Automação encontrada")); }));
+
+    auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
+    const auto polls = [&](const std::string& command) {
+        const auto list = thread.ListaPolling();
+        return std::find(list.begin(), list.end(), command) != list.end();
+    };
+    form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
+    EXPECT_TRUE(WaitServing([&] { return polls("(&F)"); }));
+    EXPECT_TRUE(polls(dvq::protocol::AdicionaCheck("&W"))) << "type 6 with firmware 3.2";
+
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
+    EXPECT_TRUE(form.Button7->isEnabled());
+    EXPECT_TRUE(form.DisplayFirmSerial->text().isEmpty());
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
+}
+
+}  // namespace
+}  // namespace dvq::ui
