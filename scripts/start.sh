@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The toolkit's main job: build what is needed, start the controller simulator
-# and start DVQManagerR7Q against it.
+# with the demo scenario and start DVQManagerR7Q against it. The simulator
+# answers on TCP 127.0.0.1:1771 and on a pseudo-terminal that COM1 is mapped
+# to; it is stopped when the manager ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,7 +11,34 @@ cmake --build --preset default -j "$(nproc)"
 
 bin=build/default/bin
 sim=tools/dvqsim/dvqsim.py
-if [ ! -x "$bin/DVQManagerR7Q" ] || [ ! -f "$sim" ]; then
-  echo "start: DVQManagerR7Q and the controller simulator are not built yet; nothing to start." >&2
-  exit 0
+scenario=tools/dvqsim/scenarios/demo.json
+
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "start: DVQManagerR7Q needs a graphical display (DISPLAY or WAYLAND_DISPLAY)." >&2
+  echo "start: without one, QT_QPA_PLATFORM=vnc bash scripts/start.sh shows it to a VNC viewer on port 5900." >&2
+  exit 1
 fi
+
+work=$(mktemp -d /tmp/dvq-start-XXXXXX)
+link="$work/COM1"
+log="$work/dvqsim.log"
+simpid=""
+stop_simulator() {
+  if [ -n "$simpid" ] && kill -0 "$simpid" 2>/dev/null; then
+    kill "$simpid"
+    wait "$simpid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop_simulator EXIT
+
+# The simulator prints one line when it is ready; nothing is started before.
+exec {simout}< <(exec /usr/bin/python3 "$sim" --tcp 1771 --pty "$link" --scenario "$scenario" --log "$log")
+simpid=$!
+if ! read -r -t 30 ready <&"$simout" || [[ "$ready" != "dvqsim ready"* ]]; then
+  echo "start: the controller simulator did not come up (is TCP port 1771 taken?)." >&2
+  exit 1
+fi
+echo "start: $ready (COM1 -> $link, command log $log)"
+
+TRZ_COM1="$link" "$bin/DVQManagerR7Q"
