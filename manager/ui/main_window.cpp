@@ -48,7 +48,7 @@ namespace protocol = dvq::protocol;
 constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
 constexpr const char* kConectarSerial = "Conectar RS-232";
-constexpr const char* kMaker = "Tarvolen Automação Comercial";
+constexpr const char* kMaker = "Tarvolen";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 

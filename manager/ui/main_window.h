@@ -177,7 +177,6 @@ public:
     NivelAcesso Nivel() const { return nivel_; }
     LinkControl* ThreadLan() const { return threadLan_.get(); }
     LiveViewPanels& Paineis() { return *paineis_; }
-    platform::vcl::Clock& clock() const { return env_.clock; }
     // The history grids: StringGrid2 first, then one per nozzle page.
     struct GradeHistorico {
         platform::vcl::TStringGrid* grade;
@@ -320,7 +319,6 @@ private:
     std::array<QString, 256> tabelaTipos_;
     std::vector<std::string> tabelaEventos_;
     PontoSelecionado pontoDiagnostico_{};
-    PontoSelecionado pontoWireless_{};
     bool mostrado_ = false;
     bool fechando_ = false;
     double versao_ = 0.0;

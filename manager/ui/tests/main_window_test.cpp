@@ -9,7 +9,6 @@
 #include "testing/scoped_env.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <filesystem>
 #include <set>
 
 namespace dvq::ui {
