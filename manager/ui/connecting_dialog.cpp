@@ -29,7 +29,7 @@ TForm6::TForm6(platform::vcl::Clock& clock, QWidget* parent) : QDialog(parent), 
 {
     setWindowTitle("DVQManager - Aguarde");
     // White labels on a dark panel, as the stages are drawn.
-    setStyleSheet("TForm6 { background-color: rgb(40, 60, 90); }");
+    setStyleSheet("QDialog { background-color: rgb(40, 60, 90); }");
     Label2 = new QLabel(QString::fromUtf8("Inicializando comunicação"), this);
     Label3 = new QLabel(QString::fromUtf8("Lendo número de série"), this);
     Label4 = new QLabel(QString::fromUtf8("Lendo dados da automação"), this);

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,30 +296,38 @@ QWidget* TForm1::BuildPageTerminal()
     Memo4 = new QPlainTextEdit(kinds);
     Memo4->setMaximumHeight(60);
     kindsLayout->addWidget(Memo4);
-    auto* fields = new QGridLayout;
-    comboBicoModo = new QComboBox(kinds);
-    ComboBicoVal = new QComboBox(kinds);
+    // One of the three field panels shows at a time, by the kind of command.
+    PanBicoModo = new QWidget(kinds);
+    auto* bicoModo = new QFormLayout(PanBicoModo);
+    comboBicoModo = new QComboBox(PanBicoModo);
+    ComboModo = new QComboBox(PanBicoModo);
+    ComboModo->addItems({"L - Litros (8)", "$ - Dinheiro", U("U - Preço Unitário"), "P - Ponteiro", "D - Densidade",
+                         "l - Litros (10)"});
+    bicoModo->addRow("Bico", comboBicoModo);
+    bicoModo->addRow("Modo", ComboModo);
+    PanBicoValor = new QWidget(kinds);
+    auto* bicoValor = new QFormLayout(PanBicoValor);
+    ComboBicoVal = new QComboBox(PanBicoValor);
+    TextValor = new QLineEdit(PanBicoValor);
+    bicoValor->addRow("Bico", ComboBicoVal);
+    bicoValor->addRow("Valor", TextValor);
+    PanComando = new QWidget(kinds);
+    auto* comando = new QFormLayout(PanComando);
+    textComando = new QLineEdit(PanComando);
+    CheckBox1 = new QCheckBox("Checksum", PanComando);
+    comando->addRow("Comando manual", textComando);
+    comando->addRow(CheckBox1);
     for (int k = 0; k < 32; ++k) {
         const QString texto = QString::fromStdString(protocol::TextoListaBico(k / 4 + 1, k % 4 + 1));
         comboBicoModo->addItem(texto);
         ComboBicoVal->addItem(texto);
     }
-    ComboModo = new QComboBox(kinds);
-    ComboModo->addItems({"L - Litros (8)", "$ - Dinheiro", U("U - Preço Unitário"), "P - Ponteiro", "D - Densidade",
-                         "l - Litros (10)"});
-    TextValor = new QLineEdit(kinds);
-    textComando = new QLineEdit(kinds);
-    CheckBox1 = new QCheckBox("Checksum", kinds);
-    fields->addWidget(new QLabel("Bico", kinds), 0, 0);
-    fields->addWidget(comboBicoModo, 0, 1);
-    fields->addWidget(new QLabel("Modo", kinds), 1, 0);
-    fields->addWidget(ComboModo, 1, 1);
-    fields->addWidget(new QLabel("Valor", kinds), 2, 0);
-    fields->addWidget(TextValor, 2, 1);
-    fields->addWidget(new QLabel("Comando manual", kinds), 3, 0);
-    fields->addWidget(textComando, 3, 1);
-    fields->addWidget(CheckBox1, 4, 1);
-    kindsLayout->addLayout(fields);
+    for (QWidget* panel : {PanBicoModo, PanBicoValor, PanComando}) {
+        panel->layout()->setContentsMargins(0, 0, 0, 0);
+        kindsLayout->addWidget(panel);
+    }
+    PanBicoValor->hide();
+    PanComando->hide();
     Button1 = new QPushButton("Envia Comando", kinds);
     kindsLayout->addWidget(Button1);
     kindsLayout->addStretch();

@@ -233,6 +233,9 @@ public:
     QPushButton* Button2;
     QPushButton* Button11;
     std::array<QRadioButton*, 8> RadioButton;
+    QWidget* PanBicoModo;
+    QWidget* PanBicoValor;
+    QWidget* PanComando;
     QComboBox* comboBicoModo;
     QComboBox* ComboBicoVal;
     QComboBox* ComboModo;
