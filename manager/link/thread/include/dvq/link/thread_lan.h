@@ -1,0 +1,144 @@
+#pragma once
+// ThreadLan, the link thread: the only owner of the conversation with the
+// controller. Windows set a request (or put one command in the single command
+// slot); each turn the thread runs the first pending request, in a fixed
+// order of priority, on the user-interface thread through Synchronize. With
+// nothing pending it polls the controller with the polling list.
+//
+// The user-interface thread and this thread share the state below under three
+// rules: actions and decoders run inside Synchronize, so this thread waits
+// while they run; setters only set what the loop reads at the start of a
+// turn; a conversation from the user-interface thread runs only while this
+// thread is suspended (Suspend returns once it is parked between turns).
+#include "dvq/link/link.h"
+#include "dvq/link/link_window.h"
+
+#include "dvq/protocol/identification.h"
+#include "dvq/protocol/status.h"
+#include "platform/vcl/thread.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dvq::link {
+
+// The requests in their order of priority.
+enum class Pedido : int {
+    Card, SendExtCommand, ReadHistorico1, ReadHistorico2, ReadEvents, SaveCards, WriteClock,
+    ReadConfig, ReadConfigTgx, EraseMemAb, EraseMemTgx, ReadDVQSerie, ReadDVQStatus,
+    SocketClose, EraseTag, SerialClose,
+};
+inline constexpr int kPedidos = 16;
+
+// The request's name in the method trace: "flCard", "SendExtCommand", ...
+std::string_view NomePedido(Pedido pedido);
+
+class ThreadLan : public platform::vcl::TThread {
+public:
+    static constexpr std::uint32_t kTempoPolling = 1200;
+    static constexpr std::chrono::milliseconds kEsperaSemLink{1000};
+    static constexpr std::uint8_t kTentativasIdentificacao = 3;
+
+    // port is the serial port the link uses; tcpPort the controller's port.
+    ThreadLan(LinkWindow& window, platform::serial::Port& port, LinkTrace& trace,
+              platform::vcl::Clock& clock = platform::vcl::SystemClock::Instance(),
+              std::uint16_t tcpPort = kPortaControlador);
+    ~ThreadLan() override;
+
+    // --- requests (user-interface thread) ---
+    void Pede(Pedido pedido) { pedidos_[static_cast<int>(pedido)] = true; }
+    void Limpa(Pedido pedido) { pedidos_[static_cast<int>(pedido)] = false; }
+    bool Pendente(Pedido pedido) const { return pedidos_[static_cast<int>(pedido)]; }
+    // The action of a request; requests without one are never chosen.
+    void SetAcao(Pedido pedido, std::function<void()> acao);
+
+    void SetReadDVQStatus();
+    void SetReadDVQSerie();
+    void SetOpenLan(const std::string& host);
+    void SetOpenSerial(const std::string& portName);
+    // The single command slot: a later command replaces one not yet sent.
+    void EnviaComando(const std::string& texto, std::uint32_t tempo);
+    void SetPollInterval(int milliseconds) { intervalo_ = milliseconds; }
+    // Rebuilds the polling list from the window's page and the controller.
+    void InitBuffCommand();
+    void SetInitBuffCommand() { reconstroi_ = true; }
+    // Appends a non-empty command to the polling list while it has room.
+    void AddCommand(const std::string& texto);
+    void ResetIdentificacao();
+
+    // --- state for the windows ---
+    double GetFirmware() const { return identificacao_.firmware.Valor(); }
+    char getTipoAutomacao() const { return static_cast<char>('0' + identificacao_.tipo % 10); }
+    const protocol::Identificacao& Identificacao() const { return identificacao_; }
+    bool GetFlTerminal() const { return terminal_; }
+    void PauseTerminal() { terminal_ = false; }
+    void ContinueTerminal() { terminal_ = true; }
+    std::vector<std::string> ListaPolling() const;
+    bool OnLine() const { return online_; }
+    // The exchange of the polling and of most actions; read it inside
+    // actions and decoders only.
+    TDataCom& DataCom() { return dataCom_; }
+
+    // Every exchange of the program, from whichever thread is allowed to talk.
+    bool Write(TDataCom& exchange) { return link_.Write(exchange); }
+    Link& GetLink() { return link_; }
+
+protected:
+    void Execute() override;
+
+private:
+    void ResetState();
+    void Turn();
+    std::optional<Pedido> PrimeiroPendente() const;
+    void OpenLan();
+    void OpenSerial();
+    void NoteTcpDrop();
+    void Poll();
+    void Parse();
+    void RefreshStatusBar();
+    void WriteTerminal();
+    void WriteAutomacao(const protocol::TAutomacao& automacao);
+
+    // Built-in actions.
+    void SendExtCommand();
+    void ReadDVQSerie();
+    void ReadDVQStatus();
+    void SocketClose();
+    void SerialClose();
+
+    LinkWindow& window_;
+    LinkTrace& trace_;
+    Link link_;
+    std::uint16_t tcpPort_;
+
+    std::array<std::atomic<bool>, kPedidos> pedidos_{};
+    std::array<std::function<void()>, kPedidos> acoes_;
+    std::atomic<bool> reconstroi_{true};
+    std::atomic<bool> abreTcp_{false};
+    std::atomic<bool> abreSerial_{false};
+    std::string host_;
+    std::string portName_;
+    bool tcpAberto_ = false;
+
+    std::string comandoExterno_;
+    std::uint32_t tempoComandoExterno_ = 0;
+
+    protocol::Identificacao identificacao_;
+    mutable std::mutex listaMutex_;
+    std::vector<std::string> lista_;
+    std::size_t posicao_ = 1;
+    std::atomic<int> intervalo_{500};
+    std::atomic<bool> terminal_{true};
+    std::atomic<bool> online_{false};
+    std::uint8_t tentativasStatus_ = 0;
+    std::uint8_t tentativasSerie_ = 0;
+    TDataCom dataCom_;
+};
+
+}  // namespace dvq::link

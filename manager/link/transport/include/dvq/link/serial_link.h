@@ -1,0 +1,50 @@
+#pragma once
+// The serial half of the controller link: 9600 baud, 8 data bits, no parity,
+// 1 stop bit, DTR on, RTS off, no flow control. The reply is read one byte at
+// a time until its ")" or the time-out.
+#include "dvq/link/link_trace.h"
+
+#include "platform/serial/port.h"
+#include "platform/vcl/clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace dvq::link {
+
+class SerialLink {
+public:
+    using LineSink = std::function<void(const std::string& line)>;
+    using Stopping = std::function<bool()>;
+
+    // port and clock must outlive the link; stopping tells when the thread
+    // that owns the link is being ended.
+    SerialLink(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace, Stopping stopping);
+
+    // Opens "COMn" through the COM map and sets the line up. The reason on
+    // failure, empty on success.
+    std::string Open(const std::string& comName);
+    void Close();
+    bool IsOpen() const;
+
+    // Sends the command and returns the reply from its "(" on: up to and with
+    // its ")", or as far as it came when the time-out passed first.
+    std::string WriteSerial(const std::string& command, std::uint32_t timeoutMs);
+    // Sends the command and, for the whole of timeoutMs, passes every frame
+    // that comes to sink; returns what is left after the last ")". Empty at
+    // once when the port took only part of the command.
+    std::string WriteConfigSerial(const std::string& command, std::uint32_t timeoutMs, const LineSink& sink);
+
+private:
+    bool Send(const std::string& command);
+    // One byte, or nothing when none came in time or the port failed.
+    std::optional<char> ReadOne(platform::vcl::Clock::Tick deadline);
+
+    platform::serial::Port& port_;
+    platform::vcl::Clock& clock_;
+    LinkTrace& trace_;
+    Stopping stopping_;
+};
+
+}  // namespace dvq::link

@@ -1,0 +1,126 @@
+#include "dvq/link/serial_link.h"
+
+#include "dvq/link/frame_start.h"
+
+#include "platform/paths/com_map.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace dvq::link {
+
+namespace {
+using std::chrono::milliseconds;
+
+// Each one-byte read waits at most this long, so that the end of the thread
+// and a closed port are seen at once.
+constexpr milliseconds kFatiaLeitura{50};
+// The controller is not ready for a configuration command right after the
+// previous exchange.
+constexpr milliseconds kPausaConfiguracao{500};
+}  // namespace
+
+SerialLink::SerialLink(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace, Stopping stopping)
+    : port_(port), clock_(clock), trace_(trace), stopping_(std::move(stopping))
+{
+}
+
+std::string SerialLink::Open(const std::string& comName)
+{
+    const auto path = platform::paths::ComDevicePath(comName);
+    if (!path.ok())
+        return path.status().text();
+    const auto opened = port_.open(*path);
+    if (!opened.ok())
+        return platform::paths::PortOpenFailureText(comName, *path, opened.error);
+
+    platform::serial::Settings line;  // 9600 8N1, no flow control
+    if (const auto applied = port_.applySettings(line); !applied.ok() && !applied.notSupported()) {
+        port_.close();
+        return platform::serial::StatusText(applied);
+    }
+    // The controller's line driver is powered from DTR; RTS stays low because
+    // no flow control is used. A pseudo-terminal has neither line.
+    port_.setDtr(true);
+    port_.setRts(false);
+    return {};
+}
+
+void SerialLink::Close()
+{
+    if (port_.isOpen())
+        port_.close();
+}
+
+bool SerialLink::IsOpen() const
+{
+    return port_.isOpen();
+}
+
+bool SerialLink::Send(const std::string& command)
+{
+    port_.purge(platform::serial::Purge::Both);
+    std::vector<std::uint8_t> bytes(command.begin(), command.end());
+    const auto written = port_.write(bytes);
+    return written.count == bytes.size();
+}
+
+std::optional<char> SerialLink::ReadOne(platform::vcl::Clock::Tick deadline)
+{
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.Now());
+    const auto byte = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));
+    if (!byte.ok() || !byte.value())
+        return std::nullopt;
+    return static_cast<char>(*byte.value());
+}
+
+std::string SerialLink::WriteSerial(const std::string& command, std::uint32_t timeoutMs)
+{
+    trace_.Method("WriteSerial  (Comando):" + command);
+    Send(command);
+    const auto deadline = clock_.Now() + milliseconds(timeoutMs);
+    std::string buffer;
+    while (clock_.Now() < deadline && !stopping_() && port_.isOpen()) {
+        const auto c = ReadOne(deadline);
+        if (!c)
+            continue;
+        if (*c == '(') {
+            buffer = "(";
+        } else if (!buffer.empty()) {
+            buffer += *c;
+            if (*c == ')')
+                break;
+        }
+    }
+    trace_.Method("WriteSerial (Resposta):" + buffer);
+    return buffer;
+}
+
+std::string SerialLink::WriteConfigSerial(const std::string& command, std::uint32_t timeoutMs, const LineSink& sink)
+{
+    clock_.Sleep(kPausaConfiguracao);
+    if (!Send(command))
+        return {};
+    const auto deadline = clock_.Now() + milliseconds(timeoutMs);
+    std::string buffer;
+    while (clock_.Now() < deadline && !stopping_()) {
+        if (!port_.isOpen()) {
+            clock_.Sleep(std::min(kFatiaLeitura, std::chrono::duration_cast<milliseconds>(deadline - clock_.Now())));
+            continue;
+        }
+        const auto c = ReadOne(deadline);
+        if (!c)
+            continue;
+        buffer += *c;
+        if (*c == ')') {
+            const std::string frame = FromFrameStart(buffer);
+            if (!frame.empty() && sink)
+                sink(frame);
+            buffer.clear();
+        }
+    }
+    return buffer;
+}
+
+}  // namespace dvq::link

@@ -1,0 +1,105 @@
+#include "dvq/link/serial_link.h"
+
+#include "fake_link_clock.h"
+
+#include "platform/serial/fake_port.h"
+#include "testing/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using dvq::link::LinkTrace;
+using dvq::link::SerialLink;
+using platform::serial::FakeClock;
+using platform::serial::FakePort;
+
+class SerialLinkTest : public ::testing::Test {
+protected:
+    SerialLinkTest() : port(serialClock), clock(serialClock), trace(clock), link(port, clock, trace, [] { return false; }) {}
+
+    // The controller answers the next command with these pieces, each
+    // arriving `delay` after the one before.
+    void Answer(std::vector<std::pair<std::string, std::chrono::milliseconds>> pieces)
+    {
+        port.onWrite([this, pieces](const FakePort::Bytes&) {
+            for (const auto& [text, delay] : pieces)
+                port.queueInput(text, delay);
+        });
+    }
+
+    FakeClock serialClock;
+    FakePort port;
+    dvq::link::testing::FakeLinkClock clock;
+    LinkTrace trace;
+    SerialLink link;
+};
+
+TEST_F(SerialLinkTest, OpensThePortOfTheComMapAt9600With8N1DtrOnRtsOff)
+{
+    testing_support::ScopedEnv map("TRZ_COM3", "/dev/fake-controller");
+    EXPECT_EQ(link.Open("COM3"), "");
+    EXPECT_EQ(port.openedPath(), "/dev/fake-controller");
+    ASSERT_EQ(port.appliedSettings().size(), 1u);
+    EXPECT_EQ(port.appliedSettings()[0], platform::serial::Settings{});
+    EXPECT_TRUE(port.dtr());
+    EXPECT_FALSE(port.rts());
+
+    port.failNext(FakePort::Operation::Open, platform::serial::Status::busy());
+    EXPECT_NE(link.Open("COM3"), "");
+    EXPECT_NE(link.Open("LPT1"), "");
+}
+
+TEST_F(SerialLinkTest, ReadsTheReplyFromItsOpeningParenthesisToItsEndOrTheTimeOut)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::chrono::milliseconds>> pieces;
+        std::uint32_t timeout;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"whole reply", {{"(SLLLL)", 0ms}}, 1200, "(SLLLL)"},
+        {"reply in pieces", {{"(SL", 10ms}, {"LL)", 300ms}}, 1200, "(SLLL)"},
+        {"CR LF left from the previous reply", {{"\r\n(0)", 0ms}}, 1200, "(0)"},
+        {"junk and a stray ) before the reply", {{"xx)", 0ms}, {"(0)", 20ms}}, 1200, "(0)"},
+        {"a new ( starts the reply again", {{"(A12(0)", 0ms}}, 1200, "(0)"},
+        {"half a reply when the time-out passes", {{"(SLL", 0ms}, {"LL)", 1500ms}}, 1200, "(SLL"},
+        {"nothing", {}, 1200, ""},
+        {"junk only", {{"\r\nxyz", 0ms}}, 1200, ""},
+        {"reply too late", {{"(0)", 1300ms}}, 1200, ""},
+        {"what follows the ) stays", {{"(0)(1)", 0ms}}, 1200, "(0)"},
+        {"1 ms takes what is there at once", {{"(0)", 0ms}}, 1, "(0)"},
+        {"1 ms waits for nothing more", {{"(0)", 5ms}}, 1, ""},
+    };
+    testing_support::ScopedEnv map("TRZ_COM1", "/dev/fake-controller");
+    ASSERT_EQ(link.Open("COM1"), "");
+    for (const Case& c : cases) {
+        // Whatever a case left behind is cleared by the next command.
+        Answer(c.pieces);
+        const auto start = clock.Now();
+        EXPECT_EQ(link.WriteSerial("(&S)", c.timeout), c.reply) << c.name;
+        EXPECT_LE(clock.MillisecondsSince(start), c.timeout + 50) << c.name;
+        serialClock.advance(5s);
+    }
+    EXPECT_NE(port.writtenText().find("(&S)"), std::string::npos);
+}
+
+TEST_F(SerialLinkTest, TheConfigurationRunCollectsEveryFrameForTheWholeTimeOut)
+{
+    testing_support::ScopedEnv map("TRZ_COM1", "/dev/fake-controller");
+    ASSERT_EQ(link.Open("COM1"), "");
+    Answer({{"(C01W3A0104AB)", 10ms}, {"\r\n(C02G2E0102CD)", 400ms}, {"(C0", 1000ms}});
+    std::vector<std::string> frames;
+    const auto start = clock.Now();
+    const std::string rest = link.WriteConfigSerial("(&R)", 2000, [&](const std::string& f) { frames.push_back(f); });
+    EXPECT_EQ(frames, (std::vector<std::string>{"(C01W3A0104AB)", "(C02G2E0102CD)"}));
+    EXPECT_EQ(rest, "(C0");
+    EXPECT_GE(clock.MillisecondsSince(start), 2500u) << "500 ms pause, then the whole run";
+
+    port.acceptNextWrite(2);
+    EXPECT_EQ(link.WriteConfigSerial("(&R)", 2000, [&](const std::string& f) { frames.push_back(f); }), "");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "login_window.h"
+
+#include "message_dialog.h"
+#include "program_version.h"
+#include "regional_settings.h"
+
+#include "platform/date_time_text.h"
+#include "platform/vcl/message_box.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace dvq::ui {
+
+TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(environment))
+{
+    setWindowTitle(QString::fromUtf8("Bem vindo ao DVQManager r7q - Login"));
+    auto* central = new QWidget(this);
+    ComboBox1 = new QComboBox(central);
+    ComboBox1->addItems({"Cliente Tarvolen", QString::fromUtf8("Técnico Tarvolen")});
+    ComboBox1->setCurrentIndex(1);
+    MaskEdit1 = new QLineEdit(central);
+    MaskEdit1->setEchoMode(QLineEdit::Password);
+    MaskEdit1->installEventFilter(this);
+    Button1 = new QPushButton("Continuar", central);
+    Label2 = new QLabel(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->addStretch();
+    layout->addWidget(ComboBox1);
+    layout->addWidget(MaskEdit1);
+    layout->addWidget(Button1);
+    layout->addWidget(Label2);
+    setCentralWidget(central);
+
+    panel0_ = new QLabel(this);
+    panel1_ = new QLabel(this);
+    statusBar()->addWidget(panel0_, 1);
+    statusBar()->addWidget(panel1_);
+
+    Timer1 = new platform::vcl::TTimer(this);
+    Timer1->SetEnabled(false);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    FormCreate();
+}
+
+void TForm4::FormCreate()
+{
+    try {
+        InicializaRegionalSettings();
+        setFixedSize(491, 446);
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+        tentativas_ = 1;
+        textoVersao_ = TextoVersao(kVersao);
+        Label2->setText(QString::fromUtf8("Versão ") + QString::fromStdString(textoVersao_));
+        Timer1Timer();
+        Timer1->SetEnabled(true);
+    } catch (const std::exception&) {
+        platform::vcl::MessageDlg("Erro 20101", platform::vcl::MsgDlgType::Error, platform::vcl::mbOK, this);
+    }
+}
+
+void TForm4::Timer1Timer()
+{
+    const auto agora = platform::text::LocalDateTime(env_.clock.WallNow());
+    panel1_->setText(QString::fromStdString(platform::text::FormatDateTime("dd/MM/yyyy hh:nn", agora)));
+}
+
+QString TForm4::StatusPanel1() const
+{
+    return panel1_->text();
+}
+
+void TForm4::ComboBox1Change()
+{
+    const bool cliente = ComboBox1->currentIndex() >= 0 && ComboBox1->currentText().startsWith('C');
+    if (cliente) {
+        MaskEdit1->setEnabled(false);
+        MaskEdit1->setStyleSheet("background: silver;");
+        Button1->setFocus();
+    } else {
+        MaskEdit1->setEnabled(true);
+        MaskEdit1->setStyleSheet("background: white;");
+        MaskEdit1->setFocus();
+    }
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MaskEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button1->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+CodigosAcesso TForm4::Codigos() const
+{
+    const auto agora = platform::text::LocalDateTime(env_.clock.WallNow());
+    const ManagerSettings& settings = env_.settings;
+    return CodigosAcesso{
+        CodigoData(agora),
+        CodigoVersao(settings.PrefixoCodigoVersao(), textoVersao_),
+        [&settings](std::string_view senha) { return settings.SenhaTecnicoConfere(senha); },
+    };
+}
+
+void TForm4::Button1Click()
+{
+    if (ComboBox1->currentIndex() < 0) {
+        env_.dialog.ShowDialog(QString::fromUtf8("Selecione o tipo de usuário!"), kErro, kBotaoOk);
+        return;
+    }
+    const CodigosAcesso codigos = Codigos();
+    const std::string tipo = ComboBox1->currentText().toStdString();
+    if (!tipo.empty() && tipo.front() == 'C') {
+        OpenMainWindow(kCliente);
+        return;
+    }
+    const NivelAcesso nivel = DecideAcesso(tipo, MaskEdit1->text().toStdString(), codigos);
+    const int tentativa = tentativas_++;
+    if (nivel != kNenhum) {
+        OpenMainWindow(nivel);
+        return;
+    }
+    // Each wrong password makes the next try wait longer; the user-interface
+    // thread waits with it.
+    env_.clock.Sleep(std::chrono::seconds(tentativa));
+    env_.dialog.ShowDialog(QString::fromUtf8("Senha inválida"), kErro, kBotaoOk);
+    if (tentativa > kTentativasMaximas && env_.endApplication)
+        env_.endApplication();
+}
+
+void TForm4::OpenMainWindow(NivelAcesso nivel)
+{
+    hide();
+    Timer1->SetEnabled(false);
+    if (env_.openMainWindow)
+        env_.openMainWindow(nivel);
+}
+
+}  // namespace dvq::ui

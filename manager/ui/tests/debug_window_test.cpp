@@ -1,0 +1,69 @@
+#include "debug_window.h"
+
+#include "dvq/link/link_trace.h"
+#include "platform/vcl/clock.h"
+#include "testing/pty_pair.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+using dvq::link::LinkTrace;
+using dvq::ui::TfrmDebug;
+
+QStringList Lines(const QPlainTextEdit* memo)
+{
+    QStringList lines = memo->toPlainText().split('\n');
+    lines.removeAll(QString());
+    return lines;
+}
+
+TEST(TfrmDebug, MethodLinesOnlyWhileVisibleExchangeLinesAlways)
+{
+    platform::vcl::ManualClock clock;
+    LinkTrace trace(clock);
+    TfrmDebug window;
+    window.Attach(trace);
+
+    trace.Method("hidden");
+    trace.Exchange("Comando :(&S)");
+    trace.MethodAlways("Lixo In : (S)");
+    window.show();
+    trace.Method("Write");
+    window.hide();
+    trace.Method("hidden again");
+
+    const QStringList methods = Lines(window.Memo5);
+    ASSERT_EQ(methods.size(), 2);
+    EXPECT_TRUE(methods[0].endsWith(" - Lixo In : (S)"));
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\d - Write$").match(methods[1]).hasMatch()) << methods[1].toStdString();
+    EXPECT_EQ(Lines(window.Memo1), QStringList{"Comando :(&S)"});
+}
+
+TEST(TfrmDebug, LinesFromTheLinkThreadArriveAndAReplacedWindowLetsGo)
+{
+    LinkTrace trace;
+    auto first = std::make_unique<TfrmDebug>();
+    first->Attach(trace);
+    TfrmDebug second;
+    second.Attach(trace);
+    first.reset();  // must not detach the window that replaced it
+
+    std::thread link([&] {
+        for (int i = 0; i < 10; ++i)
+            trace.Exchange("Resposta:(0)");
+    });
+    link.join();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return Lines(second.Memo1).size() == 10;
+    }));
+}
+
+}  // namespace

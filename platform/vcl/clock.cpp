@@ -1,0 +1,68 @@
+#include "platform/vcl/clock.h"
+
+#include <thread>
+
+namespace platform::vcl {
+
+std::uint32_t Clock::MillisecondsSince(Tick start) const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count();
+    return elapsed < 0 ? 0u : static_cast<std::uint32_t>(elapsed);
+}
+
+void SystemClock::Sleep(std::chrono::milliseconds duration)
+{
+    if (duration.count() > 0)
+        std::this_thread::sleep_for(duration);
+}
+
+SystemClock& SystemClock::Instance()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+ManualClock::ManualClock(WallTime wallStart) : wall_(wallStart) {}
+
+Clock::Tick ManualClock::Now() const
+{
+    std::lock_guard lock(mutex_);
+    return tick_;
+}
+
+Clock::WallTime ManualClock::WallNow() const
+{
+    std::lock_guard lock(mutex_);
+    return wall_;
+}
+
+void ManualClock::Sleep(std::chrono::milliseconds duration)
+{
+    std::lock_guard lock(mutex_);
+    sleeps_.push_back(duration);
+    if (duration.count() > 0) {
+        tick_ += duration;
+        wall_ += duration;
+    }
+}
+
+void ManualClock::Advance(std::chrono::milliseconds by)
+{
+    std::lock_guard lock(mutex_);
+    tick_ += by;
+    wall_ += by;
+}
+
+void ManualClock::SetWallTime(WallTime wall)
+{
+    std::lock_guard lock(mutex_);
+    wall_ = wall;
+}
+
+std::vector<std::chrono::milliseconds> ManualClock::Sleeps() const
+{
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+}
+
+}  // namespace platform::vcl

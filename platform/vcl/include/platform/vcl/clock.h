@@ -1,0 +1,58 @@
+#pragma once
+// The time source of the managers: a tick count for time-outs, the wall clock
+// for what the windows show, and a sleep. Real code uses SystemClock; tests
+// inject a ManualClock so that waits and periods cost no real time.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform::vcl {
+
+class Clock {
+public:
+    using Tick = std::chrono::steady_clock::time_point;
+    using WallTime = std::chrono::system_clock::time_point;
+
+    virtual ~Clock() = default;
+    virtual Tick Now() const = 0;
+    virtual WallTime WallNow() const = 0;
+    // Blocks the calling thread for `duration` (0 or less returns at once).
+    virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
+    // The milliseconds since `start`, as the managers' 32-bit tick counts.
+    std::uint32_t MillisecondsSince(Tick start) const;
+};
+
+class SystemClock final : public Clock {
+public:
+    Tick Now() const override { return std::chrono::steady_clock::now(); }
+    WallTime WallNow() const override { return std::chrono::system_clock::now(); }
+    void Sleep(std::chrono::milliseconds duration) override;
+
+    // The one real clock of the process.
+    static SystemClock& Instance();
+};
+
+// Moves only when told to, or when someone sleeps on it: Sleep returns at once
+// and moves both clocks forward by the duration. Every sleep is recorded.
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(WallTime wallStart = WallTime{});
+
+    Tick Now() const override;
+    WallTime WallNow() const override;
+    void Sleep(std::chrono::milliseconds duration) override;
+
+    void Advance(std::chrono::milliseconds by);
+    void SetWallTime(WallTime wall);
+    std::vector<std::chrono::milliseconds> Sleeps() const;
+
+private:
+    mutable std::mutex mutex_;
+    Tick tick_{};
+    WallTime wall_;
+    std::vector<std::chrono::milliseconds> sleeps_;
+};
+
+}  // namespace platform::vcl

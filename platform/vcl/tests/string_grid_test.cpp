@@ -1,0 +1,46 @@
+#include "platform/vcl/string_grid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::vcl::TStringGrid;
+
+TEST(TStringGrid, CellsSurviveRowCountChangesAndStayInBounds)
+{
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    grid.SetCell(0, 0, "Bico");
+    grid.SetCell(2, 3, "12,50");
+    grid.SetCell(3, 1, "outside");
+    grid.SetCell(0, 9, "outside");
+
+    EXPECT_EQ(grid.Cells(0, 0), "Bico");
+    EXPECT_EQ(grid.Cells(2, 3), "12,50");
+    EXPECT_EQ(grid.Cells(3, 1), "");
+
+    grid.SetRowCount(10);
+    EXPECT_EQ(grid.Cells(2, 3), "12,50");
+    EXPECT_EQ(grid.Cells(2, 9), "");
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Cells(0, 0), "Bico");
+    grid.SetRowCount(0);
+    EXPECT_EQ(grid.RowCount(), 2) << "one scrolling row stays below the titles";
+}
+
+TEST(TStringGrid, FixedRowsAreNotSelectableAndTopRowStartsBelowThem)
+{
+    TStringGrid grid;
+    grid.SetRowCount(50);
+    grid.SetFixedRows(1);
+    grid.SetCell(1, 0, "title");
+    EXPECT_FALSE(grid.item(0, 1)->flags() & Qt::ItemIsSelectable);
+    EXPECT_TRUE(grid.item(1, 1)->flags() & Qt::ItemIsSelectable);
+    EXPECT_EQ(grid.TopRow(), 1);
+    grid.SetTopRow(-4);
+    EXPECT_EQ(grid.TopRow(), 1);
+}
+
+}  // namespace
