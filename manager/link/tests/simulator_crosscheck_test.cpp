@@ -286,6 +286,11 @@ TEST_F(SimulatorCrossCheck, TerminalCommandsAreAcknowledgedOrRefused)
         {"totaliser taken", C::Totais, ComandoTotais("04", "L"), r, {Totais('L', "04", "00000123")}},
         {"totaliser write, nozzle not configured", C::GravaEncerrante,
          Montado(ComandoGravaEncerrante("0A", "1")), r, {Erro('E', 'b')}},
+
+        {"typed with its checksum added", C::Manual, ComandoManual("(&T04D)", true), r,
+         {Totais('D', "04", "00007450")}},
+        {"typed as it stands", C::Manual, ComandoManual("(&T99N3A)", false), NumeroSerie(),
+         {{{"modelo", "K"}, {"numero", "98765"}}}},
     });
 }
 
@@ -483,35 +488,48 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoStatusCurto{18, "ABCEFLPLLLLLLLL", D::Status},
                       CasoStatusCurto{17, "ABCEFLPLLLLLLL", D::Nenhum}));
 
-// Which fuelling command the identification selects, and the reply it gets:
-// with the optional letter after "(" and, from firmware 2.0 on, the tags.
+// Which polled commands the identification selects, and the replies they get:
+// the fuelling with the optional letter after "(" and, from firmware 2.0 on,
+// the tags; the live view framed only for type 6; card reads only there.
 struct CasoControlador {
     std::string identidade;
-    std::string comando;
+    std::string abastecimento;
     std::size_t comprimento;
     Campos campos;
+    std::string visualizacao;
+    bool leCartoes;
 };
 
-class FuellingCommandByController : public ::testing::TestWithParam<CasoControlador> {};
+class PolledCommandsByController : public ::testing::TestWithParam<CasoControlador> {};
 
-TEST_P(FuellingCommandByController, ReplyDecodesWithItsLetter)
+TEST_P(PolledCommandsByController, RepliesDecodeWhateverTheForm)
 {
     const CasoControlador& caso = GetParam();
     SessaoSimulador sessao;
     ASSERT_EQ(sessao.Inicia(R"({"record_letter": true, "identity": )" + caso.identidade +
                             R"(, "fuellings": [{"nozzle": "04", "total": 1500, "volume": 250, "price": 600,
-                                "time": "2026-03-05 13:58:00", "totaliser": 7, "tag1": "000000000000ABCD"}]})"),
+                                "time": "2026-03-05 13:58:00", "totaliser": 7, "tag1": "000000000000ABCD"}],
+                                "live": [{"nozzle": "23", "value": 999999}]})"),
               "");
     Identificacao identificacao;
     const auto status = DecodificaStatus(sessao.Troca(ComandoStatus()));
     ASSERT_TRUE(status && status->automacao);
     AplicaAutomacao(identificacao, *status->automacao);
-    const std::string comando = ComandoAbastecimento(identificacao.ComoControlador());
-    EXPECT_EQ(comando, caso.comando);
+    const Controlador controlador = identificacao.ComoControlador();
+
+    const std::string comando = ComandoAbastecimento(controlador);
+    EXPECT_EQ(comando, caso.abastecimento);
     const std::string resposta = sessao.Troca(comando);
     EXPECT_EQ(resposta.size(), caso.comprimento) << resposta;
     EXPECT_EQ(EscolheDecodificador(comando, resposta), D::Abastecimento) << resposta;
     EXPECT_EQ(Abastecimento()(comando, resposta).value_or(Recusada(resposta)), caso.campos);
+
+    EXPECT_EQ(ComandoVisualizacao(controlador), caso.visualizacao);
+    const std::string vista = sessao.Troca(ComandoVisualizacao(controlador));
+    EXPECT_EQ(Visualizacao()(caso.visualizacao, vista).value_or(Recusada(vista)),
+              (Campos{{"entradas", "1"}, {"23", "9999,99"}}));
+
+    EXPECT_EQ(!ComandoLeituraCartao(controlador).empty(), caso.leCartoes);
 }
 
 Campos FuellingWithLetter(char letra, bool comTags)
@@ -528,12 +546,17 @@ Campos FuellingWithLetter(char letra, bool comTags)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SimulatorCrossCheck, FuellingCommandByController,
+    SimulatorCrossCheck, PolledCommandsByController,
     ::testing::Values(
-        CasoControlador{R"({"type": 6, "firmware": "2.0"})", AdicionaCheck("&@"), 85, FuellingWithLetter('@', true)},
-        CasoControlador{R"({"type": 6, "firmware": "1.9"})", AdicionaCheck("&A"), 53, FuellingWithLetter('A', false)},
-        CasoControlador{R"({"type": 6, "firmware": "0.9"})", "(&A)", 53, FuellingWithLetter('A', false)},
-        CasoControlador{R"({"type": 5, "firmware": "3.2"})", "(&A)", 53, FuellingWithLetter('A', false)}));
+        CasoControlador{R"({"type": 6, "firmware": "2.0"})", AdicionaCheck("&@"), 85, FuellingWithLetter('@', true),
+                        AdicionaCheck("&V"), true},
+        CasoControlador{R"({"type": 6, "firmware": "1.9"})", AdicionaCheck("&A"), 53,
+                        FuellingWithLetter('A', false), AdicionaCheck("&V"), true},
+        CasoControlador{R"({"type": 6, "firmware": "0.9"})", "(&A)", 53, FuellingWithLetter('A', false),
+                        AdicionaCheck("&V"), true},
+        CasoControlador{R"({"type": 5, "firmware": "3.2"})", "(&A)", 53, FuellingWithLetter('A', false), "(&V)",
+                        false},
+        CasoControlador{R"({"type": 0})", "(&A)", 53, FuellingWithLetter('A', false), "(&V)", false}));
 
 TEST_F(SimulatorCrossCheck, ExtendedStoredRecordCarriesTag1)
 {
