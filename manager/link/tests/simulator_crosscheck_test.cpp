@@ -87,6 +87,12 @@ const Campos kAbastecimento2{
     {"hora", "09"},             {"minuto", "05"},      {"mes", "02"},      {"endereco", "0041"},
     {"totalizador", "00000000,99"}};
 
+const Campos kRegistro0{
+    {"estado", "gravado"}, {"total", "007,777"}, {"volume", "003,333"}, {"preco", "123,4"},
+    {"codigoPreco", "1"},  {"codigoVolume", "F"}, {"duracao", "0000"},  {"bico", "07"},
+    {"dia", "04"},         {"hora", "10"},        {"minuto", "11"},     {"mes", "03"},
+    {"endereco", "0000"},  {"totalizador", "00001000,00"}};
+
 Campos ComTags(Campos campos, const std::string& tag1, const std::string& tag2)
 {
     campos["tag1"] = tag1;
@@ -371,10 +377,7 @@ TEST_F(SimulatorCrossCheck, HistoryAddressBlocksAndEvents)
          {{{"1", "00/00 00:00"}, {"2", "00/00 00:00"}, {"3", "00/00 00:00"}, {"4", "00/00 00:00"}}}},
 
         {"record written", C::LeRegistro, ComandoLeRegistro(0), RegistroLog(0),
-         {{{"estado", "gravado"}, {"total", "007,777"}, {"volume", "003,333"}, {"preco", "123,4"},
-           {"codigoPreco", "1"}, {"codigoVolume", "F"}, {"duracao", "0000"}, {"bico", "07"}, {"dia", "04"},
-           {"hora", "10"}, {"minuto", "11"}, {"mes", "03"}, {"endereco", "0000"},
-           {"totalizador", "00001000,00"}}}},
+         {kRegistro0}},
         {"record erased", C::LeRegistro, ComandoLeRegistro(1), RegistroLog(1), {{{"estado", "apagado"}}}},
         {"record with other decimal codes", C::LeRegistro, ComandoLeRegistro(2), RegistroLog(2),
          {{{"estado", "gravado"}, {"total", "00025,0"}, {"volume", "00002,5"}, {"preco", "1000"},
@@ -411,10 +414,7 @@ TEST_F(SimulatorCrossCheck, EraseOfTheFuellingMemoryNeedsItsGuardNumber)
         {"another number", C::ApagaAbastecimentos, Montado(ComandoApagaAbastecimentos("12345678")), Texto(),
          {Literal("(C?r)")}},
         {"nothing erased", C::LeRegistro, ComandoLeRegistro(0), RegistroLog(0),
-         {{{"estado", "gravado"}, {"total", "007,777"}, {"volume", "003,333"}, {"preco", "123,4"},
-           {"codigoPreco", "1"}, {"codigoVolume", "F"}, {"duracao", "0000"}, {"bico", "07"}, {"dia", "04"},
-           {"hora", "10"}, {"minuto", "11"}, {"mes", "03"}, {"endereco", "0000"},
-           {"totalizador", "00001000,00"}}}},
+         {kRegistro0}},
         {"the guard number", C::ApagaAbastecimentos, Montado(ComandoApagaAbastecimentos()), Texto(),
          {Literal("(C#)")}},
         {"history emptied", C::LeRegistro, ComandoLeRegistro(40), RegistroLog(40), {{{"estado", "vazio"}}}},
