@@ -217,7 +217,9 @@ TEST_F(SimulatorCrossCheck, IdentificationChoosesThePolledCommands)
     const auto fuelling = DecodificaAbastecimento(sessao.Troca(ComandoAbastecimento(controlador)));
     ASSERT_TRUE(fuelling);
     EXPECT_EQ(fuelling->tag1, "00000000DEADBEEF");
-    EXPECT_EQ(DecodificaLeituraCartao(sessao.Troca(ComandoLeituraCartao(controlador)))->tag, "0000000011112222");
+    const auto leitura = DecodificaLeituraCartao(sessao.Troca(ComandoLeituraCartao(controlador)));
+    ASSERT_TRUE(leitura);
+    EXPECT_EQ(leitura->tag, "0000000011112222");
 }
 
 TEST_F(SimulatorCrossCheck, FuellingQueueMovesOnlyWithIncrementa)
