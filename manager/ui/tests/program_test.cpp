@@ -85,9 +85,13 @@ protected:
 
     void Connect(TForm1& form)
     {
+        // The link thread starts its loop from a clean state; a person cannot
+        // press a button before its first turn, a test can.
+        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "Off Line"; }));
         form.editIP->setText("127.0.0.1");
         form.Button7->click();
-        ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }));
+        ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }))
+            << form.StatusPanel(1).toStdString() << " | " << simulator->Log();
         ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "On Line"; }));
         ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
     }
@@ -193,6 +197,7 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     ASSERT_TRUE(serial.ok()) << serial.error();
     testing_support::ScopedEnv map("TRZ_COM4", serial.ptyLink());
     TForm1& form = LogIn(1, "qd,5172364415");
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "Off Line"; }));
     form.ComboBox7->setCurrentText("COM4");
     form.Button6->click();
     ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Fecha Serial"; }));
