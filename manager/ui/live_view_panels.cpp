@@ -25,6 +25,12 @@ constexpr std::size_t kAbastecimentoConfirmavel = 33;
 
 QString Texto(const std::string& texto) { return QString::fromStdString(texto); }
 
+QString Dica(protocol::TStatusBico status)
+{
+    const std::string_view texto = protocol::TextoStatusBico(status);
+    return QString::fromUtf8(texto.data(), qsizetype(texto.size()));
+}
+
 Figura FiguraStatus(protocol::TStatusBico status)
 {
     using S = protocol::TStatusBico;
@@ -144,8 +150,7 @@ void LiveViewPanels::WriteStatus(const std::string& resposta)
                 continue;
             ImageBox* figura = form_.st[bico - 1];
             figura->SetPicture(FiguraStatus(*estado));
-            figura->setToolTip(QString::fromUtf8(protocol::TextoStatusBico(*estado).data(),
-                                                 int(protocol::TextoStatusBico(*estado).size())));
+            figura->setToolTip(Dica(*estado));
         }
     } catch (const std::exception&) {
         // A failure while drawing loses one refresh; the next poll redraws.
@@ -161,7 +166,7 @@ void LiveViewPanels::WriteStatusTgx(const std::string& resposta)
         const auto status = protocol::DecodificaStatus(resposta, protocol::kMarcaIdentificador);
         if (!status)
             return;
-        const QString falha = QString::fromUtf8(protocol::TextoStatusBico(protocol::TStatusBico::Falha).data());
+        const QString falha = Dica(protocol::TStatusBico::Falha);
         for (int bico = 1; bico <= 32; ++bico) {
             const char letra = status->LetraBico(bico);
             ImageBox* figura = form_.tagSt[bico - 1];
