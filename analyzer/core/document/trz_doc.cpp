@@ -122,8 +122,11 @@ bool CTrzDoc::AddData(const std::uint8_t* data, DataAttr attribute, std::uint32_
 {
     if (length == 0 && data)
         length = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(data)));
+    const std::int32_t before = store_->GetCount();
     const bool added = store_->AddBytes(data, attribute, length, timeLow, timeHigh);
-    if (added)
+    // A block that did not fit whole still leaves its first bytes in the
+    // store: they are changes the question on closing must not forget.
+    if (store_->GetCount() != before)
         SetModifiedFlag();
     return added;
 }
