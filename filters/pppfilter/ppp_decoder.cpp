@@ -302,9 +302,11 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
             line += Format(" protocol:%u", unsigned(protocol));
             if (const char* name = NameOf(PppProtocolNames, protocol))
                 line += std::string(" (") + name + ")";
-            if (multilink) {
-                if (const char* name = NameOf(PppProtocolNames, inner))
-                    line += std::string(" (") + name + ")";
+            // Only a first fragment carries the inner protocol; on the others
+            // these bytes are data, and no fragment details are shown.
+            const char* innerName = multilink ? NameOf(PppProtocolNames, inner) : nullptr;
+            if (innerName != nullptr) {
+                line += std::string(" (") + innerName + ")";
                 line += Format(" seq num:%u", unsigned(sequence));
                 if (beginning)
                     line += " BE";
