@@ -139,6 +139,8 @@ void PppDecoder::reset()
 {
     slots_ = {};
     current_ = 0;
+    // A toss left by the previous capture would make the same bytes decode
+    // differently depending on what was decoded before.
     toss_ = false;
 }
 

@@ -129,6 +129,10 @@ TEST(PppDecoder, EachRunStartsWithFreeSlots)
     const auto r = testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("0F 12 34"), "zz")), 0);
     // The compressed header is read against an empty slot 0: no header.
     EXPECT_EQ(r.text, "zz");
+
+    // Nor does a run inherit the previous run's toss.
+    testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("40 10 BE EF"), "A")), 0);
+    EXPECT_EQ(testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("0F 12 34"), "zz")), 0).text, "zz");
 }
 
 TEST(PppDecoder, FrameLimit)
