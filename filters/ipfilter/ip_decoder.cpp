@@ -121,6 +121,8 @@ private:
     size_t udp(size_t q, size_t payload, size_t afterPacket)
     {
         if (payload <= kUdpHeader) {
+            // With no payload at all the byte at q is the next packet's
+            // first, which must stay free to start that packet.
             if (payload == 0)
                 return afterPacket;
             copy(q, 1);
