@@ -31,25 +31,33 @@ MonitorBlock* allocateBlock()
     return block;
 }
 
-// Closes the records gathered so far into a block of their own. Lock held.
-void openNewBlock()
+// Puts an empty block in front of a head that holds records; false when
+// there is no pool for it. Lock held, fewer than MONITOR_MAX_BLOCKS blocks.
+bool pushEmptyHead()
 {
     MonitorBlock* head = g_buffer.head;
-    if (g_buffer.count >= MONITOR_MAX_BLOCKS) {
-        DbgPrint("TrzMon ***** Dropping data.\n");
-        head->used = 0;
-        return;
-    }
     if (head->used == 0)
-        return;
+        return true;
     MonitorBlock* block = allocateBlock();
-    if (!block) {
-        head->used = 0;
-        return;
-    }
+    if (!block)
+        return false;
     block->next = head;
     g_buffer.head = block;
     ++g_buffer.count;
+    return true;
+}
+
+// Closes the records gathered so far into a block of their own, making
+// room for the next record. Lock held.
+void openNewBlock()
+{
+    if (g_buffer.count >= MONITOR_MAX_BLOCKS) {
+        DbgPrint("TrzMon ***** Dropping data.\n");
+        g_buffer.head->used = 0;
+        return;
+    }
+    if (!pushEmptyHead())
+        g_buffer.head->used = 0;
 }
 
 // One record of at most MONITOR_MAX_RECORD_DATA bytes. Lock held.
@@ -161,11 +169,11 @@ NTSTATUS MonReadRecords(void* output, ULONG outputLength, ULONG* bytesReturned)
         KeReleaseSpinLock(&g_buffer.lock, irql);
         return STATUS_SUCCESS;
     }
-    // With the list full the oldest block is handed out as it is; closing the
-    // head first would throw its records away although a block is about to
-    // become free.
+    // With the list full, or with no pool for a new block, the oldest block
+    // is handed out as it is: emptying the head to make room would throw its
+    // records away although the reader is here to take them.
     if (g_buffer.count < MONITOR_MAX_BLOCKS)
-        openNewBlock();
+        pushEmptyHead();
     head = g_buffer.head;
     if (!head->next) {
         std::memcpy(output, head->records, head->used);

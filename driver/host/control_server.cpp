@@ -115,9 +115,10 @@ void ControlServer::stop()
         const char wake = 1;
         [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
         acceptor_.join();
-        for (auto& server : servers_)
+        for (auto& [id, server] : servers_)
             server.join();
         servers_.clear();
+        finished_.clear();
         ::unlink(path_.c_str());
     }
     for (int* fd : {&listen_, &wake_[0], &wake_[1]}) {
@@ -149,12 +150,34 @@ void ControlServer::acceptLoop()
             ::close(fd);
             return;
         }
+        reapFinished();
         connections_.push_back(fd);
-        servers_.emplace_back([this, fd] { serve(fd); });
+        const std::uint64_t id = nextId_++;
+        servers_.emplace(id, std::thread([this, fd, id] { serve(fd, id); }));
     }
 }
 
-void ControlServer::serve(int fd)
+std::size_t ControlServer::ServerThreadCount()
+{
+    std::lock_guard guard(lock_);
+    return servers_.size();
+}
+
+void ControlServer::reapFinished()
+{
+    // A finished thread has only its return left once its id is listed, so
+    // joining it here, under the lock it has already released, is quick.
+    for (std::uint64_t id : finished_) {
+        auto it = servers_.find(id);
+        if (it != servers_.end()) {
+            it->second.join();
+            servers_.erase(it);
+        }
+    }
+    finished_.clear();
+}
+
+void ControlServer::serve(int fd, std::uint64_t id)
 {
     FILE_OBJECT* control = nullptr;
     if (NT_SUCCESS(NtCreateFile(&control, "\\??\\TrzMon", FILE_ALL_ACCESS).Status)) {
@@ -182,6 +205,7 @@ void ControlServer::serve(int fd)
     std::lock_guard guard(lock_);
     connections_.erase(std::find(connections_.begin(), connections_.end(), fd));
     ::close(fd);
+    finished_.push_back(id);
 }
 
 }  // namespace trzmon_host

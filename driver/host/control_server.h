@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <cstdint>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -21,10 +23,14 @@ public:
     bool start(std::string* error);
     // Ends every connection and removes the socket.
     void stop();
+    // Threads kept for connections, open or ended and not yet joined.
+    std::size_t ServerThreadCount();
 
 private:
     void acceptLoop();
-    void serve(int fd);
+    void serve(int fd, std::uint64_t id);
+    // Joins the threads of connections that have ended; call with lock_ held.
+    void reapFinished();
 
     std::string path_;
     uid_t allowedUser_;
@@ -33,7 +39,9 @@ private:
     std::thread acceptor_;
     std::mutex lock_;
     std::vector<int> connections_;
-    std::vector<std::thread> servers_;
+    std::map<std::uint64_t, std::thread> servers_;
+    std::vector<std::uint64_t> finished_;
+    std::uint64_t nextId_ = 0;
     bool stopping_ = false;
 };
 

@@ -166,6 +166,35 @@ TEST_F(MonitorBufferTest, NoPoolForANewBlockEmptiesTheHead)
     EXPECT_EQ(records_[0], (std::vector<Record>{{MONREC_TX_DATA, std::string(1000, 'b')}}));
 }
 
+TEST_F(MonitorBufferTest, NoPoolAtAReadLosesNoRecord)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> appended;
+    };
+    const Case cases[] = {
+        {"head alone", {"abc"}},
+        {"head and an older block", {std::string(MONITOR_MAX_RECORD_DATA, 'a'), "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records_.clear();
+        for (const std::string& data : c.appended)
+            append(MONREC_RX_DATA, data);
+        auto previous =
+            nt::ExSetPoolFailure([](nt::POOL_TYPE, std::size_t, nt::ULONG tag) { return tag == MONITOR_POOL_TAG; });
+        readSizes();
+        nt::ExSetPoolFailure(previous);
+        std::vector<Record> expected;
+        for (const std::string& data : c.appended)
+            expected.push_back({MONREC_RX_DATA, data});
+        std::vector<Record> all;
+        for (const auto& read : records_)
+            all.insert(all.end(), read.begin(), read.end());
+        EXPECT_EQ(all, expected);
+    }
+}
+
 TEST_F(MonitorBufferTest, NothingIsRecordedWhileMonitoringIsOff)
 {
     MonClearSelection();

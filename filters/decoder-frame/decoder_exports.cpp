@@ -8,7 +8,7 @@
 
 namespace {
 
-decoders::ProgressCallbacks g_progress;
+DecoderCallbacks g_progress = {nullptr, nullptr, nullptr};
 // Freed with the library, so the host must copy before it unloads.
 decoders::FilterOutput g_output;
 

@@ -44,7 +44,7 @@ bool FilterOutput::grow()
     return true;
 }
 
-void FilterOutput::append(uint8_t byte, uint8_t attr)
+void FilterOutput::AppendOutput(uint8_t byte, uint8_t attr)
 {
     if (failed_)
         return;
@@ -57,16 +57,16 @@ void FilterOutput::append(uint8_t byte, uint8_t attr)
     ++length_;
 }
 
-void FilterOutput::append(const uint8_t* data, const uint8_t* attrs, size_t count)
+void FilterOutput::AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        append(data[i], attrs[i]);
+        AppendOutput(data[i], attrs[i]);
 }
 
-void FilterOutput::appendText(std::string_view text, uint8_t attr)
+void FilterOutput::AppendOutputText(std::string_view text, uint8_t attr)
 {
     for (size_t i = 0; i < text.size(); ++i)
-        append(static_cast<uint8_t>(text[i]), i == 0 ? attr : uint8_t(attr & kAttrFollowingMask));
+        AppendOutput(static_cast<uint8_t>(text[i]), i == 0 ? attr : uint8_t(attr & kAttrFollowingMask));
 }
 
 }  // namespace decoders

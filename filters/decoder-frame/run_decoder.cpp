@@ -5,30 +5,30 @@
 namespace decoders {
 
 bool RunDecoder(Decoder& decoder, const DecoderInput& in, uint32_t infoLevel,
-                const ProgressCallbacks& progress, uint8_t abortedAttr, FilterOutput& out)
+                const DecoderCallbacks& progress, uint8_t abortedAttr, FilterOutput& out)
 {
-    if (progress.start == nullptr || progress.step == nullptr || progress.end == nullptr)
+    if (progress.ProgressStart == nullptr || progress.ProgressStep == nullptr || progress.ProgressEnd == nullptr)
         return false;
     out.clear();
     decoder.reset();
-    progress.start(static_cast<uint32_t>(in.count));
+    progress.ProgressStart(static_cast<uint32_t>(in.count));
 
     size_t p = 0;
     while (p < in.count) {
         // A step always moves on, so a protocol slip cannot hang the run.
         const size_t next = std::max(decoder.step(in, p, infoLevel, out), p + 1);
         if (out.failed()) {
-            progress.end();
+            progress.ProgressEnd();
             return false;
         }
-        if (!progress.step(static_cast<uint32_t>(std::min(next, in.count)))) {
-            progress.end();
-            out.appendText("* Aborted", abortedAttr);
+        if (!progress.ProgressStep(static_cast<uint32_t>(std::min(next, in.count)))) {
+            progress.ProgressEnd();
+            out.AppendOutputText("* Aborted", abortedAttr);
             return !out.failed();
         }
         p = next;
     }
-    progress.end();
+    progress.ProgressEnd();
     return true;
 }
 

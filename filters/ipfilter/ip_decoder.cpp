@@ -37,7 +37,7 @@ std::string Named(const char* name) { return name ? std::string(" (") + name + "
 
 std::string PortText(uint16_t port, bool withName)
 {
-    return Format("%u", unsigned(port)) + (withName ? Named(NameOf(kServicePortNames, port)) : "");
+    return Format("%u", unsigned(port)) + (withName ? Named(NameOf(ServicePortNames, port)) : "");
 }
 
 class PacketStep {
@@ -52,8 +52,8 @@ public:
             i = in_.count - 1;
         return uint8_t((in_.attrs[i] & 0x01) | 0x0E);
     }
-    void line(const std::string& text, size_t about) { out_.appendText(text, lineAttr(about)); }
-    void copy(size_t from, size_t count) { out_.append(in_.data + from, in_.attrs + from, count); }
+    void line(const std::string& text, size_t about) { out_.AppendOutputText(text, lineAttr(about)); }
+    void copy(size_t from, size_t count) { out_.AppendOutput(in_.data + from, in_.attrs + from, count); }
 
     // Returns where the next step starts.
     size_t packet(size_t p, size_t length)
@@ -70,7 +70,7 @@ public:
                 text += Format("length:%u ", unsigned(length));
             text += Format("protocol:%u", unsigned(protocol));
             if (level_ >= 2)
-                text += Named(NameOf(kIpProtocolNames, protocol));
+                text += Named(NameOf(IpProtocolNames, protocol));
             line(text, p);
         }
         const size_t q = p + kIpHeader;
@@ -93,7 +93,7 @@ private:
         const size_t headerLength = payload > 13 ? size_t(in_.data[q + 12] >> 4) * 4 : 0;
         if (payload <= 13 || payload < headerLength) {
             for (size_t i = 0; i < payload; ++i)
-                out_.append(in_.data[q + i], kAttrInfo);
+                out_.AppendOutput(in_.data[q + i], kAttrInfo);
             return;
         }
         if (level_ >= 2) {
@@ -121,6 +121,8 @@ private:
     size_t udp(size_t q, size_t payload, size_t afterPacket)
     {
         if (payload <= kUdpHeader) {
+            // With no payload at all the byte at q is the next packet's
+            // first, which must stay free to start that packet.
             if (payload == 0)
                 return afterPacket;
             copy(q, 1);
@@ -156,7 +158,7 @@ size_t IpDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, Fil
                 return PacketStep(in, infoLevel, out).packet(p, length);
         }
     }
-    out.append(in.data[p], in.attrs[p]);
+    out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 

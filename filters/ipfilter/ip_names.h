@@ -4,7 +4,7 @@
 
 namespace decoders {
 
-inline constexpr NamedNumber kIpProtocolNames[] = {
+inline constexpr NamedNumber IpProtocolNames[] = {
     {0, "IPv6 Hop-by-Hop Option"},
     {1, "ICMP"},
     {2, "IGMP"},
@@ -142,7 +142,7 @@ inline constexpr NamedNumber kIpProtocolNames[] = {
     {134, "RSVP-E2E-IGNORE"},
 };
 
-inline constexpr NamedNumber kServicePortNames[] = {
+inline constexpr NamedNumber ServicePortNames[] = {
     {1, "tcpmux"},
     {5, "rje"},
     {7, "echo"},

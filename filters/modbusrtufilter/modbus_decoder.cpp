@@ -86,7 +86,7 @@ public:
         return length;
     }
 
-    void text(const std::string& s) { out_.appendText(s, attr_); }
+    void text(const std::string& s) { out_.AppendOutputText(s, attr_); }
     void unitLine(uint8_t fc)
     {
         text(std::string(FunctionName(fc)) + framing_.unitLabel() +
@@ -108,20 +108,20 @@ private:
 
 void ModbusExceptionText(uint8_t code, uint8_t attr, FilterOutput& out)
 {
-    out.appendText("Exception: ", attr);
+    out.AppendOutputText("Exception: ", attr);
     for (const auto& e : kExceptionNames) {
         if (e.code == code) {
-            out.appendText(e.text, attr);
+            out.AppendOutputText(e.text, attr);
             return;
         }
     }
-    out.appendText(Format("%u ", unsigned(code)), attr);
+    out.AppendOutputText(Format("%u ", unsigned(code)), attr);
 }
 
 size_t ModbusDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOutput& out)
 {
     const auto copy = [&] {
-        out.append(in.data[p], in.attrs[p]);
+        out.AppendOutput(in.data[p], in.attrs[p]);
         return p + 1;
     };
     if (!framing_.mayStart(in, p) || !in.has(p + framing_.headerLength()))

@@ -139,6 +139,8 @@ void PppDecoder::reset()
 {
     slots_ = {};
     current_ = 0;
+    // A toss left by the previous capture would make the same bytes decode
+    // differently depending on what was decoded before.
     toss_ = false;
 }
 
@@ -175,7 +177,7 @@ size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, Fi
             return i + 1;
         }
     }
-    out.append(in.data[p], in.attrs[p]);
+    out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 
@@ -300,28 +302,30 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
             line += Format(" length:%u", unsigned(length - protocolEnd));
         if (level >= 2) {
             line += Format(" protocol:%u", unsigned(protocol));
-            if (const char* name = NameOf(kPppProtocolNames, protocol))
+            if (const char* name = NameOf(PppProtocolNames, protocol))
                 line += std::string(" (") + name + ")";
-            if (multilink) {
-                if (const char* name = NameOf(kPppProtocolNames, inner))
-                    line += std::string(" (") + name + ")";
+            // Only a first fragment carries the inner protocol; on the others
+            // these bytes are data, and no fragment details are shown.
+            const char* innerName = multilink ? NameOf(PppProtocolNames, inner) : nullptr;
+            if (innerName != nullptr) {
+                line += std::string(" (") + innerName + ")";
                 line += Format(" seq num:%u", unsigned(sequence));
                 if (beginning)
                     line += " BE";
             }
         }
-        out.appendText(line, uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
+        out.AppendOutputText(line, uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
     }
     if (withHeaders && slots_[current_].inUse) {
         uint8_t headers[kHeaders];
         slots_[current_].store(headers);
         for (uint8_t b : headers)
-            out.append(b, f.attrs[pos]);
+            out.AppendOutput(b, f.attrs[pos]);
     }
     for (size_t i = pos; i < length; ++i)
-        out.append(f.data[i], f.attrs[i]);
+        out.AppendOutput(f.data[i], f.attrs[i]);
     if (level >= 1)
-        out.appendText("* PPP End", uint8_t((f.attrs[length] & kAttrSent) | 0x0E));
+        out.AppendOutputText("* PPP End", uint8_t((f.attrs[length] & kAttrSent) | 0x0E));
 }
 
 }  // namespace decoders

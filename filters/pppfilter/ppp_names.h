@@ -4,7 +4,7 @@
 
 namespace decoders {
 
-inline constexpr NamedNumber kPppProtocolNames[] = {
+inline constexpr NamedNumber PppProtocolNames[] = {
     {0x0001, "Padding Protocol"},
     {0x0003, "ROHC small-CID"},
     {0x0005, "ROHC large-CID"},

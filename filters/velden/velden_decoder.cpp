@@ -124,12 +124,12 @@ public:
         return i > q;
     }
 
-    void line(const char* text) { out_.appendText(text, a_); }
-    void text(const std::string& text, uint8_t attr) { out_.appendText(text, attr); }
+    void line(const char* text) { out_.AppendOutputText(text, a_); }
+    void text(const std::string& text, uint8_t attr) { out_.AppendOutputText(text, attr); }
     void copy(size_t from, size_t to)
     {
         for (size_t i = from; i < to; ++i)
-            out_.append(in_.data[i], in_.attrs[i]);
+            out_.AppendOutput(in_.data[i], in_.attrs[i]);
     }
 
     size_t run(const Command& c)
@@ -301,18 +301,18 @@ private:
 size_t VeldenDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOutput& out)
 {
     if (IsControlFrame(in, p, 0x15, "0176")) {
-        out.appendText("********* NACK *********", in.attrs[p]);
+        out.AppendOutputText("********* NACK *********", in.attrs[p]);
         p += 6;
         // An acknowledgement often follows at once; it belongs to this step.
         if (p >= in.count)
             return p;
     }
     if (IsControlFrame(in, p, 0x06, "0167")) {
-        out.appendText("Ack", in.attrs[p]);
+        out.AppendOutputText("Ack", in.attrs[p]);
         return p + 6;
     }
     if (IsControlFrame(in, p, 0x04, "0165")) {
-        out.appendText("End of transmission", in.attrs[p]);
+        out.AppendOutputText("End of transmission", in.attrs[p]);
         return p + 6;
     }
     if (in.has(p, 15) && in.data[p] == kStx) {
@@ -320,7 +320,7 @@ size_t VeldenDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOut
             if (in.data[p + 7] == uint8_t(c.letters[0]) && in.data[p + 8] == uint8_t(c.letters[1]))
                 return CommandStep(in, p, out).run(c);
     }
-    out.append(in.data[p], in.attrs[p]);
+    out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 

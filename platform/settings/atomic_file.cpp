@@ -1,5 +1,7 @@
 #include "atomic_file.h"
 
+#include "platform/files/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,52 +19,15 @@ std::string parentOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Status writeAll(int fd, std::string_view bytes, const std::string& path)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Status::System(errno, "cannot write " + path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return Status::Ok();
-}
-
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& path)
-{
-    // One name per process: within a process the store's lock keeps writers
-    // apart, and two processes never share a temporary file.
-    return path + "." + std::to_string(::getpid()) + ".tmp";
-}
+std::string TemporaryPathFor(const std::string& path) { return files::TemporaryPathFor(path); }
 
 Status ReplaceFile(const std::string& path, std::string_view bytes)
 {
-    const std::string temp = TemporaryPathFor(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return Status::System(errno, "cannot create " + temp);
-    Status status = writeAll(fd, bytes, temp);
-    if (status.ok() && ::fsync(fd) != 0)
-        status = Status::System(errno, "cannot flush " + temp);
-    if (::close(fd) != 0 && status.ok())
-        status = Status::System(errno, "cannot close " + temp);
-    if (status.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
-        status = Status::System(errno, "cannot rename " + temp + " to " + path);
-    if (!status.ok()) {
-        ::unlink(temp.c_str());
-        return status;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const int dir = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const files::ReplaceResult result = files::ReplaceFile(path, bytes);
+    if (!result.ok())
+        return Status::System(result.error, result.what);
     return Status::Ok();
 }
 

@@ -315,6 +315,8 @@ class Controller:
                 "nozzle": _digits_field(entry, "nozzle", 1, 2, w),
                 "count": _digits_field(entry, "count", 4, 2, w),
             }
+        # Identifier configuration by (channel, nozzle): decimal-point code and nozzle count.
+        self.identifiers = {}
         self.sensors = {}
         for n, entry in enumerate(_field(scenario, "sensors", [], list, where)):
             w = "sensors[%d]" % n
@@ -714,13 +716,30 @@ class Controller:
         return Reply(note="no reply")
 
     def _configure_identifier(self, body):
+        """The three forms that share "?CI" + four two-character fields.
+
+        Configuring an identifier sends channel, decimal-point code, nozzle and
+        nozzle count; unconfiguring sends channel, nozzle, "00", "00"; a sensor
+        goes as channel, nozzle and its two function pairs. Nozzles are digits
+        and every decimal-point code holds a letter, which tells the first form
+        from the other two.
+        """
         if len(body) != 11:
             return None
-        channel, nozzle, function = body[3:5], body[5:7], body[7:11]
-        if function == "0000":
-            self.sensors.pop((channel, nozzle), None)
+        channel, second, rest = body[3:5], body[5:7], body[7:11]
+        if not is_digits(second):
+            nozzle, count = rest[0:2], rest[2:4]
+            if count == "00":
+                self.identifiers.pop((channel, nozzle), None)
+            else:
+                self.identifiers[(channel, nozzle)] = (second, count)
+            return Reply(note="no reply")
+        key = (channel, second)
+        if rest == "0000":
+            self.sensors.pop(key, None)
+            self.identifiers.pop(key, None)
         else:
-            self.sensors[(channel, nozzle)] = function
+            self.sensors[key] = rest
         return Reply(note="no reply")
 
     def _read_configuration(self, body):
@@ -728,9 +747,11 @@ class Controller:
             return Reply([frame("C%02d" % channel + c["brand"] + c["decimal"] + c["nozzle"] + c["count"])
                           for channel, c in sorted(self.channels.items())] or ["(0)"], note="run")
         if body == "?R":
-            return Reply([frame("I" + channel + nozzle + function)
-                          for (channel, nozzle), function in sorted(self.sensors.items())] or ["(0)"],
-                         note="run")
+            frames = [(key, 0, frame("I" + key[0] + decimal + key[1] + count))
+                      for key, (decimal, count) in self.identifiers.items()]
+            frames += [(key, 1, frame("I" + key[0] + key[1] + function))
+                       for key, function in self.sensors.items()]
+            return Reply([text for _, _, text in sorted(frames)] or ["(0)"], note="run")
         return None
 
     def _cards(self, body):

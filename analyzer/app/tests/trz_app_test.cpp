@@ -2,11 +2,13 @@
 #include "analyzer/trz_app.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "platform/paths/program_dir.h"
 #include "platform/settings/store.h"
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace analyzer {
@@ -21,10 +23,17 @@ public:
     void InstallReplacementDriver() override { calls += "install trqmon;"; }
     void UninstallDrivers() override { calls += "uninstall;"; }
     MonitorDevices OpenMonitorDevices() override { return devices; }
+    void OpenWorkspace(const std::string& path, bool isNew) override
+    {
+        workspace = path;
+        workspaceIsNew = isNew;
+    }
 
     std::optional<SystemVersion> version = SystemVersion{true, 10, 0};
     MonitorDevices devices;
     std::string calls;
+    std::string workspace;
+    bool workspaceIsNew = false;
 };
 
 class AppStart : public ::testing::Test {
@@ -174,6 +183,61 @@ TEST_F(AppStart, ACaptureFileThatIsOpenIsActivatedNotLoadedAgain)
     EXPECT_EQ(first->GetData().GetCount(), 2);
     EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 2u);
     EXPECT_EQ(app.OpenCaptureFile(""), nullptr);
+}
+
+TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
+{
+    const std::string path = config_.file("picked.hex");
+    testing_support::writeFile(path, std::string("\x00\x41\x01\x42", 4));
+    CTrzApp app(services_);
+    Start(app);
+    dialogs_.answerNextFile(path);
+    EXPECT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs_.fileRequests().size(), 1u);
+    const platform::mfc::FileDialogRequest request = dialogs_.fileRequests()[0];
+    EXPECT_EQ(request.defaultExtension, "hex");
+    EXPECT_EQ(request.initialName, "*.hex");
+    EXPECT_TRUE(request.mustExist);
+    EXPECT_EQ(request.filter, "Hex file (*.hex)||");
+    CTrzDoc* doc = app.GetMainFrame()->GetActiveCaptureDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetData().GetCount(), 2);
+}
+
+TEST_F(AppStart, TheWorkspaceIsTheSettingElseATestFileFoundHereElseANewOne)
+{
+    const std::string programDir = platform::paths::ProgramDir().value();
+    const struct {
+        const char* name;
+        const char* setting;
+        bool testFileHere;
+        std::string path;
+        bool isNew;
+    } cases[] = {
+        {"nothing", nullptr, false, "untitled.trz", true},
+        {"Test.trz in the current folder", nullptr, true, programDir + "/Test.trz", false},
+        {"the setting", "/srv/line.trz", true, "/srv/line.trz", false},
+    };
+    const auto previousFolder = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        testing_support::TempDir here;
+        std::filesystem::current_path(here.path());
+        if (c.testFileHere)
+            testing_support::writeFile(here.file("Test.trz"), "");
+        if (c.setting)
+            Settings("Settings").SetString("Workspace file", c.setting);
+        RecordingServices services;
+        {
+            CTrzApp app(services);
+            Start(app);
+            EXPECT_EQ(app.workspacePath, c.path) << c.name;
+            EXPECT_EQ(app.workspaceUntitled, c.isNew) << c.name;
+        }
+        std::filesystem::current_path(previousFolder);
+        EXPECT_EQ(services.workspace, c.path) << c.name;
+        EXPECT_EQ(services.workspaceIsNew, c.isNew) << c.name;
+    }
 }
 
 TEST_F(AppStart, AShellFileThatCannotBeReadFailsTheStart)

@@ -245,14 +245,14 @@ bool CaptureEngine::ConfigureSerialPort(Port& port, bool useSettings)
         ReportProgramError(platform::serial::StatusText(applied));
         return false;
     }
-    if (useSettings) {
-        const Status dtr = port.setDtr(o.dtrControl == 1 || o.dtrControl == 2);
-        const Status rts = port.setRts(o.rtsControl == 1 || o.rtsControl == 2);
-        for (const Status& line : {dtr, rts}) {
-            if (Failed(line)) {
-                ReportProgramError(platform::serial::StatusText(line));
-                return false;
-            }
+    // Without settings the port only listens: both control lines are off,
+    // as their disabled controls leave them.
+    const Status dtr = port.setDtr(useSettings && (o.dtrControl == 1 || o.dtrControl == 2));
+    const Status rts = port.setRts(useSettings && (o.rtsControl == 1 || o.rtsControl == 2));
+    for (const Status& line : {dtr, rts}) {
+        if (Failed(line)) {
+            ReportProgramError(platform::serial::StatusText(line));
+            return false;
         }
     }
     platform::serial::Timeouts timeouts;

@@ -72,6 +72,8 @@ constexpr Entry kTable[] = {
     {237, "Max value is "},
     {238, "Serial monitor"},
     {239, "This is not an TRZ file."},
+    {242, "C&lear"},
+    {247, "Error loading language DLL"},
     {249, "Status serial port"},
     {250, "Coult not save file"},
     {251, "Could not read file"},
@@ -82,6 +84,7 @@ constexpr Entry kTable[] = {
     {266, "Error"},
     {293, "7"},
     {294, "8"},
+    {313, "filter"},
     {322, "Question"},
     {324, "Document buffer is full."},
     {325, "Delete"},
@@ -204,6 +207,7 @@ constexpr Entry kTable[] = {
     {1149, "Data and events in clear text"},
 
     {57344, "TRZ"},
+    {57345, "Ready"},
 };
 
 constexpr bool SortedById()

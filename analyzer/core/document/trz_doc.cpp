@@ -2,6 +2,7 @@
 
 #include "analyzer/string_table.h"
 #include "analyzer/text_functions.h"
+#include "platform/files/replace_file.h"
 #include "platform/mfc/dialogs.h"
 #include "plugins/decoder_progress.h"
 
@@ -24,45 +25,6 @@ void ShowFileError(int error, const std::string& path)
 {
     platform::mfc::AfxMessageBox(SystemErrorText(static_cast<std::uint32_t>(error)) + "\n" + path,
                                  platform::mfc::MB_ICONERROR);
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The new file is written beside the old one and renamed over it: a save
-// that fails or is cancelled half-way leaves the old file as it was.
-bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int& error)
-{
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
 }
 
 bool ReadAll(const std::string& path, std::vector<std::uint8_t>& bytes, int& error)
@@ -122,8 +84,11 @@ bool CTrzDoc::AddData(const std::uint8_t* data, DataAttr attribute, std::uint32_
 {
     if (length == 0 && data)
         length = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(data)));
+    const std::int32_t before = store_->GetCount();
     const bool added = store_->AddBytes(data, attribute, length, timeLow, timeHigh);
-    if (added)
+    // A block that did not fit whole still leaves its first bytes in the
+    // store: they are changes the question on closing must not forget.
+    if (store_->GetCount() != before)
         SetModifiedFlag();
     return added;
 }
@@ -177,10 +142,13 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
         }
     }
     if (ok) {
-        int error = 0;
-        ok = ReplaceFile(path, file, error);
+        // The new file is written beside the old one and renamed over it: a
+        // save that fails or is cancelled half-way leaves the old file.
+        const auto replaced = platform::files::ReplaceFile(
+            path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+        ok = replaced.ok();
         if (!ok)
-            ShowFileError(error, path);
+            ShowFileError(replaced.error, path);
     }
     if (ok)
         SetModifiedFlag(false);

@@ -15,6 +15,7 @@
 #include "platform/devices/control_frame.h"
 #include "platform/devices/device.h"
 #include "platform/nt/io_manager.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 using namespace platform::devices;
@@ -159,3 +160,21 @@ TEST_F(ControlServerTest, SecondHostOnTheSameSocketIsRefused)
 }
 
 }  // namespace
+
+TEST_F(ControlServerTest, ConnectionsThatEndLeaveNoThreadBehind)
+{
+    // The analyzer may open and close the control device many times over a
+    // long run; each ended connection's thread must not stay with the host.
+    serve(::geteuid());
+    for (int i = 0; i < 40; ++i) {
+        Device device = Device::Open("TrzMon");
+        ASSERT_TRUE(device.valid()) << device.error();
+        ASSERT_EQ(device.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, u32(0).data(), 4, nullptr, 0).status, 0u);
+    }
+    // Ended threads are joined when the next connection comes in: what is
+    // left is the probe and at most the one before it.
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        Device probe = Device::Open("TrzMon");
+        return probe.valid() && server_->ServerThreadCount() <= 2;
+    }));
+}

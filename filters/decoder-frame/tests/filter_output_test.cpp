@@ -18,7 +18,7 @@ TEST_P(FilterOutputGrowth, CapacityAfterAppends)
 {
     FilterOutput out;
     for (size_t i = 0; i < GetParam().appends; ++i)
-        out.append(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8));
+        out.AppendOutput(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8));
     EXPECT_EQ(out.capacity(), GetParam().capacity);
     ASSERT_EQ(out.size(), GetParam().appends);
     for (size_t i = 0; i < out.size(); i += 997) {
@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Frame, FilterOutputGrowth,
 TEST(FilterOutput, TextLineMarksOnlyItsFirstByte)
 {
     FilterOutput out;
-    out.appendText("Ack", 0x0F);
-    out.appendText("", 0x0F);
+    out.AppendOutputText("Ack", 0x0F);
+    out.AppendOutputText("", 0x0F);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), 3), "Ack");
     EXPECT_EQ(out.attrs()[0], 0x0F);
@@ -52,7 +52,7 @@ TEST(FilterOutput, GrowthPastTheLimitFailsAndKeepsWhatFits)
 {
     FilterOutput out(2500);
     for (int i = 0; i < 2600; ++i)
-        out.append('a', 0);
+        out.AppendOutput('a', 0);
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.size(), 2500u);
     EXPECT_EQ(out.capacity(), 2500u);
@@ -61,7 +61,7 @@ TEST(FilterOutput, GrowthPastTheLimitFailsAndKeepsWhatFits)
 TEST(FilterOutput, ClearReleasesEverything)
 {
     FilterOutput out;
-    out.append(1, 1);
+    out.AppendOutput(1, 1);
     out.clear();
     EXPECT_EQ(out.size(), 0u);
     EXPECT_EQ(out.capacity(), 0u);

@@ -16,10 +16,10 @@ public:
     size_t step(const DecoderInput& in, size_t p, uint32_t, FilterOutput& out) override
     {
         if (in.has(p, 2) && in.data[p] == 'A' && in.data[p + 1] == 'B') {
-            out.appendText("<pair>", in.attrs[p]);
+            out.AppendOutputText("<pair>", in.attrs[p]);
             return p + 2;
         }
-        out.append(in.data[p], in.attrs[p]);
+        out.AppendOutput(in.data[p], in.attrs[p]);
         return p + 1;
     }
     int resets = 0;
@@ -31,7 +31,7 @@ public:
     void reset() override {}
     size_t step(const DecoderInput&, size_t p, uint32_t, FilterOutput& out) override
     {
-        out.appendText(std::string(1000, 'w'), 0);
+        out.AppendOutputText(std::string(1000, 'w'), 0);
         return p + 1;
     }
 };
@@ -78,9 +78,9 @@ TEST(RunDecoder, MissingCallbackFailsWithoutTouchingTheOutput)
 {
     PairDecoder decoder;
     FilterOutput out;
-    out.append('k', 0);
+    out.AppendOutput('k', 0);
     const std::vector<uint8_t> data{'x'};
-    const ProgressCallbacks incomplete[] = {{nullptr, RecStep, RecEnd},
+    const DecoderCallbacks incomplete[] = {{nullptr, RecStep, RecEnd},
                                             {RecStart, nullptr, RecEnd},
                                             {RecStart, RecStep, nullptr}};
     for (const auto& cb : incomplete) {

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
              "* IP  10.0.0.1 -> 192.168.1.20 protocol:17" + Bytes(Hex("41")) + "* IP  End" +
                  Bytes(Hex("42 43 44 00 08 00 00"))},
         Case{"EmptyUdpPayloadAtTheEnd", Ip(17, {}), 1, "* IP  10.0.0.1 -> 192.168.1.20 protocol:17* IP  End"},
+        Case{"EmptyUdpPayloadBeforeAPacket", Concat({Ip(17, {}), kTelnet}), 1,
+             "* IP  10.0.0.1 -> 192.168.1.20 protocol:17* IP  End" + kIp1 + "hi* IP  End"},
         Case{"OtherProtocolCopied", Ip(1, Hex("08 00 F7 FF")), 2,
              "* IP  10.0.0.1 -> 192.168.1.20 length:24 protocol:1 (ICMP)" + Bytes(Hex("08 00 F7 FF")) + "* IP  End"},
         Case{"ShortInput", Hex("45 00 00"), 1, Bytes(Hex("45 00 00"))}),

@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Multilink", Hex("7E 00 3D 80 00 01 02 00 21 45 AA BB 7E"), 3,
              "* PPP Compressed frame, length:7 protocol:61 (Multi-Link) (IP ver 4) seq num:258 BE" + Bytes(Hex("45")) +
                  "* PPP End"},
+        // A fragment whose inner protocol has no name gets no fragment details.
+        Case{"MultilinkUnnamedInnerProtocol", Hex("7E 00 3D 80 00 01 02 00 00 45 AA BB 7E"), 3,
+             "* PPP Compressed frame, length:7 protocol:61 (Multi-Link)" + Bytes(Hex("45")) + "* PPP End"},
         Case{"MultilinkHeaderTruncated", Hex("7E 00 3D 40 00 01 02 AA BB 7E"), 2,
              "* PPP Compressed frame, protocol:61 (Multi-Link)" + Bytes(Hex("40 00 01 02")) + "* PPP End"},
         Case{"UncompressedTcpSavesAndRestoresTheProtocol", PppFrame(UncompressedTcpBody(First(), 3)), 0,
@@ -126,6 +129,10 @@ TEST(PppDecoder, EachRunStartsWithFreeSlots)
     const auto r = testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("0F 12 34"), "zz")), 0);
     // The compressed header is read against an empty slot 0: no header.
     EXPECT_EQ(r.text, "zz");
+
+    // Nor does a run inherit the previous run's toss.
+    testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("40 10 BE EF"), "A")), 0);
+    EXPECT_EQ(testing::Decode(decoder, PppFrame(CompressedTcpBody(Hex("0F 12 34"), "zz")), 0).text, "zz");
 }
 
 TEST(PppDecoder, FrameLimit)

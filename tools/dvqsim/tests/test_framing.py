@@ -77,6 +77,7 @@ class Framing(unittest.TestCase):
             framed("?I"),
             framed("&CW013A0104"),
             framed("?CI0101" + "20FE"),
+            framed("?CI" + "01" + "3A" + "01" + "04"),
             framed("?CI0" + "1" + "0" + "1" + "27EA"),
             framed("?F" + "00" + "L" + "0" * 16 + "00" + "000001" + "0" * 8),
         ]

@@ -299,23 +299,24 @@ class StateChanges(unittest.TestCase):
         self.assertTrue(self.ask("(&S)").startswith("(S"))
         self.assertEqual([line[4] for line in self.sim.log()], ["unknown", ""])
 
-    def test_pump_configuration_read_and_changed(self):
-        def run():
-            self.link.send("(&R)")
-            frames = []
-            while True:
-                reply = self.link.read_frame()
-                if reply.startswith("(S"):
-                    return frames
-                frames.append(reply)
-                if len(frames) == 1:
-                    # whatever the run holds arrives before this status
-                    self.link.send("(&S)")
+    def read_run(self, command):
+        """The frames of a configuration run."""
+        self.link.send(command)
+        frames = []
+        while True:
+            reply = self.link.read_frame()
+            if reply.startswith("(S"):
+                return frames
+            frames.append(reply)
+            if len(frames) == 1:
+                # whatever the run holds arrives before this status
+                self.link.send("(&S)")
 
-        self.assertEqual(run(), [framed("C01W3A0104"), framed("C02G2E0102")])
+    def test_pump_configuration_read_and_changed(self):
+        self.assertEqual(self.read_run("(&R)"), [framed("C01W3A0104"), framed("C02G2E0102")])
         self.link.send(framed("&CT033E0103"))
         self.link.send(framed("&CW013A0100"))
-        self.assertEqual(run(), [framed("C02G2E0102"), framed("C03T3E0103")])
+        self.assertEqual(self.read_run("(&R)"), [framed("C02G2E0102"), framed("C03T3E0103")])
         self.assertEqual(self.ask(framed("&T04L")), "(T?b)")
 
     def test_identifier_configuration_read_and_changed(self):
@@ -325,6 +326,16 @@ class StateChanges(unittest.TestCase):
         self.assertEqual(self.link.read_frame(), framed("I020127EA"))
         self.link.send("(&S)")
         self.assertTrue(self.link.read_frame().startswith("(S"))
+
+    def test_identifier_configure_form_carries_the_decimal_code_before_the_nozzle(self):
+        self.link.send(framed("?CI" + "05" + "3A" + "01" + "02"))
+        self.link.send(framed("?CI" + "06" + "2E" + "02" + "01"))
+        self.assertEqual(self.read_run("(?R)"),
+                         [framed("I010120FE"), framed("I053A0102"), framed("I062E0201")])
+        # the unconfigure form names the nozzle second; a count of "00" also removes
+        self.link.send(framed("?CI" + "05" + "01" + "00" + "00"))
+        self.link.send(framed("?CI" + "06" + "2E" + "02" + "00"))
+        self.assertEqual(self.read_run("(?R)"), [framed("I010120FE")])
 
     def test_card_store_and_erase(self):
         code = "00000000BEEF0003"

@@ -37,8 +37,10 @@ struct FakeEngine : FakePortHolder, EngineFixture {
 TEST(SerialConnect, WithoutADocumentCreatesOneAndCapturesIntoIt)
 {
     FakeEngine f;
+    EXPECT_EQ(f.engine.ConnectMenuText(), "&Connect\tF4");
     f.engine.OnConnect();
     ASSERT_TRUE(f.engine.IsConnected());
+    EXPECT_EQ(f.engine.ConnectMenuText(), "&Disconnect\tF4");
     ASSERT_EQ(f.frame.docs.size(), 1u);
     CTrzDoc& doc = *f.frame.docs[0];
     EXPECT_TRUE(doc.IsConnected());
@@ -94,6 +96,26 @@ TEST(SerialConnect, SettingsAreAppliedAndTheLinesFollowTheirControls)
     EXPECT_TRUE(f.state.dtr);
     EXPECT_TRUE(f.state.rts);
     f.engine.OnConnect();
+}
+
+TEST(SerialConnect, APortOpenedWithoutSettingsOnlyListens)
+{
+    FakeEngine f;
+    f.options.serial.dtrControl = 1;
+    f.options.serial.rtsControl = 2;
+    f.options.serial.xonXoffOutput = true;
+    std::shared_ptr<platform::serial::Port> port;
+    ASSERT_TRUE(f.engine.OpenSerialPort(port, "COM5", false));
+    using Change = FakePort::LineChange;
+    EXPECT_EQ(f.port->lineChanges(), (std::vector<Change>{{Change::Dtr, false}, {Change::Rts, false}}));
+    const auto applied = f.port->appliedSettings();
+    ASSERT_FALSE(applied.empty());
+    EXPECT_FALSE(applied.back().rtsCts);
+    EXPECT_FALSE(applied.back().xonXoffOutput);
+    EXPECT_FALSE(f.state.dtr);
+    EXPECT_FALSE(f.state.rts);
+    port.reset();
+    EXPECT_FALSE(f.port->isOpen());
 }
 
 TEST(SerialSend, FiveThousandBytesGoToTheQueueInThreePieces)

@@ -10,13 +10,13 @@ using namespace analyzer;
 
 TEST(StringTable, GivesTextsByIdAndNothingForUnknownIds)
 {
-    EXPECT_EQ(LoadResString(143), "Program error   -   ");
-    EXPECT_EQ(LoadResString(266), "Error");
-    EXPECT_EQ(LoadResString(341), "This is not a text.");
-    EXPECT_EQ(LoadResString(104), "Serial, Send/Recieve");
-    EXPECT_EQ(LoadResString(0), "");
-    EXPECT_EQ(LoadResString(-1), "");
-    EXPECT_EQ(LoadResString(99999), "");
+    const struct { int id; const char* text; } cases[] = {
+        {143, "Program error   -   "}, {266, "Error"}, {341, "This is not a text."}, {104, "Serial, Send/Recieve"},
+        {242, "C&lear"}, {247, "Error loading language DLL"}, {313, "filter"}, {57345, "Ready"},
+        {0, ""}, {-1, ""}, {99999, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadResString(c.id), c.text) << c.id;
 }
 
 TEST(StringTable, CutsLongTextsToTheirFirst99Characters)

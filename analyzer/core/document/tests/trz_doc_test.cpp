@@ -238,10 +238,20 @@ TEST(CaptureDocument, ADocumentAtItsLimitRefusesDataAndStaysUnmodified)
     CTrzDoc doc(options, flags);
     EXPECT_FALSE(doc.AddData(Bytes("A"), 0, 0, 0, 1));
     EXPECT_FALSE(doc.IsModified());
+}
 
+TEST(CaptureDocument, ABlockThatFitsOnlyInPartKeepsItsFirstBytesAsAChange)
+{
+    FixedStoreOptions options;
     options.maxDocumentSize = 3;
+    DocumentFlags flags;
+    ScriptedDialogs dialogs;
+    CTrzDoc doc(options, flags);
     EXPECT_FALSE(doc.AddData(Bytes("ABCD"), 0, 0, 0, 0)) << "length 0 takes the text up to its end";
     EXPECT_EQ(doc.GetData().GetCount(), 3);
+    EXPECT_TRUE(doc.IsModified());
+    dialogs.answerNextMessage(platform::mfc::IDCANCEL);
+    EXPECT_FALSE(doc.SaveModified()) << "closing asks before the bytes are dropped";
 }
 
 TEST(CaptureDocument, NoQuestionOnClosingWhenTheSettingSaysSo)

@@ -33,6 +33,13 @@ typedef void (*ProgressStartFn)(uint32_t total);      /* total 0 counts as 1 */
 typedef TrzBool (*ProgressStepFn)(uint32_t position); /* 0: the user cancelled */
 typedef void (*ProgressEndFn)(void);
 
+/* The three host functions, in the order SetCallbackProgressAddr takes them. */
+typedef struct DecoderCallbacks {
+    ProgressStartFn ProgressStart;
+    ProgressStepFn ProgressStep;
+    ProgressEndFn ProgressEnd;
+} DecoderCallbacks;
+
 /* ---- Common to both kinds ---- */
 /* 4 for a decoder, 4 | FILTER_INLINE_FLAG for an inline filter. */
 TRZ_FILTER_EXPORT uint32_t GetInterfaceVersion(void);

@@ -7,8 +7,12 @@
 #include "plugins/filter_catalog.h"
 #include "testing/scoped_env.h"
 
+extern "C" int PluginHeaderBuildsAsC(void);
+
 namespace trz::plugins {
 namespace {
+
+TEST(PluginHeader, BuildsAsCWithTheCallbacksInOrder) { EXPECT_TRUE(PluginHeaderBuildsAsC()); }
 
 using Names = std::vector<std::string>;
 

@@ -34,17 +34,11 @@ public:
     virtual size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) = 0;
 };
 
-struct ProgressCallbacks {
-    ProgressStartFn start = nullptr;
-    ProgressStepFn step = nullptr;
-    ProgressEndFn end = nullptr;
-};
-
 // The run skeleton: false at once when a callback is missing; otherwise
 // clears the output, steps through the input reporting progress, and ends
 // with "* Aborted" (abortedAttr) when the user cancels, which still counts as
 // success. False as well when the output could not grow.
 bool RunDecoder(Decoder& decoder, const DecoderInput& in, uint32_t infoLevel,
-                const ProgressCallbacks& progress, uint8_t abortedAttr, FilterOutput& out);
+                const DecoderCallbacks& progress, uint8_t abortedAttr, FilterOutput& out);
 
 }  // namespace decoders

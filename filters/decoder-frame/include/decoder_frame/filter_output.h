@@ -26,12 +26,12 @@ public:
     // Appends one byte and its attribute, growing first when full. Once the
     // arrays cannot grow (no memory, or past what a 32-bit count can hold)
     // the output is failed and every later append is dropped.
-    void append(uint8_t byte, uint8_t attr);
-    void append(const uint8_t* data, const uint8_t* attrs, size_t count);
+    void AppendOutput(uint8_t byte, uint8_t attr);
+    void AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count);
     // A text line: the first character with attr, every further one with
     // attr & 0xF3, so only a line's first byte can start a row or keep the
     // direction colour. An empty text appends nothing.
-    void appendText(std::string_view text, uint8_t attr);
+    void AppendOutputText(std::string_view text, uint8_t attr);
 
     bool failed() const { return failed_; }
     size_t size() const { return length_; }

@@ -61,6 +61,11 @@ TEST(StatusTest, ShorterRepliesCarryLettersButNoIdentification)
     const auto small = DecodificaStatus("(S" + std::string(15, 'L') + ")");
     ASSERT_TRUE(small);
     EXPECT_EQ(small->letras.size(), 15u);
+    // Only the 51-character reply carries the identification, not a longer one.
+    const auto longer = DecodificaStatus(full.substr(0, 50) + "0)");
+    ASSERT_TRUE(longer);
+    EXPECT_EQ(longer->letras, kLetras);
+    EXPECT_FALSE(longer->automacao);
 }
 
 TEST(StatusTest, IdentifierModuleMarksWithLowerCaseV)
