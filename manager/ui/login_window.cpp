@@ -7,6 +7,7 @@
 #include "platform/date_time_text.h"
 #include "platform/vcl/message_box.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -21,6 +22,13 @@
 
 namespace dvq::ui {
 
+namespace {
+// The password shows as "*", whatever the style would draw, in both colours
+// of the field.
+constexpr const char* kCampoSenhaCinza = "background: silver; lineedit-password-character: 42;";
+constexpr const char* kCampoSenhaBranco = "background: white; lineedit-password-character: 42;";
+}  // namespace
+
 TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
     : QMainWindow(parent), env_(std::move(environment))
 {
@@ -31,6 +39,7 @@ TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
     ComboBox1->setCurrentIndex(1);
     MaskEdit1 = new QLineEdit(central);
     MaskEdit1->setEchoMode(QLineEdit::Password);
+    MaskEdit1->setStyleSheet(kCampoSenhaBranco);
     MaskEdit1->installEventFilter(this);
     Button1 = new QPushButton("Continuar", central);
     Label2 = new QLabel(central);
@@ -90,11 +99,11 @@ void TForm4::ComboBox1Change()
     const bool cliente = ComboBox1->currentIndex() >= 0 && ComboBox1->currentText().startsWith('C');
     if (cliente) {
         MaskEdit1->setEnabled(false);
-        MaskEdit1->setStyleSheet("background: silver;");
+        MaskEdit1->setStyleSheet(kCampoSenhaCinza);
         Button1->setFocus();
     } else {
         MaskEdit1->setEnabled(true);
-        MaskEdit1->setStyleSheet("background: white;");
+        MaskEdit1->setStyleSheet(kCampoSenhaBranco);
         MaskEdit1->setFocus();
     }
 }
@@ -109,6 +118,15 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm4::closeEvent(QCloseEvent* event)
+{
+    // The program keeps running while the login window is only hidden, so
+    // closing it must end the program itself.
+    QMainWindow::closeEvent(event);
+    if (env_.endApplication)
+        env_.endApplication();
 }
 
 CodigosAcesso TForm4::Codigos() const

@@ -27,7 +27,8 @@ struct LoginEnvironment {
     ManagerSettings settings;
     // Creates the other windows and shows the main window at the level.
     std::function<void(NivelAcesso)> openMainWindow;
-    // Ends the application after too many wrong passwords.
+    // Ends the application: after too many wrong passwords, or when the
+    // login window, the application's main form, is closed.
     std::function<void()> endApplication;
 };
 
@@ -55,6 +56,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     CodigosAcesso Codigos() const;

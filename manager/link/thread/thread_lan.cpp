@@ -4,6 +4,7 @@
 
 #include "dvq/protocol/command_reply.h"
 #include "dvq/protocol/commands.h"
+#include "platform/cp1252.h"
 
 #include <exception>
 
@@ -255,7 +256,7 @@ void ThreadLan::OpenSerial()
             window_.ComPortAfterOpen();
             return;
         }
-        trace_.MethodAlways("Open: " + erro);
+        trace_.MethodAlways(platform::text::Utf8ToCp1252("Open: " + erro));
         window_.ShowError("Erro ao abrir porta serial.");
         window_.ComPortAfterClose();
         window_.StageFailed(1);
@@ -359,7 +360,8 @@ void ThreadLan::ReadDVQSerie()
     if (trace_.Visible()) {
         const std::string linha(89, '-');
         trace_.Exchange(linha);
-        trace_.Exchange("Tentativas de leitura do número de série:" + std::to_string(tentativasSerie_));
+        trace_.Exchange(platform::text::Utf8ToCp1252("Tentativas de leitura do número de série:") +
+                        std::to_string(tentativasSerie_));
         trace_.Exchange("Enviado:" + dataCom_.command);
         trace_.Exchange("Recebido:" + dataCom_.response);
         trace_.Exchange(linha);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -184,12 +185,27 @@ TEST_F(LoginTest, ShowsTheVersionWithAPointAndTheClockInTheStatusBar)
               platform::text::FormatDateTime("dd/MM/yyyy hh:nn", platform::text::LocalDateTime(clock.WallNow())));
 }
 
-TEST_F(LoginTest, AClientTypeDisablesThePasswordField)
+TEST_F(LoginTest, AClientTypeDisablesThePasswordFieldWhichAlwaysShowsStars)
 {
+    auto passwordCharacter = [this] {
+        QLineEdit* field = Window().MaskEdit1;
+        return field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field);
+    };
+    EXPECT_EQ(passwordCharacter(), '*');
     Window().ComboBox1->setCurrentIndex(kCliente);
     EXPECT_FALSE(Window().MaskEdit1->isEnabled());
+    EXPECT_EQ(passwordCharacter(), '*');
     Window().ComboBox1->setCurrentIndex(kTecnico);
     EXPECT_TRUE(Window().MaskEdit1->isEnabled());
+    EXPECT_EQ(passwordCharacter(), '*');
+}
+
+TEST_F(LoginTest, ClosingTheLoginWindowEndsTheProgram)
+{
+    Window().show();
+    Window().close();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(opened.has_value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dvq/link/polling_list.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
+#include "platform/cp1252.h"
 #include "platform/serial/fake_port.h"
 #include "platform/serial/termios_port.h"
 #include "testing/pty_pair.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -125,6 +127,8 @@ protected:
     testing_support::ScopedEnv map;
     dvq::link::LinkTrace trace;
     RecordingWindow window;
+    std::mutex linesMutex;
+    std::vector<std::string> exchangeLines;
     std::unique_ptr<ThreadLan> thread;
     std::atomic<bool> answering{true};
     std::atomic<int> commands{0};
@@ -202,11 +206,23 @@ TEST_F(ThreadLanTest, StatusBarGoesOnLineWithTheFirstReplyAndOffLineAfterFiveSil
 
 TEST_F(ThreadLanTest, IdentificationReadsFillTheControllerAndRebuildThePollingList)
 {
+    trace.Attach(this, nullptr, [this](const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        exchangeLines.push_back(line);
+    });
+    trace.SetVisible(true);
     ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
     thread->SetReadDVQSerie();
     thread->SetReadDVQStatus();
     ASSERT_TRUE(waitServing([&] { return window.Has("done 3"); }));
     EXPECT_TRUE(window.Has("done 2"));
+    {
+        // The trace is 8-bit text, as the debug window shows it.
+        std::lock_guard lock(linesMutex);
+        EXPECT_TRUE(std::any_of(exchangeLines.begin(), exchangeLines.end(), [](const std::string& line) {
+            return platform::text::Cp1252ToUtf8(line) == "Tentativas de leitura do número de série:1";
+        }));
+    }
     EXPECT_EQ(window.labelSerie, "G - 00012345");
     EXPECT_EQ(thread->getTipoAutomacao(), '6');
     EXPECT_EQ(window.panel1.substr(0, 30), "Automação encontrada: DVQ-06");

@@ -2,7 +2,8 @@
 // The link's two trace lists, shown by the debug window: the method trace
 // (what the link thread is doing, with the time) and the exchange trace
 // (every command and reply). Method lines are kept only while the debug
-// window is visible; exchange lines always. Usable from any thread: the
+// window is visible; exchange lines always. Lines are 8-bit Windows-1252
+// text, like the controller's bytes they carry. Usable from any thread: the
 // window that shows the lines decides on which thread it takes them.
 #include "platform/vcl/clock.h"
 
