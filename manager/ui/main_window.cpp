@@ -14,6 +14,7 @@
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/nozzle.h"
+#include "platform/cp1252.h"
 #include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 
@@ -53,8 +54,7 @@ constexpr const char* kMaker = "Tarvolen";
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Texts from the link: the controller's ASCII and the program's own texts,
-// which are UTF-8 like every other text of the program.
+// The link's texts for the window, other than the terminal lines, are UTF-8.
 QString Texto(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QStringList Numeros(int from, int to)
@@ -894,7 +894,8 @@ void TForm1::ComPortAfterClose()
 
 void TForm1::TraceRXU(const std::string& line)
 {
-    const QString texto = Texto(line);
+    // Terminal lines carry the controller's 8-bit bytes as they came.
+    const QString texto = QString::fromStdString(platform::text::Cp1252ToUtf8(line));
     if (threadLan_ && threadLan_->GetFlTerminal())
         Memo1->appendPlainText(texto);
     terminalPermanente->appendPlainText(texto);

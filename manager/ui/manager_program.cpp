@@ -37,10 +37,8 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
                                   return std::make_unique<ThreadLanControl>(window, trace_, options_.clock,
                                                                             options_.tcpPort);
                               },
-                              [this] {
-                                  login_->close();
-                                  Quit();
-                              }},
+                              // Closing the login window, the main form, ends the program.
+                              [this] { login_->close(); }},
         nivel);
     mainWindow_->show();
 }
