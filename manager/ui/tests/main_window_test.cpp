@@ -178,6 +178,17 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
     EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
 }
 
+TEST(MainWindowLinkTest, TerminalLinesKeepTheControllersBytesAndThePermanentCopyIgnoresThePause)
+{
+    MainWindowFixture f;
+    f.Show();
+    f.form.TraceRXU("Resposta: (Vers\xe3o)");
+    f.link->terminal = false;
+    f.form.TraceRXU("Comando : (&S)");
+    EXPECT_EQ(f.form.Memo1->toPlainText(), QString::fromUtf8("Resposta: (Versão)"));
+    EXPECT_EQ(f.form.terminalPermanente->toPlainText(), QString::fromUtf8("Resposta: (Versão)\nComando : (&S)"));
+}
+
 TEST(MainWindowLinkTest, ClosingEndsTheLinkThreadAndThenTheLogin)
 {
     MainWindowFixture f;
