@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat python3 fonts-dejavu-core
+  socat python3 fonts-dejavu-core locales
   clang libclang-rt-14-dev
   tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
 )
@@ -25,6 +25,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   # wireshark-common asks whether non-root users may capture; the tests never do.
   echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # apt and debconf talk on stderr too (a fresh image has no apt-utils):
+  # their words are shown only when a step fails.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  if ! apt-get update -qq >"$log" 2>&1 ||
+     ! apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
 fi

@@ -12,6 +12,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +31,38 @@ namespace {
 // of the field.
 constexpr const char* kCampoSenhaCinza = "background: silver; lineedit-password-character: 42;";
 constexpr const char* kCampoSenhaBranco = "background: white; lineedit-password-character: 42;";
+// The picture above the login fields: the program's name on the dark blue of
+// the station's forecourt canopy, with a fuel drop beside it.
+QPixmap ImagemLogin(QSize size)
+{
+    QPixmap picture(size);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(0x0B, 0x2A, 0x5B));
+    sky.setColorAt(1, QColor(0x1C, 0x5F, 0xA8));
+    painter.fillRect(picture.rect(), sky);
+
+    const int h = size.height();
+    QPainterPath drop;
+    const QPointF tip(h * 0.25, h * 0.24);
+    drop.moveTo(tip);
+    drop.cubicTo(tip + QPointF(h * 0.20, h * 0.28), tip + QPointF(h * 0.20, h * 0.50), tip + QPointF(0, h * 0.52));
+    drop.cubicTo(tip + QPointF(-h * 0.20, h * 0.50), tip + QPointF(-h * 0.20, h * 0.28), tip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xF5, 0xB8, 0x00));
+    painter.drawPath(drop);
+
+    painter.setPen(Qt::white);
+    QFont title = painter.font();
+    title.setBold(true);
+    title.setPixelSize(h / 9);
+    painter.setFont(title);
+    const QRect text(int(h * 0.45), 0, size.width() - int(h * 0.45), h);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, "DVQManager R7Q");
+    return picture;
+}
+
 }  // namespace
 
 TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
@@ -43,8 +79,10 @@ TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
     MaskEdit1->installEventFilter(this);
     Button1 = new QPushButton("Continuar", central);
     Label2 = new QLabel(central);
+    Image1 = new QLabel(central);
+    Image1->setPixmap(ImagemLogin(QSize(471, 300)));
     auto* layout = new QVBoxLayout(central);
-    layout->addStretch();
+    layout->addWidget(Image1, 1);
     layout->addWidget(ComboBox1);
     layout->addWidget(MaskEdit1);
     layout->addWidget(Button1);

@@ -51,6 +51,7 @@ public:
     QComboBox* ComboBox1;
     QLineEdit* MaskEdit1;
     QPushButton* Button1;
+    QLabel* Image1;
     QLabel* Label2;
     platform::vcl::TTimer* Timer1;
 

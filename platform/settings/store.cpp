@@ -1,5 +1,6 @@
 #include "platform/settings/store.h"
 
+#include "atomic_file.h"
 #include "hive_file.h"
 #include "key_tree.h"
 #include "regedit_format.h"
@@ -52,13 +53,15 @@ std::string valueLabel(std::string_view name)
 }  // namespace
 
 // An advisory lock on the settings folder, held by one writer at a time
-// across processes. Without a folder there is nothing to protect yet; the
-// write that follows creates it and reports its own failure.
+// across processes. The folder is made first, with any missing folder above
+// it (a fresh account has no ~/.config): two programs' first writes need the
+// lock as much as any later one. When it cannot be made, the write that
+// follows reports that failure.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
     {
-        ::mkdir(folder.c_str(), 0700);
+        detail::MakeFolders(folder);
         fd_ = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {

@@ -221,6 +221,25 @@ TEST_F(StoreTest, TwoProgramsWritingAtOnceLoseNothing)
             EXPECT_TRUE(key->QueryDword(prefix + std::to_string(i)).ok()) << prefix << i;
 }
 
+// On a fresh account even the folder above the settings folder is missing:
+// the first writes of two programs must be kept apart all the same.
+TEST_F(StoreTest, TwoProgramsWritingFirstIntoAMissingFolderLoseNothing)
+{
+    for (int round = 0; round < 20; ++round) {
+        const std::string folder = dir.file("home" + std::to_string(round) + "/.config/TRZ");
+        auto writer = [&](const std::string& name) {
+            Store program(folder);
+            ASSERT_TRUE(program.Root(Hive::CurrentUser).SetDword(name, 1).ok());
+        };
+        std::thread a(writer, "A"), b(writer, "B");
+        a.join();
+        b.join();
+        Store fresh(folder);
+        const Key root = fresh.Root(Hive::CurrentUser);
+        ASSERT_TRUE(root.QueryDword("A").ok() && root.QueryDword("B").ok()) << "round " << round;
+    }
+}
+
 TEST_F(StoreTest, FailedWriteKeepsTheOldFileAndReportsTheSystemError)
 {
     const Key key = settingsKey();

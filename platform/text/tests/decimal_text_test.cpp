@@ -1,13 +1,18 @@
 #include "platform/decimal_text.h"
 #include "platform/date_time_text.h"
 
+#include "testing/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace platform::text;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
 
 TEST(DecimalText, FloatToStrWritesTheShortestCommaText)
 {
@@ -65,15 +70,18 @@ TEST(DecimalText, TextsOfFifteenDigitsReadBackExactly)
 }
 
 // The process locale decides printf's and strtod's decimal point; these
-// texts must not move with it.
+// texts must not move with it. A fresh machine has no locale with a decimal
+// comma, so the test builds one (localedef, from the "locales" definitions).
 TEST(DecimalText, TextsDoNotDependOnTheProcessLocale)
 {
+    const TempDir locales;
+    const std::string build = "localedef -i pt_BR -f UTF-8 '" + locales.file("pt_BR.UTF-8") + "' 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    const ScopedEnv path("LOCPATH", locales.path());
+
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    int tried = 0;
-    for (const char* name : {"C", "pt_BR.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            continue;
-        ++tried;
+    for (const char* name : {"pt_BR.UTF-8", "C"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
         EXPECT_EQ(FloatToStr(1234.5), "1234,5") << name;
         EXPECT_EQ(FormatFixed(1234.567, 2), "1234,57") << name;
         EXPECT_EQ(StrToFloat("1234,5"), 1234.5) << name;
@@ -83,5 +91,4 @@ TEST(DecimalText, TextsDoNotDependOnTheProcessLocale)
         EXPECT_EQ(StrToDateTime("07/03/2026 09:05:04"), when) << name;
     }
     std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_GE(tried, 1);
 }
