@@ -60,6 +60,7 @@ inline std::vector<uint8_t> UncompressedTcpBody(const TcpPacket& packet, uint8_t
     auto p = packet.bytes();
     p[9] = slot;
     std::vector<uint8_t> body{0xFF, 0x03, 0x00, 0x2F};
+    body.reserve(body.size() + p.size());
     body.insert(body.end(), p.begin(), p.end());
     return body;
 }
@@ -68,6 +69,7 @@ inline std::vector<uint8_t> UncompressedTcpBody(const TcpPacket& packet, uint8_t
 inline std::vector<uint8_t> CompressedTcpBody(const std::vector<uint8_t>& header, const std::string& data)
 {
     std::vector<uint8_t> body{0xFF, 0x03, 0x00, 0x2D};
+    body.reserve(body.size() + header.size() + data.size());
     body.insert(body.end(), header.begin(), header.end());
     body.insert(body.end(), data.begin(), data.end());
     return body;

@@ -86,9 +86,9 @@ std::string SerialLink::WriteSerial(const std::string& command, std::uint32_t ti
         if (!c)
             continue;
         if (*c == '(') {
-            buffer = "(";
+            buffer.assign(1, '(');
         } else if (!buffer.empty()) {
-            buffer += *c;
+            buffer.push_back(*c);
             if (*c == ')')
                 break;
         }
