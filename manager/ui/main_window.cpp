@@ -47,6 +47,21 @@ namespace {
 
 namespace protocol = dvq::protocol;
 
+// The eight channels by four nozzles of the pump panels: "E1" to "E4" across,
+// "C1" to "C8" down; make(k) gives the widget of nozzle position k (0 to 31).
+template <class Make>
+void FillNozzleGrid(QGridLayout* grid, QWidget* parent, Make make)
+{
+    for (int bico = 1; bico <= 4; ++bico)
+        grid->addWidget(new QLabel(QString("E%1").arg(bico), parent), 0, bico, Qt::AlignCenter);
+    for (int k = 0; k < 32; ++k) {
+        const int canal = k / 4 + 1;
+        if (k % 4 == 0)
+            grid->addWidget(new QLabel(QString("C%1").arg(canal), parent), canal, 0);
+        grid->addWidget(make(k), canal, k % 4 + 1);
+    }
+}
+
 constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
 constexpr const char* kConectarSerial = "Conectar RS-232";
@@ -248,13 +263,7 @@ QWidget* TForm1::BuildPageAbastecimentos()
     auto* pumps = new QGroupBox("Bombas", page);
     auto* grid = new QGridLayout(pumps);
     grid->setSpacing(2);
-    for (int bico = 1; bico <= 4; ++bico)
-        grid->addWidget(new QLabel(QString("E%1").arg(bico), pumps), 0, bico, Qt::AlignCenter);
-    for (int k = 0; k < 32; ++k) {
-        const int canal = k / 4 + 1;
-        const int bico = k % 4 + 1;
-        if (bico == 1)
-            grid->addWidget(new QLabel(QString("C%1").arg(canal), pumps), canal, 0);
+    FillNozzleGrid(grid, pumps, [&](int k) {
         auto* cell = new QWidget(pumps);
         auto* cellLayout = new QHBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);
@@ -266,8 +275,8 @@ QWidget* TForm1::BuildPageAbastecimentos()
         tagSt[k]->setFixedWidth(24);
         cellLayout->addWidget(st[k]);
         cellLayout->addWidget(tagSt[k]);
-        grid->addWidget(cell, canal, bico);
-    }
+        return cell;
+    });
     Image11 = new QLabel(pumps);
     grid->addWidget(Image11, 9, 0, 1, 5);
     grid->setRowStretch(9, 1);
@@ -362,12 +371,7 @@ QWidget* TForm1::BuildPageDiagnostico()
     for (bool sensores : {false, true}) {
         auto* box = new QGroupBox(sensores ? "Sensores" : "Bombas", page);
         auto* grid = new QGridLayout(box);
-        for (int bico = 1; bico <= 4; ++bico)
-            grid->addWidget(new QLabel(QString("E%1").arg(bico), box), 0, bico, Qt::AlignCenter);
-        for (int k = 0; k < 32; ++k) {
-            const int canal = k / 4 + 1;
-            if (k % 4 == 0)
-                grid->addWidget(new QLabel(QString("C%1").arg(canal), box), canal, 0);
+        FillNozzleGrid(grid, box, [&, sensores](int k) {
             auto* cell = new QWidget(box);
             auto* cellLayout = new QVBoxLayout(cell);
             cellLayout->setContentsMargins(0, 0, 0, 0);
@@ -380,14 +384,14 @@ QWidget* TForm1::BuildPageDiagnostico()
             rotulo->setMinimumWidth(48);
             cellLayout->addWidget(figura);
             cellLayout->addWidget(rotulo);
-            grid->addWidget(cell, canal, k % 4 + 1);
             (sensores ? SC : C)[k] = figura;
             (sensores ? LabelSC : LabelC)[k] = rotulo;
             connect(figura, &ImageBox::clicked, this,
                     [this](ImageBox* self, QPoint posicao) { C1E1Click(self->objectName(), posicao); });
             connect(rotulo, &ClickLabel::clicked, this,
                     [this](ClickLabel* self, QPoint posicao) { C1E1Click(self->objectName(), posicao); });
-        }
+            return cell;
+        });
         layout->addWidget(box);
     }
 
@@ -561,19 +565,14 @@ QWidget* TForm1::BuildPageWireless()
     for (bool sinal : {false, true}) {
         auto* box = new QGroupBox(sinal ? "Sinal (RSSI)" : "Qualidade do link (LQI)", page);
         auto* grid = new QGridLayout(box);
-        for (int bico = 1; bico <= 4; ++bico)
-            grid->addWidget(new QLabel(QString("E%1").arg(bico), box), 0, bico, Qt::AlignCenter);
-        for (int k = 0; k < 32; ++k) {
-            const int canal = k / 4 + 1;
-            if (k % 4 == 0)
-                grid->addWidget(new QLabel(QString("C%1").arg(canal), box), canal, 0);
+        FillNozzleGrid(grid, box, [&, sinal](int k) {
             auto* figura = new ImageBox(box);
             figura->setObjectName(NomePonto(sinal ? "RSSI" : "LQI", k, false));
-            grid->addWidget(figura, canal, k % 4 + 1);
             (sinal ? RSSI : LQI)[k] = figura;
             connect(figura, &ImageBox::clicked, this,
                     [this](ImageBox* self, QPoint posicao) { LQI11Click(self->objectName(), posicao); });
-        }
+            return figura;
+        });
         layout->addWidget(box);
     }
     Popup2 = new QMenu(this);
