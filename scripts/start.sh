@@ -23,14 +23,20 @@ work=$(mktemp -d /tmp/dvq-start-XXXXXX)
 link="$work/COM1"
 log="$work/dvqsim.log"
 simpid=""
-stop_simulator() {
-  if [ -n "$simpid" ] && kill -0 "$simpid" 2>/dev/null; then
-    kill "$simpid"
-    wait "$simpid" 2>/dev/null || true
-  fi
+mgrpid=""
+stop_all() {
+  for pid in "$mgrpid" "$simpid"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid"
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
-trap stop_simulator EXIT
+trap stop_all EXIT
+# A signal to this script ends the manager and the simulator with it.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 # The simulator prints one line when it is ready; nothing is started before.
 exec {simout}< <(exec /usr/bin/python3 "$sim" --tcp 1771 --pty "$link" --scenario "$scenario" --log "$log")
@@ -41,4 +47,6 @@ if ! read -r -t 30 ready <&"$simout" || [[ "$ready" != "dvqsim ready"* ]]; then
 fi
 echo "start: $ready (COM1 -> $link, command log $log)"
 
-TRZ_COM1="$link" "$bin/DVQManagerR7Q"
+TRZ_COM1="$link" "$bin/DVQManagerR7Q" &
+mgrpid=$!
+wait "$mgrpid"
