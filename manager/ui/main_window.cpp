@@ -921,8 +921,8 @@ void TForm1::Decode(dvq::protocol::Decodificador decoder, const dvq::link::TData
 void TForm1::IdentificationChanged(const dvq::protocol::Identificacao& identificacao)
 {
     DisplayBatSerial->setText(Texto(protocol::TextoBateria(identificacao.bateria)));
-    DisplayFirmSerial->setText(Texto(protocol::TextoVersao(identificacao.firmware)));
-    DisplayMonSerial->setText(Texto(protocol::TextoVersao(identificacao.monitor)));
+    DisplayFirmSerial->setText(Texto(identificacao.textoFirmware));
+    DisplayMonSerial->setText(Texto(identificacao.textoMonitor));
     SetNetworkPicture(identificacao.rede);
     ApplyAccessLevel(identificacao.tipo, identificacao.firmware.Valor());
 }

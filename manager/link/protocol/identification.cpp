@@ -9,6 +9,8 @@ MudancaIdentificacao AplicaAutomacao(Identificacao& identificacao, const TAutoma
     identificacao.bateria = automacao.bateria;
     identificacao.firmware = automacao.firmware;
     identificacao.monitor = automacao.monitor;
+    identificacao.textoFirmware = automacao.textoFirmware;
+    identificacao.textoMonitor = automacao.textoMonitor;
     identificacao.rede = automacao.rede;
     MudancaIdentificacao change;
     if (automacao.tipo) {
@@ -30,6 +32,8 @@ void ResetIdentificacao(Identificacao& identificacao)
     identificacao.tipo = 0;
     identificacao.firmware = {};
     identificacao.monitor = {};
+    identificacao.textoFirmware.clear();
+    identificacao.textoMonitor.clear();
     identificacao.bateria = 0.0;
     identificacao.rede = false;
     identificacao.numeroSerie = 0;

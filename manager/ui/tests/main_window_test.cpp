@@ -6,6 +6,7 @@
 #include "dvq/protocol/frame.h"
 
 #include "dvq/protocol/commands.h"
+#include "dvq/protocol/identification.h"
 #include "testing/scoped_env.h"
 
 #include <QCheckBox>
@@ -176,6 +177,29 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
         EXPECT_EQ(picture->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.link->Count("ClearSocketClose"), 1);
     EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
+}
+
+TEST(MainWindowLinkTest, IdentificationDisplaysShowTheVersionsAsTheControllerSentThem)
+{
+    const struct {
+        const char* firmware;
+        const char* monitor;
+    } cases[] = {{"3.2", "2.0"}, {"3.A", "1.F"}, {"4.0", "0.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        MainWindowFixture f;
+        f.Show();
+        const std::string status =
+            "(S" + std::string(32, 'L') + "0000" "6" "V" + c.firmware + " " + c.monitor + "G" "7A" ")";
+        const auto automacao = dvq::protocol::DecodificaAutomacao(status);
+        ASSERT_TRUE(automacao);
+        dvq::protocol::Identificacao identificacao;
+        dvq::protocol::AplicaAutomacao(identificacao, *automacao);
+        f.form.IdentificationChanged(identificacao);
+        EXPECT_EQ(f.form.DisplayFirmSerial->text(), c.firmware);
+        EXPECT_EQ(f.form.DisplayMonSerial->text(), c.monitor);
+        EXPECT_EQ(f.form.DisplayBatSerial->text(), "11,96 V");
+    }
 }
 
 TEST(MainWindowLinkTest, TerminalLinesKeepTheControllersBytesAndThePermanentCopyIgnoresThePause)

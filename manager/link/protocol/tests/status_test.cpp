@@ -145,7 +145,7 @@ TEST(IdentificationTest, SerialNumberGivesModelAndNumber)
 
 TEST(IdentificationTest, ResetForgetsTheControllerButNotTheModel)
 {
-    Identificacao ident{6, Versao::De(3, 1), Versao::De(2, 0), 12.0, true, 12345678, 'G'};
+    Identificacao ident{6, Versao::De(3, 1), Versao::De(2, 0), 12.0, true, 12345678, 'G', "3.1", "2.0"};
     ResetIdentificacao(ident);
     EXPECT_EQ(ident.tipo, 0);
     EXPECT_EQ(ident.firmware, Versao{});
@@ -154,11 +154,13 @@ TEST(IdentificationTest, ResetForgetsTheControllerButNotTheModel)
     EXPECT_FALSE(ident.rede);
     EXPECT_EQ(ident.numeroSerie, 0u);
     EXPECT_EQ(ident.modelo, 'G');
+    EXPECT_TRUE(ident.textoFirmware.empty());
+    EXPECT_TRUE(ident.textoMonitor.empty());
 }
 
 TEST(IdentificationTest, StatusPanelTexts)
 {
-    Identificacao ident{6, Versao::De(3, 1), {}, 0.0, false, 12345678, 'G'};
+    Identificacao ident{6, Versao::De(3, 1), {}, 0.0, false, 12345678, 'G', "3.1", ""};
     EXPECT_EQ(TextoAutomacaoEncontrada(ident),
               "Automação encontrada: DVQ-06  Versão: 3,1  Serie: G-12345678");
     ident.tipo = 0;

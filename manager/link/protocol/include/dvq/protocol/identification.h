@@ -18,6 +18,9 @@ struct Identificacao {
     bool rede = false;
     std::uint32_t numeroSerie = 0;
     char modelo = 'c';            // from the serial-number reply
+    // The versions as the controller sent them, which is how they are shown.
+    std::string textoFirmware;
+    std::string textoMonitor;
 
     Controlador ComoControlador() const { return {tipo, firmware}; }
 };
