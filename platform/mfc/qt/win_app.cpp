@@ -76,34 +76,32 @@ settings::Result<settings::Key> CWinApp::AppKey() const
     return settings::Store::Default().Create(settings::Hive::CurrentUser, path);
 }
 
-std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
-                                      const std::string& defaultValue) const
+std::optional<settings::Value> CWinApp::ProfileValue(const std::string& section, const std::string& entry) const
 {
     auto app = AppKey();
     if (!app.ok())
-        return defaultValue;
+        return std::nullopt;
     auto key = app->Open(section);
     if (!key.ok())
-        return defaultValue;
+        return std::nullopt;
     auto value = key->Query(entry);
     if (!value.ok())
-        return defaultValue;
-    const auto* text = std::get_if<std::string>(&*value);
+        return std::nullopt;
+    return *value;
+}
+
+std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
+                                      const std::string& defaultValue) const
+{
+    const auto value = ProfileValue(section, entry);
+    const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
     return text ? *text : defaultValue;
 }
 
 int CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const
 {
-    auto app = AppKey();
-    if (!app.ok())
-        return defaultValue;
-    auto key = app->Open(section);
-    if (!key.ok())
-        return defaultValue;
-    auto value = key->Query(entry);
-    if (!value.ok())
-        return defaultValue;
-    const auto* number = std::get_if<std::uint32_t>(&*value);
+    const auto value = ProfileValue(section, entry);
+    const auto* number = value ? std::get_if<std::uint32_t>(&*value) : nullptr;
     return number ? static_cast<int>(*number) : defaultValue;
 }
 

@@ -47,6 +47,8 @@ public:
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
     // The key of the application, created when missing.
     settings::Result<settings::Key> AppKey() const;
+    // The value of entry in the program's section, or nothing when absent.
+    std::optional<settings::Value> ProfileValue(const std::string& section, const std::string& entry) const;
 
     // The recent-file list, newest first, kept in "Recent File List".
     void LoadStdProfileSettings(unsigned maxRecentFiles);
