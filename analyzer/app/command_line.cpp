@@ -1,4 +1,4 @@
-#include "analyzer/command_line.h"
+#include "analyzer/app/command_line.h"
 
 #include <algorithm>
 #include <cctype>

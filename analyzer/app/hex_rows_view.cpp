@@ -1,7 +1,7 @@
-#include "analyzer/hex_rows_view.h"
+#include "analyzer/app/hex_rows_view.h"
 
-#include "analyzer/text_functions.h"
-#include "analyzer/trz_doc.h"
+#include "analyzer/common/text_functions.h"
+#include "analyzer/document/trz_doc.h"
 
 #include <QFontDatabase>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // TRZ, the serial line analyzer.
-#include "analyzer/trz_app.h"
-#include "platform/mfc/qt_dialogs.h"
+#include "analyzer/app/trz_app.h"
+#include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QApplication>
 

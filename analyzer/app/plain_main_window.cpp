@@ -1,8 +1,8 @@
-#include "analyzer/plain_main_window.h"
+#include "analyzer/app/plain_main_window.h"
 
-#include "analyzer/hex_rows_view.h"
-#include "analyzer/string_table.h"
-#include "analyzer/trz_app.h"
+#include "analyzer/app/hex_rows_view.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/app/trz_app.h"
 #include "platform/paths/com_map.h"
 #include "platform/serial/termios_port.h"
 

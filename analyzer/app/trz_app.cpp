@@ -1,14 +1,14 @@
-#include "analyzer/trz_app.h"
+#include "analyzer/app/trz_app.h"
 
-#include "analyzer/command_line.h"
-#include "analyzer/plain_main_window.h"
-#include "analyzer/serial_port_probe.h"
-#include "analyzer/settings_options_storage.h"
-#include "analyzer/string_table.h"
+#include "analyzer/app/command_line.h"
+#include "analyzer/app/plain_main_window.h"
+#include "analyzer/options/serial_port_probe.h"
+#include "analyzer/options/settings_options_storage.h"
+#include "analyzer/common/string_table.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/paths/program_dir.h"
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Appending blocks to the capture data store and rebuilding its rows, each
 // reported in bytes per second beside a plain memcpy of the same bytes.
-#include "analyzer/comm_data.h"
+#include "analyzer/document/comm_data.h"
 
 #include <benchmark/benchmark.h>
 

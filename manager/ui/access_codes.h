@@ -5,7 +5,7 @@
 //   - the technician password of the program's settings (level 3);
 //   - the version code: the settings' prefix followed by the version text's
 //     digits from the last to the first, the "." skipped (level 2).
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "debug_window.h"
 
-#include "dvq/link/link_trace.h"
-#include "platform/cp1252.h"
+#include "dvq/transport/link_trace.h"
+#include "platform/text/cp1252.h"
 
 #include <QHBoxLayout>
 #include <QMetaObject>

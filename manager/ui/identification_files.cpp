@@ -1,7 +1,7 @@
 #include "identification_files.h"
 
-#include "platform/cp1252_file.h"
-#include "platform/strict_number.h"
+#include "platform/text/cp1252_file.h"
+#include "platform/text/strict_number.h"
 
 namespace dvq::ui {
 

@@ -4,7 +4,7 @@
 #include "program_version.h"
 #include "regional_settings.h"
 
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 #include "platform/vcl/message_box.h"
 
 #include <QCloseEvent>

@@ -10,11 +10,11 @@
 #include "program_version.h"
 #include "regional_settings.h"
 
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/nozzle.h"
-#include "platform/cp1252.h"
+#include "platform/text/cp1252.h"
 #include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 

@@ -7,7 +7,7 @@
 #include "link_control.h"
 #include "pictures.h"
 
-#include "dvq/link/link_window.h"
+#include "dvq/thread/link_window.h"
 
 #include "platform/vcl/clock.h"
 #include "platform/vcl/string_grid.h"

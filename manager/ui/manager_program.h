@@ -10,8 +10,8 @@
 #include "message_dialog.h"
 #include "progress_dialog.h"
 
-#include "dvq/link/link_trace.h"
-#include "dvq/link/tcp_link.h"
+#include "dvq/transport/link_trace.h"
+#include "dvq/transport/tcp_link.h"
 #include "platform/settings/store.h"
 #include "platform/vcl/clock.h"
 

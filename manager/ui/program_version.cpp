@@ -1,6 +1,6 @@
 #include "program_version.h"
 
-#include "platform/decimal_text.h"
+#include "platform/text/decimal_text.h"
 
 #include <algorithm>
 

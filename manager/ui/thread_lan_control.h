@@ -5,7 +5,7 @@
 #include "link_control.h"
 #include "live_view_panels.h"
 
-#include "dvq/link/thread_lan.h"
+#include "dvq/thread/thread_lan.h"
 #include "platform/serial/termios_port.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/paths/com_map.h"
 
 #include "platform/settings/store.h"
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 #include <cstdlib>
 #include <cstring>

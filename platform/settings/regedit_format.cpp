@@ -1,6 +1,6 @@
 #include "regedit_format.h"
 
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "platform/cp1252_file.h"
+#include "platform/text/cp1252_file.h"
 
-#include "platform/cp1252.h"
+#include "platform/text/cp1252.h"
 
 #include <cerrno>
 #include <cstring>

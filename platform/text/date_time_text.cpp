@@ -1,6 +1,6 @@
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 #include <cctype>
 #include <ctime>

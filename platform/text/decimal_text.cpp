@@ -1,4 +1,4 @@
-#include "platform/decimal_text.h"
+#include "platform/text/decimal_text.h"
 
 #include <algorithm>
 #include <charconv>

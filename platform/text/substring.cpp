@@ -1,4 +1,4 @@
-#include "platform/substring.h"
+#include "platform/text/substring.h"
 
 namespace platform::text {
 

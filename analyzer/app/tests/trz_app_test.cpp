@@ -1,5 +1,5 @@
-#include "analyzer/plain_main_window.h"
-#include "analyzer/trz_app.h"
+#include "analyzer/app/plain_main_window.h"
+#include "analyzer/app/trz_app.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/program_dir.h"

@@ -1,8 +1,8 @@
-#include "analyzer/capture_engine.h"
+#include "analyzer/capture/capture_engine.h"
 
-#include "analyzer/string_table.h"
-#include "analyzer/text_functions.h"
-#include "analyzer/trz_doc.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
+#include "analyzer/document/trz_doc.h"
 #include "platform/mfc/dialogs.h"
 
 #include <algorithm>

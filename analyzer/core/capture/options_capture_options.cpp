@@ -1,6 +1,6 @@
-#include "analyzer/options_capture_options.h"
+#include "analyzer/capture/options_capture_options.h"
 
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 namespace analyzer {
 

@@ -1,6 +1,6 @@
-#include "analyzer/port_threads.h"
+#include "analyzer/capture/port_threads.h"
 
-#include "analyzer/string_table.h"
+#include "analyzer/common/string_table.h"
 
 #include <condition_variable>
 #include <cstdio>

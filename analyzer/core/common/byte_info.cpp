@@ -1,5 +1,5 @@
-#include "analyzer/event_code.h"
-#include "analyzer/text_functions.h"
+#include "analyzer/common/event_code.h"
+#include "analyzer/common/text_functions.h"
 
 #include <cstdio>
 

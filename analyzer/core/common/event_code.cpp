@@ -1,4 +1,4 @@
-#include "analyzer/event_code.h"
+#include "analyzer/common/event_code.h"
 
 #include <array>
 

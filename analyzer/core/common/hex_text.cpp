@@ -1,4 +1,4 @@
-#include "analyzer/text_functions.h"
+#include "analyzer/common/text_functions.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "analyzer/string_table.h"
+#include "analyzer/common/string_table.h"
 
 #include <algorithm>
 #include <array>

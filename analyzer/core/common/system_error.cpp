@@ -1,5 +1,5 @@
-#include "analyzer/string_table.h"
-#include "analyzer/text_functions.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
 
 #include <cstdio>
 #include <cstring>

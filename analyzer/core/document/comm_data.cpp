@@ -1,4 +1,4 @@
-#include "analyzer/comm_data.h"
+#include "analyzer/document/comm_data.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "analyzer/options_store_options.h"
+#include "analyzer/document/options_store_options.h"
 
 #include <limits>
 
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 namespace analyzer {
 namespace {

@@ -1,10 +1,10 @@
-#include "analyzer/trz_doc.h"
+#include "analyzer/document/trz_doc.h"
 
-#include "analyzer/string_table.h"
-#include "analyzer/text_functions.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
 #include "platform/files/replace_file.h"
 #include "platform/mfc/dialogs.h"
-#include "plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_progress.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "analyzer/option.h"
+#include "analyzer/options/option.h"
 
-#include "analyzer/option_ids.h"
-#include "analyzer/string_table.h"
+#include "analyzer/options/option_ids.h"
+#include "analyzer/common/string_table.h"
 
 namespace analyzer {
 

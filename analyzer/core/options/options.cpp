@@ -1,9 +1,9 @@
-#include "analyzer/options.h"
+#include "analyzer/options/options.h"
 
 #include <array>
 
-#include "analyzer/special_options.h"
-#include "analyzer/string_table.h"
+#include "analyzer/options/special_options.h"
+#include "analyzer/common/string_table.h"
 
 namespace analyzer {
 namespace {

@@ -1,4 +1,4 @@
-#include "analyzer/serial_port_probe.h"
+#include "analyzer/options/serial_port_probe.h"
 
 #include <string>
 

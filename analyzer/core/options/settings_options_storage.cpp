@@ -1,4 +1,4 @@
-#include "analyzer/settings_options_storage.h"
+#include "analyzer/options/settings_options_storage.h"
 
 namespace analyzer {
 

@@ -1,9 +1,9 @@
-#include "analyzer/special_options.h"
+#include "analyzer/options/special_options.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "analyzer/string_table.h"
+#include "analyzer/common/string_table.h"
 
 namespace analyzer {
 namespace {

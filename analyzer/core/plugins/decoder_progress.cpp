@@ -1,4 +1,4 @@
-#include "plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_progress.h"
 
 namespace trz::plugins {
 namespace {

@@ -1,9 +1,9 @@
-#include "plugins/decoder_run.h"
+#include "analyzer/plugins/decoder_run.h"
 
 #include <algorithm>
 
-#include "plugins/decoder_progress.h"
-#include "plugins/filter_library.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/filter_library.h"
 #include "trz_filter.h"
 
 namespace trz::plugins {

@@ -1,4 +1,4 @@
-#include "plugins/decoder_store_run.h"
+#include "analyzer/plugins/decoder_store_run.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "plugins/filter_catalog.h"
+#include "analyzer/plugins/filter_catalog.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "plugins/filter_library.h"
+#include "analyzer/plugins/filter_library.h"
 #include "platform/paths/program_dir.h"
 #include "trz_filter.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/filter_library.h"
+#include "analyzer/plugins/filter_library.h"
 
 #include <dlfcn.h>
 

@@ -4,7 +4,7 @@
 
 #include "dvq/protocol/field.h"
 #include "dvq/protocol/frame.h"
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 namespace dvq::protocol {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 namespace dvq::protocol {
 

@@ -1,4 +1,4 @@
-#include "dvq/link/polling_list.h"
+#include "dvq/thread/polling_list.h"
 
 #include "dvq/protocol/commands.h"
 

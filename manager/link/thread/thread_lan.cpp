@@ -1,10 +1,10 @@
-#include "dvq/link/thread_lan.h"
+#include "dvq/thread/thread_lan.h"
 
-#include "dvq/link/polling_list.h"
+#include "dvq/thread/polling_list.h"
 
 #include "dvq/protocol/command_reply.h"
 #include "dvq/protocol/commands.h"
-#include "platform/cp1252.h"
+#include "platform/text/cp1252.h"
 
 #include <exception>
 

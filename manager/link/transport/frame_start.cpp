@@ -1,4 +1,4 @@
-#include "dvq/link/frame_start.h"
+#include "dvq/transport/frame_start.h"
 
 namespace dvq::link {
 

@@ -1,4 +1,4 @@
-#include "dvq/link/link.h"
+#include "dvq/transport/link.h"
 
 namespace dvq::link {
 

@@ -1,6 +1,6 @@
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 
 namespace dvq::link {
 

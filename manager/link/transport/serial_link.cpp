@@ -1,6 +1,6 @@
-#include "dvq/link/serial_link.h"
+#include "dvq/transport/serial_link.h"
 
-#include "dvq/link/frame_start.h"
+#include "dvq/transport/frame_start.h"
 
 #include "platform/paths/com_map.h"
 

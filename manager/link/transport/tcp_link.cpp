@@ -1,6 +1,6 @@
-#include "dvq/link/tcp_link.h"
+#include "dvq/transport/tcp_link.h"
 
-#include "dvq/link/frame_start.h"
+#include "dvq/transport/frame_start.h"
 
 namespace dvq::link {
 

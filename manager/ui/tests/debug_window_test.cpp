@@ -1,6 +1,6 @@
 #include "debug_window.h"
 
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 #include "platform/vcl/clock.h"
 #include "testing/pty_pair.h"
 

@@ -2,7 +2,7 @@
 #include "program_version.h"
 #include "ui_test_support.h"
 
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 #include "platform/settings/store.h"
 #include "platform/vcl/clock.h"
 #include "testing/scoped_env.h"

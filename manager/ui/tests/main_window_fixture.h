@@ -9,7 +9,7 @@
 #include "qstring_printer.h"
 #include "progress_dialog.h"
 
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 #include "platform/vcl/clock.h"
 
 #include <gtest/gtest.h>

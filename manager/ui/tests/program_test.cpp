@@ -10,7 +10,7 @@
 #include "simulator.h"
 
 #include "dvq/protocol/frame.h"
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 

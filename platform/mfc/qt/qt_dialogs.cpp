@@ -1,4 +1,4 @@
-#include "platform/mfc/qt_dialogs.h"
+#include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/mfc/qt_messages.h"
+#include "platform/mfc/qt/qt_messages.h"
 
 namespace platform::mfc {
 

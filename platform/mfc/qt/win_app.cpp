@@ -1,4 +1,4 @@
-#include "platform/mfc/win_app.h"
+#include "platform/mfc/qt/win_app.h"
 
 #include "platform/mfc/dialogs.h"
 

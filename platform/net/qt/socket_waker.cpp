@@ -1,4 +1,4 @@
-#include "platform/net/socket_waker.h"
+#include "platform/net/qt/socket_waker.h"
 
 #include <QSocketNotifier>
 

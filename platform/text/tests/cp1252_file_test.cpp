@@ -1,5 +1,5 @@
-#include "platform/cp1252.h"
-#include "platform/cp1252_file.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/cp1252_file.h"
 
 #include "testing/scoped_env.h"
 

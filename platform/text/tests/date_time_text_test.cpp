@@ -1,4 +1,4 @@
-#include "platform/date_time_text.h"
+#include "platform/text/date_time_text.h"
 
 #include "testing/scoped_env.h"
 

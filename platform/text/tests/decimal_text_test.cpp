@@ -1,5 +1,5 @@
-#include "platform/decimal_text.h"
-#include "platform/date_time_text.h"
+#include "platform/text/decimal_text.h"
+#include "platform/text/date_time_text.h"
 
 #include "testing/scoped_env.h"
 

@@ -1,4 +1,4 @@
-#include "platform/strict_number.h"
+#include "platform/text/strict_number.h"
 
 #include <gtest/gtest.h>
 

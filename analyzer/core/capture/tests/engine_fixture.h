@@ -1,8 +1,8 @@
 #pragma once
 // A capture engine on a fake frame, fake options and manual timers; the
 // port is whatever the test's factory makes.
-#include "analyzer/capture_engine.h"
-#include "analyzer/trz_doc.h"
+#include "analyzer/capture/capture_engine.h"
+#include "analyzer/document/trz_doc.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/com_map.h"
 #include "platform/serial/fake_port.h"

@@ -1,4 +1,4 @@
-#include "analyzer/packet_queue.h"
+#include "analyzer/capture/packet_queue.h"
 
 #include <gtest/gtest.h>
 

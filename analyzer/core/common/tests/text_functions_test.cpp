@@ -1,6 +1,6 @@
-#include "analyzer/event_code.h"
-#include "analyzer/string_table.h"
-#include "analyzer/text_functions.h"
+#include "analyzer/common/event_code.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analyzer/timestamp.h"
+#include "analyzer/common/timestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analyzer/comm_data.h"
+#include "analyzer/document/comm_data.h"
 #include "fixed_store_options.h"
 
 #include <gtest/gtest.h>

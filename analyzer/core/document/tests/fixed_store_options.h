@@ -1,5 +1,5 @@
 #pragma once
-#include "analyzer/store_options.h"
+#include "analyzer/document/store_options.h"
 
 // Store options held as plain values, changed by the test at will.
 struct FixedStoreOptions : analyzer::StoreOptions {

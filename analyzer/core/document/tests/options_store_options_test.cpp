@@ -1,5 +1,5 @@
-#include "analyzer/comm_data.h"
-#include "analyzer/options_store_options.h"
+#include "analyzer/document/comm_data.h"
+#include "analyzer/document/options_store_options.h"
 
 #include <gtest/gtest.h>
 

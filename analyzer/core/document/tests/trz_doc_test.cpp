@@ -1,7 +1,7 @@
-#include "analyzer/trz_doc.h"
+#include "analyzer/document/trz_doc.h"
 #include "fixed_store_options.h"
 #include "platform/mfc/scripted_dialogs.h"
-#include "plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_progress.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>

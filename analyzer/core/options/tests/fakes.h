@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the options' surroundings: an in-memory settings section
 // that keeps value types apart, and scriptable ports and plug-in lists.
-#include "analyzer/options_environment.h"
+#include "analyzer/options/options_environment.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,6 @@
-#include "analyzer/options.h"
-#include "analyzer/serial_port_probe.h"
-#include "analyzer/settings_options_storage.h"
+#include "analyzer/options/options.h"
+#include "analyzer/options/serial_port_probe.h"
+#include "analyzer/options/settings_options_storage.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 

@@ -1,4 +1,4 @@
-#include "analyzer/options.h"
+#include "analyzer/options/options.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "decoder_frame/checksums.h"
-#include "plugins/decoder_progress.h"
-#include "plugins/decoder_run.h"
-#include "plugins/filter_library.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_run.h"
+#include "analyzer/plugins/filter_library.h"
 #include "trz_filter.h"
 
 namespace trz::plugins {

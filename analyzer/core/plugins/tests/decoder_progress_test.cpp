@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugins/decoder_progress.h"
-#include "plugins/decoder_run.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_run.h"
 
 namespace trz::plugins {
 namespace {

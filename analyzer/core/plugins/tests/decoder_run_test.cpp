@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugins/decoder_run.h"
+#include "analyzer/plugins/decoder_run.h"
 
 namespace trz::plugins {
 namespace {

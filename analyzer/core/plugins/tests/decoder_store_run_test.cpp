@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugins/decoder_store_run.h"
+#include "analyzer/plugins/decoder_store_run.h"
 
 namespace trz::plugins {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "plugins/filter_catalog.h"
+#include "analyzer/plugins/filter_catalog.h"
 #include "testing/scoped_env.h"
 
 extern "C" int PluginHeaderBuildsAsC(void);

@@ -1,8 +1,8 @@
 #pragma once
 // A main window that records what the link thread tells it. Every call comes
 // on the user-interface thread, where the tests read it.
-#include "dvq/link/link_window.h"
-#include "dvq/link/thread_lan.h"
+#include "dvq/thread/link_window.h"
+#include "dvq/thread/thread_lan.h"
 
 #include <functional>
 #include <string>

@@ -1,13 +1,13 @@
-#include "dvq/link/thread_lan.h"
+#include "dvq/thread/thread_lan.h"
 
 #include "fake_link_clock.h"
 #include "recording_window.h"
 #include "simulator.h"
 
-#include "dvq/link/polling_list.h"
+#include "dvq/thread/polling_list.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
-#include "platform/cp1252.h"
+#include "platform/text/cp1252.h"
 #include "platform/serial/fake_port.h"
 #include "platform/serial/termios_port.h"
 #include "testing/pty_pair.h"

@@ -1,4 +1,4 @@
-#include "dvq/link/link.h"
+#include "dvq/transport/link.h"
 
 #include "fake_link_clock.h"
 

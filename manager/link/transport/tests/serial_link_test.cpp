@@ -1,4 +1,4 @@
-#include "dvq/link/serial_link.h"
+#include "dvq/transport/serial_link.h"
 
 #include "fake_link_clock.h"
 

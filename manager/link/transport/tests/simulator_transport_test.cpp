@@ -1,6 +1,6 @@
 // The link against the controller simulator, over TCP on 127.0.0.1 and over
 // its pseudo-terminal reached through the COM map, once per fault switch.
-#include "dvq/link/link.h"
+#include "dvq/transport/link.h"
 
 #include "simulator.h"
 

@@ -1,4 +1,4 @@
-#include "dvq/link/tcp_link.h"
+#include "dvq/transport/tcp_link.h"
 
 #include "platform/net/tcp_server.h"
 #include "platform/vcl/clock.h"

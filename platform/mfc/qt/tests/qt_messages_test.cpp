@@ -1,5 +1,5 @@
-#include "platform/mfc/qt_dialogs.h"
-#include "platform/mfc/qt_messages.h"
+#include "platform/mfc/qt/qt_dialogs.h"
+#include "platform/mfc/qt/qt_messages.h"
 
 #include "testing/pty_pair.h"
 

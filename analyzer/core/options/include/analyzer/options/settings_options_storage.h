@@ -4,7 +4,7 @@
 // strings; a value of the other type reads as absent.
 #include <string>
 
-#include "analyzer/options_environment.h"
+#include "analyzer/options/options_environment.h"
 #include "platform/settings/store.h"
 
 namespace analyzer {

@@ -10,7 +10,7 @@
 //
 // No count and no end record: the number of bytes follows from the length.
 // Rows are not stored; the store rebuilds them from the options.
-#include "analyzer/comm_data.h"
+#include "analyzer/document/comm_data.h"
 #include "platform/mfc/document.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analyzer/data_attr.h"
+#include "analyzer/common/data_attr.h"
 
 namespace analyzer {
 

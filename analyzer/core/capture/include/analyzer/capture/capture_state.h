@@ -2,7 +2,7 @@
 // What the capture engine shares with the rest of the program; the
 // application object holds one. The worker threads touch only the queues,
 // the line-error accumulator and the connected flag.
-#include "analyzer/packet_queue.h"
+#include "analyzer/capture/packet_queue.h"
 
 #include <atomic>
 #include <cstdint>

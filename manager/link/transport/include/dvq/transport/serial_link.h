@@ -2,7 +2,7 @@
 // The serial half of the controller link: 9600 baud, 8 data bits, no parity,
 // 1 stop bit, DTR on, RTS off, no flow control. The reply is read one byte at
 // a time until its ")" or the time-out.
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 
 #include "platform/serial/port.h"
 #include "platform/vcl/clock.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "analyzer/data_attr.h"
-#include "analyzer/store_options.h"
-#include "analyzer/timestamp.h"
+#include "analyzer/common/data_attr.h"
+#include "analyzer/document/store_options.h"
+#include "analyzer/common/timestamp.h"
 
 namespace analyzer {
 

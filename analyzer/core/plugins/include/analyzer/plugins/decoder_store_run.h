@@ -3,8 +3,8 @@
 // filter" command makes it: from the selection of one store into a new one.
 #include <string>
 
-#include "analyzer/comm_data.h"
-#include "plugins/decoder_run.h"
+#include "analyzer/document/comm_data.h"
+#include "analyzer/plugins/decoder_run.h"
 
 namespace trz::plugins {
 

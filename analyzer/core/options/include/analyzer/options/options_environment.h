@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/app_state.h"
+#include "analyzer/common/app_state.h"
 
 namespace analyzer {
 

@@ -3,10 +3,10 @@
 // between the line and the capture document. Its operations run on the
 // user-interface thread; the port's worker threads hand data over through
 // the packet queues and a posted message.
-#include "analyzer/capture_frame.h"
-#include "analyzer/capture_options.h"
-#include "analyzer/capture_state.h"
-#include "analyzer/port_threads.h"
+#include "analyzer/capture/capture_frame.h"
+#include "analyzer/capture/capture_options.h"
+#include "analyzer/capture/capture_state.h"
+#include "analyzer/capture/port_threads.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
 #include "platform/serial/clock.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/filter_catalog.h"
+#include "analyzer/plugins/filter_catalog.h"
 
 namespace trz::plugins {
 

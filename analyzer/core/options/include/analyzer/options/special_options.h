@@ -1,7 +1,7 @@
 #pragma once
 // The options whose choices or texts depend on more than their own table:
 // the connection type, the data bits, the ports and the plug-in choices.
-#include "analyzer/option.h"
+#include "analyzer/options/option.h"
 
 namespace analyzer {
 

@@ -10,8 +10,8 @@
 // while they run; setters only set what the loop reads at the start of a
 // turn; a conversation from the user-interface thread runs only while this
 // thread is suspended (Suspend returns once it is parked between turns).
-#include "dvq/link/link.h"
-#include "dvq/link/link_window.h"
+#include "dvq/transport/link.h"
+#include "dvq/thread/link_window.h"
 
 #include "dvq/protocol/identification.h"
 #include "dvq/protocol/status.h"

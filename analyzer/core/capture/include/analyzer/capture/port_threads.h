@@ -2,7 +2,7 @@
 // The reader/status thread and the writer thread of an open serial port.
 // Each holds the port while it runs, so the port stays open until the last
 // of them has left, whoever asked to close it.
-#include "analyzer/capture_state.h"
+#include "analyzer/capture/capture_state.h"
 #include "platform/mfc/messages.h"
 #include "platform/serial/port.h"
 

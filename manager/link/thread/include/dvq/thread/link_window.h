@@ -2,7 +2,7 @@
 // What the link thread asks of the main window. Every call comes on the
 // user-interface thread, while the link thread waits. Texts are UTF-8, except
 // the terminal lines, which carry the controller's 8-bit bytes.
-#include "dvq/link/data_com.h"
+#include "dvq/transport/data_com.h"
 
 #include "dvq/protocol/identification.h"
 #include "dvq/protocol/parse_table.h"

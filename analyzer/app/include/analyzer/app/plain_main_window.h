@@ -3,11 +3,11 @@
 // tab per capture document showing its rows as hexadecimal bytes, a
 // Status/Error list, the File commands and Connect. It hosts the capture
 // engine: the engine's messages and timers arrive here.
-#include "analyzer/capture_engine.h"
-#include "analyzer/options_capture_options.h"
+#include "analyzer/capture/capture_engine.h"
+#include "analyzer/capture/options_capture_options.h"
 #include "platform/mfc/command.h"
 #include "platform/mfc/document.h"
-#include "platform/mfc/qt_messages.h"
+#include "platform/mfc/qt/qt_messages.h"
 
 #include <QMainWindow>
 

@@ -2,7 +2,7 @@
 // The ports the "Port" option offers in the serial mode: each COM name whose
 // device (through the COM map) opens now. The monitor drivers are reported
 // closed: watching ports through them is the monitor control's to answer.
-#include "analyzer/options_environment.h"
+#include "analyzer/options/options_environment.h"
 
 namespace analyzer {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/options_environment.h"
+#include "analyzer/options/options_environment.h"
 
 namespace analyzer {
 

@@ -6,10 +6,10 @@
 // Exchanges are never concurrent because of who calls, not because of a lock:
 // the link thread between its turns, the user-interface thread inside them or
 // while the thread is suspended.
-#include "dvq/link/data_com.h"
-#include "dvq/link/link_trace.h"
-#include "dvq/link/serial_link.h"
-#include "dvq/link/tcp_link.h"
+#include "dvq/transport/data_com.h"
+#include "dvq/transport/link_trace.h"
+#include "dvq/transport/serial_link.h"
+#include "dvq/transport/tcp_link.h"
 
 #include <atomic>
 #include <cstdint>

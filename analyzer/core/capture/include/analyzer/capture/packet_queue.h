@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "analyzer/data_attr.h"
-#include "analyzer/timestamp.h"
+#include "analyzer/common/data_attr.h"
+#include "analyzer/common/timestamp.h"
 
 namespace analyzer {
 

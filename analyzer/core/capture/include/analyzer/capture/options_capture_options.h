@@ -1,7 +1,7 @@
 #pragma once
 // The capture engine's options as the program's options give them.
-#include "analyzer/capture_options.h"
-#include "analyzer/options.h"
+#include "analyzer/capture/capture_options.h"
+#include "analyzer/options/options.h"
 
 namespace analyzer {
 

@@ -2,9 +2,9 @@
 // The store options as the program's options and application state give
 // them: "Display width", "Number of bytes/row", "Break", "Character", the
 // views' automatic row width and "Max document size".
-#include "analyzer/app_state.h"
-#include "analyzer/options.h"
-#include "analyzer/store_options.h"
+#include "analyzer/common/app_state.h"
+#include "analyzer/options/options.h"
+#include "analyzer/document/store_options.h"
 
 namespace analyzer {
 

@@ -4,15 +4,15 @@
 // application-wide settings, creates the options, the document template and
 // the main window; it holds what the capture engine, the views and the
 // option pages share.
-#include "analyzer/app_state.h"
-#include "analyzer/capture_state.h"
-#include "analyzer/options.h"
-#include "analyzer/options_store_options.h"
-#include "analyzer/startup_services.h"
-#include "analyzer/trz_doc.h"
+#include "analyzer/common/app_state.h"
+#include "analyzer/capture/capture_state.h"
+#include "analyzer/options/options.h"
+#include "analyzer/document/options_store_options.h"
+#include "analyzer/app/startup_services.h"
+#include "analyzer/document/trz_doc.h"
 #include "platform/mfc/doc_template.h"
-#include "platform/mfc/win_app.h"
-#include "plugins/filter_catalog.h"
+#include "platform/mfc/qt/win_app.h"
+#include "analyzer/plugins/filter_catalog.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analyzer/option.h"
-#include "analyzer/option_ids.h"
-#include "analyzer/options_environment.h"
+#include "analyzer/options/option.h"
+#include "analyzer/options/option_ids.h"
+#include "analyzer/options/options_environment.h"
 
 namespace analyzer {
 

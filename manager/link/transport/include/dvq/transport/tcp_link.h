@@ -1,7 +1,7 @@
 #pragma once
 // The TCP half of the controller link (port 1771): a command goes out as a
 // text line, the reply is read up to its ")".
-#include "dvq/link/link_trace.h"
+#include "dvq/transport/link_trace.h"
 
 #include "platform/net/tcp_connection.h"
 
