@@ -1,4 +1,4 @@
-#include "analyzer/app/plain_main_window.h"
+#include "analyzer/ui/frame/plain_main_window.h"
 #include "analyzer/app/trz_app.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
