@@ -23,6 +23,32 @@ public:
     std::vector<int> values;
 };
 
+// What every Progress promises the file load and save and the decoders:
+// while the user does not cancel, every step goes on, whatever the total (0
+// included) and however far the position runs, and a run may follow a run.
+TEST(ProgressContract, WithoutACancelEveryStepGoesOn)
+{
+    FakeDisplay display;
+    DisplayedProgress displayed(display);
+    NoProgress none;
+    const struct {
+        const char* name;
+        Progress& progress;
+    } implementations[] = {{"NoProgress", none}, {"DisplayedProgress", displayed}};
+    const uint32_t totals[] = {0, 1, 3, 0xFFFFFFFF};
+    const uint32_t positions[] = {0, 1, 2, 3, 4, 0x7FFFFFFF, 0xFFFFFFFF};
+    for (const auto& implementation : implementations) {
+        for (const uint32_t total : totals) {
+            implementation.progress.Start(total);
+            for (const uint32_t position : positions)
+                EXPECT_TRUE(implementation.progress.Step(position))
+                    << implementation.name << " total " << total << " position " << position;
+            implementation.progress.End();
+        }
+    }
+    EXPECT_EQ(display.opened, display.closed);
+}
+
 TEST(DecoderProgress, ScalesToAThousandAndRedrawsOnlyOnChange)
 {
     FakeDisplay display;
