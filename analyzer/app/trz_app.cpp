@@ -1,17 +1,21 @@
 #include "analyzer/app/trz_app.h"
 
+#include "analyzer/app/capture_connection.h"
 #include "analyzer/app/command_line.h"
-#include "analyzer/app/plain_main_window.h"
+#include "analyzer/common/string_table.h"
 #include "analyzer/options/serial_port_probe.h"
 #include "analyzer/options/settings_options_storage.h"
-#include "analyzer/common/string_table.h"
+#include "analyzer/ui/frame/plain_main_window.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
 
+#include <QApplication>
+
 #include <array>
 #include <filesystem>
+#include <iostream>
 
 namespace analyzer {
 
@@ -38,7 +42,7 @@ std::int32_t NumberOrZero(const std::string& text)
 
 // The filter options' choices from the plug-ins found at the start; a
 // decoder already chosen for another slot is not offered again.
-class HostFilterChoices : public FilterCatalog {
+class HostFilterChoices : public FilterChoices {
 public:
     explicit HostFilterChoices(const trz::plugins::FilterCatalog& catalog) : catalog_(catalog) {}
 
@@ -68,7 +72,7 @@ CTrzApp::CTrzApp(StartupServices& services) : CWinApp(LoadResString(kStrAppTitle
 
 CTrzApp::~CTrzApp()
 {
-    frame_.reset();
+    ReleaseMainFrame();
     template_.reset();
     if (options_ == ownedOptions_.get())
         options_ = nullptr;
@@ -116,7 +120,7 @@ bool CTrzApp::InitInstance()
     monitorDevices = services_.OpenMonitorDevices();
     services_.LoadLanguageLibrary();
     services_.ReadNetworkAdapters();
-    filters = trz::plugins::ScanFilterPlugins();
+    filters = services_.ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
     portProbe_ = std::make_unique<SerialPortProbe>();
@@ -133,12 +137,11 @@ bool CTrzApp::InitInstance()
 
     LoadStdProfileSettings(10);
     template_ = std::make_unique<platform::mfc::CDocTemplate>(LoadResString(kStrDocTemplate), [this] {
-        return std::make_unique<CTrzDoc>(*storeOptions_, documentFlags);
+        return std::make_unique<CTrzDoc>(*storeOptions_, documentFlags, documentProgress_);
     });
     template_->SetRecentFileListener([this](const std::string& path) { AddToRecentFileList(path); });
 
-    frame_ = std::make_unique<PlainMainWindow>(*this);
-    SetMainWindow(frame_.get());
+    CreateMainFrame();
     const std::string file = ShellFileArgument(Arguments());
     if (file.empty() ? !OnFileNew() : !OpenDocumentFile(file))
         return false;
@@ -150,6 +153,7 @@ bool CTrzApp::InitInstance()
         frame_->ReportError(LoadResString(kStrTrqmonConnected), false);
     if (!monitorDevices.trzmon && !monitorDevices.trqmon)
         frame_->ReportError(LoadResString(kStrNoDriver), false);
+    ReportRejectedFilters();
 
     ReadAppSettings();
     ChooseWorkspace();
@@ -158,6 +162,63 @@ bool CTrzApp::InitInstance()
     processorClockRate = services_.MeasureProcessorClock();
     ShowFirstRunNotice();
     return true;
+}
+
+void CTrzApp::CreateMainFrame()
+{
+    frame_ = std::make_unique<PlainMainWindow>(*this, *template_);
+    connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_);
+    template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
+    template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
+    frame_->SetCloseQuery([this] { return QueryClose(); });
+    SetCommandChain([this] {
+        std::vector<platform::mfc::CCmdTarget*> chain = frame_->CommandTargets();
+        chain.push_back(connection_.get());
+        chain.push_back(this);
+        return chain;
+    });
+    SetIdleHandler([this] { frame_->UpdateCommands(); });
+    SetMainWindow(frame_.get());
+}
+
+void CTrzApp::ReleaseMainFrame()
+{
+    SetIdleHandler({});
+    SetCommandChain([] { return std::vector<platform::mfc::CCmdTarget*>(); });
+    if (template_) {
+        template_->SetFrameFactory({});
+        template_->SetCloseListener({});
+    }
+    // The engine reports to the frame until it is gone.
+    connection_.reset();
+    frame_.reset();
+}
+
+bool CTrzApp::QueryClose()
+{
+    for (platform::mfc::CDocument* document : template_->GetDocuments())
+        if (!document->SaveModified())
+            return false;
+    connection_->Engine().Disconnect();
+    return true;
+}
+
+void CTrzApp::DocumentClosing(platform::mfc::CDocument& document)
+{
+    if (auto* captureDocument = dynamic_cast<CTrzDoc*>(&document))
+        connection_->Engine().DocumentClosing(*captureDocument);
+    frame_->RemoveDocumentView(document);
+}
+
+// A plug-in that is not offered says why, where the user looks and where
+// whoever installed it looks.
+void CTrzApp::ReportRejectedFilters()
+{
+    for (const trz::plugins::RejectedFilter& rejected : filters.rejected) {
+        const std::string text = trz::plugins::RejectedFilterText(rejected);
+        std::cerr << text << '\n';
+        frame_->ReportError(text, false);
+    }
 }
 
 void CTrzApp::ReadAppSettings()
@@ -251,7 +312,21 @@ CTrzDoc* CTrzApp::OpenCaptureFile(const std::string& path)
     CTrzDoc* document = OnFileNew();
     if (!document || !frame_)
         return document;
-    return frame_->LoadCaptureDocument(path);
+    document = frame_->GetActiveCaptureDoc();
+    if (!document)
+        return nullptr;
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool complete = document->LoadCaptureFile(path);
+        QApplication::restoreOverrideCursor();
+        // Nothing of it could be read: the empty document goes again.
+        if (!complete && document->GetData().GetCount() == 0) {
+            template_->CloseDocument(document);
+            return nullptr;
+        }
+    }
+    frame_->ActivateDocument(*document);
+    return document;
 }
 
 }  // namespace analyzer

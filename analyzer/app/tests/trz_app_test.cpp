@@ -1,5 +1,6 @@
-#include "analyzer/app/plain_main_window.h"
 #include "analyzer/app/trz_app.h"
+#include "analyzer/ui/frame/plain_main_window.h"
+#include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/program_dir.h"
@@ -28,12 +29,19 @@ public:
         workspace = path;
         workspaceIsNew = isNew;
     }
+    trz::plugins::FilterCatalog ScanFilterPlugins() override
+    {
+        trz::plugins::FilterCatalog catalog = StartupServices::ScanFilterPlugins();
+        catalog.rejected.insert(catalog.rejected.end(), rejected.begin(), rejected.end());
+        return catalog;
+    }
 
     std::optional<SystemVersion> version = SystemVersion{true, 10, 0};
     MonitorDevices devices;
     std::string calls;
     std::string workspace;
     bool workspaceIsNew = false;
+    std::vector<trz::plugins::RejectedFilter> rejected;
 };
 
 class AppStart : public ::testing::Test {
@@ -128,6 +136,22 @@ TEST_F(AppStart, WithMonitorDevicesTheStatusListNamesThem)
                                         "Info - Connected to device driver TRQMON"}));
     EXPECT_TRUE(dialogs_.messages().empty());
     EXPECT_EQ(Settings("Settings").QueryDword("First run").value_or(7), 0u);
+}
+
+TEST_F(AppStart, PlugInsLeftOutAreToldInTheStatusListAndOnStandardError)
+{
+    services_.rejected = {{"filters/old.so", "interface version 0x00000003, not 4"},
+                          {"filters/bad.so", "/opt/TRZ/filters/bad.so: invalid ELF header"}};
+    const std::vector<std::string> lines = {
+        "Error    -   Filter filters/old.so not loaded: interface version 0x00000003, not 4",
+        "Error    -   Filter filters/bad.so not loaded: /opt/TRZ/filters/bad.so: invalid ELF header"};
+    CTrzApp app(services_);
+    ::testing::internal::CaptureStderr();
+    Start(app);
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.GetMainFrame()->StatusLines(),
+              (std::vector<std::string>{"Info - Can not find any device driver.", lines[0], lines[1]}));
+    EXPECT_NE(standardError.find(lines[0] + "\n" + lines[1] + "\n"), std::string::npos) << standardError;
 }
 
 TEST_F(AppStart, SettingsAreReadAsTheirTextsSay)
@@ -238,6 +262,36 @@ TEST_F(AppStart, TheWorkspaceIsTheSettingElseATestFileFoundHereElseANewOne)
         EXPECT_EQ(services.workspace, c.path) << c.name;
         EXPECT_EQ(services.workspaceIsNew, c.isNew) << c.name;
     }
+}
+
+TEST_F(AppStart, ConnectIsOfferedThroughTheCommandChain)
+{
+    CTrzApp app(services_);
+    Start(app);
+    const platform::mfc::CCmdUI connect = app.UpdateCommand(ID_CONNECT);
+    ASSERT_TRUE(connect.text().has_value());
+    EXPECT_EQ(*connect.text(), "&Connect\tF4");
+    EXPECT_EQ(connect.checked(), std::optional<bool>(false));
+    EXPECT_EQ(connect.enabled(), std::optional<bool>(true));
+}
+
+TEST_F(AppStart, ClosingTheWindowAsksForChangesFirstAndCancelKeepsItOpen)
+{
+    CTrzApp app(services_);
+    Start(app);
+    // The end of the message loop closed the window; it shows again.
+    app.GetMainFrame()->show();
+    const std::size_t before = dialogs_.messages().size();
+    const std::uint8_t byte = 'A';
+    app.GetMainFrame()->GetActiveCaptureDoc()->AddData(&byte, 0, 0, 0, 1);
+    dialogs_.answerNextMessage(platform::mfc::IDCANCEL);
+    EXPECT_FALSE(app.GetMainFrame()->close());
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    dialogs_.answerNextMessage(platform::mfc::IDNO);
+    EXPECT_TRUE(app.GetMainFrame()->close());
+    const std::vector<std::string> messages = dialogs_.messages();
+    const std::vector<std::string> asked(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to Untitled1?", "Save changes to Untitled1?"}));
 }
 
 TEST_F(AppStart, AShellFileThatCannotBeReadFailsTheStart)

@@ -15,12 +15,9 @@ using platform::serial::Status;
 
 namespace {
 
-constexpr int kStrDisconnect = 119;
-constexpr int kStrConnect = 120;
 constexpr int kStrClearingDtr = 147;
 constexpr int kStrClearingBreak = 151;
 constexpr int kStrCanNotOpenPort = 158;
-constexpr int kStrDocumentFull = 324;
 
 constexpr std::size_t kMonitorBufferSize = 65523;
 constexpr auto kMonitorReadBudget = std::chrono::milliseconds(500);
@@ -124,7 +121,7 @@ void CaptureEngine::ReportPortFailure(const std::string& text, const Status& sta
 
 std::string CaptureEngine::ConnectMenuText() const
 {
-    return LoadResString(IsConnected() ? kStrDisconnect : kStrConnect);
+    return LoadResString(IsConnected() ? ids::kDisconnect : ids::kConnect);
 }
 
 CTrzDoc* CaptureEngine::TakeCaptureDocument()
@@ -310,7 +307,7 @@ void CaptureEngine::OnMessage(const platform::mfc::Message& message)
 void CaptureEngine::EndOnFullDocument()
 {
     Disconnect();
-    platform::mfc::AfxMessageBox(LoadResString(kStrDocumentFull), platform::mfc::MB_ICONWARNING);
+    platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull), platform::mfc::MB_ICONWARNING);
 }
 
 void CaptureEngine::OnCommData()

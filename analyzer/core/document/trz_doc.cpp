@@ -4,7 +4,6 @@
 #include "analyzer/common/text_functions.h"
 #include "platform/files/replace_file.h"
 #include "platform/mfc/dialogs.h"
-#include "analyzer/plugins/decoder_progress.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +18,6 @@ namespace {
 
 constexpr std::uint8_t kTimeMarker = 0xFF;
 constexpr int kStrCouldNotReadFile = 251;
-constexpr int kStrDocumentFull = 324;
 
 void ShowFileError(int error, const std::string& path)
 {
@@ -72,8 +70,8 @@ Timestamp GetTime(const std::uint8_t* in)
 
 }  // namespace
 
-CTrzDoc::CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags)
-    : flags_(flags), store_(std::make_unique<CCommData>(true, storeOptions))
+CTrzDoc::CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags, trz::plugins::Progress& progress)
+    : flags_(flags), progress_(progress), store_(std::make_unique<CCommData>(true, storeOptions))
 {
 }
 
@@ -113,7 +111,7 @@ void CTrzDoc::Serialize()
 bool CTrzDoc::SaveCaptureFile(const std::string& path)
 {
     const std::int32_t count = store_->GetCount();
-    trz::plugins::ProgressStart(static_cast<std::uint32_t>(count));
+    progress_.Start(static_cast<std::uint32_t>(count));
 
     // A store keeps its times from its first timed byte on, also when it
     // has been emptied since: such a file is the marker alone.
@@ -136,7 +134,7 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
             store_->GetTime(i, time);
             PutTime(file, time);
         }
-        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(i))) {
+        if (!progress_.Step(static_cast<std::uint32_t>(i))) {
             ok = false;
             break;
         }
@@ -152,7 +150,7 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
     }
     if (ok)
         SetModifiedFlag(false);
-    trz::plugins::ProgressEnd();
+    progress_.End();
     return ok;
 }
 
@@ -165,7 +163,7 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
         return false;
     }
     const std::size_t length = file.size();
-    trz::plugins::ProgressStart(static_cast<std::uint32_t>(length));
+    progress_.Start(static_cast<std::uint32_t>(length));
 
     const bool timed = length >= 2 && file[0] == kTimeMarker && file[1] == kTimeMarker;
     const std::size_t recordSize = timed ? 10 : 2;
@@ -183,16 +181,16 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
         const Timestamp time = timed ? GetTime(&file[offset + 2]) : 0;
         offset += recordSize;
         if (!store_->AddByte(byte, attribute, TimestampLow(time), TimestampHigh(time))) {
-            platform::mfc::AfxMessageBox(LoadResString(kStrDocumentFull), platform::mfc::MB_ICONWARNING);
+            platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull), platform::mfc::MB_ICONWARNING);
             complete = false;
             break;
         }
-        if (!trz::plugins::ProgressStep(static_cast<std::uint32_t>(offset))) {
+        if (!progress_.Step(static_cast<std::uint32_t>(offset))) {
             complete = offset >= length;
             break;
         }
     }
-    trz::plugins::ProgressEnd();
+    progress_.End();
     UpdateAllViews(nullptr, HINT_NEW_DATA);
     if (complete)
         SetPathName(path);

@@ -190,7 +190,7 @@ COptionFilter::COptionFilter(const OptionDefinition& definition, const OptionsEn
 
 std::vector<std::string> COptionFilter::Names()
 {
-    FilterCatalog* filters = Environment().filters;
+    FilterChoices* filters = Environment().filters;
     return filters ? filters->DecoderNames(slot_) : std::vector<std::string>{};
 }
 
@@ -202,7 +202,7 @@ CInlineFilter::CInlineFilter(const OptionDefinition& definition, const OptionsEn
 
 std::vector<std::string> CInlineFilter::Names()
 {
-    FilterCatalog* filters = Environment().filters;
+    FilterChoices* filters = Environment().filters;
     return filters ? filters->InlineNames() : std::vector<std::string>{};
 }
 

@@ -3,45 +3,48 @@
 namespace trz::plugins {
 namespace {
 
-ProgressDisplay* g_display = nullptr;
-uint32_t g_total = 1;
-int g_shown = -1;
+// Set only while a run has its plug-ins loaded.
+Progress* g_bound = nullptr;
 
 }  // namespace
 
-ActiveProgress::ActiveProgress(ProgressDisplay& display) : previous_(g_display) { g_display = &display; }
-ActiveProgress::~ActiveProgress() { g_display = previous_; }
-
-void ProgressStart(uint32_t total)
+void DisplayedProgress::Start(uint32_t total)
 {
-    g_total = total == 0 ? 1 : total;
-    g_shown = 0;
-    if (g_display != nullptr) {
-        g_display->open();
-        g_display->setValue(0);
-    }
+    total_ = total == 0 ? 1 : total;
+    shown_ = 0;
+    display_.open();
+    display_.setValue(0);
 }
 
 // A plug-in calls this for every unit it decodes; the display is touched
 // only when the shown value changes.
-TrzBool ProgressStep(uint32_t position)
+bool DisplayedProgress::Step(uint32_t position)
 {
-    const int value = static_cast<int>(uint64_t(position) * 1000 / g_total);
-    if (value == g_shown)
+    const int value = static_cast<int>(uint64_t(position) * 1000 / total_);
+    if (value == shown_)
         return true;
-    g_shown = value;
-    if (g_display == nullptr)
-        return true;
-    g_display->setValue(value);
-    if (g_display->escapeHeld() && g_display->confirmCancel())
-        return false;
-    return true;
+    shown_ = value;
+    display_.setValue(value);
+    return !(display_.escapeHeld() && display_.confirmCancel());
 }
+
+void DisplayedProgress::End() { display_.close(); }
+
+ProgressBinding::ProgressBinding(Progress& progress) : previous_(g_bound) { g_bound = &progress; }
+ProgressBinding::~ProgressBinding() { g_bound = previous_; }
+
+void ProgressStart(uint32_t total)
+{
+    if (g_bound != nullptr)
+        g_bound->Start(total);
+}
+
+TrzBool ProgressStep(uint32_t position) { return g_bound == nullptr || g_bound->Step(position); }
 
 void ProgressEnd()
 {
-    if (g_display != nullptr)
-        g_display->close();
+    if (g_bound != nullptr)
+        g_bound->End();
 }
 
 }  // namespace trz::plugins

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "analyzer/plugins/decoder_progress.h"
 #include "analyzer/plugins/filter_library.h"
 #include "trz_filter.h"
 
@@ -20,8 +19,9 @@ struct Slot {
 DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
                             const std::array<std::string, kDecoderSlots>& slotNames,
                             std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
-                            uint32_t end, uint32_t infoLevel, std::string caption)
+                            uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress)
 {
+    const ProgressBinding binding(progress);
     DecoderRunResult result;
     // Declared before the input copies: the libraries, which own the
     // outputs, go last.

@@ -8,7 +8,7 @@ namespace trz::plugins {
 StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
                           const std::array<std::string, kDecoderSlots>& slotNames, const analyzer::CCommData& source,
                           analyzer::CCommData& target, int32_t start, int32_t end, uint32_t infoLevel,
-                          std::string caption)
+                          std::string caption, Progress& progress)
 {
     const int32_t size = source.GetCount();
     int32_t first = 0, count = size;
@@ -21,7 +21,7 @@ StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& progr
     if (count > 0 && !source.CopyDataAndAttrs(first, data.data(), attrs.data(), count))
         return {false, std::move(caption), {}};
 
-    auto run = RunFilters(catalog, programDir, slotNames, data, attrs, 0, 0, infoLevel, std::move(caption));
+    auto run = RunFilters(catalog, programDir, slotNames, data, attrs, 0, 0, infoLevel, std::move(caption), progress);
     if (run.ok) {
         target.LoadBytes(run.data.data(), run.attrs.data(), static_cast<int32_t>(run.data.size()));
         target.RebuildRows();

@@ -1,6 +1,7 @@
 #include "analyzer/plugins/filter_catalog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -29,19 +30,41 @@ void InsertSorted(Lists lists, const std::string& name, const std::string& path)
     lists.paths.insert(lists.paths.begin() + index, path);
 }
 
-// The plug-in writes into a buffer whose size it is not told; only a name
-// terminated inside it is taken.
-std::string QueryName(const FilterLibrary& library)
+// What a library answers when it is asked for its version and name; a
+// library that cannot be listed answers why instead.
+struct Answer {
+    uint32_t version = 0;
+    std::string name;
+    std::string rejection;
+};
+
+Answer Examine(const FilterLibrary& library)
 {
+    if (!library.loaded())
+        return {0, {}, library.error()};
+    const auto getVersion = library.symbol<decltype(&GetInterfaceVersion)>("GetInterfaceVersion");
+    if (getVersion == nullptr)
+        return {0, {}, "no GetInterfaceVersion"};
+    const uint32_t version = getVersion();
+    if ((version & 0x7FFF) != FILTER_INTERFACE_VERSION) {
+        char text[64];
+        std::snprintf(text, sizeof text, "interface version 0x%08X, not %u", unsigned(version),
+                      unsigned(FILTER_INTERFACE_VERSION));
+        return {version, {}, text};
+    }
     const auto getName = library.symbol<decltype(&GetUIName)>("GetUIName");
     if (getName == nullptr)
-        return {};
+        return {version, {}, "no GetUIName"};
+    // The plug-in writes into a buffer whose size it is not told; only a
+    // name terminated inside it is taken.
     char buffer[FILTER_UI_NAME_SIZE] = {};
     getName(buffer);
     const size_t length = strnlen(buffer, sizeof buffer);
     if (length == sizeof buffer)
-        return {};
-    return std::string(buffer, length);
+        return {version, {}, "name without a terminating zero"};
+    if (length == 0)
+        return {version, {}, "empty name"};
+    return {version, std::string(buffer, length), {}};
 }
 
 std::string PathFromName(const std::vector<std::string>& names, const std::vector<std::string>& paths,
@@ -80,20 +103,14 @@ FilterCatalog ScanFilterPlugins(const std::string& programDir)
 
     for (const auto& file : files) {
         const std::string path = std::string(kFiltersFolder) + "/" + file;
-        FilterLibrary library(ResolveFilterPath(programDir, path));
-        if (!library.loaded())
-            continue;
-        const auto getVersion = library.symbol<decltype(&GetInterfaceVersion)>("GetInterfaceVersion");
-        const uint32_t version = getVersion != nullptr ? getVersion() : 0;
-        if ((version & 0x7FFF) != FILTER_INTERFACE_VERSION)
-            continue;
-        const std::string name = QueryName(library);
-        if (name.empty())
-            continue;
-        if (version & FILTER_INLINE_FLAG)
-            InsertSorted({catalog.inlineNames, catalog.inlinePaths}, name, path);
+        const FilterLibrary library(ResolveFilterPath(programDir, path));
+        Answer answer = Examine(library);
+        if (!answer.rejection.empty())
+            catalog.rejected.push_back({path, std::move(answer.rejection)});
+        else if (answer.version & FILTER_INLINE_FLAG)
+            InsertSorted({catalog.inlineNames, catalog.inlinePaths}, answer.name, path);
         else
-            InsertSorted({catalog.decoderNames, catalog.decoderPaths}, name, path);
+            InsertSorted({catalog.decoderNames, catalog.decoderPaths}, answer.name, path);
     }
     catalog.decoderNames.insert(catalog.decoderNames.begin(), kNoFilter);
     catalog.decoderPaths.insert(catalog.decoderPaths.begin(), std::string());
@@ -103,6 +120,11 @@ FilterCatalog ScanFilterPlugins(const std::string& programDir)
 }
 
 FilterCatalog ScanFilterPlugins() { return ScanFilterPlugins(platform::paths::ProgramDir().value_or("")); }
+
+std::string RejectedFilterText(const RejectedFilter& filter)
+{
+    return "Error    -   Filter " + filter.path + " not loaded: " + filter.reason;
+}
 
 std::string FilterPathFromName(const FilterCatalog& catalog, const std::string& name)
 {

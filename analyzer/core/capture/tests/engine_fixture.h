@@ -26,7 +26,7 @@ public:
     CTrzDoc* GetActiveCaptureDoc() override { return active; }
     CTrzDoc* NewCaptureDoc() override
     {
-        docs.push_back(std::make_unique<CTrzDoc>(options_, flags));
+        docs.push_back(std::make_unique<CTrzDoc>(options_, flags, progress_));
         active = docs.back().get();
         return active;
     }
@@ -55,6 +55,7 @@ public:
 
 private:
     const StoreOptions& options_;
+    trz::plugins::NoProgress progress_;
     mutable std::mutex mutex_;
     std::vector<std::string> reports_;
 };

@@ -48,16 +48,34 @@ std::vector<Record> Records(const CTrzDoc& doc)
     return records;
 }
 
+// The user presses Esc and confirms once the display reaches `at` per
+// mille; never while `at` is above 1000.
+class CancelAt : public trz::plugins::ProgressDisplay {
+public:
+    void open() override {}
+    void setValue(int value) override { value_ = value; }
+    void close() override {}
+    bool escapeHeld() override { return value_ >= at; }
+    bool confirmCancel() override { return true; }
+
+    int at = 1001;
+    trz::plugins::DisplayedProgress progress{*this};
+
+private:
+    int value_ = 0;
+};
+
 class CaptureFile : public ::testing::Test {
 protected:
     CTrzDoc& NewDoc()
     {
-        docs_.push_back(std::make_unique<CTrzDoc>(options_, flags_));
+        docs_.push_back(std::make_unique<CTrzDoc>(options_, flags_, cancel_.progress));
         return *docs_.back();
     }
 
     FixedStoreOptions options_;
     DocumentFlags flags_;
+    CancelAt cancel_;
     ScriptedDialogs dialogs_;
     testing_support::TempDir dir_;
     std::vector<std::unique_ptr<CTrzDoc>> docs_;
@@ -176,25 +194,9 @@ TEST_F(CaptureFile, ALoadBeyondTheDocumentLimitStopsWithOneMessage)
     EXPECT_EQ(doc.GetPathName(), "");
 }
 
-// The user presses Esc and confirms once the display reaches `at` per mille.
-class CancelAt : public trz::plugins::ProgressDisplay {
-public:
-    explicit CancelAt(int at) : at_(at), active_(*this) {}
-    void open() override {}
-    void setValue(int value) override { value_ = value; }
-    void close() override {}
-    bool escapeHeld() override { return value_ >= at_; }
-    bool confirmCancel() override { return true; }
-
-private:
-    int at_;
-    int value_ = 0;
-    trz::plugins::ActiveProgress active_;
-};
-
 TEST_F(CaptureFile, ACancelledLoadKeepsWhatWasReadWithoutThePath)
 {
-    CancelAt cancel(500);
+    cancel_.at = 500;
     CTrzDoc& doc = NewDoc();
     EXPECT_FALSE(doc.LoadCaptureFile(Golden("untimed.hex")));
     EXPECT_EQ(doc.GetData().GetCount(), 2);
@@ -208,10 +210,9 @@ TEST_F(CaptureFile, ASaveThatFailsOrIsCancelledLeavesTheOldFile)
     writeFile(path, "old");
     CTrzDoc& doc = NewDoc();
     doc.AddData(Bytes("ABC"), 0, 0, 0, 3);
-    {
-        CancelAt cancel(1);
-        EXPECT_FALSE(doc.SaveCaptureFile(path));
-    }
+    cancel_.at = 1;
+    EXPECT_FALSE(doc.SaveCaptureFile(path));
+    cancel_.at = 1001;
     EXPECT_EQ(readFile(path), "old");
     EXPECT_TRUE(doc.IsModified());
 
@@ -235,7 +236,8 @@ TEST(CaptureDocument, ADocumentAtItsLimitRefusesDataAndStaysUnmodified)
     FixedStoreOptions options;
     options.maxDocumentSize = 0;
     DocumentFlags flags;
-    CTrzDoc doc(options, flags);
+    trz::plugins::NoProgress progress;
+    CTrzDoc doc(options, flags, progress);
     EXPECT_FALSE(doc.AddData(Bytes("A"), 0, 0, 0, 1));
     EXPECT_FALSE(doc.IsModified());
 }
@@ -246,7 +248,8 @@ TEST(CaptureDocument, ABlockThatFitsOnlyInPartKeepsItsFirstBytesAsAChange)
     options.maxDocumentSize = 3;
     DocumentFlags flags;
     ScriptedDialogs dialogs;
-    CTrzDoc doc(options, flags);
+    trz::plugins::NoProgress progress;
+    CTrzDoc doc(options, flags, progress);
     EXPECT_FALSE(doc.AddData(Bytes("ABCD"), 0, 0, 0, 0)) << "length 0 takes the text up to its end";
     EXPECT_EQ(doc.GetData().GetCount(), 3);
     EXPECT_TRUE(doc.IsModified());
@@ -259,7 +262,8 @@ TEST(CaptureDocument, NoQuestionOnClosingWhenTheSettingSaysSo)
     FixedStoreOptions options;
     DocumentFlags flags;
     ScriptedDialogs dialogs;
-    CTrzDoc doc(options, flags);
+    trz::plugins::NoProgress progress;
+    CTrzDoc doc(options, flags, progress);
     doc.AddData(Bytes("A"), 0, 0, 0, 1);
     flags.noQuestionSaveDocument = true;
     EXPECT_TRUE(doc.SaveModified());
@@ -271,7 +275,8 @@ TEST(CaptureDocument, SwappingTheStoreHandsTheOldOneToTheCaller)
 {
     FixedStoreOptions options;
     DocumentFlags flags;
-    CTrzDoc doc(options, flags);
+    trz::plugins::NoProgress progress;
+    CTrzDoc doc(options, flags, progress);
     doc.AddData(Bytes("AB"), 0, 0, 0, 2);
     auto replacement = std::make_unique<CCommData>(true, options);
     replacement->AddByte('Z', 0, 0, 0);

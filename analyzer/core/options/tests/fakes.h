@@ -52,7 +52,7 @@ struct FakePorts : analyzer::PortProbe {
     }
 };
 
-struct FakeFilters : analyzer::FilterCatalog {
+struct FakeFilters : analyzer::FilterChoices {
     std::vector<std::string> decoders, inlines;
     std::vector<std::string> DecoderNames(int) override { return decoders; }
     std::vector<std::string> InlineNames() override { return inlines; }

@@ -106,8 +106,9 @@ TEST(DecoderPlugins, ChainUnwrapsLayerByLayer)
     const auto catalog = ScanFilterPlugins(TRZ_PROGRAM_DIR);
     const auto data = Capture();
     const std::vector<uint8_t> attrs(data.size(), 0x01);
+    NoProgress progress;
     const auto r = RunFilters(catalog, TRZ_PROGRAM_DIR, {"PPP", "TCP/UDP/IP", "Modbus TCP", "None"}, data, attrs, 0, 0,
-                              0, "capture");
+                              0, "capture", progress);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(std::string(r.data.begin(), r.data.end()),
               "Read multiple registers (FC3) Unit ID: 1 address: 0 count: 10 ");
@@ -125,10 +126,11 @@ struct YesToCancel : ProgressDisplay {
 TEST(DecoderPlugins, CancelEndsWithAbortedAndStillSucceeds)
 {
     YesToCancel display;
-    ActiveProgress active(display);
+    DisplayedProgress progress(display);
     const auto catalog = ScanFilterPlugins(TRZ_PROGRAM_DIR);
     const std::vector<uint8_t> data{'a', 'b', 'c'}, attrs{1, 1, 1};
-    const auto r = RunFilters(catalog, TRZ_PROGRAM_DIR, {"Velden", "None", "None", "None"}, data, attrs, 0, 0, 0, "");
+    const auto r =
+        RunFilters(catalog, TRZ_PROGRAM_DIR, {"Velden", "None", "None", "None"}, data, attrs, 0, 0, 0, "", progress);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "a* Aborted");
     EXPECT_EQ(r.attrs[1], 0x0A);
@@ -146,7 +148,9 @@ TEST(DecoderPlugins, OnePlugInInTwoSlotsRunsOnce)
 {
     const auto catalog = ScanFilterPlugins(TRZ_PROGRAM_DIR);
     const std::vector<uint8_t> data(3000, 'k'), attrs(3000, 0);
-    const auto r = RunFilters(catalog, TRZ_PROGRAM_DIR, {"Velden", "Velden", "None", "None"}, data, attrs, 0, 0, 0, "");
+    NoProgress progress;
+    const auto r =
+        RunFilters(catalog, TRZ_PROGRAM_DIR, {"Velden", "Velden", "None", "None"}, data, attrs, 0, 0, 0, "", progress);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.data, data);
     EXPECT_EQ(r.caption, " + Velden ");

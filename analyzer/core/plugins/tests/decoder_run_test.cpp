@@ -11,11 +11,12 @@ class DecoderRun : public ::testing::Test {
 protected:
     DecoderRunResult run(const Slots& slots, uint32_t start = 0, uint32_t end = 0, uint32_t level = 2)
     {
-        return RunFilters(catalog_, FAKE_PROGRAM_DIR, slots, data_, attrs_, start, end, level, "doc");
+        return RunFilters(catalog_, FAKE_PROGRAM_DIR, slots, data_, attrs_, start, end, level, "doc", progress_);
     }
     static std::string Text(const DecoderRunResult& r) { return {r.data.begin(), r.data.end()}; }
 
     FilterCatalog catalog_ = ScanFilterPlugins(FAKE_PROGRAM_DIR);
+    NoProgress progress_;
     std::vector<uint8_t> data_{'x', 'y', 'z', 'w'};
     std::vector<uint8_t> attrs_{1, 0, 8, 1};
 };

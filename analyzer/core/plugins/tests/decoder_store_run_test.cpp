@@ -28,10 +28,11 @@ protected:
     }
     StoreRunResult run(const std::array<std::string, kDecoderSlots>& slots, int32_t start, int32_t end)
     {
-        return RunFilters(catalog_, FAKE_PROGRAM_DIR, slots, source_, target_, start, end, 1, "doc");
+        return RunFilters(catalog_, FAKE_PROGRAM_DIR, slots, source_, target_, start, end, 1, "doc", progress_);
     }
 
     FilterCatalog catalog_ = ScanFilterPlugins(FAKE_PROGRAM_DIR);
+    NoProgress progress_;
     Options options_;
     analyzer::CCommData source_{false, options_};
     analyzer::CCommData target_{true, options_};

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "analyzer/plugins/filter_catalog.h"
+#include "analyzer/plugins/filter_library.h"
 #include "testing/scoped_env.h"
 
 extern "C" int PluginHeaderBuildsAsC(void);
@@ -30,6 +31,51 @@ TEST(ScanFilterPlugins, ListsDecodersAndInlineFiltersByNameWithNoneFirst)
     EXPECT_EQ(catalog.inlinePaths, (Names{"", "filters/inline.so"}));
 }
 
+TEST(ScanFilterPlugins, KeepsWhyEachLeftOutLibraryWasRefused)
+{
+    const auto catalog = ScanFilterPlugins(FAKE_PROGRAM_DIR);
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"filters/broken.so", nullptr},  // the loader's own words
+        {"filters/emptyname.so", "empty name"},
+        {"filters/five.so", "interface version 0x00000005, not 4"},
+        {"filters/noname.so", "no GetUIName"},
+        {"filters/noversion.so", "no GetInterfaceVersion"},
+        {"filters/unterminated.so", "name without a terminating zero"},
+    };
+    ASSERT_EQ(catalog.rejected.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& rejected = catalog.rejected[i];
+        EXPECT_EQ(rejected.path, cases[i].path);
+        if (cases[i].reason != nullptr) {
+            EXPECT_EQ(rejected.reason, cases[i].reason) << rejected.path;
+        } else {
+            // dlerror() names the file and what is wrong with it.
+            const std::string file = std::string(FAKE_PROGRAM_DIR) + "/filters/broken.so";
+            EXPECT_EQ(rejected.reason.rfind(file + ": ", 0), 0u) << rejected.reason;
+            EXPECT_GT(rejected.reason.size(), file.size() + 2) << rejected.reason;
+        }
+    }
+    EXPECT_EQ(RejectedFilterText(catalog.rejected[2]),
+              "Error    -   Filter filters/five.so not loaded: interface version 0x00000005, not 4");
+}
+
+TEST(FilterLibrary, SaysWhyItDidNotLoad)
+{
+    const FilterLibrary relative("filters/upper.so");
+    EXPECT_FALSE(relative.loaded());
+    EXPECT_EQ(relative.error(), "not an absolute path: filters/upper.so");
+    const std::string missing = std::string(FAKE_PROGRAM_DIR) + "/filters/absent.so";
+    const FilterLibrary absent(missing);
+    EXPECT_FALSE(absent.loaded());
+    EXPECT_NE(absent.error().find("absent.so"), std::string::npos) << absent.error();
+    const FilterLibrary upper(std::string(FAKE_PROGRAM_DIR) + "/filters/upper.so");
+    EXPECT_TRUE(upper.loaded());
+    EXPECT_EQ(upper.error(), "");
+}
+
 // The folder beside the program is searched, whatever the current folder.
 TEST(ScanFilterPlugins, IgnoresTheCurrentFolder)
 {
@@ -45,6 +91,7 @@ TEST(ScanFilterPlugins, IgnoresTheCurrentFolder)
     for (const auto& catalog : {besideAnEmptyProgram, withoutAProgramFolder}) {
         EXPECT_EQ(catalog.decoderNames, Names{"None"});
         EXPECT_EQ(catalog.inlineNames, Names{"None"});
+        EXPECT_TRUE(catalog.rejected.empty());
     }
 }
 

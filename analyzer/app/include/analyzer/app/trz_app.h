@@ -1,18 +1,19 @@
 #pragma once
 // CTrzApp: the analyzer's application object. Its start checks the
 // platform, acts on the driver words of the command line, reads the
-// application-wide settings, creates the options, the document template and
-// the main window; it holds what the capture engine, the views and the
-// option pages share.
-#include "analyzer/common/app_state.h"
-#include "analyzer/capture/capture_state.h"
-#include "analyzer/options/options.h"
-#include "analyzer/document/options_store_options.h"
+// application-wide settings, creates the options, the document template,
+// the main window and the capture connection, and wires them together; it
+// holds what the capture engine, the views and the option pages share.
+#include "analyzer/app/options_store_options.h"
 #include "analyzer/app/startup_services.h"
+#include "analyzer/capture/capture_state.h"
+#include "analyzer/common/app_state.h"
 #include "analyzer/document/trz_doc.h"
+#include "analyzer/options/options.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/filter_catalog.h"
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/qt/win_app.h"
-#include "analyzer/plugins/filter_catalog.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,7 @@
 
 namespace analyzer {
 
+class CaptureConnection;
 class PlainMainWindow;
 
 // COLORREF: 0x00BBGGRR.
@@ -55,6 +57,7 @@ public:
 
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
     PlainMainWindow* GetMainFrame() const { return frame_.get(); }
+    CaptureConnection* GetConnection() const { return connection_.get(); }
 
     // Shared state.
     CaptureState capture;
@@ -76,6 +79,12 @@ public:
 private:
     bool CheckPlatform();
     bool ExecuteDriverWord();
+    void CreateMainFrame();
+    void ReleaseMainFrame();
+    // Whether every document agreed to close; then the line is released.
+    bool QueryClose();
+    void DocumentClosing(platform::mfc::CDocument& document);
+    void ReportRejectedFilters();
     void ReadAppSettings();
     void ChooseWorkspace();
     void ReadColours();
@@ -86,11 +95,14 @@ private:
     static COptions* options_;
     std::unique_ptr<OptionsStorage> optionsStorage_;
     std::unique_ptr<PortProbe> portProbe_;
-    std::unique_ptr<FilterCatalog> filterChoices_;
+    std::unique_ptr<FilterChoices> filterChoices_;
     std::unique_ptr<COptions> ownedOptions_;
     std::unique_ptr<COptionsStoreOptions> storeOptions_;
+    // No progress display exists yet: capture files load and save unseen.
+    trz::plugins::NoProgress documentProgress_;
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
     std::unique_ptr<PlainMainWindow> frame_;
+    std::unique_ptr<CaptureConnection> connection_;
 };
 
 }  // namespace analyzer

@@ -11,6 +11,7 @@
 // No count and no end record: the number of bytes follows from the length.
 // Rows are not stored; the store rebuilds them from the options.
 #include "analyzer/document/comm_data.h"
+#include "analyzer/plugins/decoder_progress.h"
 #include "platform/mfc/document.h"
 
 #include <memory>
@@ -31,8 +32,10 @@ public:
     // Update hints the views understand.
     enum Hint { HINT_ALL = 0, HINT_LAYOUT = 1, HINT_FONT = 2, HINT_FORMAT = 3, HINT_NEW_DATA = 4 };
 
-    // Both references must outlive the document; they are read at each use.
-    CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags);
+    // The references must outlive the document; the options and flags are
+    // read at each use. Loading and saving a capture file show their
+    // progress on progress, which can cancel them.
+    CTrzDoc(const StoreOptions& storeOptions, const DocumentFlags& flags, trz::plugins::Progress& progress);
     ~CTrzDoc() override;
 
     CCommData& GetData() { return *store_; }
@@ -68,6 +71,7 @@ public:
 
 private:
     const DocumentFlags& flags_;
+    trz::plugins::Progress& progress_;
     std::unique_ptr<CCommData> store_;
     bool connected_ = false;
 };

@@ -42,9 +42,9 @@ public:
 
 // The plug-in names the filter options choose from; each list starts with
 // the "None" entry when there is anything to choose.
-class FilterCatalog {
+class FilterChoices {
 public:
-    virtual ~FilterCatalog() = default;
+    virtual ~FilterChoices() = default;
     virtual std::vector<std::string> DecoderNames(int slot) = 0;  // slot 1..4
     virtual std::vector<std::string> InlineNames() = 0;
 };
@@ -53,7 +53,7 @@ struct OptionsEnvironment {
     OptionsStorage* storage = nullptr;
     const SharedAppState* app = nullptr;
     PortProbe* ports = nullptr;
-    FilterCatalog* filters = nullptr;
+    FilterChoices* filters = nullptr;
     // A message box with an OK button.
     std::function<void(const std::string&)> showMessage;
     // "Type" was chosen by its text; the frame shows or hides its serial

@@ -1,12 +1,30 @@
 #pragma once
-// The host's progress functions that decoder plug-ins call during a run. They
-// drive the progress display that is active at the time, which the window
-// side supplies.
+// Progress of the long operations: a decoder run and a capture file's load
+// or save. The operation is handed a Progress; the window side supplies the
+// display that shows it.
 #include <cstdint>
 
 #include "trz_filter.h"
 
 namespace trz::plugins {
+
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // A total of 0 counts as 1.
+    virtual void Start(uint32_t total) = 0;
+    // Called for every unit done; false when the user cancelled.
+    virtual bool Step(uint32_t position) = 0;
+    virtual void End() = 0;
+};
+
+// Shows nothing and never cancels.
+class NoProgress final : public Progress {
+public:
+    void Start(uint32_t) override {}
+    bool Step(uint32_t) override { return true; }
+    void End() override {}
+};
 
 class ProgressDisplay {
 public:
@@ -20,20 +38,36 @@ public:
     virtual bool confirmCancel() = 0;
 };
 
-// Makes display the one the progress functions drive, for its lifetime.
-class ActiveProgress {
+// Progress in thousandths of the total on a display, which is touched only
+// when the shown value changes; Esc held asks whether to cancel.
+class DisplayedProgress final : public Progress {
 public:
-    explicit ActiveProgress(ProgressDisplay& display);
-    ~ActiveProgress();
-    ActiveProgress(const ActiveProgress&) = delete;
-    ActiveProgress& operator=(const ActiveProgress&) = delete;
+    explicit DisplayedProgress(ProgressDisplay& display) : display_(display) {}
+    void Start(uint32_t total) override;
+    bool Step(uint32_t position) override;
+    void End() override;
 
 private:
-    ProgressDisplay* previous_;
+    ProgressDisplay& display_;
+    uint32_t total_ = 1;
+    int shown_ = -1;
 };
 
-// Plain functions for the plug-ins. Without an active display they count
-// silently and never cancel.
+// The plug-ins' progress functions take no context, so a run binds its
+// Progress to them while the plug-ins are loaded. Without a binding they
+// show nothing and never cancel.
+class ProgressBinding {
+public:
+    explicit ProgressBinding(Progress& progress);
+    ~ProgressBinding();
+    ProgressBinding(const ProgressBinding&) = delete;
+    ProgressBinding& operator=(const ProgressBinding&) = delete;
+
+private:
+    Progress* previous_;
+};
+
+// The functions handed to the plug-ins through SetCallbackProgressAddr.
 void ProgressStart(uint32_t total);
 TrzBool ProgressStep(uint32_t position);
 void ProgressEnd();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/plugins/decoder_progress.h"
 #include "analyzer/plugins/filter_catalog.h"
 
 namespace trz::plugins {
@@ -23,7 +24,8 @@ struct DecoderRunResult {
 };
 
 // Loads the decoders named for the four slots afresh from the program's
-// "filters" folder, hands them the progress functions, and passes the bytes
+// "filters" folder, hands them the progress functions, which drive progress
+// for the run, and passes the bytes
 // from start to end - 1 (all of them when start == end) with their
 // attributes through the slots in turn: a slot that succeeds feeds the next,
 // one that answers false is passed over. The plug-ins are unloaded before it
@@ -31,6 +33,6 @@ struct DecoderRunResult {
 DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
                             const std::array<std::string, kDecoderSlots>& slotNames,
                             std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
-                            uint32_t end, uint32_t infoLevel, std::string caption);
+                            uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress);
 
 }  // namespace trz::plugins

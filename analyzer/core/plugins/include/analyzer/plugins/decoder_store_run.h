@@ -21,6 +21,6 @@ struct StoreRunResult {
 StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
                           const std::array<std::string, kDecoderSlots>& slotNames, const analyzer::CCommData& source,
                           analyzer::CCommData& target, int32_t start, int32_t end, uint32_t infoLevel,
-                          std::string caption);
+                          std::string caption, Progress& progress);
 
 }  // namespace trz::plugins

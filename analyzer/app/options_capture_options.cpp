@@ -1,4 +1,4 @@
-#include "analyzer/capture/options_capture_options.h"
+#include "analyzer/app/options_capture_options.h"
 
 #include "platform/text/strict_number.h"
 

@@ -1,18 +1,22 @@
 #pragma once
 // The analyzer's main window until the full main frame takes its place: one
 // tab per capture document showing its rows as hexadecimal bytes, a
-// Status/Error list, the File commands and Connect. It hosts the capture
-// engine: the engine's messages and timers arrive here.
-#include "analyzer/capture/capture_engine.h"
-#include "analyzer/capture/options_capture_options.h"
+// Status/Error list, and the File and Communication menus. It shows what the
+// capture engine reports; the program wires the engine, the command chain
+// and the idle update to it.
+#include "analyzer/capture/capture_frame.h"
 #include "platform/mfc/command.h"
+#include "platform/mfc/doc_template.h"
 #include "platform/mfc/document.h"
-#include "platform/mfc/qt/qt_messages.h"
+#include "platform/mfc/qt/win_app.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -21,22 +25,29 @@ class QTabWidget;
 
 namespace analyzer {
 
-class CTrzApp;
 class HexRowsView;
 
 class PlainMainWindow : public QMainWindow, public platform::mfc::CCmdTarget, public CaptureFrame {
 public:
-    explicit PlainMainWindow(CTrzApp& app);
+    // app: routes and updates the menu commands. documents: makes the
+    // documents this window shows. Both must outlive the window.
+    PlainMainWindow(platform::mfc::CWinApp& app, platform::mfc::CDocTemplate& documents);
     ~PlainMainWindow() override;
 
     // Makes the view and tab of a new document.
     bool CreateDocumentView(platform::mfc::CDocument& document);
+    // Takes the view and tab of a closing document away.
+    void RemoveDocumentView(platform::mfc::CDocument& document);
     void ActivateDocument(platform::mfc::CDocument& document);
-    // Loads a capture file into the active document; none when nothing of
-    // it could be read, and the empty document is closed again.
-    CTrzDoc* LoadCaptureDocument(const std::string& path);
 
-    CaptureEngine& Engine() { return *engine_; }
+    // The active view and its document, then the window: the front of the
+    // command chain.
+    std::vector<platform::mfc::CCmdTarget*> CommandTargets();
+    // Brings the menu items' enabled, checked and text states up to date.
+    void UpdateCommands();
+    // Asked when the window is about to close; false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
+
     // The lines of the Status/Error list, oldest first.
     std::vector<std::string> StatusLines() const;
 
@@ -56,19 +67,14 @@ protected:
 
 private:
     QAction* AddCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key = {});
-    void UpdateCommands();
-    void DocumentClosing(platform::mfc::CDocument& document);
 
-    CTrzApp& app_;
+    platform::mfc::CWinApp& app_;
+    platform::mfc::CDocTemplate& documents_;
     QTabWidget* tabs_;
     QListWidget* status_;
     std::map<unsigned, QAction*> actions_;
     std::map<platform::mfc::CDocument*, std::unique_ptr<HexRowsView>> views_;
-    platform::mfc::QtMessageWindow messages_;
-    platform::mfc::QtTimers timers_;
-    platform::serial::SteadyClock clock_;
-    std::unique_ptr<COptionsCaptureOptions> captureOptions_;
-    std::unique_ptr<CaptureEngine> engine_;
+    std::function<bool()> closeQuery_;
 };
 
 }  // namespace analyzer

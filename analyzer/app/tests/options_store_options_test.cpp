@@ -1,5 +1,5 @@
 #include "analyzer/document/comm_data.h"
-#include "analyzer/document/options_store_options.h"
+#include "analyzer/app/options_store_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analyzer/document/options_store_options.h"
+#include "analyzer/app/options_store_options.h"
 
 #include <limits>
 

@@ -1,13 +1,10 @@
-#include "analyzer/app/plain_main_window.h"
+#include "analyzer/ui/frame/plain_main_window.h"
 
-#include "analyzer/app/hex_rows_view.h"
 #include "analyzer/common/string_table.h"
-#include "analyzer/app/trz_app.h"
-#include "platform/paths/com_map.h"
-#include "platform/serial/termios_port.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/ui/views/hex_rows_view.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMenuBar>
@@ -19,18 +16,12 @@ namespace analyzer {
 
 namespace {
 
-constexpr unsigned ID_CONNECT = 32775;
 constexpr int kStrTitle = 128;
 
 }  // namespace
 
-PlainMainWindow::PlainMainWindow(CTrzApp& app)
-    : app_(app),
-      tabs_(new QTabWidget),
-      status_(new QListWidget),
-      messages_([this](const platform::mfc::Message& m) { engine_->OnMessage(m); }),
-      timers_([this](unsigned id) { engine_->OnTimer(id); }),
-      captureOptions_(std::make_unique<COptionsCaptureOptions>(*CTrzApp::Options()))
+PlainMainWindow::PlainMainWindow(platform::mfc::CWinApp& app, platform::mfc::CDocTemplate& documents)
+    : app_(app), documents_(documents), tabs_(new QTabWidget), status_(new QListWidget)
 {
     setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
     auto* splitter = new QSplitter(Qt::Vertical);
@@ -39,18 +30,6 @@ PlainMainWindow::PlainMainWindow(CTrzApp& app)
     splitter->setStretchFactor(0, 4);
     setCentralWidget(splitter);
     resize(800, 600);
-
-    engine_ = std::make_unique<CaptureEngine>(CaptureEngine::Environment{
-        app.capture, *this, *captureOptions_, messages_, timers_,
-        [] { return std::make_shared<platform::serial::TermiosPort>(); },
-        [](const std::string& name, std::string& device) {
-            auto path = platform::paths::ComDevicePath(name);
-            if (!path.ok())
-                return false;
-            device = path.value();
-            return true;
-        },
-        clock_});
 
     QMenu* file = menuBar()->addMenu("&File");
     AddCommand(file, "&New", platform::mfc::ID_FILE_NEW, QKeySequence::New);
@@ -61,48 +40,16 @@ PlainMainWindow::PlainMainWindow(CTrzApp& app)
     file->addSeparator();
     AddCommand(file, "E&xit", platform::mfc::ID_APP_EXIT);
     QMenu* connection = menuBar()->addMenu("&Communication");
-    AddCommand(connection, QString::fromStdString(LoadResString(120)), ID_CONNECT, Qt::Key_F4)->setCheckable(true);
+    AddCommand(connection, QString::fromStdString(LoadResString(ids::kConnect)), ID_CONNECT, Qt::Key_F4)
+        ->setCheckable(true);
 
-    OnCommand(ID_CONNECT, [this] { engine_->OnConnect(); });
-    OnUpdateCommand(ID_CONNECT, [this](platform::mfc::CCmdUI& ui) {
-        ui.SetText(engine_->ConnectMenuText());
-        ui.SetCheck(engine_->IsConnected());
-        ui.Enable(true);
-    });
     OnCommand(platform::mfc::ID_APP_EXIT, [this] { close(); });
-
-    platform::mfc::CDocTemplate* docTemplate = app.GetDocTemplate();
-    docTemplate->SetFrameFactory([this](platform::mfc::CDocument& d) { return CreateDocumentView(d); });
-    docTemplate->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { UpdateCommands(); });
-
-    app.SetCommandChain([this] {
-        std::vector<platform::mfc::CCmdTarget*> chain;
-        auto* view = dynamic_cast<HexRowsView*>(tabs_->currentWidget());
-        if (view) {
-            chain.push_back(view);
-            chain.push_back(view->GetDocument());
-        }
-        chain.push_back(this);
-        chain.push_back(&app_);
-        return chain;
-    });
-    app.SetIdleHandler([this] { UpdateCommands(); });
-
-    timers_.SetTimer(TIMER_POLL, kPollPeriod);
 }
 
 PlainMainWindow::~PlainMainWindow()
 {
-    app_.SetIdleHandler({});
-    app_.SetCommandChain([] { return std::vector<platform::mfc::CCmdTarget*>(); });
     tabs_->disconnect(this);
-    timers_.KillTimer(TIMER_POLL);
-    engine_.reset();
-    if (platform::mfc::CDocTemplate* docTemplate = app_.GetDocTemplate()) {
-        docTemplate->SetFrameFactory({});
-        docTemplate->SetCloseListener({});
-    }
     for (auto& [document, view] : views_)
         document->RemoveView(view.get());
     views_.clear();
@@ -130,6 +77,17 @@ void PlainMainWindow::UpdateCommands()
     }
 }
 
+std::vector<platform::mfc::CCmdTarget*> PlainMainWindow::CommandTargets()
+{
+    std::vector<platform::mfc::CCmdTarget*> targets;
+    if (auto* view = dynamic_cast<HexRowsView*>(tabs_->currentWidget())) {
+        targets.push_back(view);
+        targets.push_back(view->GetDocument());
+    }
+    targets.push_back(this);
+    return targets;
+}
+
 bool PlainMainWindow::CreateDocumentView(platform::mfc::CDocument& document)
 {
     auto view = std::make_unique<HexRowsView>([this] { RefreshConnectionViews(); });
@@ -140,17 +98,8 @@ bool PlainMainWindow::CreateDocumentView(platform::mfc::CDocument& document)
     return true;
 }
 
-void PlainMainWindow::ActivateDocument(platform::mfc::CDocument& document)
+void PlainMainWindow::RemoveDocumentView(platform::mfc::CDocument& document)
 {
-    const auto it = views_.find(&document);
-    if (it != views_.end())
-        tabs_->setCurrentWidget(it->second.get());
-}
-
-void PlainMainWindow::DocumentClosing(platform::mfc::CDocument& document)
-{
-    if (auto* capture = dynamic_cast<CTrzDoc*>(&document))
-        engine_->DocumentClosing(*capture);
     const auto it = views_.find(&document);
     if (it == views_.end())
         return;
@@ -159,22 +108,11 @@ void PlainMainWindow::DocumentClosing(platform::mfc::CDocument& document)
     views_.erase(it);
 }
 
-CTrzDoc* PlainMainWindow::LoadCaptureDocument(const std::string& path)
+void PlainMainWindow::ActivateDocument(platform::mfc::CDocument& document)
 {
-    CTrzDoc* document = GetActiveCaptureDoc();
-    if (!document)
-        return nullptr;
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool complete = document->LoadCaptureFile(path);
-        QApplication::restoreOverrideCursor();
-        if (!complete && document->GetData().GetCount() == 0) {
-            app_.GetDocTemplate()->CloseDocument(document);
-            return nullptr;
-        }
-    }
-    ActivateDocument(*document);
-    return document;
+    const auto it = views_.find(&document);
+    if (it != views_.end())
+        tabs_->setCurrentWidget(it->second.get());
 }
 
 std::vector<std::string> PlainMainWindow::StatusLines() const
@@ -204,7 +142,7 @@ CTrzDoc* PlainMainWindow::GetActiveCaptureDoc()
 
 CTrzDoc* PlainMainWindow::NewCaptureDoc()
 {
-    return app_.OnFileNew();
+    return static_cast<CTrzDoc*>(documents_.OpenNewDocument());
 }
 
 void PlainMainWindow::UpdateCaptureViews(CTrzDoc& document, int hint)
@@ -225,13 +163,10 @@ void PlainMainWindow::RefreshConnectionViews()
 
 void PlainMainWindow::closeEvent(QCloseEvent* event)
 {
-    for (platform::mfc::CDocument* document : app_.GetDocTemplate()->GetDocuments()) {
-        if (!document->SaveModified()) {
-            event->ignore();
-            return;
-        }
+    if (closeQuery_ && !closeQuery_()) {
+        event->ignore();
+        return;
     }
-    engine_->Disconnect();
     event->accept();
 }
 

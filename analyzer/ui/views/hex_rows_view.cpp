@@ -1,4 +1,4 @@
-#include "analyzer/app/hex_rows_view.h"
+#include "analyzer/ui/views/hex_rows_view.h"
 
 #include "analyzer/common/text_functions.h"
 #include "analyzer/document/trz_doc.h"
