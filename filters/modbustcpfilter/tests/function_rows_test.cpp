@@ -1,4 +1,4 @@
-// Every row of the Modbus function table, on each transport: its request,
+// Every row of the Modbus function table, on each transport's framing: its request,
 // its response and an exception after a second request decode to what the
 // row's handlers show, piece by piece, in the order the expectation allows.
 #include <gtest/gtest.h>
@@ -62,23 +62,14 @@ public:
     std::vector<uint8_t> attrs_;
 };
 
+const ModbusRtuFraming kRtu;
+const ModbusTcpFraming kTcp;
+
 struct Transport {
     const char* name;
-    const char* unitLabel;
+    const ModbusFraming* framing;
     std::vector<uint8_t> (*frame)(const std::vector<uint8_t>& pdu);
-    Decoder& (*decoder)();
 };
-
-Decoder& Rtu()
-{
-    static ModbusRtuDecoder decoder;
-    return decoder;
-}
-Decoder& Tcp()
-{
-    static ModbusTcpDecoder decoder;
-    return decoder;
-}
 
 void PrintTo(const Transport& t, std::ostream* os) { *os << t.name; }
 
@@ -87,6 +78,7 @@ class ModbusFunctionRows : public ::testing::TestWithParam<Transport> {};
 TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
 {
     const Transport& t = GetParam();
+    ModbusDecoder decoder(*t.framing);
     for (const modbus::Function& f : modbus::Functions()) {
         SCOPED_TRACE(std::string(f.name));
         const auto request = Pdu(f.code, f.request);
@@ -95,7 +87,7 @@ TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
 
         ExpectedOutput expected;
         const auto show = [&](const modbus::Handler& handler, const std::vector<uint8_t>& pdu) {
-            handler.show({f.name, t.unitLabel, kUnit, pdu.data(), pdu.size()}, expected);
+            handler.show({f.name, t.framing->unitLabel(), kUnit, pdu.data(), pdu.size()}, expected);
         };
         show(f.request, request);
         show(f.response, response);
@@ -103,7 +95,7 @@ TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
         show(modbus::kExceptionResponse, exception);
 
         const auto input = testing::Concat({t.frame(request), t.frame(response), t.frame(request), t.frame(exception)});
-        const auto decoded = testing::Decode(t.decoder(), input, 0, kAttr);
+        const auto decoded = testing::Decode(decoder, input, 0, kAttr);
         ASSERT_TRUE(decoded.ok);
         EXPECT_EQ(decoded.text, expected.text_);
         EXPECT_EQ(decoded.attrs, expected.attrs_);
@@ -111,8 +103,7 @@ TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modbus, ModbusFunctionRows,
-                         ::testing::Values(Transport{"rtu", "station", RtuFrame, Rtu},
-                                           Transport{"tcp", "Unit ID", TcpFrame, Tcp}),
+                         ::testing::Values(Transport{"rtu", &kRtu, RtuFrame}, Transport{"tcp", &kTcp, TcpFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
