@@ -4,7 +4,7 @@
 
 namespace decoders {
 
-bool ModbusRtuFraming::accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame, bool) const
+bool ModbusRtuFraming::accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind, bool) const
 {
     const uint16_t crc = ModbusCrc16(in.data + p, length - 2);
     return in.data[p + length - 2] == (crc & 0xFF) && in.data[p + length - 1] == (crc >> 8);

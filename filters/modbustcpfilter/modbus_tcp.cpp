@@ -16,17 +16,17 @@ bool ModbusTcpFraming::mayStart(const DecoderInput& in, size_t p) const
 // - write multiple coils or registers: a response followed by the next frame
 //   would otherwise pass for a request whose byte count is that frame's
 //   first byte.
-bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                                bool responseExpected) const
 {
     const uint16_t lengthField = in.be16(p + 4);
     const bool statusResponse = responseExpected && in.has(p, 9) && lengthField == 3;
     switch (kind) {
-    case ModbusFrame::ExceptionStatusRequest:
+    case modbus::FrameKind::ExceptionStatusRequest:
         return !statusResponse;
-    case ModbusFrame::ExceptionStatusResponse:
+    case modbus::FrameKind::ExceptionStatusResponse:
         return statusResponse;
-    case ModbusFrame::WriteMultipleRequest:
+    case modbus::FrameKind::WriteMultipleRequest:
         return lengthField == length - 6;
     default:
         return true;

@@ -11,9 +11,9 @@ public:
     size_t headerLength() const override { return 7; }
     size_t trailerLength() const override { return 0; }
     size_t unitOffset() const override { return 6; }
-    const char* unitLabel() const override { return "Unit ID"; }
+    std::string_view unitLabel() const override { return "Unit ID"; }
     bool mayStart(const DecoderInput& in, size_t p) const override;
-    bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+    bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                  bool responseExpected) const override;
 };
 

@@ -10,6 +10,7 @@
 
 #include "decoder_testing.h"
 #include "modbus/modbus_rtu.h"
+#include "modbus_functions/function_table.h"
 #include "modbus_tcp.h"
 
 namespace decoders {
@@ -69,37 +70,16 @@ Exchange RunPeer(const char* mode)
     return exchange;
 }
 
-const char* FunctionText(unsigned fc)
-{
-    switch (fc) {
-    case 1: return "Read Coils (FC1) ";
-    case 2: return "Read input discretes (FC 2) ";
-    case 3: return "Read multiple registers (FC3) ";
-    case 4: return "Read input registers (FC 4) ";
-    case 5: return "Write coil (FC 5) ";
-    case 6: return "Write single register (FC 6) ";
-    case 15: return "Force multiple coils (FC 15) ";
-    case 16: return "Write multiple registers (FC 16) ";
-    }
-    return "?";
-}
-
-const char* ExceptionText(unsigned code)
-{
-    switch (code) {
-    case 1: return "ILLEGAL FUNCTlON (0x01) ";
-    case 2: return "ILLEGAL DATA ADDRESS (0x02) ";
-    case 3: return "ILLEGAL DATA VALUE (0x03) ";
-    }
-    return "?";
-}
-
 // What the decoder must show for one request and its answer, from what the
-// client sent and received.
+// client sent and received. Function and exception names are the table's:
+// what is checked here is what the peer put in the frames.
 std::string Expected(const Op& op, const std::string& unitLabel)
 {
     const unsigned fc = op.at("fc");
-    const std::string head = FunctionText(fc) + unitLabel + ": " + std::to_string(op.at("unit")) + " ";
+    const modbus::Function* function = modbus::FindFunction(uint8_t(fc));
+    if (function == nullptr)
+        return "no function " + std::to_string(fc);
+    const std::string head = std::string(function->name) + unitLabel + ": " + std::to_string(op.at("unit")) + " ";
     const std::string address = "address: " + std::to_string(op.at("address"));
     const std::string addressCount = address + " count: " + (op.has("count") ? std::to_string(op.at("count")) : "") + " ";
     std::string text;
@@ -130,7 +110,7 @@ std::string Expected(const Op& op, const std::string& unitLabel)
         return text + "OK";
     }
     if (op.has("exception"))
-        return text + "Exception: " + ExceptionText(op.at("exception"));
+        return text + "Exception: " + std::string(modbus::ExceptionName(uint8_t(op.at("exception"))));
     if (fc == 1) {
         text += "Data:";
         for (size_t i = 0; i < op.values.size(); ++i)

@@ -2,24 +2,16 @@
 // The Modbus function decoder that the RTU and TCP plug-ins share. Frames are
 // told apart by function code, length and (for RTU) their CRC; whether a
 // request or a response comes next is tracked, because a read request and its
-// response share a function code but not a layout.
+// response share a function code but not a layout. The functions, their
+// layouts and texts are the rows of the Modbus function table.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "decoder_frame/decoder.h"
+#include "modbus_functions/function_table.h"
 
 namespace decoders {
-
-enum class ModbusFrame {
-    ReadRequest,
-    ReadResponse,
-    Exception,
-    WriteSingle,
-    ExceptionStatusRequest,
-    ExceptionStatusResponse,
-    WriteMultipleRequest,
-    WriteMultipleResponse,
-};
 
 // How the function (PDU) is wrapped on one transport.
 class ModbusFraming {
@@ -31,12 +23,12 @@ public:
     // Offset of the station or unit byte from the frame's first byte.
     virtual size_t unitOffset() const = 0;
     // "station" or "Unit ID".
-    virtual const char* unitLabel() const = 0;
+    virtual std::string_view unitLabel() const = 0;
     // Whether a frame may start at p at all; tested before the function code.
     virtual bool mayStart(const DecoderInput& in, size_t p) const = 0;
     // Whether the length bytes at p (already known to lie inside the input)
     // form a frame of that kind.
-    virtual bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+    virtual bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                          bool responseExpected) const = 0;
 };
 
@@ -49,6 +41,18 @@ public:
 private:
     const ModbusFraming& framing_;
     bool responseExpected_ = false;
+};
+
+// The function table's texts in the decoder output: each piece a text of its
+// own, starting with the frame's attribute.
+class ModbusOutputText final : public modbus::TextSink {
+public:
+    ModbusOutputText(FilterOutput& out, uint8_t attr) : out_(out), attr_(attr) {}
+    void piece(std::string_view text) override { out_.AppendOutputText(text, attr_); }
+
+private:
+    FilterOutput& out_;
+    uint8_t attr_;
 };
 
 // Appends "Exception: " and the text of the exception code, both with attr.

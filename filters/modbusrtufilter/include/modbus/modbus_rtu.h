@@ -10,9 +10,9 @@ public:
     size_t headerLength() const override { return 1; }
     size_t trailerLength() const override { return 2; }
     size_t unitOffset() const override { return 0; }
-    const char* unitLabel() const override { return "station"; }
+    std::string_view unitLabel() const override { return "station"; }
     bool mayStart(const DecoderInput&, size_t) const override { return true; }
-    bool accepts(const DecoderInput& in, size_t p, size_t length, ModbusFrame kind,
+    bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                  bool responseExpected) const override;
 };
 
