@@ -121,26 +121,22 @@ class Controller:
     def handle(self, body):
         """Reply to one command body (frame and checksum already removed).
 
-        The longest command in the table that begins the body owns it; a
-        handler that does not recognise the rest returns None, and the command
-        is unknown.
+        A command that is the whole body owns it; else the longest command
+        followed by fields that begins the body owns it. A handler that does
+        not recognise the fields returns None, and the command is unknown.
         """
-        for length in self.COMMAND_LENGTHS:
-            handler = self.COMMANDS.get(body[:length])
-            if handler is not None:
-                return handler(self, body) or Reply(note=UNKNOWN)
-        return Reply(note=UNKNOWN)
+        handler = self.WHOLE.get(body)
+        if handler is None:
+            handler = next((self.FOLLOWED[body[:length]] for length in self.FOLLOWED_LENGTHS
+                            if body[:length] in self.FOLLOWED), None)
+        return (handler and handler(self, body)) or Reply(note=UNKNOWN)
 
     # -- status and fuellings ----------------------------------------------
 
     def _status(self, body):
-        if body != "&S":
-            return None
         return self._status_reply(self.pumps, "V")
 
     def _status_identifiers(self, body):
-        if body != "?S":
-            return None
         return self._status_reply(self.identifier_states, "v")
 
     def _status_reply(self, letters, marker):
@@ -152,8 +148,6 @@ class Controller:
         return Reply([text])
 
     def _fuelling(self, body):
-        if body not in ("&A", "&@"):
-            return None
         if not self.queue:
             return Reply(["(0)"])
         record = self.queue[0]
@@ -163,27 +157,19 @@ class Controller:
         return Reply([frame(letter + record)])
 
     def _next_fuelling(self, body):
-        if body != "&I":
-            return None
         if self.queue:
             self.queue.pop(0)
         return Reply(note=NO_REPLY)
 
     def _live(self, body):
-        if body != "&V":
-            return None
         entries = "".join(code + "%06d" % self.live_value(code) for code in sorted(self.live))
         return Reply(["(" + (entries or "0") + ")"])
 
     def _live_tags(self, body):
-        if body != "?V":
-            return None
         entries = "".join(code + self.live[code][3] for code in sorted(self.live))
         return Reply(["(" + (entries or "0") + ")"])
 
     def _card_read(self, body):
-        if body != "?A":
-            return None
         if not self.card_reads:
             return Reply(["(0)"])
         tag, code, when = self.card_reads[0]
@@ -192,8 +178,6 @@ class Controller:
                                                                       when.month) + "000000")])
 
     def _card_read_done(self, body):
-        if body != "?I":
-            return None
         if self.card_reads:
             self.card_reads.pop(0)
         return Reply(note=NO_REPLY)
@@ -201,8 +185,6 @@ class Controller:
     # -- diagnostics -------------------------------------------------------
 
     def _diagnostics(self, body):
-        if body != "&F":
-            return None
         entries = []
         for index in range(NOZZLES):
             if index in self.diagnostics:
@@ -216,8 +198,6 @@ class Controller:
         return Reply([frame("F" + "".join(entries))])
 
     def _sensor_diagnostics(self, body):
-        if body != "?D":
-            return None
         entries = []
         for index in range(NOZZLES):
             key = ("%02d" % (index // 4 + 1), "%02d" % (index % 4 + 1))
@@ -230,16 +210,12 @@ class Controller:
         return Reply([frame("D" + "".join(entries))])
 
     def _wireless(self, body):
-        if body != "&W":
-            return None
         pairs = "".join(self.wireless.get(index, "##") for index in range(NOZZLES))
         return Reply([frame("W0000" + pairs)])
 
     # -- nozzles -----------------------------------------------------------
 
     def _serial_number(self, body):
-        if body != "&T99N":
-            return None
         return Reply([frame("T" + self.identity.model + "99" + self.identity.serial)])
 
     def _totals(self, body):
@@ -387,14 +363,10 @@ class Controller:
         return Reply(note=NO_REPLY)
 
     def _read_configuration(self, body):
-        if body != "&R":
-            return None
         return Reply([frame("C%02d" % channel + c["brand"] + c["decimal"] + c["nozzle"] + c["count"])
                       for channel, c in sorted(self.channels.items())] or ["(0)"], note=RUN)
 
     def _read_identifiers(self, body):
-        if body != "?R":
-            return None
         frames = [(key, 0, frame("I" + key[0] + decimal + key[1] + count))
                   for key, (decimal, count) in self.identifiers.items()]
         frames += [(key, 1, frame("I" + key[0] + key[1] + function))
@@ -404,8 +376,6 @@ class Controller:
     # -- cards -------------------------------------------------------------
 
     def _erase_all_cards(self, body):
-        if body != ERASE_ALL_CARDS:
-            return None
         self.cards.clear()
         return Reply(note=NO_REPLY)
 
@@ -477,8 +447,6 @@ class Controller:
         return Reply([frame(record)], note=RECORD)
 
     def _event_pointer(self, body):
-        if body != "&LP0000":
-            return None
         return Reply([frame("P%04d" % self.event_pointer)])
 
     def _event(self, body):
@@ -499,19 +467,26 @@ class Controller:
         text = self.event_texts.get(int(code), "Evento %04d" % int(code))
         return Reply(["(" + text[:20].ljust(20) + ")"])
 
-    COMMANDS = {
+    # Commands that are the whole body.
+    WHOLE = {
         "&S": _status, "?S": _status_identifiers,
         "&A": _fuelling, "&@": _fuelling, "&I": _next_fuelling,
         "&V": _live, "?V": _live_tags,
         "?A": _card_read, "?I": _card_read_done,
         "&F": _diagnostics, "?D": _sensor_diagnostics, "&W": _wireless,
-        "&T99N": _serial_number, "&T": _totals,
+        "&T99N": _serial_number,
+        "&R": _read_configuration, "?R": _read_identifiers,
+        ERASE_ALL_CARDS: _erase_all_cards,
+        "&LP0000": _event_pointer,
+    }
+    # Commands followed by fields.
+    FOLLOWED = {
+        "&T": _totals,
         "&U": _nozzle_command, "&P": _nozzle_command, "&M": _nozzle_command, "&D": _nozzle_command,
         "&E": _totaliser_write,
         "&H": _clock, "&CH02": _date, "&C#": _erase_fuellings,
         "&C": _configure, "?CI": _configure_identifier,
-        "&R": _read_configuration, "?R": _read_identifiers,
-        "?LF": _read_card, "?F00L": _erase_all_cards, "?FFFA": _erase_card, "?F": _store_card,
-        "&LE": _address_block, "&LR": _record, "&LP": _event_pointer, "&LL": _event, "&LT": _event_text,
+        "?LF": _read_card, "?FFFA": _erase_card, "?F": _store_card,
+        "&LE": _address_block, "&LR": _record, "&LL": _event, "&LT": _event_text,
     }
-    COMMAND_LENGTHS = sorted({len(command) for command in COMMANDS}, reverse=True)
+    FOLLOWED_LENGTHS = sorted({len(command) for command in FOLLOWED}, reverse=True)

@@ -7,7 +7,7 @@ used ends the simulator with one line saying what is wrong.
 import datetime
 import json
 
-from .codes import EVENT_RING, IDENTIFIER_LETTERS, NOZZLES, PUMP_LETTERS, controller_stamp, nozzle_index
+from .codes import EVENT_RING, NOZZLES, controller_stamp, nozzle_index
 from .framing import HEX
 
 DIGITS = set("0123456789")
