@@ -6,6 +6,7 @@ import select
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import tty
@@ -13,6 +14,8 @@ from pathlib import Path
 
 SIMULATOR = Path(__file__).resolve().parent.parent / "dvqsim.py"
 SCENARIOS = SIMULATOR.parent / "scenarios"
+# Tests of a single module import the simulator's package beside the script.
+sys.path.insert(0, str(SIMULATOR.parent))
 PYTHON = "/usr/bin/python3"
 # Generous: the machine is shared with several parallel builds.
 LIMIT = 20.0

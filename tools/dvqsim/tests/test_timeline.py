@@ -1,8 +1,11 @@
-"""Changes over time: each test waits for the change with a generous limit."""
+"""Changes over time: against a process each test waits for the change with a
+generous limit; the timeline alone runs on an injected clock."""
 
 import unittest
 
 from peer import Simulator, at, framed, wait_for
+from dvqsim.controller import Controller
+from dvqsim.timeline import Timeline as ScenarioTimeline
 
 
 class Timeline(unittest.TestCase):
@@ -74,6 +77,46 @@ class Timeline(unittest.TestCase):
         self.assertEqual(at(event, 6, 9), "0044")
         self.assertEqual(at(event, 18, 27), "1122334455")
         self.assertEqual(at(link.ask(framed("?S")), 4), "A")
+
+
+class TimelineOnInjectedClock(unittest.TestCase):
+    def setUp(self):
+        self.seconds = 0.0
+        self.controller = Controller({}, lambda: self.seconds)
+
+    def timeline(self, events, loop=None):
+        return ScenarioTimeline({"events": events, "loop": loop}, self.controller)
+
+    def addresses(self):
+        return [record[32:36] for record in self.controller.queue]
+
+    def test_a_stalled_loop_catches_up_every_round_it_missed(self):
+        timeline = self.timeline([{"at": 0.05, "fuelling": {"nozzle": "05"}},
+                                  {"at": 0.1, "pumps": {"05": "A"}},
+                                  {"at": 0.15, "pumps": {"05": "C"}}], loop=0.2)
+        self.assertEqual(timeline.due(0.0), 0.05)
+        self.assertEqual(timeline.due(0.12), 0.15)
+        self.assertEqual((self.addresses(), self.controller.pumps[1]), (["0000"], "A"))
+        # a select that wakes late: every change of rounds 1 to 4 still happens, in order
+        self.assertAlmostEqual(timeline.due(0.86), 0.9)
+        self.assertEqual(self.addresses(), ["0000", "0001", "0002", "0003", "0004"])
+        self.assertEqual(self.controller.pumps[1], "C")
+
+    def test_without_loop_each_event_happens_once(self):
+        timeline = self.timeline([{"at": 0.5, "fuelling": {"nozzle": "05"}}])
+        self.assertEqual(timeline.due(0.4), 0.5)
+        self.assertIsNone(timeline.due(0.5))
+        self.assertIsNone(timeline.due(100.0))
+        self.assertEqual(self.addresses(), ["0000"])
+
+    def test_a_live_value_rises_with_the_clock_and_stops_at_six_digits(self):
+        timeline = self.timeline([{"at": 1, "live": {"nozzle": "04", "value": 100, "rate": 50}}])
+        self.seconds = 2.0
+        timeline.due(self.seconds)
+        self.seconds = 4.5
+        self.assertEqual(self.controller.handle("&V").frames, ["(04000225)"])
+        self.seconds = 1e6
+        self.assertEqual(self.controller.handle("&V").frames, ["(04999999)"])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,54 @@
+"""The scenario's fault switches, applied to what a reply puts on the wire."""
+
+from . import scenario as sc
+from .controller import RECORD, RUN
+
+FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after"}
+
+
+class Faults:
+    def __init__(self, scenario):
+        faults = sc.field(scenario, "faults", {}, dict, "scenario")
+        sc.known(faults, FAULT_KEYS, "faults")
+        self.delay = max(0, sc.field(faults, "delay_ms", 0, int, "faults")) / 1000.0
+        self.silent = sc.field(faults, "silent", False, (bool, list), "faults")
+        if isinstance(self.silent, list):
+            for n, code in enumerate(self.silent):
+                sc.fixed_text(code, 2, "faults: silent[%d]" % n)
+        self.junk = sc.field(faults, "junk", "", str, "faults")
+        self.no_close = sc.field(faults, "no_close", False, bool, "faults")
+        self.bad_checksum = sc.field(faults, "bad_record_checksum", False, (bool, list), "faults")
+        if isinstance(self.bad_checksum, list) and not all(
+                isinstance(n, int) and not isinstance(n, bool) for n in self.bad_checksum):
+            raise sc.ScenarioError("faults: bad_record_checksum must be true or a list of record numbers")
+        self.crlf = sc.field(faults, "crlf", False, bool, "faults")
+        self.close_after = sc.field(faults, "close_after", 0, int, "faults")
+
+    def closes(self, commands):
+        """Whether a TCP connection ends at its commands-th frame."""
+        return bool(self.close_after) and commands >= self.close_after
+
+    def on_wire(self, body, reply):
+        """The text sent for a reply to body, and the note the command log gets."""
+        frames = reply.frames
+        if reply.note == RECORD and frames and self._corrupt_record(body):
+            frames = [frames[0][:-3] + "%02X" % ((int(frames[0][-3:-1], 16) + 1) % 256) + ")"]
+        note = "" if reply.note in (RUN, RECORD) else reply.note
+        if frames and self._silenced(body):
+            frames, note = [], "silent"
+        sent = []
+        for text in frames:
+            if self.no_close:
+                text = text[:-1]
+            sent.append(self.junk + text + ("\r\n" if self.crlf else ""))
+        return "".join(sent), note
+
+    def _silenced(self, body):
+        if isinstance(self.silent, list):
+            return body[:2] in self.silent
+        return self.silent
+
+    def _corrupt_record(self, body):
+        if isinstance(self.bad_checksum, list):
+            return int(body[3:]) in self.bad_checksum
+        return self.bad_checksum
