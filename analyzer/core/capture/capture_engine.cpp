@@ -80,7 +80,7 @@ void CaptureEngine::ReportIfFailed(const Status& status)
 
 void CaptureEngine::ReportPortFailure(const std::string& text, const Status& status)
 {
-    frame_.ReportError(text + " " + platform::serial::StatusText(status), true);
+    frame_.ReportError(LineStepFailureText(text, status), true);
 }
 
 std::string CaptureEngine::ConnectMenuText() const

@@ -195,7 +195,7 @@ bool SerialSource::CloseSerialPort()
     }
     const Status dtr = port_->setDtr(false);
     if (IsLineFailure(dtr))
-        frame_.ReportError(LoadResString(kStrClearingDtr) + " " + platform::serial::StatusText(dtr), true);
+        frame_.ReportError(LineStepFailureText(LoadResString(kStrClearingDtr), dtr), true);
     port_->setTimeouts(savedTimeouts_);
     const Status purged = port_->purge(platform::serial::Purge::Both);
     if (IsLineFailure(purged))

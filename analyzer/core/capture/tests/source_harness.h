@@ -5,6 +5,7 @@
 #include "analyzer/capture/capture_source.h"
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>

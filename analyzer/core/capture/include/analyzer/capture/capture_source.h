@@ -50,6 +50,13 @@ inline std::string ProgramErrorText(const std::string& detail)
     return LoadResString(ids::kProgramError) + detail;
 }
 
+// A failure of one step on the line, such as "Error    -   Clearing DTR.",
+// followed by the system's reason.
+inline std::string LineStepFailureText(const std::string& step, const platform::serial::Status& status)
+{
+    return step + " " + platform::serial::StatusText(status);
+}
+
 // Open, Start, Stop and Close come from the user-interface thread, one at a
 // time. Between Start and Stop the source's own threads move the bytes:
 // what the transmit queue holds goes on the line, and both what the line

@@ -1,5 +1,6 @@
 #pragma once
-// The reader/status thread and the writer thread of an open serial port.
+// The reader/status thread and the writer thread of the serial source's
+// open port.
 // Each holds the port while it runs, so the port stays open until the last
 // of them has left, whoever asked to close it.
 #include "analyzer/capture/capture_source.h"
