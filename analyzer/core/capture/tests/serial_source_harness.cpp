@@ -26,7 +26,10 @@ public:
     {
         return std::make_unique<SerialSource>(context, [port = port_] { return port; }, ResolveTo("/dev/ttyS4"), 5s);
     }
-    void occupyLine() override { port_->failNext(platform::serial::FakePort::Operation::Open, platform::serial::Status::busy()); }
+    void occupyLine() override
+    {
+        port_->failNext(platform::serial::FakePort::Operation::Open, platform::serial::Status::busy());
+    }
     bool lineFree() override { return !port_->isOpen(); }
     bool peerSend(const Bytes& bytes) override
     {

@@ -26,6 +26,7 @@ struct FakeSerial : testing::SourceBench {
 
 TEST(SerialSource, ASetUpThatFailsIsReportedAndLeavesThePortClosed)
 {
+    const std::string ioError = "Program error   -   Input/output error";
     const struct {
         const char* name;
         const char* portName;
@@ -35,10 +36,10 @@ TEST(SerialSource, ASetUpThatFailsIsReportedAndLeavesThePortClosed)
     } cases[] = {
         {"unknown name", "COM7", FakePort::Operation::Open, Status::success(), {"Can not open port COM7"}},
         {"open", "COM5", FakePort::Operation::Open, Status::fromErrno(ENOENT), {"Can not open port COM5"}},
-        {"settings", "COM5", FakePort::Operation::Settings, Status::fromErrno(EIO), {"Program error   -   Input/output error"}},
-        {"apply", "COM5", FakePort::Operation::ApplySettings, Status::fromErrno(EIO), {"Program error   -   Input/output error"}},
-        {"DTR", "COM5", FakePort::Operation::SetDtr, Status::fromErrno(EIO), {"Program error   -   Input/output error"}},
-        {"RTS", "COM5", FakePort::Operation::SetRts, Status::fromErrno(EIO), {"Program error   -   Input/output error"}},
+        {"settings", "COM5", FakePort::Operation::Settings, Status::fromErrno(EIO), {ioError}},
+        {"apply", "COM5", FakePort::Operation::ApplySettings, Status::fromErrno(EIO), {ioError}},
+        {"DTR", "COM5", FakePort::Operation::SetDtr, Status::fromErrno(EIO), {ioError}},
+        {"RTS", "COM5", FakePort::Operation::SetRts, Status::fromErrno(EIO), {ioError}},
     };
     for (const auto& c : cases) {
         FakeSerial f;
