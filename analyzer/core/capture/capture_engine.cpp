@@ -10,14 +10,11 @@
 
 namespace analyzer {
 
-using platform::serial::Port;
 using platform::serial::Status;
 
 namespace {
 
-constexpr int kStrClearingDtr = 147;
 constexpr int kStrClearingBreak = 151;
-constexpr int kStrCanNotOpenPort = 158;
 
 constexpr std::size_t kMonitorBufferSize = 65523;
 constexpr auto kMonitorReadBudget = std::chrono::milliseconds(500);
@@ -35,56 +32,7 @@ constexpr struct {
     {CE_TXFULL, 157},    // "Error    -   Output buffer full."
 };
 
-platform::serial::Parity ToParity(int parity)
-{
-    using platform::serial::Parity;
-    switch (parity) {
-    case 1: return Parity::Odd;
-    case 2: return Parity::Even;
-    case 3: return Parity::Mark;
-    case 4: return Parity::Space;
-    default: return Parity::None;
-    }
-}
-
-bool Failed(const Status& status)
-{
-    // A device without the facility (a pseudo-terminal has no modem lines)
-    // is no failure of the program.
-    return !status.ok() && !status.notSupported();
-}
-
-Status Escape(Port& port, EscapeFunction function)
-{
-    switch (function) {
-    case SETRTS: return port.setRts(true);
-    case CLRRTS: return port.setRts(false);
-    case SETDTR: return port.setDtr(true);
-    case CLRDTR: return port.setDtr(false);
-    }
-    return Status::invalidArgument();
-}
-
 }  // namespace
-
-std::uint32_t ModemStatusBits(const platform::serial::ModemLines& lines)
-{
-    return (lines.cts ? MS_CTS_ON : 0) | (lines.dsr ? MS_DSR_ON : 0) | (lines.ri ? MS_RING_ON : 0) |
-           (lines.dcd ? MS_RLSD_ON : 0);
-}
-
-bool TestCable(Port& port, EscapeFunction first, EscapeFunction second, std::uint32_t mask)
-{
-    if (!Escape(port, first).ok())
-        return false;
-    const auto afterFirst = port.modemLines();
-    if (!afterFirst.ok() || !(ModemStatusBits(afterFirst.value()) & mask))
-        return false;
-    if (!Escape(port, second).ok())
-        return false;
-    const auto afterSecond = port.modemLines();
-    return afterSecond.ok() && !(ModemStatusBits(afterSecond.value()) & mask);
-}
 
 CaptureEngine::CaptureEngine(Environment environment)
     : state_(environment.state),
@@ -92,12 +40,10 @@ CaptureEngine::CaptureEngine(Environment environment)
       options_(environment.options),
       poster_(environment.poster),
       timers_(environment.timers),
-      makePort_(std::move(environment.makePort)),
-      resolveDevice_(std::move(environment.resolveDevice)),
       clock_(environment.clock),
-      stopLimit_(environment.stopLimit),
-      threads_(environment.state, environment.poster,
-               [&frame = environment.frame](const std::string& text) { frame.ReportError(text, true); }),
+      serial_(std::make_unique<SerialSource>(
+          CaptureSourceContext{environment.state, environment.frame, environment.options, environment.poster},
+          std::move(environment.makePort), std::move(environment.resolveDevice), environment.stopLimit)),
       receiveBuffer_(kReceiveBufferSize),
       monitorBuffer_(kMonitorBufferSize)
 {
@@ -105,18 +51,33 @@ CaptureEngine::CaptureEngine(Environment environment)
 
 CaptureEngine::~CaptureEngine()
 {
-    if (port_ && state_.connected.load())
-        CloseSerialPort();
+    if (source_ && state_.connected.load())
+        CloseSource();
+}
+
+void CaptureEngine::CloseSource()
+{
+    if (source_->Close()) {
+        shownModem_.reset();
+        shownCounts_.reset();
+    }
+    source_ = nullptr;
 }
 
 void CaptureEngine::ReportProgramError(const std::string& detail)
 {
-    frame_.ReportError(LoadResString(ids::kProgramError) + detail, true);
+    frame_.ReportError(ProgramErrorText(detail), true);
+}
+
+void CaptureEngine::ReportIfFailed(const Status& status)
+{
+    if (IsLineFailure(status))
+        ReportProgramError(platform::serial::StatusText(status));
 }
 
 void CaptureEngine::ReportPortFailure(const std::string& text, const Status& status)
 {
-    frame_.ReportError(text + " " + platform::serial::StatusText(status), true);
+    frame_.ReportError(LineStepFailureText(text, status), true);
 }
 
 std::string CaptureEngine::ConnectMenuText() const
@@ -135,11 +96,12 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 void CaptureEngine::OnConnect()
 {
     // The TCP/UDP link and the monitor drivers connect through their own
-    // components; only the serial port is handled here.
+    // components; only the serial port is connected through a source here.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {
-        CloseSerialPort();
+        if (source_)
+            CloseSource();
         state_.connected = false;
         if (captureDoc_)
             captureDoc_->SetConnected(false);
@@ -148,14 +110,9 @@ void CaptureEngine::OnConnect()
         if (!document)
             return;
         state_.connected = true;
-        if (!OpenSerialPort(port_, options_.PortName(), true)) {
-            state_.connected = false;
-            return;
-        }
-        if (!StartPortThreads()) {
-            // Left open, the port would refuse every later connect.
-            port_->close();
-            port_.reset();
+        source_ = serial_.get();
+        if (!source_->Open() || !source_->Start()) {
+            source_ = nullptr;
             state_.connected = false;
             return;
         }
@@ -180,120 +137,9 @@ void CaptureEngine::Disconnect()
     while (length != 0);
 }
 
-bool CaptureEngine::OpenSerialPort(std::shared_ptr<Port>& port, const std::string& portName, bool useSettings)
-{
-    std::string device;
-    if (!resolveDevice_(portName, device)) {
-        frame_.ReportError(LoadResString(kStrCanNotOpenPort) + portName, true);
-        return false;
-    }
-    port = makePort_();
-    const Status opened = port->open(device);
-    if (!opened.ok()) {
-        frame_.ReportError(LoadResString(kStrCanNotOpenPort) + portName, true);
-        port.reset();
-        return false;
-    }
-    // Whoever lets go of the port last closes it: the engine, or a worker
-    // thread that was slow to leave.
-    port = std::shared_ptr<Port>(port.get(), [keep = port](Port* p) { p->close(); });
-    savedTimeouts_ = port->timeouts();
-    if (!ConfigureSerialPort(*port, useSettings)) {
-        port->close();
-        port.reset();
-        return false;
-    }
-    if (useSettings) {
-        const SerialPortOptions o = options_.SerialPort();
-        state_.rts = o.rtsControl >= 1 && o.rtsControl <= 3;
-        state_.dtr = o.dtrControl == 1 || o.dtrControl == 2;
-        frame_.RefreshControlPane();
-    }
-    return true;
-}
-
-bool CaptureEngine::ConfigureSerialPort(Port& port, bool useSettings)
-{
-    auto current = port.settings();
-    if (!current.ok()) {
-        ReportProgramError(platform::serial::StatusText(current.status()));
-        return false;
-    }
-    const SerialPortOptions o = options_.SerialPort();
-    platform::serial::Settings s = current.value();
-    s.baudRate = o.baudRate;
-    s.dataBits = o.dataBits;
-    s.parity = ToParity(o.parity);
-    // The line knows one or two stop bits; one and a half is sent as two.
-    s.stopBits = o.stopBits == 0 ? platform::serial::StopBits::One : platform::serial::StopBits::Two;
-    if (useSettings) {
-        s.rtsCts = o.ctsOutput || o.rtsControl == 2;
-        s.xonXoffOutput = o.xonXoffOutput;
-        s.xonXoffInput = o.xonXoffInput;
-        s.xonChar = o.xonChar;
-        s.xoffChar = o.xoffChar;
-    } else {
-        s.rtsCts = false;
-        s.xonXoffOutput = false;
-        s.xonXoffInput = false;
-    }
-    const Status applied = port.applySettings(s);
-    if (Failed(applied)) {
-        ReportProgramError(platform::serial::StatusText(applied));
-        return false;
-    }
-    // Without settings the port only listens: both control lines are off,
-    // as their disabled controls leave them.
-    const Status dtr = port.setDtr(useSettings && (o.dtrControl == 1 || o.dtrControl == 2));
-    const Status rts = port.setRts(useSettings && (o.rtsControl == 1 || o.rtsControl == 2));
-    for (const Status& line : {dtr, rts}) {
-        if (Failed(line)) {
-            ReportProgramError(platform::serial::StatusText(line));
-            return false;
-        }
-    }
-    platform::serial::Timeouts timeouts;
-    timeouts.readInterval = std::chrono::milliseconds(1);
-    // A write returns within one pass of the writer, which then looks at
-    // its kill event; what the port did not take is written next pass.
-    timeouts.writeTotalConstant = std::chrono::milliseconds(10);
-    port.setTimeouts(timeouts);
-    return true;
-}
-
-bool CaptureEngine::StartPortThreads()
-{
-    return port_ && threads_.Start(port_);
-}
-
 int CaptureEngine::StopPortThreads()
 {
-    return threads_.Stop(stopLimit_);
-}
-
-bool CaptureEngine::CloseSerialPort()
-{
-    if (!IsConnected() || !port_)
-        return false;
-    if (StopPortThreads() != 0) {
-        ReportProgramError("32");
-        // A thread that did not leave still uses the port: it is closed
-        // when that thread ends, never under it.
-        port_.reset();
-        return false;
-    }
-    const Status dtr = port_->setDtr(false);
-    if (Failed(dtr))
-        ReportPortFailure(LoadResString(kStrClearingDtr), dtr);
-    port_->setTimeouts(savedTimeouts_);
-    const Status purged = port_->purge(platform::serial::Purge::Both);
-    if (Failed(purged))
-        ReportProgramError(platform::serial::StatusText(purged));
-    port_->close();
-    port_.reset();
-    shownModem_.reset();
-    shownCounts_.reset();
-    return true;
+    return source_ ? source_->Stop() : 0;
 }
 
 void CaptureEngine::OnMessage(const platform::mfc::Message& message)
@@ -403,41 +249,29 @@ bool CaptureEngine::AddMonitorRecord(const std::uint8_t* bytes, DataAttr attribu
 void CaptureEngine::SetRts(bool on)
 {
     state_.rts = on;
-    if (port_) {
-        const Status s = port_->setRts(on);
-        if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
-    }
+    if (source_)
+        ReportIfFailed(source_->SetRts(on));
 }
 
 void CaptureEngine::SetDtr(bool on)
 {
     state_.dtr = on;
-    if (port_) {
-        const Status s = port_->setDtr(on);
-        if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
-    }
+    if (source_)
+        ReportIfFailed(source_->SetDtr(on));
 }
 
 void CaptureEngine::SetXoff(bool on)
 {
     state_.xoff = on;
-    if (port_) {
-        const Status s = port_->setXoff(on);
-        if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
-    }
+    if (source_)
+        ReportIfFailed(source_->SetXoff(on));
 }
 
 void CaptureEngine::StartBreak(std::chrono::milliseconds period)
 {
     state_.breakOn = true;
-    if (port_) {
-        const Status s = port_->setBreak(true);
-        if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
-    }
+    if (source_)
+        ReportIfFailed(source_->SetBreak(true));
     timers_.SetTimer(TIMER_BREAK, period);
 }
 
@@ -490,9 +324,9 @@ void CaptureEngine::OnTimer(unsigned id)
         break;
     case TIMER_BREAK: {
         state_.breakOn = false;
-        if (port_) {
-            const Status s = port_->setBreak(false);
-            if (Failed(s))
+        if (source_) {
+            const Status s = source_->SetBreak(false);
+            if (IsLineFailure(s))
                 ReportPortFailure(LoadResString(kStrClearingBreak), s);
         }
         frame_.RefreshControlPane();
@@ -530,30 +364,28 @@ void CaptureEngine::ReadMonitor()
 
 void CaptureEngine::PollLineStatus()
 {
-    if (!port_)
+    if (!source_)
         return;
-    const auto modem = port_->modemLines();
+    const auto modem = source_->GetModemLines();
     if (modem.ok()) {
         if (!shownModem_ || !(*shownModem_ == modem.value())) {
             frame_.ShowModemStatus(modem.value());
             shownModem_ = modem.value();
         }
-    } else if (Failed(modem.status())) {
-        ReportProgramError(platform::serial::StatusText(modem.status()));
+    } else {
+        ReportIfFailed(modem.status());
     }
-    const auto counts = port_->queueCounts();
+    const auto counts = source_->GetQueueCounts();
     if (counts.ok()) {
         const auto& c = counts.value();
         if (!shownCounts_ || shownCounts_->input != c.input || shownCounts_->output != c.output) {
             frame_.ShowQueueCounts(c);
             shownCounts_ = c;
         }
-    } else if (Failed(counts.status())) {
-        ReportProgramError(platform::serial::StatusText(counts.status()));
+    } else {
+        ReportIfFailed(counts.status());
     }
-    const auto errors = port_->lineErrors();
-    if (errors.ok())
-        state_.lineErrors.fetch_or(LineErrorBits(errors.value()));
+    state_.lineErrors.fetch_or(source_->TakeLineErrors());
     for (const auto& entry : kLineErrorTexts) {
         if (state_.lineErrors.load() & entry.bit) {
             frame_.ReportError(LoadResString(entry.text), true);

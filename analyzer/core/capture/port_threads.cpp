@@ -1,7 +1,5 @@
 #include "analyzer/capture/port_threads.h"
 
-#include "analyzer/common/string_table.h"
-
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -17,11 +15,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPass{10};
 
-std::string ProgramError(const std::string& detail)
-{
-    return LoadResString(ids::kProgramError) + detail;
-}
-
 // A failure that repeats on every pass is reported when it starts, not
 // a hundred times a second.
 class RepeatedFailure {
@@ -36,7 +29,7 @@ public:
         if (status.code == last_.code && status.error == last_.error)
             return;
         last_ = status;
-        report_(ProgramError(platform::serial::StatusText(status)));
+        report_(ProgramErrorText(platform::serial::StatusText(status)));
     }
 
 private:
@@ -107,7 +100,7 @@ bool PortThreads::Start(std::shared_ptr<Port> port)
     try {
         reader->thread = std::thread([this, reader, port] { ReaderStatusThread(*reader, port); });
     } catch (const std::system_error&) {
-        report_(ProgramError("22"));
+        report_(ProgramErrorText("22"));
         return false;
     }
     reader_ = reader;
@@ -115,7 +108,7 @@ bool PortThreads::Start(std::shared_ptr<Port> port)
     try {
         writer->thread = std::thread([this, writer, port] { WriterThread(*writer, port); });
     } catch (const std::system_error&) {
-        report_(ProgramError("23"));
+        report_(ProgramErrorText("23"));
         Stop(std::chrono::milliseconds(5000));
         return false;
     }
@@ -240,7 +233,7 @@ void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(t.count));
         }
         if (!t.status.ok()) {
-            report_(ProgramError(platform::serial::StatusText(t.status)));
+            report_(ProgramErrorText(platform::serial::StatusText(t.status)));
             pending.clear();
         }
         // A write that timed out leaves the rest pending for the next pass,

@@ -98,26 +98,6 @@ TEST(SerialConnect, SettingsAreAppliedAndTheLinesFollowTheirControls)
     f.engine.OnConnect();
 }
 
-TEST(SerialConnect, APortOpenedWithoutSettingsOnlyListens)
-{
-    FakeEngine f;
-    f.options.serial.dtrControl = 1;
-    f.options.serial.rtsControl = 2;
-    f.options.serial.xonXoffOutput = true;
-    std::shared_ptr<platform::serial::Port> port;
-    ASSERT_TRUE(f.engine.OpenSerialPort(port, "COM5", false));
-    using Change = FakePort::LineChange;
-    EXPECT_EQ(f.port->lineChanges(), (std::vector<Change>{{Change::Dtr, false}, {Change::Rts, false}}));
-    const auto applied = f.port->appliedSettings();
-    ASSERT_FALSE(applied.empty());
-    EXPECT_FALSE(applied.back().rtsCts);
-    EXPECT_FALSE(applied.back().xonXoffOutput);
-    EXPECT_FALSE(f.state.dtr);
-    EXPECT_FALSE(f.state.rts);
-    port.reset();
-    EXPECT_FALSE(f.port->isOpen());
-}
-
 TEST(SerialSend, FiveThousandBytesGoToTheQueueInThreePieces)
 {
     FakeEngine f;
@@ -421,60 +401,6 @@ TEST(PortClose, APortIsNeverClosedUnderAThreadThatHasNotLeft)
     }
     cv.notify_all();
     EXPECT_TRUE(testing_support::waitFor([&] { return !f.port->isOpen(); }));
-}
-
-// A test plug that loops DTR back to DSR, around a fake port.
-class LoopbackPlug : public platform::serial::Port {
-public:
-    LoopbackPlug(FakePort& port, bool wired) : port_(port), wired_(wired) {}
-    platform::serial::Status setDtr(bool on) override
-    {
-        port_.setModemLines({.dsr = on && wired_});
-        return port_.setDtr(on);
-    }
-    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
-    platform::serial::Status setRts(bool on) override { return port_.setRts(on); }
-
-    platform::serial::Status open(const std::string& path) override { return port_.open(path); }
-    void close() override { port_.close(); }
-    bool isOpen() const override { return port_.isOpen(); }
-    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
-    platform::serial::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
-    void setTimeouts(const platform::serial::Timeouts& t) override { port_.setTimeouts(t); }
-    platform::serial::Timeouts timeouts() const override { return port_.timeouts(); }
-    platform::serial::Transfer read(std::span<std::uint8_t> b) override { return port_.read(b); }
-    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
-    {
-        return port_.readByte(l);
-    }
-    platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return port_.readAvailable(b); }
-    platform::serial::Result<platform::serial::WaitResult> waitForInput(
-        const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
-    {
-        return port_.waitForInput(stop, limit);
-    }
-    platform::serial::Transfer write(std::span<const std::uint8_t> b) override { return port_.write(b); }
-    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
-    platform::serial::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
-    platform::serial::Status setBreak(bool on) override { return port_.setBreak(on); }
-    platform::serial::Status setXoff(bool on) override { return port_.setXoff(on); }
-    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
-
-private:
-    FakePort& port_;
-    bool wired_;
-};
-
-TEST(Cable, ALoopedBackControlLinePassesTheTest)
-{
-    platform::serial::FakeClock clock;
-    for (bool wired : {true, false}) {
-        FakePort port(clock);
-        LoopbackPlug plug(port, wired);
-        ASSERT_TRUE(plug.open("/dev/null").ok());
-        EXPECT_EQ(TestCable(plug, SETDTR, CLRDTR, MS_DSR_ON), wired);
-        EXPECT_FALSE(TestCable(plug, SETDTR, CLRDTR, MS_CTS_ON)) << "another line";
-    }
 }
 
 }  // namespace

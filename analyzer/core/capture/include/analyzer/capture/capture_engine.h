@@ -1,12 +1,13 @@
 #pragma once
 // The capture engine: connects the analyzer to a line and moves bytes
 // between the line and the capture document. Its operations run on the
-// user-interface thread; the port's worker threads hand data over through
+// user-interface thread; the source's worker threads hand data over through
 // the packet queues and a posted message.
 #include "analyzer/capture/capture_frame.h"
 #include "analyzer/capture/capture_options.h"
 #include "analyzer/capture/capture_state.h"
-#include "analyzer/capture/port_threads.h"
+#include "analyzer/capture/capture_source.h"
+#include "analyzer/capture/serial_source.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
 #include "platform/serial/clock.h"
@@ -28,27 +29,10 @@ inline constexpr unsigned TIMER_POLL = 2;
 inline constexpr unsigned TIMER_BREAK = 3;
 inline constexpr std::chrono::milliseconds kPollPeriod{370};
 
-// Escape functions for the modem lines.
-enum EscapeFunction { SETRTS = 3, CLRRTS = 4, SETDTR = 5, CLRDTR = 6 };
-// Modem status bits.
-inline constexpr std::uint32_t MS_CTS_ON = 0x10;
-inline constexpr std::uint32_t MS_DSR_ON = 0x20;
-inline constexpr std::uint32_t MS_RING_ON = 0x40;
-inline constexpr std::uint32_t MS_RLSD_ON = 0x80;
-
-std::uint32_t ModemStatusBits(const platform::serial::ModemLines& lines);
-
-// First the escape function `first`, then a look at the modem status, then
-// `second` and another look: true when the masked bit was on after the
-// first and off after the second. A cable that loops a control line back
-// passes.
-bool TestCable(platform::serial::Port& port, EscapeFunction first, EscapeFunction second, std::uint32_t mask);
-
 class CaptureEngine {
 public:
-    using PortFactory = std::function<std::shared_ptr<platform::serial::Port>()>;
-    // The device a COM name stands for; an error text when there is none.
-    using DeviceResolver = std::function<bool(const std::string& comName, std::string& device)>;
+    using PortFactory = SerialSource::PortFactory;
+    using DeviceResolver = SerialSource::DeviceResolver;
 
     struct Environment {
         CaptureState& state;
@@ -76,12 +60,8 @@ public:
     void Disconnect();
     bool IsConnected() const { return state_.connected.load(); }
 
-    bool OpenSerialPort(std::shared_ptr<platform::serial::Port>& port, const std::string& portName,
-                        bool useSettings);
-    bool ConfigureSerialPort(platform::serial::Port& port, bool useSettings);
-    bool StartPortThreads();
+    // Stops the source's threads and leaves its line open.
     int StopPortThreads();
-    bool CloseSerialPort();
 
     // WM_USER+1 and WM_USER+2.
     void OnCommData();
@@ -122,10 +102,12 @@ public:
     // The document is going away: data meant for it is dropped from now on.
     void DocumentClosing(CTrzDoc& document);
     bool HasNewData() const { return newData_; }
-    bool HasOpenPort() const { return port_ != nullptr; }
+    bool HasOpenPort() const { return source_ != nullptr; }
 
 private:
+    void CloseSource();
     void ReportProgramError(const std::string& detail);
+    void ReportIfFailed(const platform::serial::Status& status);
     void ReportPortFailure(const std::string& text, const platform::serial::Status& status);
     CTrzDoc* TakeCaptureDocument();
     void EndOnFullDocument();
@@ -137,14 +119,13 @@ private:
     const CaptureOptions& options_;
     platform::mfc::MessagePoster& poster_;
     platform::mfc::TimerHost& timers_;
-    PortFactory makePort_;
-    DeviceResolver resolveDevice_;
     const platform::serial::Clock& clock_;
-    std::chrono::milliseconds stopLimit_;
 
-    PortThreads threads_;
-    std::shared_ptr<platform::serial::Port> port_;
-    platform::serial::Timeouts savedTimeouts_;
+    // Kept for the engine's lifetime: a thread that was slow to leave still
+    // uses its source after the connection has ended.
+    std::unique_ptr<SerialSource> serial_;
+    // The open line while connected, or none.
+    CaptureSource* source_ = nullptr;
     CTrzDoc* captureDoc_ = nullptr;
     InlineFilterSink* inlineFilter_ = nullptr;
     MonitorSource* monitor_ = nullptr;

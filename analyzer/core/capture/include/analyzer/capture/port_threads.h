@@ -1,9 +1,9 @@
 #pragma once
-// The reader/status thread and the writer thread of an open serial port.
+// The reader/status thread and the writer thread of the serial source's
+// open port.
 // Each holds the port while it runs, so the port stays open until the last
 // of them has left, whoever asked to close it.
-#include "analyzer/capture/capture_state.h"
-#include "platform/mfc/messages.h"
+#include "analyzer/capture/capture_source.h"
 #include "platform/serial/port.h"
 
 #include <chrono>
@@ -14,15 +14,8 @@
 
 namespace analyzer {
 
-// Private messages of the main frame.
-inline constexpr unsigned WM_COMM_DATA = platform::mfc::WM_USER + 1;
-inline constexpr unsigned WM_BUFFER_FULL = platform::mfc::WM_USER + 2;
-
-// Sizes the threads keep to: the reader takes at most a receive buffer at a
-// time, the writer hands the port pieces of at most a transmit piece and
-// only while that much room is left in the output queue.
-inline constexpr std::size_t kReceiveBufferSize = 10000;
-inline constexpr std::size_t kTransmitPieceSize = 2048;
+// The writer hands the port a transmit piece only while that much room is
+// left in the output queue.
 inline constexpr std::size_t kOutputQueueSize = 8192;
 
 class PortThreads {
