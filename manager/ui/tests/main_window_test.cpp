@@ -3,6 +3,7 @@
 #include "details_dialog.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
+#include "pages/configuration_page.h"
 #include "pages/diagnostics_page.h"
 #include "pages/events_page.h"
 #include "pages/fuellings_page.h"
@@ -25,7 +26,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace dvq::ui {
 namespace {
@@ -185,6 +188,46 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
         EXPECT_EQ(picture->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.link->Count("ClearSocketClose"), 1);
     EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
+}
+
+TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
+{
+    MainWindowFixture f;
+    f.Show();
+    TForm1& form = f.form;
+    // The buttons that talk to the controller, page by page; clearing the
+    // terminal and opening a saved event file need no link.
+    std::vector<QPushButton*> controller{form.Abastecimentos().Button10, form.Terminal().Button1,
+                                         form.Terminal().Button11,       form.Eventos().Button17,
+                                         form.Configuracao().Button18,   form.Configuracao().Button19,
+                                         form.Configuracao().Button23,   form.Configuracao().Button24,
+                                         form.Configuracao().Button25,   form.Cartoes().btAltCard,
+                                         form.Cartoes().btDelCard};
+    for (QPushButton* button : form.Eventos().BotoesEventos)
+        controller.push_back(button);
+    const std::vector<QPushButton*> always{form.Terminal().Button2, form.Eventos().Button32};
+
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        bool controllerEnabled;
+        bool serialEnabled;
+        bool tcpEnabled;
+    } steps[] = {
+        {"shown", [] {}, false, true, true},
+        {"serial open", [&] { form.ComPortAfterOpen(); }, true, true, false},
+        {"serial closed", [&] { form.ComPortAfterClose(); }, false, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.apply();
+        for (QPushButton* button : controller)
+            EXPECT_EQ(button->isEnabled(), step.controllerEnabled) << button->text().toStdString();
+        for (QPushButton* button : always)
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_EQ(form.Button6->isEnabled(), step.serialEnabled);
+        EXPECT_EQ(form.Button7->isEnabled(), step.tcpEnabled);
+    }
 }
 
 TEST(MainWindowLinkTest, IdentificationDisplaysShowTheVersionsAsTheControllerSentThem)
