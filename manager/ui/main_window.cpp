@@ -13,6 +13,7 @@
 #include "pages/history_page.h"
 #include "pages/identifications_page.h"
 #include "pages/messages_page.h"
+#include "pages/page_parts.h"
 #include "pages/terminal_page.h"
 #include "pages/wireless_page.h"
 #include "program_version.h"
@@ -51,8 +52,6 @@ constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
 constexpr const char* kConectarSerial = "Conectar RS-232";
 constexpr const char* kMaker = "Tarvolen";
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The link's texts for the window, other than the terminal lines, are UTF-8.
 QString Texto(const std::string& utf8) { return QString::fromStdString(utf8); }

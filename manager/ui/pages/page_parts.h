@@ -11,6 +11,7 @@
 
 namespace dvq::ui {
 
+// A text with accents, as the sources spell it.
 inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The eight channels by four nozzles of the pump panels: "E1" to "E4" across,
