@@ -103,10 +103,19 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     StatusBar1[2]->setMinimumWidth(80);
 
     paineis_ = std::make_unique<LiveViewPanels>(
-        LiveViewSurface{[this](const QString& resposta) { abastecimentos_->FormatAb(resposta); },
-                        abastecimentos_->CheckBox2, abastecimentos_->GridVs, abastecimentos_->st,
-                        abastecimentos_->tagSt, diagnostico_->C, diagnostico_->LabelC, diagnostico_->SC,
-                        diagnostico_->LabelSC, wireless_->LQI, wireless_->RSSI},
+        LiveViewSurface{
+            .FormatAb = [this](const QString& resposta) { abastecimentos_->FormatAb(resposta); },
+            .CheckBox2 = abastecimentos_->CheckBox2,
+            .GridVs = abastecimentos_->GridVs,
+            .st = abastecimentos_->st,
+            .tagSt = abastecimentos_->tagSt,
+            .C = diagnostico_->C,
+            .LabelC = diagnostico_->LabelC,
+            .SC = diagnostico_->SC,
+            .LabelSC = diagnostico_->LabelSC,
+            .LQI = wireless_->LQI,
+            .RSSI = wireless_->RSSI,
+        },
         LiveViewLink{});
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
