@@ -2,7 +2,7 @@
 // What the main window asks of the link thread. The window only sets
 // requests and flags here; the thread acts on them at the start of its next
 // turn, in its own order.
-#include "live_view_panels.h"
+#include "live_view_link.h"
 
 #include <cstdint>
 #include <string>

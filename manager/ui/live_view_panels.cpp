@@ -1,7 +1,5 @@
 #include "live_view_panels.h"
 
-#include "main_window.h"
-
 #include "dvq/protocol/diagnostics.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/live_view.h"
@@ -82,7 +80,10 @@ void LimpaColunas(platform::vcl::TStringGrid& grade, int from, int first, int la
 
 }  // namespace
 
-LiveViewPanels::LiveViewPanels(TForm1& form, LiveViewLink link) : form_(form), link_(std::move(link)) {}
+LiveViewPanels::LiveViewPanels(LiveViewSurface surface, LiveViewLink link)
+    : surface_(std::move(surface)), link_(std::move(link))
+{
+}
 
 void LiveViewPanels::ResetDiagnosticos()
 {
@@ -96,15 +97,15 @@ void LiveViewPanels::WriteAbastecimento(const std::string& resposta)
         return;
     if (resposta != ultimoAbastecimento_) {
         ultimoAbastecimento_ = resposta;
-        form_.FormatAb(Texto(resposta));
+        surface_.FormatAb(Texto(resposta));
     }
-    if (form_.CheckBox2->isChecked() && resposta.size() > kAbastecimentoConfirmavel && link_.confirmaAbastecimento)
+    if (surface_.CheckBox2->isChecked() && resposta.size() > kAbastecimentoConfirmavel && link_.confirmaAbastecimento)
         link_.confirmaAbastecimento();
 }
 
 void LiveViewPanels::WriteVisualiza(const std::string& resposta)
 {
-    platform::vcl::TStringGrid& grade = *form_.GridVs;
+    platform::vcl::TStringGrid& grade = *surface_.GridVs;
     const auto visualizacao = protocol::DecodificaVisualizacao(resposta);
     if (!visualizacao)
         return;
@@ -123,7 +124,7 @@ void LiveViewPanels::WriteVisualiza(const std::string& resposta)
 
 void LiveViewPanels::WriteVisualizaTag(const std::string& resposta)
 {
-    platform::vcl::TStringGrid& grade = *form_.GridVs;
+    platform::vcl::TStringGrid& grade = *surface_.GridVs;
     const auto visualizacao = protocol::DecodificaVisualizacaoTag(resposta);
     if (!visualizacao)
         return;
@@ -148,7 +149,7 @@ void LiveViewPanels::WriteStatus(const std::string& resposta)
             const auto estado = protocol::StatusDaLetra(status->LetraBico(bico));
             if (!estado)
                 continue;
-            ImageBox* figura = form_.st[bico - 1];
+            ImageBox* figura = surface_.st[bico - 1];
             figura->SetPicture(FiguraStatus(*estado));
             figura->setToolTip(Dica(*estado));
         }
@@ -169,10 +170,10 @@ void LiveViewPanels::WriteStatusTgx(const std::string& resposta)
         const QString falha = Dica(protocol::TStatusBico::Falha);
         for (int bico = 1; bico <= 32; ++bico) {
             const char letra = status->LetraBico(bico);
-            ImageBox* figura = form_.tagSt[bico - 1];
+            ImageBox* figura = surface_.tagSt[bico - 1];
             if (const auto tag = FiguraTag(letra))
                 figura->SetPicture(*tag);
-            figura->setVisible(letra != 'F' && form_.st[bico - 1]->toolTip() != falha);
+            figura->setVisible(letra != 'F' && surface_.st[bico - 1]->toolTip() != falha);
         }
     } catch (const std::exception&) {
         QApplication::beep();
@@ -198,8 +199,8 @@ void LiveViewPanels::DesenhaDiagnosticos(const std::string& resposta, bool senso
     std::optional<std::string>& ultimo = sensores ? ultimoDiagSensores_ : ultimoDiagBombas_;
     if (ultimo == diagnostico->texto)
         return;
-    auto& figuras = sensores ? form_.SC : form_.C;
-    auto& rotulos = sensores ? form_.LabelSC : form_.LabelC;
+    auto& figuras = sensores ? surface_.SC : surface_.C;
+    auto& rotulos = sensores ? surface_.LabelSC : surface_.LabelC;
     for (std::size_t k = 0; k < diagnostico->entradas.size() && k < figuras.size(); ++k) {
         if (Terminado())
             return;
@@ -222,8 +223,8 @@ void LiveViewPanels::WriteWireless(const std::string& resposta)
         return;
     for (std::size_t k = 0; k < wireless->niveis.size(); ++k) {
         const protocol::NivelWireless& nivel = wireless->niveis[k];
-        form_.LQI[k]->SetPicture(nivel.qualidade ? FiguraWifi(*nivel.qualidade) : Figura::Vazio);
-        form_.RSSI[k]->SetPicture(nivel.sinal ? FiguraWifi(*nivel.sinal) : Figura::Vazio);
+        surface_.LQI[k]->SetPicture(nivel.qualidade ? FiguraWifi(*nivel.qualidade) : Figura::Vazio);
+        surface_.RSSI[k]->SetPicture(nivel.sinal ? FiguraWifi(*nivel.sinal) : Figura::Vazio);
     }
 }
 

@@ -4,28 +4,17 @@
 // and identifier states, the pump and sensor diagnostics and the wireless
 // levels. They run on the user-interface thread while the link thread waits,
 // and keep what they last drew so that a repeated reply costs nothing.
-#include <QString>
+#include "live_view_link.h"
+#include "live_view_surface.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace dvq::ui {
 
-class TForm1;
-
-// What the decoders need of the link thread.
-struct LiveViewLink {
-    // True once the thread is being ended: long drawing loops stop early.
-    std::function<bool()> terminado;
-    // Acknowledges the fuelling on show with "(&I)" on the thread's exchange,
-    // so that the controller offers its next stored fuelling.
-    std::function<void()> confirmaAbastecimento;
-};
-
 class LiveViewPanels {
 public:
-    LiveViewPanels(TForm1& form, LiveViewLink link);
+    LiveViewPanels(LiveViewSurface surface, LiveViewLink link);
 
     void WriteAbastecimento(const std::string& resposta);
     void WriteVisualiza(const std::string& resposta);
@@ -45,7 +34,7 @@ private:
     bool Terminado() const { return link_.terminado && link_.terminado(); }
     void DesenhaDiagnosticos(const std::string& resposta, bool sensores);
 
-    TForm1& form_;
+    LiveViewSurface surface_;
     LiveViewLink link_;
     std::string ultimoAbastecimento_;
     // Nothing after a reset: no reply equals it, so the next one is drawn.

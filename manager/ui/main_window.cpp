@@ -1,19 +1,27 @@
 #include "main_window.h"
 
-#include "debug_window.h"
 #include "connecting_dialog.h"
+#include "debug_window.h"
 #include "details_dialog.h"
-#include "event_names.h"
-#include "grid_lines.h"
 #include "live_view_panels.h"
 #include "message_dialog.h"
+#include "pages/cards_page.h"
+#include "pages/configuration_page.h"
+#include "pages/diagnostics_page.h"
+#include "pages/events_page.h"
+#include "pages/fuellings_page.h"
+#include "pages/history_page.h"
+#include "pages/identifications_page.h"
+#include "pages/messages_page.h"
+#include "pages/page_parts.h"
+#include "pages/terminal_page.h"
+#include "pages/wireless_page.h"
 #include "program_version.h"
 #include "regional_settings.h"
 
 #include "dvq/transport/link_trace.h"
 #include "dvq/protocol/commands.h"
-#include "dvq/protocol/fuelling.h"
-#include "dvq/protocol/nozzle.h"
+#include "dvq/protocol/identification.h"
 #include "platform/text/cp1252.h"
 #include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
@@ -23,17 +31,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -47,79 +48,15 @@ namespace {
 
 namespace protocol = dvq::protocol;
 
-// The eight channels by four nozzles of the pump panels: "E1" to "E4" across,
-// "C1" to "C8" down; make(k) gives the widget of nozzle position k (0 to 31).
-template <class Make>
-void FillNozzleGrid(QGridLayout* grid, QWidget* parent, Make make)
-{
-    for (int bico = 1; bico <= 4; ++bico)
-        grid->addWidget(new QLabel(QString("E%1").arg(bico), parent), 0, bico, Qt::AlignCenter);
-    for (int k = 0; k < 32; ++k) {
-        const int canal = k / 4 + 1;
-        if (k % 4 == 0)
-            grid->addWidget(new QLabel(QString("C%1").arg(canal), parent), canal, 0);
-        grid->addWidget(make(k), canal, k % 4 + 1);
-    }
-}
-
 constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
 constexpr const char* kConectarSerial = "Conectar RS-232";
 constexpr const char* kMaker = "Tarvolen";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // The link's texts for the window, other than the terminal lines, are UTF-8.
 QString Texto(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QStringList Numeros(int from, int to)
-{
-    QStringList lista;
-    for (int n = from; n <= to; ++n)
-        lista << QString("%1").arg(n, 2, 10, QChar('0'));
-    return lista;
-}
-
-void Titulos(platform::vcl::TStringGrid& grade, const QStringList& titulos)
-{
-    grade.SetColCount(int(titulos.size()));
-    for (int column = 0; column < titulos.size(); ++column)
-        grade.SetCell(column, 0, titulos[column]);
-    SetGridTag(grade, 1);
-}
-
-QString NomePonto(const char* prefixo, int k, bool comE)
-{
-    const int canal = k / 4 + 1;
-    const int bico = k % 4 + 1;
-    return comE ? QString("%1C%2E%3").arg(prefixo).arg(canal).arg(bico)
-                : QString("%1%2%3").arg(prefixo).arg(canal).arg(bico);
-}
-
-platform::vcl::TStringGrid* NovaGrade(QWidget* parent, const QString& nome)
-{
-    auto* grade = new platform::vcl::TStringGrid(parent);
-    grade->setObjectName(nome);
-    return grade;
-}
-
 }  // namespace
-
-std::optional<PontoSelecionado> PontoDoNomeDiagnostico(const QString& nome)
-{
-    QString ponto;
-    if (nome.startsWith("LabelS"))
-        ponto = nome.mid(6, 4);
-    else if (nome.startsWith("Label"))
-        ponto = nome.mid(5, 4);
-    else if (nome.startsWith("S"))
-        ponto = nome.mid(1);
-    else
-        ponto = nome;
-    if (ponto.size() != 4 || ponto[0] != 'C' || ponto[2] != 'E' || !ponto[1].isDigit() || !ponto[3].isDigit())
-        return std::nullopt;
-    return PontoSelecionado{ponto[1], ponto[3]};
-}
 
 TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* parent)
     : QMainWindow(parent), env_(std::move(environment)), nivel_(nivel)
@@ -131,19 +68,28 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     BuildConnectionBar(bar);
     layout->addWidget(bar);
 
+    Form10 = new TForm10(this);
     PageControl1 = new QTabWidget(central);
-    PageControl1->addTab(BuildPageAbastecimentos(), "Abastecimentos");
-    PageControl1->addTab(BuildPageTerminal(), "Terminal");
-    PageControl1->addTab(BuildPageDiagnostico(), U("Diagnóstico"));
-    PageControl1->addTab(BuildPageEventos(), "Eventos");
-    PageControl1->addTab(BuildPageConfiguracao(), U("Configuração"));
-    PageControl1->addTab(BuildPageCartoes(), U("Cartões"));
-    PageControl1->addTab(BuildPageHistorico(), U("Histórico"));
-    MemoMensagens = new QPlainTextEdit;
-    PageControl1->addTab(MemoMensagens, "Mensagens");
-    GridID = NovaGrade(nullptr, "GridID");
-    PageControl1->addTab(GridID, U("Identificações"));
-    PageControl1->addTab(BuildPageWireless(), "Wireless");
+    abastecimentos_ = new FuellingsPage(*Form10);
+    terminal_ = new TerminalPage;
+    diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
+    eventos_ = new EventsPage;
+    configuracao_ = new ConfigurationPage;
+    cartoes_ = new CardsPage;
+    historico_ = new HistoryPage;
+    mensagens_ = new MessagesPage;
+    identificacoes_ = new IdentificationsPage;
+    wireless_ = new WirelessPage;
+    PageControl1->addTab(abastecimentos_, "Abastecimentos");
+    PageControl1->addTab(terminal_, "Terminal");
+    PageControl1->addTab(diagnostico_, U("Diagnóstico"));
+    PageControl1->addTab(eventos_, "Eventos");
+    PageControl1->addTab(configuracao_, U("Configuração"));
+    PageControl1->addTab(cartoes_, U("Cartões"));
+    PageControl1->addTab(historico_, U("Histórico"));
+    PageControl1->addTab(mensagens_, "Mensagens");
+    PageControl1->addTab(identificacoes_, U("Identificações"));
+    PageControl1->addTab(wireless_, "Wireless");
     for (int pagina : {kPaginaMensagens, kPaginaIdentificacoes, kPaginaWireless})
         PageControl1->setTabVisible(pagina, false);
     layout->addWidget(PageControl1, 1);
@@ -156,9 +102,21 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     StatusBar1[0]->setMinimumWidth(120);
     StatusBar1[2]->setMinimumWidth(80);
 
-    Form10 = new TForm10(this);
-    paineis_ = std::make_unique<LiveViewPanels>(*this, LiveViewLink{});
-    popupMenu = [](QMenu& menu, QPoint posicao) { menu.popup(posicao); };
+    paineis_ = std::make_unique<LiveViewPanels>(
+        LiveViewSurface{
+            .FormatAb = [this](const QString& resposta) { abastecimentos_->FormatAb(resposta); },
+            .CheckBox2 = abastecimentos_->CheckBox2,
+            .GridVs = abastecimentos_->GridVs,
+            .st = abastecimentos_->st,
+            .tagSt = abastecimentos_->tagSt,
+            .C = diagnostico_->C,
+            .LabelC = diagnostico_->LabelC,
+            .SC = diagnostico_->SC,
+            .LabelSC = diagnostico_->LabelSC,
+            .LQI = wireless_->LQI,
+            .RSSI = wireless_->RSSI,
+        },
+        LiveViewLink{});
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     FormCreate();
@@ -225,363 +183,6 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
 }
 
-QWidget* TForm1::BuildPageAbastecimentos()
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-
-    Panel23 = new QWidget(page);
-    Panel23->setMinimumSize(618, 354);
-    auto* left = new QVBoxLayout(Panel23);
-    left->setContentsMargins(0, 0, 0, 0);
-    Label44 = new QLabel(U("Bem vindo ao DVQManager R7Q"), Panel23);
-    Label44->setStyleSheet("font-weight: bold; font-size: 14px;");
-    left->addWidget(Label44);
-    PanelBemVindo = new QWidget(Panel23);
-    auto* welcome = new QVBoxLayout(PanelBemVindo);
-    Image46 = new QLabel(PanelBemVindo);
-    Image46->setPixmap(Pixmap(Figura::Abastecendo).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Image46->setAlignment(Qt::AlignCenter);
-    welcome->addWidget(Image46, 1);
-    GridAb = NovaGrade(Panel23, "GridAb");
-    left->addWidget(PanelBemVindo, 1);
-    left->addWidget(GridAb, 1);
-    GridVs = NovaGrade(Panel23, "GridVs");
-    GridVs->setMaximumHeight(150);
-    left->addWidget(GridVs);
-    Panel11 = new QWidget(Panel23);
-    auto* tools = new QHBoxLayout(Panel11);
-    tools->setContentsMargins(0, 0, 0, 0);
-    CheckBox2 = new QCheckBox("Limpar Abastecidas", Panel11);
-    Button10 = new QPushButton(U("Limpar memória"), Panel11);
-    tools->addWidget(CheckBox2);
-    tools->addStretch();
-    tools->addWidget(Button10);
-    left->addWidget(Panel11);
-    layout->addWidget(Panel23, 3);
-
-    auto* pumps = new QGroupBox("Bombas", page);
-    auto* grid = new QGridLayout(pumps);
-    grid->setSpacing(2);
-    FillNozzleGrid(grid, pumps, [&](int k) {
-        auto* cell = new QWidget(pumps);
-        auto* cellLayout = new QHBoxLayout(cell);
-        cellLayout->setContentsMargins(0, 0, 0, 0);
-        cellLayout->setSpacing(1);
-        st[k] = new ImageBox(cell);
-        st[k]->setObjectName(QString("st%1").arg(k + 1));
-        tagSt[k] = new ImageBox(cell);
-        tagSt[k]->setObjectName(QString("tag%1").arg(k + 1));
-        tagSt[k]->setFixedWidth(24);
-        cellLayout->addWidget(st[k]);
-        cellLayout->addWidget(tagSt[k]);
-        return cell;
-    });
-    Image11 = new QLabel(pumps);
-    grid->addWidget(Image11, 9, 0, 1, 5);
-    grid->setRowStretch(9, 1);
-    layout->addWidget(pumps, 2);
-
-    connect(GridAb, &QTableWidget::cellDoubleClicked, this, [this] { GridAbDblClick(); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
-    return page;
-}
-
-QWidget* TForm1::BuildPageTerminal()
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    auto* kinds = new QGroupBox("Comando", page);
-    auto* kindsLayout = new QVBoxLayout(kinds);
-    const char* captions[8] = {"Leitura de totais", "Modo de operação", "PRESET", "Comando Manual",
-                               "Gravação de totais", "Fator Multiplicador", "Leitura Nro. de série",
-                               "Alteração de P. Unitário"};
-    for (int i = 0; i < 8; ++i) {
-        RadioButton[i] = new QRadioButton(U(captions[i]), kinds);
-        kindsLayout->addWidget(RadioButton[i]);
-        connect(RadioButton[i], &QRadioButton::clicked, this, [this, i] { RadioButtonClick(i + 1); });
-    }
-    RadioButton[0]->setChecked(true);
-    Memo4 = new QPlainTextEdit(kinds);
-    Memo4->setMaximumHeight(60);
-    kindsLayout->addWidget(Memo4);
-    // One of the three field panels shows at a time, by the kind of command.
-    PanBicoModo = new QWidget(kinds);
-    auto* bicoModo = new QFormLayout(PanBicoModo);
-    comboBicoModo = new QComboBox(PanBicoModo);
-    ComboModo = new QComboBox(PanBicoModo);
-    ComboModo->addItems({"L - Litros (8)", "$ - Dinheiro", U("U - Preço Unitário"), "P - Ponteiro", "D - Densidade",
-                         "l - Litros (10)"});
-    bicoModo->addRow("Bico", comboBicoModo);
-    bicoModo->addRow("Modo", ComboModo);
-    PanBicoValor = new QWidget(kinds);
-    auto* bicoValor = new QFormLayout(PanBicoValor);
-    ComboBicoVal = new QComboBox(PanBicoValor);
-    TextValor = new QLineEdit(PanBicoValor);
-    bicoValor->addRow("Bico", ComboBicoVal);
-    bicoValor->addRow("Valor", TextValor);
-    PanComando = new QWidget(kinds);
-    auto* comando = new QFormLayout(PanComando);
-    textComando = new QLineEdit(PanComando);
-    CheckBox1 = new QCheckBox("Checksum", PanComando);
-    comando->addRow("Comando manual", textComando);
-    comando->addRow(CheckBox1);
-    for (int k = 0; k < 32; ++k) {
-        const QString texto = QString::fromStdString(protocol::TextoListaBico(k / 4 + 1, k % 4 + 1));
-        comboBicoModo->addItem(texto);
-        ComboBicoVal->addItem(texto);
-    }
-    for (QWidget* panel : {PanBicoModo, PanBicoValor, PanComando}) {
-        panel->layout()->setContentsMargins(0, 0, 0, 0);
-        kindsLayout->addWidget(panel);
-    }
-    PanBicoValor->hide();
-    PanComando->hide();
-    Button1 = new QPushButton("Envia Comando", kinds);
-    kindsLayout->addWidget(Button1);
-    kindsLayout->addStretch();
-    layout->addWidget(kinds);
-
-    auto* right = new QVBoxLayout;
-    Memo1 = new QPlainTextEdit(page);
-    Memo1->setReadOnly(true);
-    terminalPermanente = new QPlainTextEdit(page);
-    terminalPermanente->setReadOnly(true);
-    terminalPermanente->hide();
-    auto* buttons = new QHBoxLayout;
-    Button11 = new QPushButton("Pausar terminal", page);
-    Button2 = new QPushButton("Limpar terminal", page);
-    buttons->addWidget(Button11);
-    buttons->addWidget(Button2);
-    buttons->addStretch();
-    right->addWidget(Memo1, 1);
-    right->addLayout(buttons);
-    layout->addLayout(right, 1);
-
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
-    return page;
-}
-
-QWidget* TForm1::BuildPageDiagnostico()
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    for (bool sensores : {false, true}) {
-        auto* box = new QGroupBox(sensores ? "Sensores" : "Bombas", page);
-        auto* grid = new QGridLayout(box);
-        FillNozzleGrid(grid, box, [&, sensores](int k) {
-            auto* cell = new QWidget(box);
-            auto* cellLayout = new QVBoxLayout(cell);
-            cellLayout->setContentsMargins(0, 0, 0, 0);
-            cellLayout->setSpacing(0);
-            auto* figura = new ImageBox(cell);
-            figura->setObjectName(NomePonto(sensores ? "S" : "", k, true));
-            auto* rotulo = new ClickLabel(cell);
-            rotulo->setObjectName(NomePonto(sensores ? "LabelS" : "Label", k, true));
-            rotulo->setAlignment(Qt::AlignCenter);
-            rotulo->setMinimumWidth(48);
-            cellLayout->addWidget(figura);
-            cellLayout->addWidget(rotulo);
-            (sensores ? SC : C)[k] = figura;
-            (sensores ? LabelSC : LabelC)[k] = rotulo;
-            connect(figura, &ImageBox::clicked, this,
-                    [this](ImageBox* self, QPoint posicao) { C1E1Click(self->objectName(), posicao); });
-            connect(rotulo, &ClickLabel::clicked, this,
-                    [this](ClickLabel* self, QPoint posicao) { C1E1Click(self->objectName(), posicao); });
-            return cell;
-        });
-        layout->addWidget(box);
-    }
-
-    popup1 = new QMenu(this);
-    connect(popup1->addAction("Configurar bomba"), &QAction::triggered, this, [this] { Habilita1Click(); });
-    connect(popup1->addAction("Desconfigurar bomba"), &QAction::triggered, this, [this] { Desabilita1Click(); });
-    popup1->addSeparator();
-    connect(popup1->addAction("Configurar identificador"), &QAction::triggered, this,
-            [this] { ConfigurarIdentificador1Click(); });
-    connect(popup1->addAction("Desconfigurar identificador"), &QAction::triggered, this,
-            [this] { DesconfigurarIdentificador1Click(); });
-    connect(popup1->addAction("Habilitar identificador"), &QAction::triggered, this,
-            [this] { Habilitaridentificador1Click(); });
-    connect(popup1->addAction("Desabilitar identificador"), &QAction::triggered, this,
-            [this] { Desabilitaridentificador1Click(); });
-    return page;
-}
-
-QWidget* TForm1::BuildPageEventos()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    StringEvents = NovaGrade(page, "StringEvents");
-    layout->addWidget(StringEvents, 1);
-    auto* buttons = new QHBoxLayout;
-    const char* captions[5] = {"Ler todos", "Ler últimos 1000", "Ler últimos 500", "Ler últimos 100",
-                               "Ler últimos 50"};
-    for (int i = 0; i < 5; ++i) {
-        BotoesEventos[i] = new QPushButton(U(captions[i]), page);
-        buttons->addWidget(BotoesEventos[i]);
-    }
-    connect(BotoesEventos[0], &QPushButton::clicked, this, [this] { Button12Click(); });
-    connect(BotoesEventos[1], &QPushButton::clicked, this, [this] { Button13Click(); });
-    connect(BotoesEventos[2], &QPushButton::clicked, this, [this] { Button14Click(); });
-    connect(BotoesEventos[3], &QPushButton::clicked, this, [this] { Button15Click(); });
-    connect(BotoesEventos[4], &QPushButton::clicked, this, [this] { Button16Click(); });
-    buttons->addStretch();
-    Button17 = new QPushButton("Salvar", page);
-    Button32 = new QPushButton("Abrir", page);
-    buttons->addWidget(Button17);
-    buttons->addWidget(Button32);
-    connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
-    connect(Button32, &QPushButton::clicked, this, [this] { Button32Click(); });
-    layout->addLayout(buttons);
-    return page;
-}
-
-QWidget* TForm1::BuildPageConfiguracao()
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-
-    auto* clock = new QGroupBox(U("Relógio"), page);
-    auto* clockLayout = new QGridLayout(clock);
-    ComboDia = new QComboBox(clock);
-    ComboDia->addItems(Numeros(1, 31));
-    ComboMes = new QComboBox(clock);
-    ComboMes->addItems(Numeros(1, 12));
-    ComboAno = new QComboBox(clock);
-    ComboAno->addItems(Numeros(9, 16));
-    ComboHora = new QComboBox(clock);
-    ComboHora->addItems(Numeros(0, 23));
-    ComboMinuto = new QComboBox(clock);
-    ComboMinuto->addItems(Numeros(0, 59));
-    clockLayout->addWidget(new QLabel("Data", clock), 0, 0);
-    clockLayout->addWidget(ComboDia, 0, 1);
-    clockLayout->addWidget(ComboMes, 0, 2);
-    clockLayout->addWidget(ComboAno, 0, 3);
-    clockLayout->addWidget(new QLabel("Hora", clock), 1, 0);
-    clockLayout->addWidget(ComboHora, 1, 1);
-    clockLayout->addWidget(ComboMinuto, 1, 2);
-    Button19 = new QPushButton("Atualizar", clock);
-    Button23 = new QPushButton(U("Utilizar horário do PC"), clock);
-    clockLayout->addWidget(Button19, 2, 0, 1, 2);
-    clockLayout->addWidget(Button23, 2, 2, 1, 2);
-    clockLayout->setRowStretch(3, 1);
-
-    auto* channel = new QGroupBox("Canal", page);
-    auto* channelLayout = new QGridLayout(channel);
-    ComboBox18 = new QComboBox(channel);
-    ComboBox18->addItems({"W - Wayne", "G - Gilbarco", "A - Aspro Develco", "B - Aspro ABL", "T - Tokheim",
-                          "N - Millenium", "M - Minnow", "L - Galileu", "K - Compac Knox", "C - Compac Agira",
-                          "D - Daruma", "E - Eletrogas", "F - Falha", "P - Pignone", "R - Rifran", "s - Sulzer",
-                          "S - Stratema", "8 - G-180", "r - Real Tec", "H - Hora/Data", "I - Tagorvex",
-                          "a - Aspirador"});
-    ComboBox17 = new QComboBox(channel);
-    ComboBox17->addItems(Numeros(1, 8));
-    ComboBox14 = new QComboBox(channel);
-    ComboBox14->addItems({"3A", "3E", "2A", "2E"});
-    ComboBox15 = new QComboBox(channel);
-    ComboBox15->addItems(Numeros(1, 4));
-    ComboBox16 = new QComboBox(channel);
-    ComboBox16->addItems(Numeros(1, 4));
-    Label18 = new QLabel(U("Cód. Vírgula"), channel);
-    Label19 = new QLabel(U("Endereço"), channel);
-    Label20 = new QLabel("Num. de Bicos", channel);
-    channelLayout->addWidget(new QLabel("Tipo", channel), 0, 0);
-    channelLayout->addWidget(ComboBox18, 0, 1);
-    channelLayout->addWidget(new QLabel("Canal", channel), 1, 0);
-    channelLayout->addWidget(ComboBox17, 1, 1);
-    channelLayout->addWidget(Label18, 2, 0);
-    channelLayout->addWidget(ComboBox14, 2, 1);
-    channelLayout->addWidget(Label19, 3, 0);
-    channelLayout->addWidget(ComboBox15, 3, 1);
-    channelLayout->addWidget(Label20, 4, 0);
-    channelLayout->addWidget(ComboBox16, 4, 1);
-    Button24 = new QPushButton("Envia", channel);
-    channelLayout->addWidget(Button24, 5, 1);
-    channelLayout->setRowStretch(6, 1);
-
-    auto* read = new QVBoxLayout;
-    memoConfig = new QPlainTextEdit(page);
-    memoConfig->setReadOnly(true);
-    auto* readButtons = new QHBoxLayout;
-    Button25 = new QPushButton(U("Ler Configuração"), page);
-    Button18 = new QPushButton("Limpa", page);
-    readButtons->addWidget(Button25);
-    readButtons->addWidget(Button18);
-    read->addWidget(memoConfig, 1);
-    read->addLayout(readButtons);
-
-    layout->addWidget(clock);
-    layout->addWidget(channel);
-    layout->addLayout(read, 1);
-
-    connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(); });
-    connect(Button23, &QPushButton::clicked, this, [this] { Button23Click(); });
-    connect(Button24, &QPushButton::clicked, this, [this] { Button24Click(); });
-    connect(Button25, &QPushButton::clicked, this, [this] { Button25Click(); });
-    connect(Button18, &QPushButton::clicked, this, [this] { Button18Click(); });
-    connect(ComboBox18, &QComboBox::currentTextChanged, this, [this] { ComboBox18Change(); });
-    return page;
-}
-
-QWidget* TForm1::BuildPageCartoes()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    StringGrid3 = NovaGrade(page, "StringGrid3");
-    layout->addWidget(StringGrid3, 1);
-    auto* buttons = new QHBoxLayout;
-    btAltCard = new QPushButton("Alterar", page);
-    btDelCard = new QPushButton("Apagar", page);
-    buttons->addStretch();
-    buttons->addWidget(btAltCard);
-    buttons->addWidget(btDelCard);
-    layout->addLayout(buttons);
-    return page;
-}
-
-QWidget* TForm1::BuildPageHistorico()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    PageControl2 = new QTabWidget(page);
-    StringGrid2 = NovaGrade(nullptr, "StringGrid2");
-    MemoHistorico = new QPlainTextEdit;
-    MemoHistorico->setReadOnly(true);
-    StringGrid5 = NovaGrade(nullptr, "StringGrid5");
-    PageControl2->addTab(StringGrid2, U("Histórico"));
-    PageControl2->addTab(MemoHistorico, "Texto");
-    PageControl2->addTab(StringGrid5, "Erros");
-    layout->addWidget(PageControl2);
-    return page;
-}
-
-QWidget* TForm1::BuildPageWireless()
-{
-    auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    for (bool sinal : {false, true}) {
-        auto* box = new QGroupBox(sinal ? "Sinal (RSSI)" : "Qualidade do link (LQI)", page);
-        auto* grid = new QGridLayout(box);
-        FillNozzleGrid(grid, box, [&, sinal](int k) {
-            auto* figura = new ImageBox(box);
-            figura->setObjectName(NomePonto(sinal ? "RSSI" : "LQI", k, false));
-            (sinal ? RSSI : LQI)[k] = figura;
-            connect(figura, &ImageBox::clicked, this,
-                    [this](ImageBox* self, QPoint posicao) { LQI11Click(self->objectName(), posicao); });
-            return figura;
-        });
-        layout->addWidget(box);
-    }
-    Popup2 = new QMenu(this);
-    connect(Popup2->addAction("Habilitar Wireless"), &QAction::triggered, this, [this] { HabilitarWireless2Click(); });
-    connect(Popup2->addAction("Desabilitar Wireless"), &QAction::triggered, this,
-            [this] { DesabilitarWireless2Click(); });
-    return page;
-}
-
 void TForm1::Guarded(const char* passo, const char* erro, const std::function<void()>& step)
 {
     try {
@@ -597,83 +198,37 @@ void TForm1::FormCreate()
     versao_ = env_.versao;
     Guarded("InicializaRegionalSettings", "Erro Init.1", [] { InicializaRegionalSettings(); });
     Guarded("InicializaGrids", "Erro Init.2", [this] { InicializaGrids(); });
-    Guarded("InicializaEventos", "Erro Init.3", [this] { InicializaEventos(); });
-    Guarded("InicializaArrays", "Erro Init.4", [this] { InicializaArrays(); });
+    Guarded("InicializaEventos", "Erro Init.3", [this] { eventos_->InicializaEventos(); });
+    Guarded("InicializaArrays", "Erro Init.4", [this] { cartoes_->InicializaArrays(); });
     Guarded("InicializaGraphics", "Erro Init.5", [this] { InicializaGraphics(); });
-    Guarded("InicializaTagType", "Erro Init.6", [this] { InicializaTagType(); });
+    Guarded("InicializaTagType", "Erro Init.6", [this] { cartoes_->InicializaTagType(); });
     Guarded("Fim", "Erro Init.7", [] {});
 }
 
 void TForm1::InicializaGrids()
 {
-    for (platform::vcl::TStringGrid* grade : {GridAb, GridVs, StringEvents, StringGrid3, StringGrid2, GridID})
-        LimpaGrade(*grade);
-    Titulos(*GridAb, {"Bico", "Total R$", "Volume", "Hora", "P.U.", "Encerrante", U("Identificação 1"),
-                      U("Identificação 2"), U("Índice"), U("Informação completa")});
-    Titulos(*GridVs, {"Bico", "Volume", "TAG"});
-    // The tenth, untitled column keeps each event's whole reply.
-    Titulos(*StringEvents, {U("Número"), "Vr.", "Data/Hora", "Evento", "P1", "P2", "P3", "P4", "P5", ""});
-    Titulos(*StringGrid3, {U("Índice"), U("Identificação"), "Tipo", "B", "T", "L", "T1-Inicio", "T1-Fim",
-                           "T2-Inicio", "T2-Fim"});
-    Titulos(*StringGrid5, {"Registro", "Erro"});
-    Titulos(*StringGrid2, {"Reg.", "Bico", "P.U.", "Volume", "Total R$", "Data/Hora", "Tempo", "Enc.Anterior",
-                           "Enc.Atual", "Enc.Calculado", U("Diferença"), "Erro", "TAG", "String"});
-    Titulos(*GridID, {U("Código do cartão"), "Sensor", U("Horário"), "Data", "Nome", "Imagem"});
-    gradesHistorico_.assign(1, GradeHistorico{StringGrid2, U("Histórico")});
-}
-
-void TForm1::InicializaEventos()
-{
-    tabelaEventos_.clear();
-    for (std::string_view nome : NomesEventos())
-        tabelaEventos_.emplace_back(nome);
-}
-
-void TForm1::InicializaArrays()
-{
-    tabelaTipos_.fill(QString());
+    abastecimentos_->InicializaGrids();
+    eventos_->InicializaGrids();
+    cartoes_->InicializaGrids();
+    historico_->InicializaGrids();
+    identificacoes_->InicializaGrids();
 }
 
 void TForm1::InicializaGraphics()
 {
     resize(1001, 619);
-    for (QLabel* figura : {Image46, Image11})
-        figura->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     PageControl1->setCurrentIndex(kPaginaAbastecimentos);
     for (ImageBox* link : {imgSerial, imgLan, imgRede})
         link->SetPicture(Figura::Bloqueada);
-    for (QComboBox* lista : {ComboHora, ComboMinuto, ComboDia, ComboMes, ComboAno})
-        lista->setCurrentIndex(0);
-    terminalPermanente->clear();
-    for (auto* figuras : {&C, &SC})
-        for (ImageBox* figura : *figuras)
-            figura->SetPicture(Figura::Vazio);
-    for (auto* rotulos : {&LabelC, &LabelSC})
-        for (ClickLabel* rotulo : *rotulos)
-            rotulo->clear();
-    for (auto* figuras : {&LQI, &RSSI})
-        for (ImageBox* figura : *figuras)
-            figura->SetPicture(Figura::Wifi0);
-    for (ImageBox* figura : tagSt) {
-        figura->SetPicture(Figura::Falha);
-        figura->hide();
-    }
-    GridAb->hide();
+    abastecimentos_->InicializaGraphics();
+    terminal_->InicializaGraphics();
+    diagnostico_->InicializaGraphics();
+    configuracao_->InicializaGraphics();
+    wireless_->InicializaGraphics();
     // Until a link opens only the connect buttons can be used.
     SetButtons(false);
     Button6->setEnabled(true);
     Button7->setEnabled(true);
-}
-
-void TForm1::InicializaTagType()
-{
-    static constexpr const char* kTipos[15] = {
-        "TAG Veículo",         "TAG Máquina de lavar", "Reservado",           "Cliente Nível 1",
-        "Cliente Nível 2",     "Cliente Nível 3",      "Funcionário Nível 1", "Funcionário Nível 2",
-        "Funcionário Nível 3", "Funcionário Nível 4",  "Funcionário Nível 5", "Funcionário Nível 6",
-        "Gerente Nível 1",     "Gerente Nível 2",      "Controle Total"};
-    for (int tipo = 1; tipo <= 15; ++tipo)
-        tabelaTipos_[tipo] = U(kTipos[tipo - 1]);
 }
 
 void TForm1::FormShow()
@@ -681,18 +236,19 @@ void TForm1::FormShow()
     if (nivel_ == kCliente) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaConfiguracao, kPaginaCartoes})
             PageControl1->setTabVisible(pagina, false);
-        CheckBox2->setEnabled(false);
-        CheckBox2->hide();
-        GridAb->show();
-        GridVs->show();
+        FuellingsPage& abastecimentos = *abastecimentos_;
+        abastecimentos.CheckBox2->setEnabled(false);
+        abastecimentos.CheckBox2->hide();
+        abastecimentos.GridAb->show();
+        abastecimentos.GridVs->show();
         PageControl1->setCurrentIndex(kPaginaAbastecimentos);
-        Button10->hide();
-        Panel11->hide();
+        abastecimentos.Button10->hide();
+        abastecimentos.Panel11->hide();
     } else if (nivel_ == kTecnicoDebug) {
         env_.debug.show();
     }
     setWindowTitle("DVQManager R7Q Vr. " + QString::fromStdString(TextoVersao(versao_)) + " - " + U(kMaker));
-    for (ImageBox* figura : st)
+    for (ImageBox* figura : abastecimentos_->st)
         figura->SetPicture(Figura::Falha);
     CreateThreads();
 }
@@ -822,7 +378,7 @@ void TForm1::EnableConnectButtons()
 
 int TForm1::ActivePage() const { return PageControl1->currentIndex(); }
 
-bool TForm1::LimparAbastecidas() const { return CheckBox2->isChecked(); }
+bool TForm1::LimparAbastecidas() const { return abastecimentos_->CheckBox2->isChecked(); }
 
 int TForm1::PollIntervalPosition() const { return TrackBar1->value(); }
 
@@ -895,9 +451,7 @@ void TForm1::TraceRXU(const std::string& line)
 {
     // Terminal lines carry the controller's 8-bit bytes as they came.
     const QString texto = QString::fromStdString(platform::text::Cp1252ToUtf8(line));
-    if (threadLan_ && threadLan_->GetFlTerminal())
-        Memo1->appendPlainText(texto);
-    terminalPermanente->appendPlainText(texto);
+    terminal_->MostraLinha(texto, threadLan_ && threadLan_->GetFlTerminal());
 }
 
 void TForm1::Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange)
@@ -943,40 +497,15 @@ void TForm1::IndySocket1Disconnected()
         threadLan_->ResetIdentificacao();
 }
 
-int TForm1::CriaPaginaHistorico(const QString& nome)
-{
-    const int n = int(gradesHistorico_.size());
-    auto* grade = NovaGrade(nullptr, QString("SG%1").arg(n));
-    grade->SetColCount(StringGrid2->ColCount());
-    grade->horizontalHeader()->setDefaultSectionSize(StringGrid2->horizontalHeader()->defaultSectionSize());
-    grade->verticalHeader()->setDefaultSectionSize(StringGrid2->verticalHeader()->defaultSectionSize());
-    grade->setSelectionBehavior(StringGrid2->selectionBehavior());
-    grade->setSelectionMode(StringGrid2->selectionMode());
-    grade->setFrameShape(QFrame::NoFrame);
-    grade->SetRowCount(10000);
-    for (int column = 0; column < StringGrid2->ColCount(); ++column) {
-        grade->setColumnWidth(column, StringGrid2->columnWidth(column));
-        grade->SetCell(column, 0, StringGrid2->Cells(column, 0));
-    }
-    SetGridTag(*grade, 1);
-    PageControl2->addTab(grade, nome);
-    gradesHistorico_.push_back(GradeHistorico{grade, nome.left(10)});
-    return n;
-}
-
-QList<QPushButton*> TForm1::BotoesDoLink() const
-{
-    QList<QPushButton*> botoes{Button1, Button6, Button7, Button10, Button11, Button17, Button18, Button19,
-                               Button23, Button24, Button25, btAltCard, btDelCard};
-    for (QPushButton* botao : BotoesEventos)
-        botoes << botao;
-    return botoes;
-}
-
 void TForm1::SetButtons(bool enabled)
 {
-    for (QPushButton* botao : BotoesDoLink())
+    for (QPushButton* botao : {Button6, Button7})
         botao->setEnabled(enabled);
+    abastecimentos_->SetButtons(enabled);
+    terminal_->SetButtons(enabled);
+    eventos_->SetButtons(enabled);
+    configuracao_->SetButtons(enabled);
+    cartoes_->SetButtons(enabled);
 }
 
 void TForm1::ApplyAccessLevel(int tipo, double firmware)
@@ -1001,20 +530,6 @@ QString TForm1::StatusPanel(int painel) const { return StatusBar1[painel]->text(
 
 void TForm1::SetStatusPanel(int painel, const QString& texto) { StatusBar1[painel]->setText(texto); }
 
-void TForm1::FormatAb(const QString& resposta)
-{
-    const auto abastecimento = protocol::DecodificaAbastecimento(resposta.toStdString());
-    if (!abastecimento)
-        return;
-    const auto t = [](const std::string& texto) { return QString::fromStdString(texto); };
-    const QString hora = t(abastecimento->hora) + ":" + t(abastecimento->minuto);
-    const QStringList campos{t(abastecimento->bico),        t(abastecimento->total),  t(abastecimento->volume),
-                             hora,                          t(abastecimento->precoUnitario),
-                             t(abastecimento->totalizador), t(abastecimento->tag1),   t(abastecimento->tag2),
-                             t(abastecimento->endereco),    resposta};
-    AdicionaLinha(campos.join(';') + ';', *GridAb);
-}
-
 void TForm1::MostraLeituraCartao(const QString& leitura)
 {
     if (threadLan_ && threadLan_->GetFlTerminal())
@@ -1024,78 +539,5 @@ void TForm1::MostraLeituraCartao(const QString& leitura)
             threadLan_->EnviaComando(protocol::ComandoConfirmaCartao(), protocol::kSemResposta);
     }
 }
-
-void TForm1::GridAbDblClick()
-{
-    const int row = GridAb->currentRow();
-    if (row < GridAb->FixedRows())
-        return;
-    QStringList nomes;
-    QStringList valores;
-    for (int column = 0; column < GridAb->ColCount(); ++column) {
-        nomes << GridAb->Cells(column, 0);
-        valores << GridAb->Cells(column, row);
-    }
-    Form10->SetTitulo("Abastecimento");
-    Form10->MostraDetalhes(nomes.join(';'), valores.join(';'), GridAb->Cells(9, row));
-    Form10->show();
-}
-
-void TForm1::CheckBox2Click()
-{
-    const bool marcado = CheckBox2->isChecked();
-    GridAb->setVisible(marcado);
-    PanelBemVindo->setVisible(!marcado);
-    Label44->setText(marcado ? QString("Abastecimentos") : U("Bem vindo ao DVQManager R7Q"));
-}
-
-void TForm1::C1E1Click(const QString& nomeControle, QPoint posicao)
-{
-    const auto ponto = PontoDoNomeDiagnostico(nomeControle);
-    if (!ponto)
-        return;
-    pontoDiagnostico_ = *ponto;
-    popupMenu(*popup1, posicao);
-}
-
-void TForm1::Habilita1Click()
-{
-    // The pump channel configuration dialog opens here for the selected point.
-}
-
-void TForm1::Desabilita1Click()
-{
-    if (!threadLan_ || pontoDiagnostico_.canal.isNull())
-        return;
-    threadLan_->EnviaConfiguracao("W", "0" + std::string(1, pontoDiagnostico_.canal.toLatin1()), "3A",
-                                  "0" + std::string(1, pontoDiagnostico_.bico.toLatin1()), "00");
-}
-
-// The page commands below belong to the terminal, events, configuration,
-// card and wireless pages and are filled in with them.
-void TForm1::Button1Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button11Click() {}
-void TForm1::Button12Click() {}
-void TForm1::Button13Click() {}
-void TForm1::Button14Click() {}
-void TForm1::Button15Click() {}
-void TForm1::Button16Click() {}
-void TForm1::Button17Click() {}
-void TForm1::Button18Click() {}
-void TForm1::Button19Click() {}
-void TForm1::Button23Click() {}
-void TForm1::Button24Click() {}
-void TForm1::Button25Click() {}
-void TForm1::Button32Click() {}
-void TForm1::ComboBox18Change() {}
-void TForm1::RadioButtonClick(int) {}
-void TForm1::ConfigurarIdentificador1Click() {}
-void TForm1::DesconfigurarIdentificador1Click() {}
-void TForm1::Habilitaridentificador1Click() {}
-void TForm1::Desabilitaridentificador1Click() {}
-void TForm1::LQI11Click(const QString&, QPoint) {}
-void TForm1::HabilitarWireless2Click() {}
-void TForm1::DesabilitarWireless2Click() {}
 
 }  // namespace dvq::ui

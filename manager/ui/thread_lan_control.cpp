@@ -1,15 +1,13 @@
 #include "thread_lan_control.h"
 
-#include "main_window.h"
-
 #include "dvq/protocol/commands.h"
 
 namespace dvq::ui {
 
 using dvq::link::Pedido;
 
-ThreadLanControl::ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
-                                   std::uint16_t tcpPort)
+ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace,
+                                   platform::vcl::Clock& clock, std::uint16_t tcpPort)
     : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
 {
     thread_->Start();

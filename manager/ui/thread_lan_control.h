@@ -3,7 +3,7 @@
 // ThreadLan, and the live view decoders get the thread's end flag and the
 // acknowledgement of a shown fuelling.
 #include "link_control.h"
-#include "live_view_panels.h"
+#include "live_view_link.h"
 
 #include "dvq/thread/thread_lan.h"
 #include "platform/serial/termios_port.h"
@@ -12,12 +12,10 @@
 
 namespace dvq::ui {
 
-class TForm1;
-
 class ThreadLanControl final : public LinkControl {
 public:
     // Starts the thread for window, with the serial port it owns.
-    ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+    ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
                      std::uint16_t tcpPort = dvq::link::kPortaControlador);
     ~ThreadLanControl() override;
 
@@ -44,7 +42,7 @@ private:
     // "(&I)" on the thread's exchange, from inside a decoder.
     void ConfirmaAbastecimento();
 
-    TForm1& window_;
+    dvq::link::LinkWindow& window_;
     platform::serial::TermiosPort port_;
     std::unique_ptr<dvq::link::ThreadLan> thread_;
 };

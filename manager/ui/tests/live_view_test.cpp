@@ -1,6 +1,9 @@
 #include "main_window_fixture.h"
 
 #include "grid_lines.h"
+#include "pages/diagnostics_page.h"
+#include "pages/fuellings_page.h"
+#include "pages/wireless_page.h"
 
 #include "dvq/protocol/frame.h"
 
@@ -29,8 +32,8 @@ protected:
     }
 
     LiveViewPanels& paineis() { return f.form.Paineis(); }
-    platform::vcl::TStringGrid& gridAb() { return *f.form.GridAb; }
-    platform::vcl::TStringGrid& gridVs() { return *f.form.GridVs; }
+    platform::vcl::TStringGrid& gridAb() { return *f.form.Abastecimentos().GridAb; }
+    platform::vcl::TStringGrid& gridVs() { return *f.form.Abastecimentos().GridVs; }
     QString VsRow(int row) { return gridVs().Cells(0, row) + "|" + gridVs().Cells(1, row) + "|" + gridVs().Cells(2, row); }
 
     testing::MainWindowFixture f;
@@ -46,7 +49,7 @@ TEST_F(LiveViewTest, RepeatedFuellingShowsOnceAndIsAcknowledgedEachTimeWhenClear
     EXPECT_EQ(GridTag(gridAb()), 2);
     EXPECT_EQ(confirmacoes, 0) << "nothing is acknowledged unless the box asks for it";
 
-    f.form.CheckBox2->setChecked(true);
+    f.form.Abastecimentos().CheckBox2->setChecked(true);
     paineis().WriteAbastecimento(reply);
     paineis().WriteAbastecimento(reply);
     EXPECT_EQ(GridTag(gridAb()), 2);
@@ -76,7 +79,7 @@ TEST_F(LiveViewTest, FuellingFieldsFollowTheDecimalCodes)
         SCOPED_TRACE(c.codes);
         LimpaGrade(gridAb());
         const std::string reply = Fuelling(c.codes, "23", "00000000DEADBEEF1111222233334444");
-        f.form.FormatAb(QString::fromStdString(reply));
+        f.form.Abastecimentos().FormatAb(QString::fromStdString(reply));
         EXPECT_EQ(gridAb().Cells(0, 1), "23");
         EXPECT_EQ(gridAb().Cells(1, 1), c.total);
         EXPECT_EQ(gridAb().Cells(2, 1), c.volume);
@@ -141,32 +144,32 @@ TEST_F(LiveViewTest, StatusLettersSetPicturesAndHints)
     const Figura expected[] = {Figura::Abastecendo, Figura::Bloqueada, Figura::Livre, Figura::Pronta,
                                Figura::Espera,      Figura::Falha,     Figura::Concluiu};
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(f.form.st[k]->Picture(), expected[k]) << k;
-    EXPECT_EQ(f.form.st[0]->toolTip(), "Abastecendo..");
-    EXPECT_EQ(f.form.st[4]->toolTip(), QString::fromUtf8("Aguarda liberação"));
-    EXPECT_EQ(f.form.st[7]->Picture(), Figura::Falha) << "an unknown letter leaves the picture";
+        EXPECT_EQ(f.form.Abastecimentos().st[k]->Picture(), expected[k]) << k;
+    EXPECT_EQ(f.form.Abastecimentos().st[0]->toolTip(), "Abastecendo..");
+    EXPECT_EQ(f.form.Abastecimentos().st[4]->toolTip(), QString::fromUtf8("Aguarda liberação"));
+    EXPECT_EQ(f.form.Abastecimentos().st[7]->Picture(), Figura::Falha) << "an unknown letter leaves the picture";
 
     paineis().WriteStatus(Status("", 'v'));
     paineis().WriteStatus("(S" + std::string(30, 'B') + ")");
     paineis().WriteStatus("(X" + std::string(40, 'B') + ")");
-    EXPECT_EQ(f.form.st[0]->Picture(), Figura::Livre);
+    EXPECT_EQ(f.form.Abastecimentos().st[0]->Picture(), Figura::Livre);
 }
 
 TEST_F(LiveViewTest, IdentifierPicturesShowUnlessTheNozzleOrItsPumpFailed)
 {
     paineis().WriteStatus(Status("LLF"));
     paineis().WriteStatusTgx(Status("ABLFCEP", 'v'));
-    EXPECT_EQ(f.form.tagSt[0]->Picture(), Figura::TagAbastecendo);
-    EXPECT_TRUE(f.form.tagSt[0]->isVisibleTo(&f.form));
-    EXPECT_EQ(f.form.tagSt[1]->Picture(), Figura::TagBloqueada);
-    EXPECT_FALSE(f.form.tagSt[2]->isVisibleTo(&f.form)) << "its pump failed";
-    EXPECT_FALSE(f.form.tagSt[3]->isVisibleTo(&f.form)) << "the identifier failed";
-    EXPECT_EQ(f.form.tagSt[4]->Picture(), Figura::TagConcluiu);
-    EXPECT_EQ(f.form.tagSt[5]->Picture(), Figura::TagEspera);
-    EXPECT_TRUE(f.form.tagSt[6]->isVisibleTo(&f.form));
+    EXPECT_EQ(f.form.Abastecimentos().tagSt[0]->Picture(), Figura::TagAbastecendo);
+    EXPECT_TRUE(f.form.Abastecimentos().tagSt[0]->isVisibleTo(&f.form));
+    EXPECT_EQ(f.form.Abastecimentos().tagSt[1]->Picture(), Figura::TagBloqueada);
+    EXPECT_FALSE(f.form.Abastecimentos().tagSt[2]->isVisibleTo(&f.form)) << "its pump failed";
+    EXPECT_FALSE(f.form.Abastecimentos().tagSt[3]->isVisibleTo(&f.form)) << "the identifier failed";
+    EXPECT_EQ(f.form.Abastecimentos().tagSt[4]->Picture(), Figura::TagConcluiu);
+    EXPECT_EQ(f.form.Abastecimentos().tagSt[5]->Picture(), Figura::TagEspera);
+    EXPECT_TRUE(f.form.Abastecimentos().tagSt[6]->isVisibleTo(&f.form));
 
     paineis().WriteStatusTgx(Status("LLLL", 'V'));
-    EXPECT_EQ(f.form.tagSt[0]->Picture(), Figura::TagAbastecendo);
+    EXPECT_EQ(f.form.Abastecimentos().tagSt[0]->Picture(), Figura::TagAbastecendo);
 }
 
 std::string Diagnostics(char letter, std::string entries)
@@ -183,29 +186,29 @@ TEST_F(LiveViewTest, DiagnosticsDrawOnlyWhatChanged)
     const Figura expected[] = {Figura::DiagV, Figura::DiagX, Figura::WirelessOn, Figura::WirelessOff,
                                Figura::Cadeado, Figura::Interrogacao, Figura::Vazio};
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(f.form.C[k]->Picture(), expected[k]) << k;
-    EXPECT_EQ(f.form.LabelC[0]->text(), "W 3A");
-    EXPECT_TRUE(f.form.LabelC[6]->text().isEmpty());
+        EXPECT_EQ(f.form.Diagnostico().C[k]->Picture(), expected[k]) << k;
+    EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "W 3A");
+    EXPECT_TRUE(f.form.Diagnostico().LabelC[6]->text().isEmpty());
 
-    const int changes = f.form.C[0]->Changes() + f.form.C[6]->Changes();
-    f.form.LabelC[0]->setText("by hand");
+    const int changes = f.form.Diagnostico().C[0]->Changes() + f.form.Diagnostico().C[6]->Changes();
+    f.form.Diagnostico().LabelC[0]->setText("by hand");
     paineis().WriteDiagnosticos(pumps);
-    EXPECT_EQ(f.form.LabelC[0]->text(), "by hand") << "an identical reply draws nothing";
+    EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "by hand") << "an identical reply draws nothing";
 
     paineis().WriteDiagnosticos(Diagnostics('F', "RW3AFG02"));
-    EXPECT_EQ(f.form.LabelC[0]->text(), "W 3A");
-    EXPECT_EQ(f.form.LabelC[1]->text(), "G 02");
-    EXPECT_EQ(f.form.C[0]->Changes() + f.form.C[6]->Changes(), changes) << "unchanged pictures are not set again";
+    EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "W 3A");
+    EXPECT_EQ(f.form.Diagnostico().LabelC[1]->text(), "G 02");
+    EXPECT_EQ(f.form.Diagnostico().C[0]->Changes() + f.form.Diagnostico().C[6]->Changes(), changes) << "unchanged pictures are not set again";
 
     paineis().WriteDiagnosticos(Diagnostics('D', "RS01FS02!S03?S04rS05"));
     const Figura sensors[] = {Figura::SensorV, Figura::SensorX, Figura::SensorCadeado, Figura::SensorInterrogacao};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(f.form.SC[k]->Picture(), sensors[k]) << k;
-    EXPECT_EQ(f.form.SC[4]->Picture(), Figura::Vazio) << "sensors have no wireless state";
-    EXPECT_EQ(f.form.LabelC[1]->text(), "G 02") << "sensor replies leave the pumps";
+        EXPECT_EQ(f.form.Diagnostico().SC[k]->Picture(), sensors[k]) << k;
+    EXPECT_EQ(f.form.Diagnostico().SC[4]->Picture(), Figura::Vazio) << "sensors have no wireless state";
+    EXPECT_EQ(f.form.Diagnostico().LabelC[1]->text(), "G 02") << "sensor replies leave the pumps";
 
     paineis().WriteDiagnosticos(AdicionaCheck("X" + std::string(128, 'R')));
-    EXPECT_EQ(f.form.C[6]->Picture(), Figura::Vazio);
+    EXPECT_EQ(f.form.Diagnostico().C[6]->Picture(), Figura::Vazio);
 }
 
 TEST_F(LiveViewTest, WirelessPairsGiveLevelsOrTheEmptyPicture)
@@ -213,14 +216,14 @@ TEST_F(LiveViewTest, WirelessPairsGiveLevelsOrTheEmptyPicture)
     std::string body = "W0000#5F0a";
     body.resize(69, '0');
     paineis().WriteWireless(AdicionaCheck(body));
-    EXPECT_EQ(f.form.LQI[0]->Picture(), Figura::Vazio);
-    EXPECT_EQ(f.form.RSSI[0]->Picture(), FiguraWifi(5));
-    EXPECT_EQ(f.form.LQI[1]->Picture(), FiguraWifi(15));
-    EXPECT_EQ(f.form.RSSI[1]->Picture(), FiguraWifi(0));
-    EXPECT_EQ(f.form.LQI[2]->Picture(), FiguraWifi(10));
+    EXPECT_EQ(f.form.Wireless().LQI[0]->Picture(), Figura::Vazio);
+    EXPECT_EQ(f.form.Wireless().RSSI[0]->Picture(), FiguraWifi(5));
+    EXPECT_EQ(f.form.Wireless().LQI[1]->Picture(), FiguraWifi(15));
+    EXPECT_EQ(f.form.Wireless().RSSI[1]->Picture(), FiguraWifi(0));
+    EXPECT_EQ(f.form.Wireless().LQI[2]->Picture(), FiguraWifi(10));
 
     paineis().WriteWireless(AdicionaCheck(body.substr(0, 68)));
-    EXPECT_EQ(f.form.LQI[1]->Picture(), FiguraWifi(15));
+    EXPECT_EQ(f.form.Wireless().LQI[1]->Picture(), FiguraWifi(15));
 }
 
 }  // namespace

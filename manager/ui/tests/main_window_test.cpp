@@ -2,6 +2,15 @@
 
 #include "details_dialog.h"
 #include "grid_lines.h"
+#include "pages/cards_page.h"
+#include "pages/configuration_page.h"
+#include "pages/diagnostics_page.h"
+#include "pages/events_page.h"
+#include "pages/fuellings_page.h"
+#include "pages/history_page.h"
+#include "pages/identifications_page.h"
+#include "pages/terminal_page.h"
+#include "pages/wireless_page.h"
 
 #include "dvq/protocol/frame.h"
 
@@ -17,7 +26,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace dvq::ui {
 namespace {
@@ -36,21 +47,21 @@ std::set<int> VisibleTabs(const TForm1& form)
 TEST(MainWindowStartTest, GridTitlesAndCardTypesAreSetAtCreation)
 {
     MainWindowFixture f;
-    EXPECT_EQ(f.form.GridAb->ColCount(), 10);
-    EXPECT_EQ(f.form.GridAb->Cells(9, 0), QString::fromUtf8("Informação completa"));
-    EXPECT_EQ(f.form.GridVs->Cells(2, 0), "TAG");
-    EXPECT_EQ(f.form.StringGrid2->Cells(13, 0), "String");
-    EXPECT_EQ(f.form.StringGrid5->Cells(1, 0), "Erro");
-    EXPECT_EQ(f.form.GridID->Cells(5, 0), "Imagem");
-    EXPECT_EQ(f.form.TabelaTipos()[0x1], QString::fromUtf8("TAG Veículo"));
-    EXPECT_EQ(f.form.TabelaTipos()[0xF], "Controle Total");
-    EXPECT_TRUE(f.form.TabelaTipos()[0x10].isEmpty());
-    ASSERT_EQ(f.form.TabelaEventos().size(), 67u);
-    EXPECT_EQ(f.form.TabelaEventos()[66], "Desabilit Wireless  ");
+    EXPECT_EQ(f.form.Abastecimentos().GridAb->ColCount(), 10);
+    EXPECT_EQ(f.form.Abastecimentos().GridAb->Cells(9, 0), QString::fromUtf8("Informação completa"));
+    EXPECT_EQ(f.form.Abastecimentos().GridVs->Cells(2, 0), "TAG");
+    EXPECT_EQ(f.form.Historico().StringGrid2->Cells(13, 0), "String");
+    EXPECT_EQ(f.form.Historico().StringGrid5->Cells(1, 0), "Erro");
+    EXPECT_EQ(f.form.Identificacoes().GridID->Cells(5, 0), "Imagem");
+    EXPECT_EQ(f.form.Cartoes().TabelaTipos()[0x1], QString::fromUtf8("TAG Veículo"));
+    EXPECT_EQ(f.form.Cartoes().TabelaTipos()[0xF], "Controle Total");
+    EXPECT_TRUE(f.form.Cartoes().TabelaTipos()[0x10].isEmpty());
+    ASSERT_EQ(f.form.Eventos().TabelaEventos().size(), 67u);
+    EXPECT_EQ(f.form.Eventos().TabelaEventos()[66], "Desabilit Wireless  ");
     EXPECT_EQ(f.form.PageControl1->currentIndex(), kPaginaAbastecimentos);
     EXPECT_EQ(f.form.imgLan->Picture(), Figura::Bloqueada);
-    EXPECT_EQ(f.form.LQI[31]->Picture(), Figura::Wifi0);
-    EXPECT_EQ(f.form.C[0]->Picture(), Figura::Vazio);
+    EXPECT_EQ(f.form.Wireless().LQI[31]->Picture(), Figura::Wifi0);
+    EXPECT_EQ(f.form.Diagnostico().C[0]->Picture(), Figura::Vazio);
 }
 
 struct LevelCase {
@@ -72,12 +83,12 @@ TEST(MainWindowStartTest, FirstShowingFollowsTheAccessLevel)
         MainWindowFixture f(c.nivel);
         f.Show();
         EXPECT_EQ(VisibleTabs(f.form), c.tabs);
-        EXPECT_EQ(f.form.CheckBox2->isVisible(), c.fuellingBox);
-        EXPECT_EQ(f.form.CheckBox2->isEnabled(), c.fuellingBox);
-        EXPECT_EQ(f.form.Button10->isVisible(), c.fuellingBox);
+        EXPECT_EQ(f.form.Abastecimentos().CheckBox2->isVisible(), c.fuellingBox);
+        EXPECT_EQ(f.form.Abastecimentos().CheckBox2->isEnabled(), c.fuellingBox);
+        EXPECT_EQ(f.form.Abastecimentos().Button10->isVisible(), c.fuellingBox);
         EXPECT_EQ(f.debug.isVisible(), c.debug);
         EXPECT_TRUE(f.form.windowTitle().startsWith("DVQManager R7Q Vr. 1.31"));
-        EXPECT_EQ(f.form.st[17]->Picture(), Figura::Falha);
+        EXPECT_EQ(f.form.Abastecimentos().st[17]->Picture(), Figura::Falha);
     }
 }
 
@@ -120,17 +131,17 @@ TEST(MainWindowPagesTest, ChangingPageRebuildsThePollingListAndEnteringDiagnosti
     f.Show();
     const std::string pumps = dvq::protocol::AdicionaCheck("F" + std::string(32 * 4, 'R'));
     f.form.Paineis().WriteDiagnosticos(pumps);
-    f.form.LabelC[0]->setText("changed by hand");
+    f.form.Diagnostico().LabelC[0]->setText("changed by hand");
 
     f.form.PageControl1->setCurrentIndex(kPaginaTerminal);
     EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 1);
     f.form.Paineis().WriteDiagnosticos(pumps);
-    EXPECT_EQ(f.form.LabelC[0]->text(), "changed by hand");
+    EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "changed by hand");
 
     f.form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
     EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 2);
     f.form.Paineis().WriteDiagnosticos(pumps);
-    EXPECT_EQ(f.form.LabelC[0]->text(), "R RR");
+    EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "R RR");
 }
 
 TEST(MainWindowPagesTest, EachNozzleHistoryPageGetsTheNextGridOfTheList)
@@ -138,17 +149,17 @@ TEST(MainWindowPagesTest, EachNozzleHistoryPageGetsTheNextGridOfTheList)
     MainWindowFixture f;
     int last = 0;
     for (const char* name : {"Bico 04", "Bico 05", "Bico 06", "Bico 07 and a long name"})
-        last = f.form.CriaPaginaHistorico(name);
+        last = f.form.Historico().CriaPaginaHistorico(name);
     EXPECT_EQ(last, 4);
-    const auto& grades = f.form.GradesHistorico();
+    const auto& grades = f.form.Historico().GradesHistorico();
     ASSERT_EQ(grades.size(), 5u);
-    EXPECT_EQ(grades[0].grade, f.form.StringGrid2);
+    EXPECT_EQ(grades[0].grade, f.form.Historico().StringGrid2);
     EXPECT_EQ(grades[4].grade->objectName(), "SG4");
     EXPECT_EQ(grades[4].nome, "Bico 07 an");
     EXPECT_EQ(grades[4].grade->RowCount(), 10000);
-    EXPECT_EQ(grades[4].grade->ColCount(), f.form.StringGrid2->ColCount());
+    EXPECT_EQ(grades[4].grade->ColCount(), f.form.Historico().StringGrid2->ColCount());
     EXPECT_EQ(grades[4].grade->Cells(8, 0), "Enc.Atual");
-    EXPECT_EQ(f.form.PageControl2->tabText(f.form.PageControl2->count() - 1), "Bico 07 and a long name");
+    EXPECT_EQ(f.form.Historico().PageControl2->tabText(f.form.Historico().PageControl2->count() - 1), "Bico 07 and a long name");
 }
 
 TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
@@ -159,7 +170,7 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
     EXPECT_EQ(f.conectando.FiguraEtapa(1), Figura::EtapaConcluida);
     EXPECT_EQ(f.form.Button7->text(), "Fecha Ethernet");
     EXPECT_EQ(f.form.imgLan->Picture(), Figura::Livre);
-    EXPECT_TRUE(f.form.Button1->isEnabled());
+    EXPECT_TRUE(f.form.Terminal().Button1->isEnabled());
     EXPECT_FALSE(f.form.Button6->isEnabled()) << "a second link must not be opened beside the TCP one";
     EXPECT_EQ(f.clock.Sleeps(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
     EXPECT_EQ(f.link->calls, (std::vector<std::string>{"ContinueTerminal", "SetReadDVQSerie", "SetReadDVQStatus"}));
@@ -170,13 +181,53 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
     EXPECT_EQ(f.form.Button7->text(), "Conectar Ethernet");
     EXPECT_TRUE(f.form.Button6->isEnabled());
     EXPECT_TRUE(f.form.Button7->isEnabled());
-    EXPECT_FALSE(f.form.Button1->isEnabled());
+    EXPECT_FALSE(f.form.Terminal().Button1->isEnabled());
     EXPECT_TRUE(f.form.DisplayFirmSerial->text().isEmpty());
     EXPECT_TRUE(f.form.LabelSerie->text().isEmpty());
     for (ImageBox* picture : {f.form.imgSerial, f.form.imgLan, f.form.imgRede})
         EXPECT_EQ(picture->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.link->Count("ClearSocketClose"), 1);
     EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
+}
+
+TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
+{
+    MainWindowFixture f;
+    f.Show();
+    TForm1& form = f.form;
+    // The buttons that talk to the controller, page by page; clearing the
+    // terminal and opening a saved event file need no link.
+    std::vector<QPushButton*> controller{form.Abastecimentos().Button10, form.Terminal().Button1,
+                                         form.Terminal().Button11,       form.Eventos().Button17,
+                                         form.Configuracao().Button18,   form.Configuracao().Button19,
+                                         form.Configuracao().Button23,   form.Configuracao().Button24,
+                                         form.Configuracao().Button25,   form.Cartoes().btAltCard,
+                                         form.Cartoes().btDelCard};
+    for (QPushButton* button : form.Eventos().BotoesEventos)
+        controller.push_back(button);
+    const std::vector<QPushButton*> always{form.Terminal().Button2, form.Eventos().Button32};
+
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        bool controllerEnabled;
+        bool serialEnabled;
+        bool tcpEnabled;
+    } steps[] = {
+        {"shown", [] {}, false, true, true},
+        {"serial open", [&] { form.ComPortAfterOpen(); }, true, true, false},
+        {"serial closed", [&] { form.ComPortAfterClose(); }, false, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.apply();
+        for (QPushButton* button : controller)
+            EXPECT_EQ(button->isEnabled(), step.controllerEnabled) << button->text().toStdString();
+        for (QPushButton* button : always)
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_EQ(form.Button6->isEnabled(), step.serialEnabled);
+        EXPECT_EQ(form.Button7->isEnabled(), step.tcpEnabled);
+    }
 }
 
 TEST(MainWindowLinkTest, IdentificationDisplaysShowTheVersionsAsTheControllerSentThem)
@@ -209,8 +260,8 @@ TEST(MainWindowLinkTest, TerminalLinesKeepTheControllersBytesAndThePermanentCopy
     f.form.TraceRXU("Resposta: (Vers\xe3o)");
     f.link->terminal = false;
     f.form.TraceRXU("Comando : (&S)");
-    EXPECT_EQ(f.form.Memo1->toPlainText(), QString::fromUtf8("Resposta: (Versão)"));
-    EXPECT_EQ(f.form.terminalPermanente->toPlainText(), QString::fromUtf8("Resposta: (Versão)\nComando : (&S)"));
+    EXPECT_EQ(f.form.Terminal().Memo1->toPlainText(), QString::fromUtf8("Resposta: (Versão)"));
+    EXPECT_EQ(f.form.Terminal().terminalPermanente->toPlainText(), QString::fromUtf8("Resposta: (Versão)\nComando : (&S)"));
 }
 
 TEST(MainWindowLinkTest, ClosingEndsTheLinkThreadAndThenTheLogin)
@@ -239,10 +290,10 @@ TEST(MainWindowDetailsTest, DoubleClickShowsTheRowFieldByField)
 {
     MainWindowFixture f;
     f.Show();
-    f.form.GridAb->show();
-    AdicionaLinha("04;0012,34;0005,67;09:30;2,199;00012345,67;;;0042;(reply);", *f.form.GridAb);
-    f.form.GridAb->setCurrentCell(1, 0);
-    f.form.GridAbDblClick();
+    f.form.Abastecimentos().GridAb->show();
+    AdicionaLinha("04;0012,34;0005,67;09:30;2,199;00012345,67;;;0042;(reply);", *f.form.Abastecimentos().GridAb);
+    f.form.Abastecimentos().GridAb->setCurrentCell(1, 0);
+    f.form.Abastecimentos().GridAbDblClick();
     EXPECT_EQ(f.form.Form10->windowTitle(), "Abastecimento");
     ASSERT_EQ(f.form.Form10->ListBox1->count(), 9);
     ASSERT_EQ(f.form.Form10->ListBox2->count(), 9);
@@ -277,10 +328,10 @@ TEST(MainWindowDiagnosticsMenuTest, UnconfiguringAPumpSendsItsChannelAndNozzle)
     MainWindowFixture f;
     f.Show();
     QMenu* opened = nullptr;
-    f.form.popupMenu = [&](QMenu& menu, QPoint) { opened = &menu; };
-    f.form.C1E1Click(f.form.LabelSC[4 * 2 + 1]->objectName(), {});
-    EXPECT_EQ(opened, f.form.popup1);
-    f.form.Desabilita1Click();
+    f.form.Diagnostico().popupMenu = [&](QMenu& menu, QPoint) { opened = &menu; };
+    f.form.Diagnostico().C1E1Click(f.form.Diagnostico().LabelSC[4 * 2 + 1]->objectName(), {});
+    EXPECT_EQ(opened, f.form.Diagnostico().popup1);
+    f.form.Diagnostico().Desabilita1Click();
     ASSERT_EQ(f.link->configuracoes.size(), 1u);
     EXPECT_EQ(f.link->configuracoes[0], (std::vector<std::string>{"W", "03", "3A", "02", "00"}));
 }

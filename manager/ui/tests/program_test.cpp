@@ -3,6 +3,10 @@
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
 #include "manager_program.h"
+#include "pages/diagnostics_page.h"
+#include "pages/fuellings_page.h"
+#include "pages/terminal_page.h"
+#include "pages/wireless_page.h"
 #include "qstring_printer.h"
 #include "thread_lan_control.h"
 #include "ui_test_support.h"
@@ -100,7 +104,7 @@ protected:
 
     static bool AnyPump(TForm1& form, Figura figura)
     {
-        return std::any_of(form.st.begin(), form.st.end(), [&](ImageBox* st) { return st->Picture() == figura; });
+        return std::any_of(form.Abastecimentos().st.begin(), form.Abastecimentos().st.end(), [&](ImageBox* st) { return st->Picture() == figura; });
     }
 
     testing_support::TempDir settings;
@@ -120,10 +124,10 @@ TEST_F(ProgramTest, AClientSeesTheLiveViewAndThePumpsChange)
     EXPECT_EQ(program->Conectando().FiguraEtapa(1), Figura::EtapaConcluida);
     ASSERT_TRUE(WaitServing([&] { return program->Conectando().FiguraEtapa(3) == Figura::EtapaConcluida; }));
 
-    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.GridVs, 0, 1).isEmpty(); }));
-    const QString nozzle = Cell(*form.GridVs, 0, 1);
-    const QString first = Cell(*form.GridVs, 1, 1);
-    EXPECT_TRUE(WaitServing([&] { return Cell(*form.GridVs, 0, 1) != nozzle || Cell(*form.GridVs, 1, 1) != first; }))
+    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.Abastecimentos().GridVs, 0, 1).isEmpty(); }));
+    const QString nozzle = Cell(*form.Abastecimentos().GridVs, 0, 1);
+    const QString first = Cell(*form.Abastecimentos().GridVs, 1, 1);
+    EXPECT_TRUE(WaitServing([&] { return Cell(*form.Abastecimentos().GridVs, 0, 1) != nozzle || Cell(*form.Abastecimentos().GridVs, 1, 1) != first; }))
         << "the live volume moves on";
     EXPECT_TRUE(WaitServing([&] { return AnyPump(form, Figura::Abastecendo); }));
     EXPECT_TRUE(AnyPump(form, Figura::Livre));
@@ -143,15 +147,15 @@ TEST_F(ProgramTest, ATechnicianClearsFuellingsAsTheyArrive)
     EXPECT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
     EXPECT_FALSE(form.TabVisivel(kPaginaWireless)) << "no wireless file on this machine";
 
-    form.CheckBox2->click();
-    EXPECT_TRUE(form.GridAb->isVisible());
-    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.GridAb, 0, 1).isEmpty(); }, 60s));
-    EXPECT_EQ(Cell(*form.GridAb, 9, 1).left(1), "(");
+    form.Abastecimentos().CheckBox2->click();
+    EXPECT_TRUE(form.Abastecimentos().GridAb->isVisible());
+    ASSERT_TRUE(WaitServing([&] { return !Cell(*form.Abastecimentos().GridAb, 0, 1).isEmpty(); }, 60s));
+    EXPECT_EQ(Cell(*form.Abastecimentos().GridAb, 9, 1).left(1), "(");
     EXPECT_TRUE(WaitServing([&] { return simulator->Log().find("&I") != std::string::npos; }))
         << "the fuelling shown is acknowledged";
-    EXPECT_TRUE(WaitServing([&] { return !Cell(*form.GridAb, 0, 2).isEmpty(); }, 60s))
+    EXPECT_TRUE(WaitServing([&] { return !Cell(*form.Abastecimentos().GridAb, 0, 2).isEmpty(); }, 60s))
         << "the next stored fuelling follows";
-    EXPECT_TRUE(form.Memo1->toPlainText().contains("Comando : (&I)"));
+    EXPECT_TRUE(form.Terminal().Memo1->toPlainText().contains("Comando : (&I)"));
 }
 
 TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPageIsPictured)
@@ -162,15 +166,15 @@ TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPage
     Connect(form);
 
     form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
-    ASSERT_TRUE(WaitServing([&] { return form.C[0]->Picture() != Figura::Vazio; }));
-    EXPECT_FALSE(form.LabelC[0]->text().isEmpty());
-    ASSERT_TRUE(WaitServing([&] { return form.LQI[0]->Picture() != Figura::Wifi0; }));
-    EXPECT_EQ(form.LQI[0]->Picture(), FiguraWifi(0xA));
-    EXPECT_EQ(form.RSSI[0]->Picture(), FiguraWifi(9));
+    ASSERT_TRUE(WaitServing([&] { return form.Diagnostico().C[0]->Picture() != Figura::Vazio; }));
+    EXPECT_FALSE(form.Diagnostico().LabelC[0]->text().isEmpty());
+    ASSERT_TRUE(WaitServing([&] { return form.Wireless().LQI[0]->Picture() != Figura::Wifi0; }));
+    EXPECT_EQ(form.Wireless().LQI[0]->Picture(), FiguraWifi(0xA));
+    EXPECT_EQ(form.Wireless().RSSI[0]->Picture(), FiguraWifi(9));
 
     form.PageControl1->setCurrentIndex(kPaginaAbastecimentos);
-    form.CheckBox2->click();
-    WaitServing([&] { return !Cell(*form.GridAb, 0, 1).isEmpty() && !Cell(*form.GridVs, 0, 1).isEmpty(); }, 30s);
+    form.Abastecimentos().CheckBox2->click();
+    WaitServing([&] { return !Cell(*form.Abastecimentos().GridAb, 0, 1).isEmpty() && !Cell(*form.Abastecimentos().GridVs, 0, 1).isEmpty(); }, 30s);
 
     const char* binary = std::getenv("TRZ_BINARY_DIR");
     const QString folder = QString(binary ? binary : ".") + "/screenshots";

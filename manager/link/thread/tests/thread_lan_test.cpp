@@ -235,7 +235,7 @@ TEST_F(ThreadLanTest, EveryDecodedIdentificationRebuildsThePollingList)
     ASSERT_TRUE(waitServing([&] { return thread->getTipoAutomacao() == '6'; })) << "from the polled status";
     // The page changes without a rebuild request: the next status reply
     // rebuilds the list all the same.
-    window.page = dvq::link::kPaginaDiagnostico;
+    window.page = dvq::kPaginaDiagnostico;
     ASSERT_TRUE(waitServing([&] {
         const auto list = thread->ListaPolling();
         return std::find(list.begin(), list.end(), "(&F)") != list.end();

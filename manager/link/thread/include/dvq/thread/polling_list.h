@@ -3,6 +3,7 @@
 // while nothing else is asked of it, chosen by the page the user is looking
 // at, the controller type and the firmware.
 #include "dvq/protocol/controller.h"
+#include "dvq/thread/page_ids.h"
 
 #include <cstddef>
 #include <string>
@@ -11,16 +12,6 @@
 namespace dvq::link {
 
 inline constexpr std::size_t kMaxComandosPolling = 6;
-
-// Pages of the main window, by their index in PageControl1.
-enum Pagina : int {
-    kPaginaAbastecimentos = 0,
-    kPaginaTerminal = 1,
-    kPaginaDiagnostico = 2,
-    kPaginaCartoes = 5,
-    kPaginaIdentificacoes = 8,
-    kPaginaWireless = 9,
-};
 
 // limparAbastecidas: the box "Limpar Abastecidas" of the fuelling page.
 std::vector<std::string> MontaListaPolling(int pagina, bool limparAbastecidas,
