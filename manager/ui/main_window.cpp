@@ -3,26 +3,25 @@
 #include "debug_window.h"
 #include "connecting_dialog.h"
 #include "details_dialog.h"
-#include "event_names.h"
 #include "grid_lines.h"
 #include "live_view_panels.h"
 #include "message_dialog.h"
 #include "program_version.h"
 #include "regional_settings.h"
 
+#include "dvq/files/wireless_file.h"
 #include "dvq/transport/link_trace.h"
 #include "dvq/protocol/commands.h"
+#include "dvq/protocol/event_names.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/nozzle.h"
 #include "platform/text/cp1252.h"
-#include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -625,7 +624,7 @@ void TForm1::InicializaGrids()
 void TForm1::InicializaEventos()
 {
     tabelaEventos_.clear();
-    for (std::string_view nome : NomesEventos())
+    for (std::string_view nome : protocol::NomesEventos())
         tabelaEventos_.emplace_back(nome);
 }
 
@@ -985,9 +984,7 @@ void TForm1::ApplyAccessLevel(int tipo, double firmware)
     if (nivel_ == kTecnico) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes})
             PageControl1->setTabVisible(pagina, identificador);
-        const auto arquivo = platform::paths::MapDrivePath("c:\\dvqwi.ini");
-        const bool wireless = identificador && firmware >= 3.2 && arquivo.ok() &&
-                              QFileInfo::exists(QString::fromStdString(arquivo.value()));
+        const bool wireless = identificador && firmware >= 3.2 && files::ExisteArquivoWireless();
         PageControl1->setTabVisible(kPaginaWireless, wireless);
     } else if (nivel_ == kTecnicoDebug) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes, kPaginaWireless})

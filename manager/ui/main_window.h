@@ -3,10 +3,10 @@
 // surface, the connect buttons, the status bar and the link pictures. The
 // live view decoders (LiveViewPanels) draw into its controls; the page
 // commands set requests on the link thread.
-#include "access_codes.h"
 #include "link_control.h"
 #include "pictures.h"
 
+#include "dvq/access/access_codes.h"
 #include "dvq/thread/link_window.h"
 
 #include "platform/vcl/clock.h"
