@@ -4,6 +4,8 @@
 // and identifier states, the pump and sensor diagnostics and the wireless
 // levels. They run on the user-interface thread while the link thread waits,
 // and keep what they last drew so that a repeated reply costs nothing.
+#include "dvq/protocol/poll_reply.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,13 +29,13 @@ class LiveViewPanels {
 public:
     LiveViewPanels(TForm1& form, LiveViewLink link);
 
-    void WriteAbastecimento(const std::string& resposta);
-    void WriteVisualiza(const std::string& resposta);
-    void WriteVisualizaTag(const std::string& resposta);
-    void WriteStatus(const std::string& resposta);
-    void WriteStatusTgx(const std::string& resposta);
-    void WriteDiagnosticos(const std::string& resposta);
-    void WriteWireless(const std::string& resposta);
+    void WriteAbastecimento(const dvq::protocol::RespostaAbastecimento& resposta);
+    void WriteVisualiza(const dvq::protocol::TVisualizacao& visualizacao);
+    void WriteVisualizaTag(const dvq::protocol::TVisualizacaoTag& visualizacao);
+    void WriteStatus(const dvq::protocol::TStatusBicos& status);
+    void WriteStatusTgx(const dvq::protocol::TStatusTgx& status);
+    void WriteDiagnosticos(const dvq::protocol::TDiagnostico& diagnostico);
+    void WriteWireless(const dvq::protocol::TDiagnosticoWireless& wireless);
 
     // The next diagnostics replies are drawn in full.
     void ResetDiagnosticos();
@@ -43,7 +45,6 @@ public:
 
 private:
     bool Terminado() const { return link_.terminado && link_.terminado(); }
-    void DesenhaDiagnosticos(const std::string& resposta, bool sensores);
 
     TForm1& form_;
     LiveViewLink link_;

@@ -171,7 +171,7 @@ public:
     void ComPortAfterOpen() override;
     void ComPortAfterClose() override;
     void TraceRXU(const std::string& line) override;
-    void Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange) override;
+    void Decode(const dvq::protocol::RespostaPolling& resposta) override;
     void IdentificationChanged(const dvq::protocol::Identificacao& identificacao) override;
 
     NivelAcesso Nivel() const { return nivel_; }
