@@ -16,11 +16,6 @@ namespace {
 
 namespace protocol = dvq::protocol;
 
-constexpr std::string_view kSemAbastecimento = "(0)";
-// Only the longer fuelling replies are stored fuellings that the controller
-// wants acknowledged.
-constexpr std::size_t kAbastecimentoConfirmavel = 33;
-
 QString Texto(const std::string& texto) { return QString::fromStdString(texto); }
 
 QString Dica(protocol::TStatusBico status)
@@ -44,16 +39,18 @@ Figura FiguraStatus(protocol::TStatusBico status)
     return Figura::Nenhuma;
 }
 
-std::optional<Figura> FiguraTag(char letra)
+std::optional<Figura> FiguraTag(protocol::TStatusTag status)
 {
-    switch (letra) {
-    case 'A': return Figura::TagAbastecendo;
-    case 'B': return Figura::TagBloqueada;
-    case 'C': return Figura::TagConcluiu;
-    case 'L': return Figura::TagLivre;
-    case 'E': return Figura::TagEspera;
-    default: return std::nullopt;
+    using T = protocol::TStatusTag;
+    switch (status) {
+    case T::Abastecendo: return Figura::TagAbastecendo;
+    case T::Bloqueada: return Figura::TagBloqueada;
+    case T::Concluiu: return Figura::TagConcluiu;
+    case T::Livre: return Figura::TagLivre;
+    case T::Espera: return Figura::TagEspera;
+    case T::Falha: return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::optional<Figura> FiguraDiagnostico(char estado, bool sensores)
@@ -91,26 +88,23 @@ void LiveViewPanels::ResetDiagnosticos()
     ultimoDiagSensores_.reset();
 }
 
-void LiveViewPanels::WriteAbastecimento(const std::string& resposta)
+void LiveViewPanels::WriteAbastecimento(const protocol::RespostaAbastecimento& resposta)
 {
-    if (resposta == kSemAbastecimento)
+    if (resposta.Nenhum())
         return;
-    if (resposta != ultimoAbastecimento_) {
-        ultimoAbastecimento_ = resposta;
-        surface_.FormatAb(Texto(resposta));
+    if (resposta.texto != ultimoAbastecimento_) {
+        ultimoAbastecimento_ = resposta.texto;
+        surface_.FormatAb(Texto(resposta.texto));
     }
-    if (surface_.CheckBox2->isChecked() && resposta.size() > kAbastecimentoConfirmavel && link_.confirmaAbastecimento)
+    if (surface_.CheckBox2->isChecked() && resposta.Confirmavel() && link_.confirmaAbastecimento)
         link_.confirmaAbastecimento();
 }
 
-void LiveViewPanels::WriteVisualiza(const std::string& resposta)
+void LiveViewPanels::WriteVisualiza(const protocol::TVisualizacao& visualizacao)
 {
     platform::vcl::TStringGrid& grade = *surface_.GridVs;
-    const auto visualizacao = protocol::DecodificaVisualizacao(resposta);
-    if (!visualizacao)
-        return;
     int row = 1;
-    for (const protocol::EntradaVisualizacao& entrada : visualizacao->entradas) {
+    for (const protocol::EntradaVisualizacao& entrada : visualizacao.entradas) {
         if (Terminado())
             return;
         if (row >= grade.RowCount())
@@ -122,14 +116,11 @@ void LiveViewPanels::WriteVisualiza(const std::string& resposta)
     LimpaColunas(grade, row, 0, 1);
 }
 
-void LiveViewPanels::WriteVisualizaTag(const std::string& resposta)
+void LiveViewPanels::WriteVisualizaTag(const protocol::TVisualizacaoTag& visualizacao)
 {
     platform::vcl::TStringGrid& grade = *surface_.GridVs;
-    const auto visualizacao = protocol::DecodificaVisualizacaoTag(resposta);
-    if (!visualizacao)
-        return;
     int row = 1;
-    for (const protocol::EntradaVisualizacaoTag& entrada : visualizacao->entradas) {
+    for (const protocol::EntradaVisualizacaoTag& entrada : visualizacao.entradas) {
         if (Terminado())
             return;
         if (row < grade.RowCount() && grade.Cells(0, row) == Texto(entrada.bico))
@@ -139,17 +130,14 @@ void LiveViewPanels::WriteVisualizaTag(const std::string& resposta)
     LimpaColunas(grade, row, 2, 2);
 }
 
-void LiveViewPanels::WriteStatus(const std::string& resposta)
+void LiveViewPanels::WriteStatus(const protocol::TStatusBicos& status)
 {
     try {
-        const auto status = protocol::DecodificaStatus(resposta);
-        if (!status || status->comprimento <= protocol::kStatusSemLetras)
-            return;
-        for (int bico = 1; bico <= 32; ++bico) {
-            const auto estado = protocol::StatusDaLetra(status->LetraBico(bico));
+        for (std::size_t k = 0; k < status.bicos.size(); ++k) {
+            const auto& estado = status.bicos[k];
             if (!estado)
                 continue;
-            ImageBox* figura = surface_.st[bico - 1];
+            ImageBox* figura = surface_.st[k];
             figura->SetPicture(FiguraStatus(*estado));
             figura->setToolTip(Dica(*estado));
         }
@@ -158,53 +146,36 @@ void LiveViewPanels::WriteStatus(const std::string& resposta)
     }
 }
 
-void LiveViewPanels::WriteStatusTgx(const std::string& resposta)
+void LiveViewPanels::WriteStatusTgx(const protocol::TStatusTgx& status)
 {
-    if (resposta.size() != protocol::kTamanhoStatusCompleto || resposta[1] != 'S' ||
-        resposta[39] != protocol::kMarcaIdentificador)
-        return;
     try {
-        const auto status = protocol::DecodificaStatus(resposta, protocol::kMarcaIdentificador);
-        if (!status)
-            return;
         const QString falha = Dica(protocol::TStatusBico::Falha);
-        for (int bico = 1; bico <= 32; ++bico) {
-            const char letra = status->LetraBico(bico);
-            ImageBox* figura = surface_.tagSt[bico - 1];
-            if (const auto tag = FiguraTag(letra))
-                figura->SetPicture(*tag);
-            figura->setVisible(letra != 'F' && surface_.st[bico - 1]->toolTip() != falha);
+        for (std::size_t k = 0; k < status.bicos.size(); ++k) {
+            const auto& estado = status.bicos[k];
+            ImageBox* figura = surface_.tagSt[k];
+            if (estado) {
+                if (const auto tag = FiguraTag(*estado))
+                    figura->SetPicture(*tag);
+            }
+            figura->setVisible(estado != protocol::TStatusTag::Falha && surface_.st[k]->toolTip() != falha);
         }
     } catch (const std::exception&) {
         QApplication::beep();
     }
 }
 
-void LiveViewPanels::WriteDiagnosticos(const std::string& resposta)
+void LiveViewPanels::WriteDiagnosticos(const protocol::TDiagnostico& diagnostico)
 {
-    if (resposta.size() < 2)
-        return;
-    if (resposta[1] == protocol::kDiagnosticoBombas)
-        DesenhaDiagnosticos(resposta, false);
-    else if (resposta[1] == protocol::kDiagnosticoSensores)
-        DesenhaDiagnosticos(resposta, true);
-}
-
-void LiveViewPanels::DesenhaDiagnosticos(const std::string& resposta, bool sensores)
-{
-    const auto diagnostico =
-        protocol::DecodificaDiagnostico(resposta, sensores ? protocol::kDiagnosticoSensores : protocol::kDiagnosticoBombas);
-    if (!diagnostico)
-        return;
+    const bool sensores = diagnostico.letra == protocol::kDiagnosticoSensores;
     std::optional<std::string>& ultimo = sensores ? ultimoDiagSensores_ : ultimoDiagBombas_;
-    if (ultimo == diagnostico->texto)
+    if (ultimo == diagnostico.texto)
         return;
     auto& figuras = sensores ? surface_.SC : surface_.C;
     auto& rotulos = sensores ? surface_.LabelSC : surface_.LabelC;
-    for (std::size_t k = 0; k < diagnostico->entradas.size() && k < figuras.size(); ++k) {
+    for (std::size_t k = 0; k < diagnostico.entradas.size() && k < figuras.size(); ++k) {
         if (Terminado())
             return;
-        const protocol::EntradaDiagnostico& entrada = diagnostico->entradas[k];
+        const protocol::EntradaDiagnostico& entrada = diagnostico.entradas[k];
         rotulos[k]->setText(entrada.estado == 'N' ? QString()
                                                   : QString(QChar::fromLatin1(entrada.marca)) + " " +
                                                         Texto(entrada.codigo));
@@ -213,16 +184,13 @@ void LiveViewPanels::DesenhaDiagnosticos(const std::string& resposta, bool senso
             figuras[k]->SetPicture(*figura);
         figuras[k]->update();
     }
-    ultimo = diagnostico->texto;
+    ultimo = diagnostico.texto;
 }
 
-void LiveViewPanels::WriteWireless(const std::string& resposta)
+void LiveViewPanels::WriteWireless(const protocol::TDiagnosticoWireless& wireless)
 {
-    const auto wireless = protocol::DecodificaDiagnosticoWireless(resposta);
-    if (!wireless)
-        return;
-    for (std::size_t k = 0; k < wireless->niveis.size(); ++k) {
-        const protocol::NivelWireless& nivel = wireless->niveis[k];
+    for (std::size_t k = 0; k < wireless.niveis.size(); ++k) {
+        const protocol::NivelWireless& nivel = wireless.niveis[k];
         surface_.LQI[k]->SetPicture(nivel.qualidade ? FiguraWifi(*nivel.qualidade) : Figura::Vazio);
         surface_.RSSI[k]->SetPicture(nivel.sinal ? FiguraWifi(*nivel.sinal) : Figura::Vazio);
     }

@@ -7,6 +7,8 @@
 #include "live_view_link.h"
 #include "live_view_surface.h"
 
+#include "dvq/protocol/poll_reply.h"
+
 #include <optional>
 #include <string>
 
@@ -16,13 +18,13 @@ class LiveViewPanels {
 public:
     LiveViewPanels(LiveViewSurface surface, LiveViewLink link);
 
-    void WriteAbastecimento(const std::string& resposta);
-    void WriteVisualiza(const std::string& resposta);
-    void WriteVisualizaTag(const std::string& resposta);
-    void WriteStatus(const std::string& resposta);
-    void WriteStatusTgx(const std::string& resposta);
-    void WriteDiagnosticos(const std::string& resposta);
-    void WriteWireless(const std::string& resposta);
+    void WriteAbastecimento(const dvq::protocol::RespostaAbastecimento& resposta);
+    void WriteVisualiza(const dvq::protocol::TVisualizacao& visualizacao);
+    void WriteVisualizaTag(const dvq::protocol::TVisualizacaoTag& visualizacao);
+    void WriteStatus(const dvq::protocol::TStatusBicos& status);
+    void WriteStatusTgx(const dvq::protocol::TStatusTgx& status);
+    void WriteDiagnosticos(const dvq::protocol::TDiagnostico& diagnostico);
+    void WriteWireless(const dvq::protocol::TDiagnosticoWireless& wireless);
 
     // The next diagnostics replies are drawn in full.
     void ResetDiagnosticos();
@@ -32,7 +34,6 @@ public:
 
 private:
     bool Terminado() const { return link_.terminado && link_.terminado(); }
-    void DesenhaDiagnosticos(const std::string& resposta, bool sensores);
 
     LiveViewSurface surface_;
     LiveViewLink link_;

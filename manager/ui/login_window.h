@@ -1,8 +1,8 @@
 #pragma once
 // TForm4, the login window and the application's main form: closing it ends
 // the program. It decides the access level and hands over to the main window.
-#include "access_codes.h"
-#include "manager_settings.h"
+#include "dvq/access/access_codes.h"
+#include "dvq/access/manager_settings.h"
 
 #include "platform/vcl/clock.h"
 #include "platform/vcl/timer.h"

@@ -19,18 +19,17 @@
 #include "program_version.h"
 #include "regional_settings.h"
 
+#include "dvq/files/wireless_file.h"
 #include "dvq/transport/link_trace.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/identification.h"
 #include "platform/text/cp1252.h"
-#include "platform/paths/drive_path.h"
 #include "platform/vcl/message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,22 +453,25 @@ void TForm1::TraceRXU(const std::string& line)
     terminal_->MostraLinha(texto, threadLan_ && threadLan_->GetFlTerminal());
 }
 
-void TForm1::Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange)
+void TForm1::Decode(const dvq::protocol::RespostaPolling& resposta)
 {
-    using D = dvq::protocol::Decodificador;
-    const std::string& resposta = exchange.response;
-    switch (decoder) {
-    case D::Abastecimento: paineis_->WriteAbastecimento(resposta); break;
-    case D::Status: paineis_->WriteStatus(resposta); break;
-    case D::StatusTgx: paineis_->WriteStatusTgx(resposta); break;
-    case D::Visualizacao: paineis_->WriteVisualiza(resposta); break;
-    case D::VisualizacaoTag: paineis_->WriteVisualizaTag(resposta); break;
-    case D::Diagnostico:
-    case D::DiagnosticoSensor: paineis_->WriteDiagnosticos(resposta); break;
-    case D::Wireless: paineis_->WriteWireless(resposta); break;
-    case D::Cartao: MostraLeituraCartao(QString::fromStdString(resposta)); break;
-    case D::Nenhum: break;
-    }
+    // One overload per record: a record added to the reply variant does not
+    // build until it is drawn here.
+    struct Mostra {
+        TForm1& form;
+        void operator()(const protocol::RespostaAbastecimento& r) const { form.paineis_->WriteAbastecimento(r); }
+        void operator()(const protocol::TStatusBicos& r) const { form.paineis_->WriteStatus(r); }
+        void operator()(const protocol::TStatusTgx& r) const { form.paineis_->WriteStatusTgx(r); }
+        void operator()(const protocol::TVisualizacao& r) const { form.paineis_->WriteVisualiza(r); }
+        void operator()(const protocol::TVisualizacaoTag& r) const { form.paineis_->WriteVisualizaTag(r); }
+        void operator()(const protocol::TDiagnostico& r) const { form.paineis_->WriteDiagnosticos(r); }
+        void operator()(const protocol::TDiagnosticoWireless& r) const { form.paineis_->WriteWireless(r); }
+        void operator()(const protocol::RespostaCartao& r) const
+        {
+            form.MostraLeituraCartao(QString::fromStdString(r.texto));
+        }
+    };
+    std::visit(Mostra{*this}, resposta);
 }
 
 void TForm1::IdentificationChanged(const dvq::protocol::Identificacao& identificacao)
@@ -514,9 +516,7 @@ void TForm1::ApplyAccessLevel(int tipo, double firmware)
     if (nivel_ == kTecnico) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes})
             PageControl1->setTabVisible(pagina, identificador);
-        const auto arquivo = platform::paths::MapDrivePath("c:\\dvqwi.ini");
-        const bool wireless = identificador && firmware >= 3.2 && arquivo.ok() &&
-                              QFileInfo::exists(QString::fromStdString(arquivo.value()));
+        const bool wireless = identificador && firmware >= 3.2 && files::ExisteArquivoWireless();
         PageControl1->setTabVisible(kPaginaWireless, wireless);
     } else if (nivel_ == kTecnicoDebug) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes, kPaginaWireless})

@@ -4,10 +4,10 @@
 // link events), the connect buttons, the status bar and the link pictures.
 // Each page owns its controls and handlers; the live view decoders
 // (LiveViewPanels) draw into the pages they paint.
-#include "access_codes.h"
 #include "link_control.h"
 #include "pictures.h"
 
+#include "dvq/access/access_codes.h"
 #include "dvq/thread/link_window.h"
 #include "dvq/thread/page_ids.h"
 
@@ -109,7 +109,7 @@ public:
     void ComPortAfterOpen() override;
     void ComPortAfterClose() override;
     void TraceRXU(const std::string& line) override;
-    void Decode(dvq::protocol::Decodificador decoder, const dvq::link::TDataCom& exchange) override;
+    void Decode(const dvq::protocol::RespostaPolling& resposta) override;
     void IdentificationChanged(const dvq::protocol::Identificacao& identificacao) override;
 
     NivelAcesso Nivel() const { return nivel_; }

@@ -294,12 +294,15 @@ void ThreadLan::Parse()
     const auto decoder = protocol::EscolheDecodificador(dataCom_.command, dataCom_.response);
     if (decoder == protocol::Decodificador::Nenhum)
         return;
-    Synchronize([this, decoder] {
+    // Decoded here, so the window only draws while this thread waits.
+    const auto resposta = protocol::DecodificaPolling(decoder, dataCom_.response);
+    Synchronize([this, decoder, &resposta] {
         if (decoder == protocol::Decodificador::Status) {
             if (const auto automacao = protocol::DecodificaAutomacao(dataCom_.response))
                 WriteAutomacao(*automacao);
         }
-        window_.Decode(decoder, dataCom_);
+        if (resposta)
+            window_.Decode(*resposta);
     });
 }
 

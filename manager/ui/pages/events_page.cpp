@@ -1,6 +1,6 @@
 #include "pages/events_page.h"
 
-#include "event_names.h"
+#include "dvq/protocol/event_names.h"
 #include "grid_lines.h"
 #include "pages/page_parts.h"
 
@@ -40,7 +40,7 @@ void EventsPage::InicializaGrids()
 void EventsPage::InicializaEventos()
 {
     tabelaEventos_.clear();
-    for (std::string_view nome : NomesEventos())
+    for (std::string_view nome : protocol::NomesEventos())
         tabelaEventos_.emplace_back(nome);
 }
 

@@ -14,6 +14,7 @@ namespace dvq::ui {
 namespace {
 
 using dvq::protocol::AdicionaCheck;
+using D = dvq::protocol::Decodificador;
 
 // Body of a stored fuelling: total, volume, price, price and volume codes,
 // duration, nozzle, day, hour, minute, month, address, totaliser, two spare.
@@ -31,7 +32,6 @@ protected:
         f.form.Paineis().SetLink(LiveViewLink{[this] { return terminado; }, [this] { ++confirmacoes; }});
     }
 
-    LiveViewPanels& paineis() { return f.form.Paineis(); }
     platform::vcl::TStringGrid& gridAb() { return *f.form.Abastecimentos().GridAb; }
     platform::vcl::TStringGrid& gridVs() { return *f.form.Abastecimentos().GridVs; }
     QString VsRow(int row) { return gridVs().Cells(0, row) + "|" + gridVs().Cells(1, row) + "|" + gridVs().Cells(2, row); }
@@ -44,19 +44,19 @@ protected:
 TEST_F(LiveViewTest, RepeatedFuellingShowsOnceAndIsAcknowledgedEachTimeWhenClearing)
 {
     const std::string reply = Fuelling();
-    paineis().WriteAbastecimento(reply);
-    paineis().WriteAbastecimento(reply);
+    f.Recebe(D::Abastecimento, reply);
+    f.Recebe(D::Abastecimento, reply);
     EXPECT_EQ(GridTag(gridAb()), 2);
     EXPECT_EQ(confirmacoes, 0) << "nothing is acknowledged unless the box asks for it";
 
     f.form.Abastecimentos().CheckBox2->setChecked(true);
-    paineis().WriteAbastecimento(reply);
-    paineis().WriteAbastecimento(reply);
+    f.Recebe(D::Abastecimento, reply);
+    f.Recebe(D::Abastecimento, reply);
     EXPECT_EQ(GridTag(gridAb()), 2);
     EXPECT_EQ(confirmacoes, 2);
 
-    paineis().WriteAbastecimento("(0)");
-    paineis().WriteAbastecimento(Fuelling("3A", "05"));
+    f.Recebe(D::Abastecimento, "(0)");
+    f.Recebe(D::Abastecimento, Fuelling("3A", "05"));
     EXPECT_EQ(GridTag(gridAb()), 3);
     EXPECT_EQ(confirmacoes, 3);
 }
@@ -95,13 +95,13 @@ TEST_F(LiveViewTest, FuellingFieldsFollowTheDecimalCodes)
 
 TEST_F(LiveViewTest, LiveViewClearsAndFillsByEntryCount)
 {
-    paineis().WriteVisualiza("(04001234050005600600100007000020)");
-    paineis().WriteVisualizaTag("(0400000000000000000500000000DEADBEEF)");
+    f.Recebe(D::Visualizacao, "(04001234050005600600100007000020)");
+    f.Recebe(D::VisualizacaoTag, "(0400000000000000000500000000DEADBEEF)");
     EXPECT_EQ(VsRow(1), "04|0012,34|NO-ID");
     EXPECT_EQ(VsRow(2), "05|0005,60|00000000DEADBEEF");
     EXPECT_EQ(VsRow(4), "07|0000,20|");
 
-    paineis().WriteVisualiza("(0500005606001000)");
+    f.Recebe(D::Visualizacao, "(0500005606001000)");
     EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
     EXPECT_EQ(VsRow(2), "06|0010,00|00000000DEADBEEF");
     for (int row = 3; row < gridVs().RowCount(); ++row)
@@ -109,26 +109,26 @@ TEST_F(LiveViewTest, LiveViewClearsAndFillsByEntryCount)
 
     // A tag entry only lands beside its own nozzle; the rows after the last
     // entry lose their tags.
-    paineis().WriteVisualizaTag("(0600000000000000AA)");
+    f.Recebe(D::VisualizacaoTag, "(0600000000000000AA)");
     EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
     EXPECT_EQ(VsRow(2), "06|0010,00|");
 
     for (const char* malformed : {"(0500005)", "0500005606001000", "(060000000000000AA)"}) {
-        paineis().WriteVisualiza(malformed);
-        paineis().WriteVisualizaTag(malformed);
+        f.Recebe(D::Visualizacao, malformed);
+        f.Recebe(D::VisualizacaoTag, malformed);
         EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID") << malformed;
     }
 
-    paineis().WriteVisualizaTag("(0)");
+    f.Recebe(D::VisualizacaoTag, "(0)");
     EXPECT_EQ(VsRow(1), "05|0000,56|");
-    paineis().WriteVisualiza("(0)");
+    f.Recebe(D::Visualizacao, "(0)");
     EXPECT_EQ(VsRow(1), "||");
 }
 
 TEST_F(LiveViewTest, DrawingStopsWhenTheThreadIsEnding)
 {
     terminado = true;
-    paineis().WriteVisualiza("(04001234)");
+    f.Recebe(D::Visualizacao, "(04001234)");
     EXPECT_EQ(VsRow(1), "||");
 }
 
@@ -140,7 +140,7 @@ std::string Status(std::string letters, char marker = 'V')
 
 TEST_F(LiveViewTest, StatusLettersSetPicturesAndHints)
 {
-    paineis().WriteStatus(Status("ABLPEFCZ"));
+    f.Recebe(D::Status, Status("ABLPEFCZ"));
     const Figura expected[] = {Figura::Abastecendo, Figura::Bloqueada, Figura::Livre, Figura::Pronta,
                                Figura::Espera,      Figura::Falha,     Figura::Concluiu};
     for (int k = 0; k < 7; ++k)
@@ -149,16 +149,16 @@ TEST_F(LiveViewTest, StatusLettersSetPicturesAndHints)
     EXPECT_EQ(f.form.Abastecimentos().st[4]->toolTip(), QString::fromUtf8("Aguarda liberação"));
     EXPECT_EQ(f.form.Abastecimentos().st[7]->Picture(), Figura::Falha) << "an unknown letter leaves the picture";
 
-    paineis().WriteStatus(Status("", 'v'));
-    paineis().WriteStatus("(S" + std::string(30, 'B') + ")");
-    paineis().WriteStatus("(X" + std::string(40, 'B') + ")");
+    f.Recebe(D::Status, Status("", 'v'));
+    f.Recebe(D::Status, "(S" + std::string(30, 'B') + ")");
+    f.Recebe(D::Status, "(X" + std::string(40, 'B') + ")");
     EXPECT_EQ(f.form.Abastecimentos().st[0]->Picture(), Figura::Livre);
 }
 
 TEST_F(LiveViewTest, IdentifierPicturesShowUnlessTheNozzleOrItsPumpFailed)
 {
-    paineis().WriteStatus(Status("LLF"));
-    paineis().WriteStatusTgx(Status("ABLFCEP", 'v'));
+    f.Recebe(D::Status, Status("LLF"));
+    f.Recebe(D::StatusTgx, Status("ABLFCEP", 'v'));
     EXPECT_EQ(f.form.Abastecimentos().tagSt[0]->Picture(), Figura::TagAbastecendo);
     EXPECT_TRUE(f.form.Abastecimentos().tagSt[0]->isVisibleTo(&f.form));
     EXPECT_EQ(f.form.Abastecimentos().tagSt[1]->Picture(), Figura::TagBloqueada);
@@ -168,7 +168,7 @@ TEST_F(LiveViewTest, IdentifierPicturesShowUnlessTheNozzleOrItsPumpFailed)
     EXPECT_EQ(f.form.Abastecimentos().tagSt[5]->Picture(), Figura::TagEspera);
     EXPECT_TRUE(f.form.Abastecimentos().tagSt[6]->isVisibleTo(&f.form));
 
-    paineis().WriteStatusTgx(Status("LLLL", 'V'));
+    f.Recebe(D::StatusTgx, Status("LLLL", 'V'));
     EXPECT_EQ(f.form.Abastecimentos().tagSt[0]->Picture(), Figura::TagAbastecendo);
 }
 
@@ -182,7 +182,7 @@ std::string Diagnostics(char letter, std::string entries)
 TEST_F(LiveViewTest, DiagnosticsDrawOnlyWhatChanged)
 {
     const std::string pumps = Diagnostics('F', "RW3AFG01rA3EfA0B!T01?T01");
-    paineis().WriteDiagnosticos(pumps);
+    f.Recebe(D::Diagnostico, pumps);
     const Figura expected[] = {Figura::DiagV, Figura::DiagX, Figura::WirelessOn, Figura::WirelessOff,
                                Figura::Cadeado, Figura::Interrogacao, Figura::Vazio};
     for (int k = 0; k < 7; ++k)
@@ -192,22 +192,22 @@ TEST_F(LiveViewTest, DiagnosticsDrawOnlyWhatChanged)
 
     const int changes = f.form.Diagnostico().C[0]->Changes() + f.form.Diagnostico().C[6]->Changes();
     f.form.Diagnostico().LabelC[0]->setText("by hand");
-    paineis().WriteDiagnosticos(pumps);
+    f.Recebe(D::Diagnostico, pumps);
     EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "by hand") << "an identical reply draws nothing";
 
-    paineis().WriteDiagnosticos(Diagnostics('F', "RW3AFG02"));
+    f.Recebe(D::Diagnostico, Diagnostics('F', "RW3AFG02"));
     EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "W 3A");
     EXPECT_EQ(f.form.Diagnostico().LabelC[1]->text(), "G 02");
     EXPECT_EQ(f.form.Diagnostico().C[0]->Changes() + f.form.Diagnostico().C[6]->Changes(), changes) << "unchanged pictures are not set again";
 
-    paineis().WriteDiagnosticos(Diagnostics('D', "RS01FS02!S03?S04rS05"));
+    f.Recebe(D::Diagnostico, Diagnostics('D', "RS01FS02!S03?S04rS05"));
     const Figura sensors[] = {Figura::SensorV, Figura::SensorX, Figura::SensorCadeado, Figura::SensorInterrogacao};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(f.form.Diagnostico().SC[k]->Picture(), sensors[k]) << k;
     EXPECT_EQ(f.form.Diagnostico().SC[4]->Picture(), Figura::Vazio) << "sensors have no wireless state";
     EXPECT_EQ(f.form.Diagnostico().LabelC[1]->text(), "G 02") << "sensor replies leave the pumps";
 
-    paineis().WriteDiagnosticos(AdicionaCheck("X" + std::string(128, 'R')));
+    f.Recebe(D::Diagnostico, AdicionaCheck("X" + std::string(128, 'R')));
     EXPECT_EQ(f.form.Diagnostico().C[6]->Picture(), Figura::Vazio);
 }
 
@@ -215,14 +215,14 @@ TEST_F(LiveViewTest, WirelessPairsGiveLevelsOrTheEmptyPicture)
 {
     std::string body = "W0000#5F0a";
     body.resize(69, '0');
-    paineis().WriteWireless(AdicionaCheck(body));
+    f.Recebe(D::Wireless, AdicionaCheck(body));
     EXPECT_EQ(f.form.Wireless().LQI[0]->Picture(), Figura::Vazio);
     EXPECT_EQ(f.form.Wireless().RSSI[0]->Picture(), FiguraWifi(5));
     EXPECT_EQ(f.form.Wireless().LQI[1]->Picture(), FiguraWifi(15));
     EXPECT_EQ(f.form.Wireless().RSSI[1]->Picture(), FiguraWifi(0));
     EXPECT_EQ(f.form.Wireless().LQI[2]->Picture(), FiguraWifi(10));
 
-    paineis().WriteWireless(AdicionaCheck(body.substr(0, 68)));
+    f.Recebe(D::Wireless, AdicionaCheck(body.substr(0, 68)));
     EXPECT_EQ(f.form.Wireless().LQI[1]->Picture(), FiguraWifi(15));
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using dvq::ui::NivelAcesso;
+using dvq::NivelAcesso;
 using dvq::ui::testing::AnsweringDialog;
 using platform::settings::Hive;
 using platform::settings::Store;
@@ -34,7 +34,7 @@ protected:
 
     void SetSetting(std::string_view name, std::string_view value)
     {
-        auto key = store.Create(Hive::CurrentUser, dvq::ui::kChavePrograma);
+        auto key = store.Create(Hive::CurrentUser, dvq::kChavePrograma);
         ASSERT_TRUE(key.ok());
         ASSERT_TRUE(key->SetString(name, value).ok());
     }
@@ -43,7 +43,7 @@ protected:
     {
         if (!window) {
             window.emplace(dvq::ui::LoginEnvironment{
-                clock, dialog, dvq::ui::ManagerSettings::Load(store),
+                clock, dialog, dvq::ManagerSettings::Load(store),
                 [this](NivelAcesso level) { opened = level; },
                 [this] { ++ended; },
             });
@@ -62,7 +62,7 @@ protected:
 
     std::string DateCodeNow() const
     {
-        return dvq::ui::CodigoData(platform::text::LocalDateTime(clock.WallNow()));
+        return dvq::CodigoData(platform::text::LocalDateTime(clock.WallNow()));
     }
 
     std::vector<std::chrono::milliseconds> Waits() const { return clock.Sleeps(); }
@@ -85,12 +85,12 @@ TEST_F(LoginTest, DecidesTheLevelFromTheUserTypeAndPassword)
         std::optional<NivelAcesso> level;
     };
     const Case cases[] = {
-        {"client, empty password", kCliente, "", dvq::ui::kCliente},
-        {"client, any password", kCliente, "wrong", dvq::ui::kCliente},
-        {"client, technician password", kCliente, "qd,5172364415", dvq::ui::kCliente},
-        {"date code", kTecnico, DateCodeNow(), dvq::ui::kTecnico},
-        {"technician password", kTecnico, "qd,5172364415", dvq::ui::kTecnicoDebug},
-        {"version code", kTecnico, "r7qTecno131", dvq::ui::kTecnico},
+        {"client, empty password", kCliente, "", dvq::kCliente},
+        {"client, any password", kCliente, "wrong", dvq::kCliente},
+        {"client, technician password", kCliente, "qd,5172364415", dvq::kCliente},
+        {"date code", kTecnico, DateCodeNow(), dvq::kTecnico},
+        {"technician password", kTecnico, "qd,5172364415", dvq::kTecnicoDebug},
+        {"version code", kTecnico, "r7qTecno131", dvq::kTecnico},
         {"technician password with a blank", kTecnico, "qd,5172364415 ", std::nullopt},
         {"empty password", kTecnico, "", std::nullopt},
         {"version code prefix only", kTecnico, "r7qTecno", std::nullopt},
@@ -107,16 +107,16 @@ TEST_F(LoginTest, TheDateCodeFollowsTheHour)
     clock.Advance(1h);
     EXPECT_NE(DateCodeNow(), thisHour);
     EXPECT_EQ(Try(kTecnico, QString::fromStdString(thisHour)), std::nullopt);
-    EXPECT_EQ(Try(kTecnico, QString::fromStdString(DateCodeNow())), dvq::ui::kTecnico);
+    EXPECT_EQ(Try(kTecnico, QString::fromStdString(DateCodeNow())), dvq::kTecnico);
 }
 
 TEST_F(LoginTest, TechnicianPasswordAndPrefixComeFromTheSettings)
 {
-    SetSetting(dvq::ui::kValorSenhaTecnico, dvq::ui::ProtegeSenha("outra,senha", 1000));
-    SetSetting(dvq::ui::kValorPrefixoCodigoVersao, "ABCDEFGH");
+    SetSetting(dvq::kValorSenhaTecnico, dvq::ProtegeSenha("outra,senha", 1000));
+    SetSetting(dvq::kValorPrefixoCodigoVersao, "ABCDEFGH");
     EXPECT_EQ(Try(kTecnico, "qd,5172364415"), std::nullopt);
-    EXPECT_EQ(Try(kTecnico, "outra,senha"), dvq::ui::kTecnicoDebug);
-    EXPECT_EQ(Try(kTecnico, "ABCDEFGH131"), dvq::ui::kTecnico);
+    EXPECT_EQ(Try(kTecnico, "outra,senha"), dvq::kTecnicoDebug);
+    EXPECT_EQ(Try(kTecnico, "ABCDEFGH131"), dvq::kTecnico);
     EXPECT_EQ(Try(kTecnico, "r7qTecno131"), std::nullopt);
 
     const std::string stored = testing_support::readFile(dir.file("user.reg"));
@@ -126,10 +126,10 @@ TEST_F(LoginTest, TechnicianPasswordAndPrefixComeFromTheSettings)
 TEST_F(LoginTest, AStoredPasswordMadeByAStandardPbkdf2ToolIsAccepted)
 {
     // Python: hashlib.pbkdf2_hmac("sha256", b"outra,senha", salt, 1000)
-    SetSetting(dvq::ui::kValorSenhaTecnico,
+    SetSetting(dvq::kValorSenhaTecnico,
                "pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$"
                "17fda631846bb1b614e20e5ece444e2c50ad5531116d9e47765f2a2d58b34a48");
-    EXPECT_EQ(Try(kTecnico, "outra,senha"), dvq::ui::kTecnicoDebug);
+    EXPECT_EQ(Try(kTecnico, "outra,senha"), dvq::kTecnicoDebug);
     EXPECT_EQ(Try(kTecnico, "outra,senhA"), std::nullopt);
 }
 
@@ -137,7 +137,7 @@ TEST_F(LoginTest, AnUnreadableStoredPasswordAcceptsNothing)
 {
     for (const char* stored : {"qd,5172364415", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$10$zz$"}) {
         window.reset();
-        SetSetting(dvq::ui::kValorSenhaTecnico, stored);
+        SetSetting(dvq::kValorSenhaTecnico, stored);
         EXPECT_EQ(Try(kTecnico, "qd,5172364415"), std::nullopt) << stored;
     }
 }
@@ -146,7 +146,7 @@ TEST_F(LoginTest, FiveFailuresThenASuccessOpenTheMainWindow)
 {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Try(kTecnico, "wrong"), std::nullopt);
-    EXPECT_EQ(Try(kTecnico, "qd,5172364415"), dvq::ui::kTecnicoDebug);
+    EXPECT_EQ(Try(kTecnico, "qd,5172364415"), dvq::kTecnicoDebug);
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(Waits(), (std::vector<std::chrono::milliseconds>{1s, 2s, 3s, 4s, 5s}));
     EXPECT_EQ(dialog.texts, std::vector<QString>(5, QString::fromUtf8("Senha inválida")));

@@ -9,6 +9,7 @@
 #include "qstring_printer.h"
 #include "progress_dialog.h"
 
+#include "dvq/protocol/poll_reply.h"
 #include "dvq/transport/link_trace.h"
 #include "platform/vcl/clock.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dvq::ui::testing {
@@ -79,6 +81,15 @@ public:
     {
         form.show();
         ASSERT_NE(link, nullptr);
+    }
+
+    // A poll reply as the link thread hands it over: decoded into its record
+    // by the decoder the parse table names. A reply its decoder rejects has no
+    // record and reaches no window.
+    void Recebe(dvq::protocol::Decodificador decoder, std::string_view reply)
+    {
+        if (const auto resposta = dvq::protocol::DecodificaPolling(decoder, reply))
+            form.Decode(*resposta);
     }
 
     platform::vcl::ManualClock clock;

@@ -130,17 +130,17 @@ TEST(MainWindowPagesTest, ChangingPageRebuildsThePollingListAndEnteringDiagnosti
     MainWindowFixture f;
     f.Show();
     const std::string pumps = dvq::protocol::AdicionaCheck("F" + std::string(32 * 4, 'R'));
-    f.form.Paineis().WriteDiagnosticos(pumps);
+    f.Recebe(dvq::protocol::Decodificador::Diagnostico, pumps);
     f.form.Diagnostico().LabelC[0]->setText("changed by hand");
 
     f.form.PageControl1->setCurrentIndex(kPaginaTerminal);
     EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 1);
-    f.form.Paineis().WriteDiagnosticos(pumps);
+    f.Recebe(dvq::protocol::Decodificador::Diagnostico, pumps);
     EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "changed by hand");
 
     f.form.PageControl1->setCurrentIndex(kPaginaDiagnostico);
     EXPECT_EQ(f.link->Count("SetInitBuffCommand"), 2);
-    f.form.Paineis().WriteDiagnosticos(pumps);
+    f.Recebe(dvq::protocol::Decodificador::Diagnostico, pumps);
     EXPECT_EQ(f.form.Diagnostico().LabelC[0]->text(), "R RR");
 }
 

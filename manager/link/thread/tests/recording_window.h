@@ -23,7 +23,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> events;
     std::vector<std::string> terminal;
-    std::vector<protocol::Decodificador> decoded;
+    std::vector<protocol::RespostaPolling> decoded;
     int identifications = 0;
     std::function<void()> onDecode;
 
@@ -79,9 +79,9 @@ public:
         }
     }
     void TraceRXU(const std::string& line) override { terminal.push_back(line); }
-    void Decode(protocol::Decodificador decoder, const TDataCom&) override
+    void Decode(const protocol::RespostaPolling& resposta) override
     {
-        decoded.push_back(decoder);
+        decoded.push_back(resposta);
         if (onDecode)
             onDecode();
     }

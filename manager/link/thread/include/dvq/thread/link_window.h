@@ -2,10 +2,8 @@
 // What the link thread asks of the main window. Every call comes on the
 // user-interface thread, while the link thread waits. Texts are UTF-8, except
 // the terminal lines, which carry the controller's 8-bit bytes.
-#include "dvq/transport/data_com.h"
-
 #include "dvq/protocol/identification.h"
-#include "dvq/protocol/parse_table.h"
+#include "dvq/protocol/poll_reply.h"
 
 #include <string>
 
@@ -42,8 +40,8 @@ public:
 
     // One line of the terminal ("Comando : ..." or "Resposta: ...").
     virtual void TraceRXU(const std::string& line) = 0;
-    // A poll reply for its decoder.
-    virtual void Decode(protocol::Decodificador decoder, const TDataCom& exchange) = 0;
+    // A poll reply, decoded into its record.
+    virtual void Decode(const protocol::RespostaPolling& resposta) = 0;
     // The controller's identification changed.
     virtual void IdentificationChanged(const protocol::Identificacao& identificacao) = 0;
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace dvq::ui {
+namespace dvq {
 
 inline constexpr std::string_view kChavePrograma = "Software\\DVQ\\DVQManagerR7Q";
 inline constexpr std::string_view kValorPrefixoCodigoVersao = "PrefixoCodigoVersao";
@@ -37,4 +37,4 @@ private:
 // The stored form of a password with a fresh random salt.
 std::string ProtegeSenha(std::string_view senha, int iteracoes = 100000);
 
-}  // namespace dvq::ui
+}  // namespace dvq

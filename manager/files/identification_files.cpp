@@ -1,9 +1,9 @@
-#include "identification_files.h"
+#include "dvq/files/identification_files.h"
 
 #include "platform/text/cp1252_file.h"
 #include "platform/text/strict_number.h"
 
-namespace dvq::ui {
+namespace dvq::files {
 
 std::optional<std::string> NomeArquivoIdentificacao(std::string_view codigo)
 {
@@ -28,4 +28,4 @@ IdentificacaoCadastrada LeIdentificacao(const std::string& pasta, std::string_vi
     return cadastro;
 }
 
-}  // namespace dvq::ui
+}  // namespace dvq::files

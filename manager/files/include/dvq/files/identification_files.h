@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace dvq::ui {
+namespace dvq::files {
 
 inline constexpr std::string_view kNaoCadastrado = "Não cadastrado";
 inline constexpr std::size_t kTamanhoCodigoIdentificacao = 16;
@@ -27,4 +27,4 @@ std::optional<std::string> NomeArquivoIdentificacao(std::string_view codigo);
 // The name and picture kept for code in folder.
 IdentificacaoCadastrada LeIdentificacao(const std::string& pasta, std::string_view codigo);
 
-}  // namespace dvq::ui
+}  // namespace dvq::files

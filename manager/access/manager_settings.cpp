@@ -1,4 +1,4 @@
-#include "manager_settings.h"
+#include "dvq/access/manager_settings.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -6,7 +6,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
-namespace dvq::ui {
+namespace dvq {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string ProtegeSenha(std::string_view senha, int iteracoes)
            chave.toHex().toStdString();
 }
 
-}  // namespace dvq::ui
+}  // namespace dvq

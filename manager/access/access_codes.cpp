@@ -1,8 +1,8 @@
-#include "access_codes.h"
+#include "dvq/access/access_codes.h"
 
 #include <cstdio>
 
-namespace dvq::ui {
+namespace dvq {
 
 std::string CodigoData(const platform::text::DateTime& agora)
 {
@@ -37,4 +37,4 @@ NivelAcesso DecideAcesso(std::string_view tipoUsuario, std::string_view senha, c
     return kNenhum;
 }
 
-}  // namespace dvq::ui
+}  // namespace dvq

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace dvq::ui {
+namespace dvq {
 
 enum NivelAcesso : int {
     kNenhum = 0,
@@ -36,4 +36,4 @@ struct CodigosAcesso {
 // technician password, version code.
 NivelAcesso DecideAcesso(std::string_view tipoUsuario, std::string_view senha, const CodigosAcesso& codigos);
 
-}  // namespace dvq::ui
+}  // namespace dvq

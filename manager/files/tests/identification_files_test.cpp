@@ -1,4 +1,4 @@
-#include "identification_files.h"
+#include "dvq/files/identification_files.h"
 
 #include "testing/scoped_env.h"
 
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace dvq::ui {
+namespace dvq::files {
 namespace {
 
 TEST(IdentificationFilesTest, OnlySixteenHexDigitsNameAFile)
@@ -55,4 +55,4 @@ TEST(IdentificationFilesTest, FileGivesNameAndPictureAndAnythingElseIsNotRegiste
 }
 
 }  // namespace
-}  // namespace dvq::ui
+}  // namespace dvq::files

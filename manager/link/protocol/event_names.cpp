@@ -1,6 +1,6 @@
-#include "event_names.h"
+#include "dvq/protocol/event_names.h"
 
-namespace dvq::ui {
+namespace dvq::protocol {
 
 const std::array<std::string_view, kNomesEventos>& NomesEventos()
 {
@@ -76,4 +76,4 @@ const std::array<std::string_view, kNomesEventos>& NomesEventos()
     return kNomes;
 }
 
-}  // namespace dvq::ui
+}  // namespace dvq::protocol
