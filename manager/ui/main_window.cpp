@@ -330,7 +330,7 @@ void TForm1::Button6Click()
         return;
     }
     const QString porta = ComboBox7->currentText();
-    SetStatusPanel(1, "Tentando conectar em " + porta);
+    SetStatusPanel(kPainelAutomacao, "Tentando conectar em " + porta);
     threadLan_->SetSerialClose(false);
     Button6->setEnabled(false);
     Button7->setEnabled(false);
@@ -352,7 +352,7 @@ void TForm1::Button7Click()
         return;
     }
     const QString host = editIP->text();
-    SetStatusPanel(1, "Tentando conectar em " + host);
+    SetStatusPanel(kPainelAutomacao, "Tentando conectar em " + host);
     threadLan_->SetSocketClose(false);
     Button6->setEnabled(false);
     Button7->setEnabled(false);

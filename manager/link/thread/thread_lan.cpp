@@ -1,5 +1,6 @@
 #include "dvq/thread/thread_lan.h"
 
+#include "dvq/thread/page_ids.h"
 #include "dvq/thread/polling_list.h"
 
 #include "dvq/protocol/command_reply.h"
@@ -309,10 +310,10 @@ void ThreadLan::Parse()
 void ThreadLan::RefreshStatusBar()
 {
     if (online_) {
-        window_.SetStatusPanel(2, "On Line");
+        window_.SetStatusPanel(kPainelLink, "On Line");
     } else {
-        window_.SetStatusPanel(2, "Off Line");
-        window_.SetStatusPanel(1, "Automação ausente");
+        window_.SetStatusPanel(kPainelLink, "Off Line");
+        window_.SetStatusPanel(kPainelAutomacao, "Automação ausente");
     }
     window_.SetNetworkPicture(identificacao_.rede);
 }
@@ -333,7 +334,7 @@ void ThreadLan::WriteAutomacao(const protocol::TAutomacao& automacao)
         if (mudanca.tipoMudou)
             InitBuffCommand();
     }
-    window_.SetStatusPanel(1, protocol::TextoAutomacaoEncontrada(identificacao_));
+    window_.SetStatusPanel(kPainelAutomacao, protocol::TextoAutomacaoEncontrada(identificacao_));
     window_.IdentificationChanged(identificacao_);
 }
 

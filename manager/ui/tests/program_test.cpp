@@ -91,12 +91,12 @@ protected:
     {
         // The link thread starts its loop from a clean state; a person cannot
         // press a button before its first turn, a test can.
-        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "Off Line"; }));
+        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
         form.editIP->setText("127.0.0.1");
         form.Button7->click();
         ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }))
-            << form.StatusPanel(1).toStdString() << " | " << simulator->Log();
-        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "On Line"; }));
+            << form.StatusPanel(kPainelAutomacao).toStdString() << " | " << simulator->Log();
+        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
         ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
     }
 
@@ -201,13 +201,13 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     ASSERT_TRUE(serial.ok()) << serial.error();
     testing_support::ScopedEnv map("TRZ_COM4", serial.ptyLink());
     TForm1& form = LogIn(1, "qd,5172364415");
-    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(2) == "Off Line"; }));
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
     form.ComboBox7->setCurrentText("COM4");
     form.Button6->click();
     ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Fecha Serial"; }));
     EXPECT_FALSE(form.Button7->isEnabled());
     EXPECT_EQ(form.imgSerial->Picture(), Figura::Livre);
-    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(1).startsWith(QString::fromUtf8("Automação encontrada")); }));
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelAutomacao).startsWith(QString::fromUtf8("Automação encontrada")); }));
 
     auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
     const auto polls = [&](const std::string& command) {
