@@ -9,7 +9,7 @@
 
 #include "dvq/thread/link_window.h"
 
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/vcl/string_grid.h"
 
 #include <QMainWindow>
@@ -76,7 +76,7 @@ std::optional<PontoSelecionado> PontoDoNomeDiagnostico(const QString& nome);
 
 // What the window needs from the program around it.
 struct MainWindowEnvironment {
-    platform::vcl::Clock& clock;
+    platform::Clock& clock;
     dvq::link::LinkTrace& trace;
     TForm7& dialog;
     TfrmDebug& debug;

@@ -8,7 +8,7 @@ namespace dvq::ui {
 
 using dvq::link::Pedido;
 
-ThreadLanControl::ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+ThreadLanControl::ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::Clock& clock,
                                    std::uint16_t tcpPort)
     : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
 {

@@ -17,7 +17,7 @@ class TForm1;
 class ThreadLanControl final : public LinkControl {
 public:
     // Starts the thread for window, with the serial port it owns.
-    ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+    ThreadLanControl(TForm1& window, dvq::link::LinkTrace& trace, platform::Clock& clock,
                      std::uint16_t tcpPort = dvq::link::kPortaControlador);
     ~ThreadLanControl() override;
 

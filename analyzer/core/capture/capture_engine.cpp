@@ -509,7 +509,7 @@ void CaptureEngine::OnTimer(unsigned id)
 
 void CaptureEngine::ReadMonitor()
 {
-    const auto start = clock_.now();
+    const auto start = clock_.Now();
     for (;;) {
         std::size_t length = 0;
         int error = 0;
@@ -526,7 +526,7 @@ void CaptureEngine::ReadMonitor()
         if (length == 0)
             return;
         monitor_->Decode(monitorBuffer_.data(), length);
-        if (clock_.now() - start > kMonitorReadBudget)
+        if (clock_.Now() - start > kMonitorReadBudget)
             return;
     }
 }

@@ -21,7 +21,7 @@ constexpr milliseconds kFatiaLeitura{50};
 constexpr milliseconds kPausaConfiguracao{500};
 }  // namespace
 
-SerialLink::SerialLink(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace, Stopping stopping)
+SerialLink::SerialLink(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace, Stopping stopping)
     : port_(port), clock_(clock), trace_(trace), stopping_(std::move(stopping))
 {
 }
@@ -66,7 +66,7 @@ bool SerialLink::Send(const std::string& command)
     return written.count == bytes.size();
 }
 
-std::optional<char> SerialLink::ReadOne(platform::vcl::Clock::Tick deadline)
+std::optional<char> SerialLink::ReadOne(platform::Clock::Tick deadline)
 {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.Now());
     const auto byte = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));

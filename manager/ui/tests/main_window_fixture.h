@@ -10,7 +10,7 @@
 #include "progress_dialog.h"
 
 #include "dvq/transport/link_trace.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ public:
         ASSERT_NE(link, nullptr);
     }
 
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     dvq::link::LinkTrace trace;
     AnsweringDialog dialog;
     TfrmDebug debug;

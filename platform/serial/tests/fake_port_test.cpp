@@ -7,6 +7,8 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Clock;
+using platform::ManualClock;
 using namespace std::chrono_literals;
 using Bytes = FakePort::Bytes;
 using LineChange = FakePort::LineChange;
@@ -18,7 +20,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(port_.open("/dev/ttyS0").ok()); }
     std::chrono::milliseconds elapsed() const
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - start_);
     }
     // Reads one byte at a time until ")" or until a read gives nothing,
     // as the controller link does.
@@ -35,9 +37,9 @@ protected:
         }
     }
 
-    FakeClock clock_;
+    ManualClock clock_;
     FakePort port_{clock_};
-    Clock::time_point start_ = clock_.now();
+    Clock::Tick start_ = clock_.Now();
 };
 
 TEST_F(FakePortTest, DelayedInputArrivesOnTheFakeClock)
@@ -77,16 +79,16 @@ TEST(FakePortIntervals, IntervalTimeoutAgainstGapsBetweenBlocks)
         {"the wait for the first byte is no gap", {{200ms, "a"}, {10ms, "bc"}}, 3, 210ms},
     };
     for (const Case& c : cases) {
-        FakeClock clock;
+        ManualClock clock;
         FakePort port(clock);
         ASSERT_TRUE(port.open("x").ok());
         for (const Block& b : c.blocks)
             port.queueInput(b.text, b.delay);
         port.setTimeouts({.readInterval = 50ms});
         Bytes buf(3);
-        const auto start = clock.now();
+        const auto start = clock.Now();
         EXPECT_EQ(port.read(buf).count, c.wantCount) << c.what;
-        EXPECT_EQ(clock.now() - start, c.wantElapsed) << c.what;
+        EXPECT_EQ(clock.Now() - start, c.wantElapsed) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Clock;
 using namespace std::chrono_literals;
 using serial_test::Bytes;
 using serial_test::PortHarness;
@@ -33,12 +34,12 @@ protected:
         ASSERT_TRUE(h_->ready()) << "the port under test did not open";
     }
     Port& port() { return h_->port(); }
-    std::chrono::milliseconds elapsedSince(Clock::time_point start) const
+    std::chrono::milliseconds elapsedSince(Clock::Tick start) const
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(h_->clock().now() - start);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(h_->clock().Now() - start);
     }
     // A time-out ended neither early nor (beyond the harness's lateness) late.
-    void expectEndedAt(Clock::time_point start, std::chrono::milliseconds limit)
+    void expectEndedAt(Clock::Tick start, std::chrono::milliseconds limit)
     {
         const auto took = elapsedSince(start);
         EXPECT_GE(took, limit);
@@ -111,7 +112,7 @@ TEST_P(PortContract, TotalTimeoutEndsAShortReadWithWhatCame)
     // 5 bytes asked: 5 * 20 + 300 ms.
     port().setTimeouts({.readTotalMultiplier = 20ms, .readTotalConstant = 300ms});
     Bytes buf(5);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     ASSERT_TRUE(t.status.ok());
     EXPECT_EQ(t.count, 2u);
@@ -124,7 +125,7 @@ TEST_P(PortContract, ReadEndsAsSoonAsAllBytesHaveCome)
     ASSERT_TRUE(h_->peerSend({1, 2, 3}, 3));
     port().setTimeouts({.readInterval = 10000ms, .readTotalConstant = 10000ms});
     Bytes buf(3);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     EXPECT_EQ(t.count, 3u);
     EXPECT_LT(elapsedSince(start), 10000ms);
@@ -136,7 +137,7 @@ TEST_P(PortContract, IntervalTimeoutEndsAReadAfterAGap)
     // No total limit: only the silence after the last byte ends the read.
     port().setTimeouts({.readInterval = 200ms});
     Bytes buf(10);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     EXPECT_EQ(t.count, 2u);
     expectEndedAt(start, 200ms);
@@ -146,7 +147,7 @@ TEST_P(PortContract, ReadByteWaitsOnlyItsOwnLimit)
 {
     // The port's time-outs would wait forever; readByte ignores them.
     port().setTimeouts({});
-    auto start = h_->clock().now();
+    auto start = h_->clock().Now();
     auto none = port().readByte(150ms);
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none.value().has_value());
@@ -189,7 +190,7 @@ TEST_P(PortContract, QueueCountAndPurgeOfInput)
 TEST_P(PortContract, WaitForInputAnswersInputStopOrTimeOut)
 {
     WakeEvent stop;
-    auto start = h_->clock().now();
+    auto start = h_->clock().Now();
     auto r = port().waitForInput(stop, 120ms);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), WaitResult::TimedOut);

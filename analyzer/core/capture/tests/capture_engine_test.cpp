@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Pattern(std::size_t n)
 // A fake port per fixture, kept by the test so that it can be looked at
 // after the engine has let go of it; made before the engine and gone after.
 struct FakePortHolder {
-    platform::serial::FakeClock portClock;
+    platform::ManualClock portClock;
     std::shared_ptr<FakePort> port = std::make_shared<FakePort>(portClock);
 };
 
@@ -341,11 +341,11 @@ TEST(Timers, TerminalModeEndsWithTheConnection)
 
 class ScriptedMonitor : public MonitorSource {
 public:
-    explicit ScriptedMonitor(platform::serial::FakeClock& clock) : clock_(clock) {}
+    explicit ScriptedMonitor(platform::ManualClock& clock) : clock_(clock) {}
     bool Read(std::vector<std::uint8_t>&, std::size_t& length, int& error) override
     {
         ++reads;
-        clock_.advance(100ms);
+        clock_.Advance(100ms);
         if (failing) {
             error = EACCES;
             return false;
@@ -361,7 +361,7 @@ public:
     int decoded = 0;
 
 private:
-    platform::serial::FakeClock& clock_;
+    platform::ManualClock& clock_;
 };
 
 TEST(MonitorPoll, ADriverThatKeepsGivingIsReadForAboutHalfASecondPerTick)
@@ -467,7 +467,7 @@ private:
 
 TEST(Cable, ALoopedBackControlLinePassesTheTest)
 {
-    platform::serial::FakeClock clock;
+    platform::ManualClock clock;
     for (bool wired : {true, false}) {
         FakePort port(clock);
         LoopbackPlug plug(port, wired);

@@ -1,6 +1,5 @@
 #include "dvq/thread/thread_lan.h"
 
-#include "fake_link_clock.h"
 #include "recording_window.h"
 #include "simulator.h"
 
@@ -30,7 +29,7 @@ using dvq::link::TDataCom;
 using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
-using platform::serial::FakeClock;
+using platform::ManualClock;
 using platform::serial::FakePort;
 
 // Waits for cond while the event loop serves the thread's Synchronize calls.
@@ -96,7 +95,7 @@ private:
 // answers at once, so the thread turns quickly.
 class ThreadLanTest : public ::testing::Test {
 protected:
-    ThreadLanTest() : port(fakeClock), clock(fakeClock), map("TRZ_COM2", "/dev/fake-controller")
+    ThreadLanTest() : port(clock), map("TRZ_COM2", "/dev/fake-controller")
     {
         port.onWrite([this](const FakePort::Bytes& bytes) {
             const std::string command(bytes.begin(), bytes.end());
@@ -121,9 +120,8 @@ protected:
         ASSERT_TRUE(waitServing([&] { return window.Has("port open"); }));
     }
 
-    FakeClock fakeClock;
+    ManualClock clock;
     FakePort port;
-    dvq::link::testing::FakeLinkClock clock;
     testing_support::ScopedEnv map;
     dvq::link::LinkTrace trace;
     RecordingWindow window;
@@ -311,7 +309,7 @@ protected:
     // requests, before asking for the link.
     void StartThread(std::uint16_t tcpPort = dvq::link::kPortaControlador)
     {
-        thread = std::make_unique<ThreadLan>(window, port, trace, platform::vcl::SystemClock::Instance(), tcpPort);
+        thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(), tcpPort);
         window.thread = thread.get();
         thread->Start();
         ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));

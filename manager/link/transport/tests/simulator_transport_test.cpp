@@ -24,7 +24,7 @@ enum class Medium { Tcp, Serial };
 
 class SimulatorTransportTest : public ::testing::TestWithParam<Medium> {
 protected:
-    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; }) {}
+    SimulatorTransportTest() : link(port, platform::SystemClock::Instance(), trace, [] { return false; }) {}
 
     void SetUp() override
     {

@@ -1,7 +1,7 @@
 #include "dvq/transport/tcp_link.h"
 
 #include "platform/net/tcp_server.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         });
     }
 
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     LinkTrace trace;
     TcpLink link;
     TcpServer server;

@@ -66,7 +66,7 @@ private:
     std::map<platform::mfc::CDocument*, std::unique_ptr<HexRowsView>> views_;
     platform::mfc::QtMessageWindow messages_;
     platform::mfc::QtTimers timers_;
-    platform::serial::SteadyClock clock_;
+    platform::SystemClock clock_;
     std::unique_ptr<COptionsCaptureOptions> captureOptions_;
     std::unique_ptr<CaptureEngine> engine_;
 };

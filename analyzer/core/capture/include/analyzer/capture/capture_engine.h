@@ -9,7 +9,7 @@
 #include "analyzer/capture/port_threads.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/serial/port.h"
 
 #include <chrono>
@@ -58,7 +58,7 @@ public:
         platform::mfc::TimerHost& timers;
         PortFactory makePort;
         DeviceResolver resolveDevice;
-        const platform::serial::Clock& clock;
+        const platform::Clock& clock;
         // How long each worker thread is given to leave when the port closes.
         std::chrono::milliseconds stopLimit{5000};
     };
@@ -139,7 +139,7 @@ private:
     platform::mfc::TimerHost& timers_;
     PortFactory makePort_;
     DeviceResolver resolveDevice_;
-    const platform::serial::Clock& clock_;
+    const platform::Clock& clock_;
     std::chrono::milliseconds stopLimit_;
 
     PortThreads threads_;
