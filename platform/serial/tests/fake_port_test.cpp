@@ -42,7 +42,7 @@ protected:
     Clock::Tick start_ = clock_.Now();
 };
 
-TEST_F(FakePortTest, DelayedInputArrivesOnTheFakeClock)
+TEST_F(FakePortTest, DelayedInputArrivesOnTheManualClock)
 {
     port_.queueInput("(A", 40ms);
     port_.queueInput("1)", 30ms);
