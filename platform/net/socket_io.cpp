@@ -19,8 +19,8 @@ Result<UniqueFd> openSocket(int type)
 {
     const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return {Status::FromErrno(errno), {}};
-    return {Status::Ok(), UniqueFd(fd)};
+        return Status::FromErrno(errno);
+    return UniqueFd(fd);
 }
 
 Status bindTo(int fd, const Endpoint& local)
@@ -36,8 +36,8 @@ Result<Endpoint> localEndpoint(int fd)
     sockaddr_in address{};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {Status::FromErrno(errno), {}};
-    return {Status::Ok(), Endpoint(address)};
+        return Status::FromErrno(errno);
+    return Endpoint(address);
 }
 
 int pollUntil(int fd, short events, Clock::time_point deadline)

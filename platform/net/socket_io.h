@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the socket classes; not part of the library's interface.
 #include "platform/net/endpoint.h"
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 
 #include <chrono>
 #include <utility>

@@ -54,17 +54,17 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
     Disconnect();
     const auto deadline = Clock::now() + timeout;
     const auto remote = Resolve(host, port);
-    if (!remote.status.ok())
-        return remote.status;
+    if (!remote.status().ok())
+        return remote.status();
     auto socket = detail::openSocket(SOCK_STREAM);
-    if (!socket.status.ok())
-        return socket.status;
-    const int fd = socket.value.get();
+    if (!socket.status().ok())
+        return socket.status();
+    const int fd = socket.value().get();
     if (localPort != 0) {
         if (Status s = detail::bindTo(fd, *ParseIpv4("0.0.0.0", localPort)); !s.ok())
             return s;
     }
-    const sockaddr_in& address = remote.value.address();
+    const sockaddr_in& address = remote.value().address();
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS)
             return Status::FromErrno(errno);
@@ -80,7 +80,7 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
         if (error != 0)
             return Status::FromErrno(error);
     }
-    state_->fd = std::move(socket.value);
+    state_->fd = std::move(socket.value());
     return Status::Ok();
 }
 
@@ -180,7 +180,7 @@ int TcpConnection::fd() const
 
 Endpoint TcpConnection::localEndpoint() const
 {
-    return detail::localEndpoint(state_->fd.get()).value;
+    return detail::localEndpoint(state_->fd.get()).value();
 }
 
 Endpoint TcpConnection::peerEndpoint() const

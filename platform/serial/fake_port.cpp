@@ -133,7 +133,7 @@ std::optional<Status> FakePort::refusal(Operation op, bool needsOpen) const
         return status;
     }
     if (needsOpen && !open_)
-        return Status::notOpen();
+        return Status::NotOpen();
     return std::nullopt;
 }
 
@@ -167,7 +167,7 @@ Status FakePort::applySettings(const Settings& settings)
     if (auto refused = refusal(Operation::ApplySettings))
         return *refused;
     if (settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
-        return Status::invalidArgument();
+        return Status::InvalidArgument();
     settings_ = settings;
     applied_.push_back(settings);
     return {};
@@ -208,7 +208,7 @@ Transfer FakePort::readUntil(Lock& lock, std::span<std::uint8_t> buffer, ReadDea
     Transfer t;
     while (t.count < buffer.size()) {
         if (!open_) {
-            t.status = Status::notOpen();
+            t.status = Status::NotOpen();
             return t;
         }
         const Clock::Tick now = clock_.Now();
@@ -283,7 +283,7 @@ Result<WaitResult> FakePort::waitForInput(const WakeEvent& stop,
         if (stop.isSignalled())
             return WaitResult::Stopped;
         if (!open_)
-            return Status::notOpen();
+            return Status::NotOpen();
         if (!input_.empty() && (!end || input_.front().due <= *end)) {
             clock_.AdvanceTo(input_.front().due);
             return WaitResult::Input;
@@ -354,7 +354,7 @@ Status FakePort::changeLine(Operation op, LineChange::Line line, bool on)
     if (auto refused = refusal(op))
         return *refused;
     if (!modemSupported_ && line != LineChange::Xoff)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     changes_.push_back({line, on});
     if (line == LineChange::Dtr)
         dtr_ = on;
@@ -389,7 +389,7 @@ Result<ModemLines> FakePort::modemLines() const
     if (auto refused = refusal(Operation::ModemLines))
         return *refused;
     if (!modemSupported_)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     return modem_;
 }
 
@@ -399,7 +399,7 @@ Result<LineErrors> FakePort::lineErrors()
     if (auto refused = refusal(Operation::LineErrors))
         return *refused;
     if (!modemSupported_)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     const LineErrors counted = pendingErrors_;
     pendingErrors_ = {};
     return counted;

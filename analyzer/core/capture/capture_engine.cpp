@@ -11,7 +11,7 @@
 namespace analyzer {
 
 using platform::serial::Port;
-using platform::serial::Status;
+using platform::Status;
 
 namespace {
 
@@ -65,7 +65,7 @@ Status Escape(Port& port, EscapeFunction function)
     case SETDTR: return port.setDtr(true);
     case CLRDTR: return port.setDtr(false);
     }
-    return Status::invalidArgument();
+    return Status::InvalidArgument();
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ void CaptureEngine::ReportProgramError(const std::string& detail)
 
 void CaptureEngine::ReportPortFailure(const std::string& text, const Status& status)
 {
-    frame_.ReportError(text + " " + platform::serial::StatusText(status), true);
+    frame_.ReportError(text + " " + platform::StatusText(status), true);
 }
 
 std::string CaptureEngine::ConnectMenuText() const
@@ -219,7 +219,7 @@ bool CaptureEngine::ConfigureSerialPort(Port& port, bool useSettings)
 {
     auto current = port.settings();
     if (!current.ok()) {
-        ReportProgramError(platform::serial::StatusText(current.status()));
+        ReportProgramError(platform::StatusText(current.status()));
         return false;
     }
     const SerialPortOptions o = options_.SerialPort();
@@ -242,7 +242,7 @@ bool CaptureEngine::ConfigureSerialPort(Port& port, bool useSettings)
     }
     const Status applied = port.applySettings(s);
     if (Failed(applied)) {
-        ReportProgramError(platform::serial::StatusText(applied));
+        ReportProgramError(platform::StatusText(applied));
         return false;
     }
     // Without settings the port only listens: both control lines are off,
@@ -251,7 +251,7 @@ bool CaptureEngine::ConfigureSerialPort(Port& port, bool useSettings)
     const Status rts = port.setRts(useSettings && (o.rtsControl == 1 || o.rtsControl == 2));
     for (const Status& line : {dtr, rts}) {
         if (Failed(line)) {
-            ReportProgramError(platform::serial::StatusText(line));
+            ReportProgramError(platform::StatusText(line));
             return false;
         }
     }
@@ -291,7 +291,7 @@ bool CaptureEngine::CloseSerialPort()
     port_->setTimeouts(savedTimeouts_);
     const Status purged = port_->purge(platform::serial::Purge::Both);
     if (Failed(purged))
-        ReportProgramError(platform::serial::StatusText(purged));
+        ReportProgramError(platform::StatusText(purged));
     port_->close();
     port_.reset();
     shownModem_.reset();
@@ -409,7 +409,7 @@ void CaptureEngine::SetRts(bool on)
     if (port_) {
         const Status s = port_->setRts(on);
         if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
+            ReportProgramError(platform::StatusText(s));
     }
 }
 
@@ -419,7 +419,7 @@ void CaptureEngine::SetDtr(bool on)
     if (port_) {
         const Status s = port_->setDtr(on);
         if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
+            ReportProgramError(platform::StatusText(s));
     }
 }
 
@@ -429,7 +429,7 @@ void CaptureEngine::SetXoff(bool on)
     if (port_) {
         const Status s = port_->setXoff(on);
         if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
+            ReportProgramError(platform::StatusText(s));
     }
 }
 
@@ -439,7 +439,7 @@ void CaptureEngine::StartBreak(std::chrono::milliseconds period)
     if (port_) {
         const Status s = port_->setBreak(true);
         if (Failed(s))
-            ReportProgramError(platform::serial::StatusText(s));
+            ReportProgramError(platform::StatusText(s));
     }
     timers_.SetTimer(TIMER_BREAK, period);
 }
@@ -542,7 +542,7 @@ void CaptureEngine::PollLineStatus()
             shownModem_ = modem.value();
         }
     } else if (Failed(modem.status())) {
-        ReportProgramError(platform::serial::StatusText(modem.status()));
+        ReportProgramError(platform::StatusText(modem.status()));
     }
     const auto counts = port_->queueCounts();
     if (counts.ok()) {
@@ -552,7 +552,7 @@ void CaptureEngine::PollLineStatus()
             shownCounts_ = c;
         }
     } else if (Failed(counts.status())) {
-        ReportProgramError(platform::serial::StatusText(counts.status()));
+        ReportProgramError(platform::StatusText(counts.status()));
     }
     const auto errors = port_->lineErrors();
     if (errors.ok())

@@ -30,15 +30,15 @@ std::string SerialLink::Open(const std::string& comName)
 {
     const auto path = platform::paths::ComDevicePath(comName);
     if (!path.ok())
-        return path.status().text();
+        return platform::StatusText(path.status());
     const auto opened = port_.open(*path);
     if (!opened.ok())
-        return platform::paths::PortOpenFailureText(comName, *path, opened.error);
+        return platform::paths::PortOpenFailureText(comName, *path, opened.systemError());
 
     platform::serial::Settings line;  // 9600 8N1, no flow control
     if (const auto applied = port_.applySettings(line); !applied.ok() && !applied.notSupported()) {
         port_.close();
-        return platform::serial::StatusText(applied);
+        return platform::StatusText(applied);
     }
     // The controller's line driver is powered from DTR; RTS stays low because
     // no flow control is used. A pseudo-terminal has neither line.

@@ -7,6 +7,9 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 using platform::Clock;
 using platform::ManualClock;
 using namespace std::chrono_literals;
@@ -131,11 +134,11 @@ TEST_F(FakePortTest, QueueCountsShowArrivedInputAndScriptedOutput)
 
 TEST_F(FakePortTest, InjectedFailureHitsOnceAndChangesNothing)
 {
-    const Status failure = Status::fromErrno(EIO);
+    const Status failure = Status::FromErrno(EIO);
     port_.failNext(FakePort::Operation::Write, failure);
     const std::uint8_t b[] = {1, 2};
     const Transfer failed = port_.write(b);
-    EXPECT_EQ(failed.status.error, EIO);
+    EXPECT_EQ(failed.status.systemError(), EIO);
     EXPECT_EQ(failed.count, 0u);
     EXPECT_TRUE(port_.written().empty());
     EXPECT_EQ(port_.write(b).count, 2u);
@@ -145,8 +148,8 @@ TEST_F(FakePortTest, InjectedFailureHitsOnceAndChangesNothing)
     EXPECT_FALSE(port_.dtr());
 
     port_.close();
-    port_.failNext(FakePort::Operation::Open, Status::busy());
-    EXPECT_EQ(port_.open("/dev/ttyS1").code, Code::Busy);
+    port_.failNext(FakePort::Operation::Open, Status::Busy());
+    EXPECT_EQ(port_.open("/dev/ttyS1").code(), StatusCode::Busy);
     EXPECT_FALSE(port_.isOpen());
 }
 
@@ -198,7 +201,7 @@ TEST_F(FakePortTest, WithoutModemSupportItAnswersLikeAPseudoTerminal)
     const Status statuses[] = {port_.setDtr(true), port_.setRts(true), port_.setBreak(true),
                                port_.modemLines().status(), port_.lineErrors().status()};
     for (const Status& s : statuses)
-        EXPECT_EQ(s.code, Code::NotSupported);
+        EXPECT_EQ(s.code(), StatusCode::NotSupported);
     EXPECT_TRUE(port_.setXoff(true).ok());
     EXPECT_EQ(port_.lineChanges(), (std::vector<LineChange>{{LineChange::Xoff, true}}));
 }
@@ -224,7 +227,7 @@ TEST_F(FakePortTest, CloseWakesABlockedReader)
     port_.queueInput("ab");
     port_.close();
     reader.join();
-    EXPECT_EQ(got.status.code, Code::NotOpen);
+    EXPECT_EQ(got.status.code(), StatusCode::NotOpen);
     EXPECT_LE(got.count, 2u);
 }
 

@@ -7,6 +7,9 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 using platform::Clock;
 using namespace std::chrono_literals;
 using serial_test::Bytes;
@@ -101,7 +104,7 @@ TEST_P(PortContract, ImpossibleSettingsAreRefusedAndChangeNothing)
     ASSERT_TRUE(port().applySettings(before).ok());
     const Settings cases[] = {{.baudRate = 0}, {.dataBits = 4}, {.dataBits = 9}};
     for (const Settings& s : cases) {
-        EXPECT_EQ(port().applySettings(s).code, Code::InvalidArgument) << s.baudRate << "/" << s.dataBits;
+        EXPECT_EQ(port().applySettings(s).code(), StatusCode::InvalidArgument) << s.baudRate << "/" << s.dataBits;
         EXPECT_EQ(port().settings().value(), before);
     }
 }
@@ -238,7 +241,7 @@ TEST_P(PortContract, AClosedPortAnswersNotOpen)
         port().waitForInput(stop, 10ms).status(),
     };
     for (std::size_t i = 0; i < std::size(statuses); ++i)
-        EXPECT_EQ(statuses[i].code, Code::NotOpen) << "call " << i;
+        EXPECT_EQ(statuses[i].code(), StatusCode::NotOpen) << "call " << i;
     EXPECT_EQ(port().write(buf).count, 0u);
 }
 

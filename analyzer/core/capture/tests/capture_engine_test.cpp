@@ -67,7 +67,7 @@ TEST(SerialConnect, WithoutADocumentCreatesOneAndCapturesIntoIt)
 TEST(SerialConnect, APortThatDoesNotOpenLeavesTheProgramDisconnected)
 {
     FakeEngine f;
-    f.port->failNext(FakePort::Operation::Open, platform::serial::Status::fromErrno(ENOENT));
+    f.port->failNext(FakePort::Operation::Open, platform::Status::FromErrno(ENOENT));
     f.engine.OnConnect();
     EXPECT_FALSE(f.engine.IsConnected());
     EXPECT_EQ(f.frame.reports(), std::vector<std::string>{"Can not open port COM5"});
@@ -159,7 +159,7 @@ TEST(SerialSend, BytesThePortDidNotTakeAreNotShownAsSent)
     FakeEngine f;
     f.engine.OnConnect();
     CTrzDoc& doc = *f.frame.docs[0];
-    f.port->failNext(FakePort::Operation::Write, platform::serial::Status::fromErrno(EIO));
+    f.port->failNext(FakePort::Operation::Write, platform::Status::FromErrno(EIO));
     f.frame.selected = {'l', 'o', 's', 't'};
     f.engine.SendSelectedData();
     ASSERT_TRUE(f.pumpUntil([&] { return !f.frame.reports().empty(); }));
@@ -427,38 +427,38 @@ TEST(PortClose, APortIsNeverClosedUnderAThreadThatHasNotLeft)
 class LoopbackPlug : public platform::serial::Port {
 public:
     LoopbackPlug(FakePort& port, bool wired) : port_(port), wired_(wired) {}
-    platform::serial::Status setDtr(bool on) override
+    platform::Status setDtr(bool on) override
     {
         port_.setModemLines({.dsr = on && wired_});
         return port_.setDtr(on);
     }
-    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
-    platform::serial::Status setRts(bool on) override { return port_.setRts(on); }
+    platform::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
+    platform::Status setRts(bool on) override { return port_.setRts(on); }
 
-    platform::serial::Status open(const std::string& path) override { return port_.open(path); }
+    platform::Status open(const std::string& path) override { return port_.open(path); }
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
-    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
-    platform::serial::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
+    platform::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
+    platform::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
     void setTimeouts(const platform::serial::Timeouts& t) override { port_.setTimeouts(t); }
     platform::serial::Timeouts timeouts() const override { return port_.timeouts(); }
     platform::serial::Transfer read(std::span<std::uint8_t> b) override { return port_.read(b); }
-    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
+    platform::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
     {
         return port_.readByte(l);
     }
     platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return port_.readAvailable(b); }
-    platform::serial::Result<platform::serial::WaitResult> waitForInput(
+    platform::Result<platform::serial::WaitResult> waitForInput(
         const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
     {
         return port_.waitForInput(stop, limit);
     }
     platform::serial::Transfer write(std::span<const std::uint8_t> b) override { return port_.write(b); }
-    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
-    platform::serial::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
-    platform::serial::Status setBreak(bool on) override { return port_.setBreak(on); }
-    platform::serial::Status setXoff(bool on) override { return port_.setXoff(on); }
-    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
+    platform::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
+    platform::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
+    platform::Status setBreak(bool on) override { return port_.setBreak(on); }
+    platform::Status setXoff(bool on) override { return port_.setXoff(on); }
+    platform::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
 
 private:
     FakePort& port_;

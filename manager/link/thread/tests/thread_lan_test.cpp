@@ -52,22 +52,22 @@ public:
 
     std::atomic<int> splitExchanges{0};
 
-    platform::serial::Status open(const std::string& path) override { return inner_.open(path); }
+    platform::Status open(const std::string& path) override { return inner_.open(path); }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
-    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return inner_.applySettings(s); }
-    platform::serial::Result<platform::serial::Settings> settings() const override { return inner_.settings(); }
+    platform::Status applySettings(const platform::serial::Settings& s) override { return inner_.applySettings(s); }
+    platform::Result<platform::serial::Settings> settings() const override { return inner_.settings(); }
     void setTimeouts(const platform::serial::Timeouts& t) override { inner_.setTimeouts(t); }
     platform::serial::Timeouts timeouts() const override { return inner_.timeouts(); }
     platform::serial::Transfer read(std::span<std::uint8_t> b) override { return inner_.read(b); }
-    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override
+    platform::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override
     {
         if (writer_ != std::this_thread::get_id())
             ++splitExchanges;
         return inner_.readByte(limit);
     }
     platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return inner_.readAvailable(b); }
-    platform::serial::Result<platform::serial::WaitResult> waitForInput(
+    platform::Result<platform::serial::WaitResult> waitForInput(
         const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
     {
         return inner_.waitForInput(stop, limit);
@@ -77,14 +77,14 @@ public:
         writer_ = std::this_thread::get_id();
         return inner_.write(bytes);
     }
-    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return inner_.queueCounts(); }
-    platform::serial::Status purge(platform::serial::Purge w) override { return inner_.purge(w); }
-    platform::serial::Status setDtr(bool on) override { return inner_.setDtr(on); }
-    platform::serial::Status setRts(bool on) override { return inner_.setRts(on); }
-    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return inner_.modemLines(); }
-    platform::serial::Status setBreak(bool on) override { return inner_.setBreak(on); }
-    platform::serial::Status setXoff(bool on) override { return inner_.setXoff(on); }
-    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return inner_.lineErrors(); }
+    platform::Result<platform::serial::QueueCounts> queueCounts() const override { return inner_.queueCounts(); }
+    platform::Status purge(platform::serial::Purge w) override { return inner_.purge(w); }
+    platform::Status setDtr(bool on) override { return inner_.setDtr(on); }
+    platform::Status setRts(bool on) override { return inner_.setRts(on); }
+    platform::Result<platform::serial::ModemLines> modemLines() const override { return inner_.modemLines(); }
+    platform::Status setBreak(bool on) override { return inner_.setBreak(on); }
+    platform::Status setXoff(bool on) override { return inner_.setXoff(on); }
+    platform::Result<platform::serial::LineErrors> lineErrors() override { return inner_.lineErrors(); }
 
 private:
     platform::serial::Port& inner_;

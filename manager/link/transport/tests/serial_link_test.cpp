@@ -43,7 +43,7 @@ TEST_F(SerialLinkTest, OpensThePortOfTheComMapAt9600With8N1DtrOnRtsOff)
     EXPECT_TRUE(port.dtr());
     EXPECT_FALSE(port.rts());
 
-    port.failNext(FakePort::Operation::Open, platform::serial::Status::busy());
+    port.failNext(FakePort::Operation::Open, platform::Status::Busy());
     EXPECT_NE(link.Open("COM3"), "");
     EXPECT_NE(link.Open("LPT1"), "");
 }

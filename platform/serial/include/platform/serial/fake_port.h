@@ -56,7 +56,7 @@ public:
     void addLineErrors(const LineErrors& errors);
     void setModemLines(const ModemLines& lines);
     // Like a pseudo-terminal: modem lines, break and counters answer
-    // Code::NotSupported.
+    // StatusCode::NotSupported.
     void setModemSupported(bool supported);
     void setOutputQueued(std::size_t count);
     // The next write takes only `count` bytes, as a write that timed out.

@@ -126,7 +126,7 @@ public:
 
 private:
     void ReportProgramError(const std::string& detail);
-    void ReportPortFailure(const std::string& text, const platform::serial::Status& status);
+    void ReportPortFailure(const std::string& text, const platform::Status& status);
     CTrzDoc* TakeCaptureDocument();
     void EndOnFullDocument();
     void ReadMonitor();
