@@ -33,7 +33,8 @@ enum class StatusCode {
     TypeMismatch,
     // A key or value name the settings store cannot hold.
     InvalidName,
-    // Data the settings store cannot hold (a line break in a string).
+    // Data the receiver cannot take: a line break in a settings string, a
+    // malformed reply from a device's host.
     InvalidValue,
     // Any other failure; systemError() tells which system call error it was.
     SystemError,
