@@ -75,7 +75,7 @@ int main()
     nt::DRIVER_OBJECT* driver = nullptr;
     const nt::NTSTATUS status = nt::IoLoadDriver(trzmon::DriverEntry, "trzmon", &driver);
     if (!nt::NT_SUCCESS(status)) {
-        std::fprintf(stderr, "trzmon: the driver did not load: %s\n", nt::StatusText(status).c_str());
+        std::fprintf(stderr, "trzmon: the driver did not load: %s\n", nt::StatusName(status).c_str());
         return 1;
     }
 

@@ -133,7 +133,7 @@ void PublishedPort::opened()
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
         std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program's data is dropped\n", com_,
-                     StatusText(result.Status).c_str());
+                     StatusName(result.Status).c_str());
         file_ = nullptr;
         return;
     }
