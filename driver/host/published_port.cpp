@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/serial_ioctl.h"
+#include "platform/status/status.h"
 
 namespace trzmon_host {
 
@@ -42,7 +42,7 @@ PublishedPort::~PublishedPort()
 bool PublishedPort::start(std::string* error)
 {
     auto fail = [&](const char* what) {
-        *error = "COM" + std::to_string(com_) + ": " + what + ": " + std::strerror(errno);
+        *error = platform::StatusText(platform::Status::System(errno, "COM" + std::to_string(com_) + ": " + what));
         return false;
     };
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
