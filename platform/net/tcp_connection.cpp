@@ -8,8 +8,6 @@
 
 namespace platform::net {
 
-using detail::Clock;
-
 namespace {
 
 constexpr std::size_t kChunk = 4096;
@@ -52,7 +50,7 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
                               std::chrono::milliseconds timeout, std::uint16_t localPort)
 {
     Disconnect();
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     const auto remote = Resolve(host, port);
     if (!remote.status().ok())
         return remote.status();
@@ -106,7 +104,7 @@ Status TcpConnection::WriteAll(std::string_view bytes, std::chrono::milliseconds
 {
     if (!state_->fd.valid())
         return Status::FromErrno(ENOTCONN);
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     while (!bytes.empty()) {
         const ssize_t n = ::send(state_->fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n >= 0) {
@@ -131,7 +129,7 @@ ReadResult TcpConnection::ReadUntil(char terminator, std::chrono::milliseconds t
     State& s = *state_;
     if (!s.fd.valid())
         return {Status::FromErrno(ENOTCONN), {}};
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     std::size_t searched = 0;
     for (;;) {
         const std::size_t at = s.buffer.find(terminator, searched);

@@ -61,7 +61,7 @@ Result<TcpConnection> TcpServer::Accept(std::chrono::milliseconds wait)
 {
     if (!state_->fd.valid())
         return Status::FromErrno(EBADF);
-    const auto deadline = detail::Clock::now() + wait;
+    const auto deadline = SystemClock::Instance().Now() + wait;
     for (;;) {
         const int fd = ::accept4(state_->fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {

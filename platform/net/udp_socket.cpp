@@ -73,7 +73,7 @@ Datagram UdpSocket::ReceiveFrom(std::size_t maxBytes, std::chrono::milliseconds 
         out.status = Status::FromErrno(EBADF);
         return out;
     }
-    const auto deadline = detail::Clock::now() + wait;
+    const auto deadline = SystemClock::Instance().Now() + wait;
     out.data.resize(maxBytes);
     for (;;) {
         sockaddr_in from{};
