@@ -78,8 +78,6 @@ public:
     int systemError() const { return systemError_; }
     const std::string& message() const { return message_; }
 
-    bool operator==(const Status&) const = default;
-
 private:
     StatusCode code_ = StatusCode::Ok;
     int systemError_ = 0;
@@ -109,7 +107,6 @@ public:
     T& value() & { return *value_; }
     T&& value() && { return std::move(*value_); }
     const T* operator->() const { return &*value_; }
-    T* operator->() { return &*value_; }
     const T& operator*() const { return *value_; }
     T value_or(T fallback) const { return ok() ? *value_ : std::move(fallback); }
 
