@@ -13,6 +13,7 @@
 
 #include "platform/devices/control_frame.h"
 #include "platform/nt/io_manager.h"
+#include "platform/status/status.h"
 
 namespace trzmon_host {
 
@@ -94,11 +95,11 @@ bool ControlServer::start(std::string* error)
         ::unlink(path_.c_str());
 
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail(std::strerror(errno));
+        return fail(platform::StatusText(platform::Status::FromErrno(errno)));
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_, 8) != 0)
-        return fail(std::strerror(errno));
+        return fail(platform::StatusText(platform::Status::FromErrno(errno)));
     acceptor_ = std::thread([this] { acceptLoop(); });
     return true;
 }

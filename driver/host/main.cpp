@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "platform/devices/device.h"
 #include "platform/nt/io_manager.h"
 #include "platform/paths/com_map.h"
+#include "platform/status/status.h"
 #include "published_port.h"
 #include "termios_serial_ports.h"
 
@@ -32,7 +32,7 @@ constexpr std::chrono::milliseconds kReadTimeout{50};
 bool prepareFolder(const std::string& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "trzmon: %s: %s\n", folder.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "trzmon: %s\n", platform::StatusText(platform::Status::System(errno, folder)).c_str());
         return false;
     }
     struct stat st {};
@@ -75,7 +75,7 @@ int main()
     nt::DRIVER_OBJECT* driver = nullptr;
     const nt::NTSTATUS status = nt::IoLoadDriver(trzmon::DriverEntry, "trzmon", &driver);
     if (!nt::NT_SUCCESS(status)) {
-        std::fprintf(stderr, "trzmon: the driver did not load: %s\n", nt::StatusText(status).c_str());
+        std::fprintf(stderr, "trzmon: the driver did not load: %s\n", nt::StatusName(status).c_str());
         return 1;
     }
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/serial_ioctl.h"
+#include "platform/status/status.h"
 
 namespace trzmon_host {
 
@@ -42,7 +42,7 @@ PublishedPort::~PublishedPort()
 bool PublishedPort::start(std::string* error)
 {
     auto fail = [&](const char* what) {
-        *error = "COM" + std::to_string(com_) + ": " + what + ": " + std::strerror(errno);
+        *error = platform::StatusText(platform::Status::System(errno, "COM" + std::to_string(com_) + ": " + what));
         return false;
     };
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -133,7 +133,7 @@ void PublishedPort::opened()
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
         std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program's data is dropped\n", com_,
-                     StatusText(result.Status).c_str());
+                     StatusName(result.Status).c_str());
         file_ = nullptr;
         return;
     }

@@ -47,22 +47,22 @@ NTSTATUS complete(IRP* irp, NTSTATUS status, ULONG information = 0)
 
 // A setting or line the device lacks (a pseudo-terminal has no modem lines
 // and keeps eight data bits without parity) is no failure of the request.
-NTSTATUS statusOf(const serial::Status& status)
+NTSTATUS statusOf(const platform::Status& status)
 {
-    switch (status.code) {
-    case serial::Code::Ok:
-    case serial::Code::NotSupported:
+    switch (status.code()) {
+    case platform::StatusCode::Ok:
+    case platform::StatusCode::NotSupported:
         return STATUS_SUCCESS;
-    case serial::Code::Busy:
+    case platform::StatusCode::Busy:
         return STATUS_ACCESS_DENIED;
-    case serial::Code::InvalidArgument:
+    case platform::StatusCode::InvalidArgument:
         return STATUS_INVALID_PARAMETER;
-    case serial::Code::NotOpen:
+    case platform::StatusCode::NotOpen:
         return STATUS_INVALID_DEVICE_REQUEST;
-    case serial::Code::SystemError:
+    default:
         break;
     }
-    switch (status.error) {
+    switch (status.systemError()) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
@@ -130,7 +130,7 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
 {
     const auto& p = IoGetCurrentIrpStackLocation(irp)->Parameters.DeviceIoControl;
     auto* buffer = static_cast<unsigned char*>(irp->AssociatedIrp.SystemBuffer);
-    auto done = [&](const serial::Status& status) { return complete(irp, statusOf(status)); };
+    auto done = [&](const platform::Status& status) { return complete(irp, statusOf(status)); };
 
     switch (p.IoControlCode) {
     case IOCTL_SERIAL_SET_BAUD_RATE:

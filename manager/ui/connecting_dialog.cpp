@@ -25,7 +25,7 @@ QString TextoDuracao(std::chrono::milliseconds duracao)
 
 }  // namespace
 
-TForm6::TForm6(platform::vcl::Clock& clock, QWidget* parent) : QDialog(parent), clock_(clock)
+TForm6::TForm6(platform::Clock& clock, QWidget* parent) : QDialog(parent), clock_(clock)
 {
     setWindowTitle("DVQManager - Aguarde");
     // White labels on a dark panel, as the stages are drawn.

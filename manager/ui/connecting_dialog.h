@@ -6,7 +6,7 @@
 // at once.
 #include "pictures.h"
 
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
 #include <QDialog>
@@ -26,7 +26,7 @@ public:
     static constexpr std::chrono::microseconds kMostraOcultar{864'000};
     static constexpr std::chrono::microseconds kFecha{5'184'000};
 
-    explicit TForm6(platform::vcl::Clock& clock, QWidget* parent = nullptr);
+    explicit TForm6(platform::Clock& clock, QWidget* parent = nullptr);
 
     void SetEtapa(int etapa);
     // The text of stage 1..3's label.
@@ -66,9 +66,9 @@ private:
     std::array<QLabel*, 3> Labels() const { return {Label2, Label3, Label4}; }
     std::array<ImageBox*, 3> Images() const { return {Image7, Image6, Image5}; }
 
-    platform::vcl::Clock& clock_;
+    platform::Clock& clock_;
     int etapa_ = 0;
-    platform::vcl::Clock::Tick conexao_{};
+    platform::Clock::Tick conexao_{};
 };
 
 }  // namespace dvq::ui

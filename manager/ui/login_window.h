@@ -4,7 +4,7 @@
 #include "dvq/access/access_codes.h"
 #include "dvq/access/manager_settings.h"
 
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
 #include <QMainWindow>
@@ -22,7 +22,7 @@ class TForm7;
 
 // What the login window needs from the program around it.
 struct LoginEnvironment {
-    platform::vcl::Clock& clock;
+    platform::Clock& clock;
     TForm7& dialog;
     ManagerSettings settings;
     // Creates the other windows and shows the main window at the level.

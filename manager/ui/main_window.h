@@ -11,7 +11,7 @@
 #include "dvq/thread/link_window.h"
 #include "dvq/thread/page_ids.h"
 
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -53,7 +53,7 @@ class TfrmDebug;
 
 // What the window needs from the program around it.
 struct MainWindowEnvironment {
-    platform::vcl::Clock& clock;
+    platform::Clock& clock;
     dvq::link::LinkTrace& trace;
     TForm7& dialog;
     TfrmDebug& debug;

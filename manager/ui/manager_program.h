@@ -13,7 +13,7 @@
 #include "dvq/transport/link_trace.h"
 #include "dvq/transport/tcp_link.h"
 #include "platform/settings/store.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ namespace dvq::ui {
 class ManagerProgram {
 public:
     struct Options {
-        platform::vcl::Clock& clock = platform::vcl::SystemClock::Instance();
+        platform::Clock& clock = platform::SystemClock::Instance();
         // The controller's TCP port.
         std::uint16_t tcpPort = dvq::link::kPortaControlador;
         // The program's end; the default quits the application.

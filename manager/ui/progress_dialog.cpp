@@ -8,7 +8,7 @@
 
 namespace dvq::ui {
 
-TForm5::TForm5(platform::vcl::Clock& clock, QWidget* parent) : QDialog(parent), clock_(clock)
+TForm5::TForm5(platform::Clock& clock, QWidget* parent) : QDialog(parent), clock_(clock)
 {
     setWindowTitle("DVQManager r7q - Aguarde");
     Label1 = new QLabel("Aguarde", this);

@@ -2,7 +2,7 @@
 // TForm5, the progress dialog shown while the link thread reads or writes a
 // series of records. It closes itself 1500 ms after the last report, so that
 // a stalled operation does not leave it open.
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@ public:
     static constexpr int kAlturaDetalhes = 402;
     static constexpr int kVigiaMs = 1500;
 
-    explicit TForm5(platform::vcl::Clock& clock, QWidget* parent = nullptr);
+    explicit TForm5(platform::Clock& clock, QWidget* parent = nullptr);
 
     void SetMaximo(int maximo);
     void Progresso(int posicao, const QString& texto, std::uint32_t milissegundos);
@@ -49,7 +49,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    platform::vcl::Clock& clock_;
+    platform::Clock& clock_;
 };
 
 }  // namespace dvq::ui

@@ -7,7 +7,7 @@ namespace dvq::ui {
 using dvq::link::Pedido;
 
 ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace,
-                                   platform::vcl::Clock& clock, std::uint16_t tcpPort)
+                                   platform::Clock& clock, std::uint16_t tcpPort)
     : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
 {
     thread_->Start();

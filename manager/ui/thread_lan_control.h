@@ -15,7 +15,7 @@ namespace dvq::ui {
 class ThreadLanControl final : public LinkControl {
 public:
     // Starts the thread for window, with the serial port it owns.
-    ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace, platform::vcl::Clock& clock,
+    ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace, platform::Clock& clock,
                      std::uint16_t tcpPort = dvq::link::kPortaControlador);
     ~ThreadLanControl() override;
 

@@ -31,14 +31,14 @@ Device::~Device()
     Close();
 }
 
-Device::Device(Device&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(std::move(other.error_)) {}
+Device::Device(Device&& other) noexcept : fd_(std::exchange(other.fd_, -1)), status_(std::move(other.status_)) {}
 
 Device& Device::operator=(Device&& other) noexcept
 {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
-        error_ = std::move(other.error_);
+        status_ = std::move(other.status_);
     }
     return *this;
 }
@@ -48,19 +48,19 @@ Device Device::Open(std::string_view name)
     Device device;
     const std::string path = DeviceSocketPath(name);
     if (path.empty()) {
-        device.error_ = "XDG_RUNTIME_DIR is not set";
+        device.status_ = Status::Error(StatusCode::NotFound, "XDG_RUNTIME_DIR is not set");
         return device;
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
-        device.error_ = path + ": path too long";
+        device.status_ = Status::Error(StatusCode::InvalidArgument, path + ": path too long");
         return device;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        device.error_ = path + ": " + std::strerror(errno);
+        device.status_ = Status::System(errno, path);
         if (fd >= 0)
             ::close(fd);
         return device;
@@ -79,7 +79,7 @@ IoControlResult Device::DeviceIoControl(std::uint32_t code, const void* input, s
         request.append(static_cast<const char*>(input), inputLength);
     unsigned char reply[kReplyHeaderSize];
     if (!WriteFully(fd_, request.data(), request.size()) || !ReadFully(fd_, reply, sizeof reply)) {
-        error_ = "the device's host closed the connection";
+        status_ = Status::Error(StatusCode::Closed, "the device's host closed the connection");
         Close();
         return {kStatusPipeBroken, 0};
     }
@@ -88,7 +88,7 @@ IoControlResult Device::DeviceIoControl(std::uint32_t code, const void* input, s
     // The host never sends more than was asked; a reply that claims more
     // would overrun the caller's buffer.
     if (result.information > outputLength || !ReadFully(fd_, output, result.information)) {
-        error_ = "malformed reply from the device's host";
+        status_ = Status::Error(StatusCode::InvalidValue, "malformed reply from the device's host");
         Close();
         return {kStatusPipeBroken, 0};
     }

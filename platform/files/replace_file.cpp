@@ -31,7 +31,7 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-ReplaceResult failure(std::string what) { return {errno ? errno : EIO, std::move(what)}; }
+Status failure(std::string_view what) { return Status::System(errno ? errno : EIO, what); }
 
 }  // namespace
 
@@ -40,13 +40,13 @@ std::string TemporaryPathFor(const std::string& path)
     return path + "." + std::to_string(::getpid()) + ".tmp";
 }
 
-ReplaceResult ReplaceFile(const std::string& path, std::string_view bytes)
+Status ReplaceFile(const std::string& path, std::string_view bytes)
 {
     const std::string temp = TemporaryPathFor(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return failure("cannot create " + temp);
-    ReplaceResult result;
+    Status result;
     // A replaced file keeps who may read it: a private file stays private.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)

@@ -46,19 +46,19 @@ std::optional<Endpoint> ParseIpv4(std::string_view dotted, std::uint16_t port)
 Result<Endpoint> Resolve(const std::string& host, std::uint16_t port)
 {
     if (auto dotted = ParseIpv4(host, port))
-        return {Status::Ok(), *dotted};
+        return *dotted;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0)
-        return {Status::FromResolver(rc), {}};
+        return Status::FromResolver(rc);
     sockaddr_in address{};
     std::memcpy(&address, found->ai_addr, sizeof address);
     freeaddrinfo(found);
     address.sin_port = htons(port);
-    return {Status::Ok(), Endpoint(address)};
+    return Endpoint(address);
 }
 
 }  // namespace platform::net

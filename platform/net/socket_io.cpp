@@ -19,8 +19,8 @@ Result<UniqueFd> openSocket(int type)
 {
     const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return {Status::FromErrno(errno), {}};
-    return {Status::Ok(), UniqueFd(fd)};
+        return Status::FromErrno(errno);
+    return UniqueFd(fd);
 }
 
 Status bindTo(int fd, const Endpoint& local)
@@ -36,14 +36,14 @@ Result<Endpoint> localEndpoint(int fd)
     sockaddr_in address{};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {Status::FromErrno(errno), {}};
-    return {Status::Ok(), Endpoint(address)};
+        return Status::FromErrno(errno);
+    return Endpoint(address);
 }
 
-int pollUntil(int fd, short events, Clock::time_point deadline)
+int pollUntil(int fd, short events, Clock::Tick deadline)
 {
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SystemClock::Instance().Now());
         const int wait = left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
         pollfd p{fd, events, 0};
         const int rc = ::poll(&p, 1, wait);
@@ -51,7 +51,7 @@ int pollUntil(int fd, short events, Clock::time_point deadline)
             return 1;
         if (rc < 0 && errno != EINTR)
             return -1;
-        if (rc == 0 && Clock::now() >= deadline)
+        if (rc == 0 && SystemClock::Instance().Now() >= deadline)
             return 0;
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Helpers shared by the socket classes; not part of the library's interface.
+#include "platform/clock/clock.h"
 #include "platform/net/endpoint.h"
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 
 #include <chrono>
 #include <utility>
 
 namespace platform::net::detail {
-
-using Clock = std::chrono::steady_clock;
 
 class UniqueFd {
 public:
@@ -44,7 +43,8 @@ Status bindTo(int fd, const Endpoint& local);
 Result<Endpoint> localEndpoint(int fd);
 
 // Waits until fd is ready for events or deadline passes (a deadline already
-// past still looks once). 1 when ready, 0 on time-out, -1 with errno.
-int pollUntil(int fd, short events, Clock::time_point deadline);
+// past still looks once). 1 when ready, 0 on time-out, -1 with errno. A
+// socket waits in the kernel, so deadlines are on the real clock.
+int pollUntil(int fd, short events, Clock::Tick deadline);
 
 }  // namespace platform::net::detail

@@ -8,8 +8,6 @@
 
 namespace platform::net {
 
-using detail::Clock;
-
 namespace {
 
 constexpr std::size_t kChunk = 4096;
@@ -52,19 +50,19 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
                               std::chrono::milliseconds timeout, std::uint16_t localPort)
 {
     Disconnect();
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     const auto remote = Resolve(host, port);
-    if (!remote.status.ok())
-        return remote.status;
+    if (!remote.status().ok())
+        return remote.status();
     auto socket = detail::openSocket(SOCK_STREAM);
-    if (!socket.status.ok())
-        return socket.status;
-    const int fd = socket.value.get();
+    if (!socket.status().ok())
+        return socket.status();
+    const int fd = socket.value().get();
     if (localPort != 0) {
         if (Status s = detail::bindTo(fd, *ParseIpv4("0.0.0.0", localPort)); !s.ok())
             return s;
     }
-    const sockaddr_in& address = remote.value.address();
+    const sockaddr_in& address = remote.value().address();
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS)
             return Status::FromErrno(errno);
@@ -80,7 +78,7 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
         if (error != 0)
             return Status::FromErrno(error);
     }
-    state_->fd = std::move(socket.value);
+    state_->fd = std::move(socket.value());
     return Status::Ok();
 }
 
@@ -106,7 +104,7 @@ Status TcpConnection::WriteAll(std::string_view bytes, std::chrono::milliseconds
 {
     if (!state_->fd.valid())
         return Status::FromErrno(ENOTCONN);
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     while (!bytes.empty()) {
         const ssize_t n = ::send(state_->fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n >= 0) {
@@ -131,7 +129,7 @@ ReadResult TcpConnection::ReadUntil(char terminator, std::chrono::milliseconds t
     State& s = *state_;
     if (!s.fd.valid())
         return {Status::FromErrno(ENOTCONN), {}};
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SystemClock::Instance().Now() + timeout;
     std::size_t searched = 0;
     for (;;) {
         const std::size_t at = s.buffer.find(terminator, searched);
@@ -180,7 +178,7 @@ int TcpConnection::fd() const
 
 Endpoint TcpConnection::localEndpoint() const
 {
-    return detail::localEndpoint(state_->fd.get()).value;
+    return detail::localEndpoint(state_->fd.get()).value();
 }
 
 Endpoint TcpConnection::peerEndpoint() const

@@ -24,15 +24,15 @@ Status UdpSocket::Bind(const std::string& address, std::uint16_t port)
     if (!local)
         return Status::FromErrno(EINVAL);
     auto socket = detail::openSocket(SOCK_DGRAM);
-    if (!socket.status.ok())
-        return socket.status;
-    if (Status s = detail::bindTo(socket.value.get(), *local); !s.ok())
+    if (!socket.status().ok())
+        return socket.status();
+    if (Status s = detail::bindTo(socket.value().get(), *local); !s.ok())
         return s;
-    const auto bound = detail::localEndpoint(socket.value.get());
-    if (!bound.status.ok())
-        return bound.status;
-    state_->fd = std::move(socket.value);
-    state_->port = bound.value.port();
+    const auto bound = detail::localEndpoint(socket.value().get());
+    if (!bound.status().ok())
+        return bound.status();
+    state_->fd = std::move(socket.value());
+    state_->port = bound.value().port();
     return Status::Ok();
 }
 
@@ -73,7 +73,7 @@ Datagram UdpSocket::ReceiveFrom(std::size_t maxBytes, std::chrono::milliseconds 
         out.status = Status::FromErrno(EBADF);
         return out;
     }
-    const auto deadline = detail::Clock::now() + wait;
+    const auto deadline = SystemClock::Instance().Now() + wait;
     out.data.resize(maxBytes);
     for (;;) {
         sockaddr_in from{};

@@ -6,12 +6,12 @@ namespace nt {
 
 namespace {
 
-struct StatusName {
+struct NamedStatus {
     NTSTATUS status;
     const char* name;
 };
 
-constexpr StatusName kStatusNames[] = {
+constexpr NamedStatus kStatusNames[] = {
     {STATUS_SUCCESS, "STATUS_SUCCESS"},
     {STATUS_TIMEOUT, "STATUS_TIMEOUT"},
     {STATUS_PENDING, "STATUS_PENDING"},
@@ -32,7 +32,7 @@ constexpr StatusName kStatusNames[] = {
 
 }  // namespace
 
-std::string StatusText(NTSTATUS status)
+std::string StatusName(NTSTATUS status)
 {
     for (const auto& entry : kStatusNames)
         if (entry.status == status)

@@ -4,15 +4,14 @@
 #include "platform/text/strict_number.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <sys/stat.h>
 
 namespace platform::paths {
 
-using settings::Result;
-using settings::Status;
-using settings::StatusCode;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 
 namespace {
 
@@ -78,7 +77,7 @@ std::vector<std::string> ExistingComPorts()
 
 std::string PortOpenFailureText(std::string_view name, std::string_view devicePath, int systemError)
 {
-    return std::string(name) + " (" + std::string(devicePath) + "): " + std::strerror(systemError);
+    return StatusText(Status::System(systemError, std::string(name) + " (" + std::string(devicePath) + ")"));
 }
 
 }  // namespace platform::paths

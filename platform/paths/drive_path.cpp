@@ -8,9 +8,9 @@
 
 namespace platform::paths {
 
-using settings::Result;
-using settings::Status;
-using settings::StatusCode;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 
 std::string DriveFolder()
 {

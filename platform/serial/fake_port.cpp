@@ -10,7 +10,7 @@ namespace platform::serial {
 
 using detail::ReadDeadline;
 
-FakePort::FakePort(FakeClock& clock)
+FakePort::FakePort(ManualClock& clock)
     : clock_(clock)
 {
 }
@@ -20,7 +20,7 @@ FakePort::~FakePort() = default;
 void FakePort::queueInput(const Bytes& bytes, std::chrono::milliseconds delay)
 {
     std::lock_guard lock(mutex_);
-    const Clock::time_point due = std::max(clock_.now(), lastDue_) + delay;
+    const Clock::Tick due = std::max(clock_.Now(), lastDue_) + delay;
     lastDue_ = due;
     input_.push_back({due, bytes});
     inputQueued_.signal();
@@ -133,7 +133,7 @@ std::optional<Status> FakePort::refusal(Operation op, bool needsOpen) const
         return status;
     }
     if (needsOpen && !open_)
-        return Status::notOpen();
+        return Status::NotOpen();
     return std::nullopt;
 }
 
@@ -167,7 +167,7 @@ Status FakePort::applySettings(const Settings& settings)
     if (auto refused = refusal(Operation::ApplySettings))
         return *refused;
     if (settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
-        return Status::invalidArgument();
+        return Status::InvalidArgument();
     settings_ = settings;
     applied_.push_back(settings);
     return {};
@@ -208,10 +208,10 @@ Transfer FakePort::readUntil(Lock& lock, std::span<std::uint8_t> buffer, ReadDea
     Transfer t;
     while (t.count < buffer.size()) {
         if (!open_) {
-            t.status = Status::notOpen();
+            t.status = Status::NotOpen();
             return t;
         }
-        const Clock::time_point now = clock_.now();
+        const Clock::Tick now = clock_.Now();
         if (!input_.empty() && input_.front().due <= now) {
             Bytes& block = input_.front().bytes;
             const std::size_t n = std::min(block.size(), buffer.size() - t.count);
@@ -227,11 +227,11 @@ Transfer FakePort::readUntil(Lock& lock, std::span<std::uint8_t> buffer, ReadDea
         if (end && now >= *end)
             return t;
         if (!input_.empty() && (!end || input_.front().due <= *end)) {
-            clock_.advanceTo(input_.front().due);
+            clock_.AdvanceTo(input_.front().due);
             continue;
         }
         if (end) {
-            clock_.advanceTo(*end);
+            clock_.AdvanceTo(*end);
             return t;
         }
         blockForInput(lock, nullptr);
@@ -244,7 +244,7 @@ Transfer FakePort::read(std::span<std::uint8_t> buffer)
     Lock lock(mutex_);
     if (auto refused = refusal(Operation::Read))
         return {*refused, 0};
-    ReadDeadline deadline = ReadDeadline::forRead(clock_.now(), timeouts_, buffer.size());
+    ReadDeadline deadline = ReadDeadline::forRead(clock_.Now(), timeouts_, buffer.size());
     return readUntil(lock, buffer, deadline);
 }
 
@@ -253,7 +253,7 @@ Result<std::optional<std::uint8_t>> FakePort::readByte(std::chrono::milliseconds
     Lock lock(mutex_);
     if (auto refused = refusal(Operation::Read))
         return *refused;
-    ReadDeadline deadline(clock_.now(), limit, std::nullopt);
+    ReadDeadline deadline(clock_.Now(), limit, std::nullopt);
     std::uint8_t byte = 0;
     const Transfer t = readUntil(lock, {&byte, 1}, deadline);
     if (!t.status.ok())
@@ -266,7 +266,7 @@ Transfer FakePort::readAvailable(std::span<std::uint8_t> buffer)
     Lock lock(mutex_);
     if (auto refused = refusal(Operation::Read))
         return {*refused, 0};
-    ReadDeadline deadline(clock_.now(), Clock::time_point::duration::zero(), std::nullopt);
+    ReadDeadline deadline(clock_.Now(), Clock::Tick::duration::zero(), std::nullopt);
     return readUntil(lock, buffer, deadline);
 }
 
@@ -276,20 +276,20 @@ Result<WaitResult> FakePort::waitForInput(const WakeEvent& stop,
     Lock lock(mutex_);
     if (auto refused = refusal(Operation::WaitForInput))
         return *refused;
-    std::optional<Clock::time_point> end;
+    std::optional<Clock::Tick> end;
     if (limit)
-        end = clock_.now() + *limit;
+        end = clock_.Now() + *limit;
     for (;;) {
         if (stop.isSignalled())
             return WaitResult::Stopped;
         if (!open_)
-            return Status::notOpen();
+            return Status::NotOpen();
         if (!input_.empty() && (!end || input_.front().due <= *end)) {
-            clock_.advanceTo(input_.front().due);
+            clock_.AdvanceTo(input_.front().due);
             return WaitResult::Input;
         }
         if (end) {
-            clock_.advanceTo(*end);
+            clock_.AdvanceTo(*end);
             return WaitResult::TimedOut;
         }
         blockForInput(lock, &stop);
@@ -315,7 +315,7 @@ Transfer FakePort::write(std::span<const std::uint8_t> bytes)
     return {{}, count};
 }
 
-std::size_t FakePort::dueCount(Clock::time_point now) const
+std::size_t FakePort::dueCount(Clock::Tick now) const
 {
     std::size_t n = 0;
     for (const auto& block : input_)
@@ -329,7 +329,7 @@ Result<QueueCounts> FakePort::queueCounts() const
     std::lock_guard lock(mutex_);
     if (auto refused = refusal(Operation::QueueCounts))
         return *refused;
-    return QueueCounts{dueCount(clock_.now()), outputQueued_};
+    return QueueCounts{dueCount(clock_.Now()), outputQueued_};
 }
 
 Status FakePort::purge(Purge which)
@@ -340,7 +340,7 @@ Status FakePort::purge(Purge which)
     purges_.push_back(which);
     if (which != Purge::Output) {
         // Only what has arrived is in the buffer; later blocks still come.
-        const Clock::time_point now = clock_.now();
+        const Clock::Tick now = clock_.Now();
         std::erase_if(input_, [&](const Block& b) { return b.due <= now; });
     }
     if (which != Purge::Input)
@@ -354,7 +354,7 @@ Status FakePort::changeLine(Operation op, LineChange::Line line, bool on)
     if (auto refused = refusal(op))
         return *refused;
     if (!modemSupported_ && line != LineChange::Xoff)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     changes_.push_back({line, on});
     if (line == LineChange::Dtr)
         dtr_ = on;
@@ -389,7 +389,7 @@ Result<ModemLines> FakePort::modemLines() const
     if (auto refused = refusal(Operation::ModemLines))
         return *refused;
     if (!modemSupported_)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     return modem_;
 }
 
@@ -399,7 +399,7 @@ Result<LineErrors> FakePort::lineErrors()
     if (auto refused = refusal(Operation::LineErrors))
         return *refused;
     if (!modemSupported_)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     const LineErrors counted = pendingErrors_;
     pendingErrors_ = {};
     return counted;

@@ -50,14 +50,14 @@ Result<termios2> get(int fd)
 {
     termios2 t{};
     if (::ioctl(fd, TCGETS2, &t) != 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     return t;
 }
 
 Status set(int fd, const termios2& t)
 {
     if (::ioctl(fd, TCSETS2, &t) != 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     return {};
 }
 
@@ -88,7 +88,7 @@ Status MakeRaw(int fd)
 Status ApplyLineSettings(int fd, const Settings& s)
 {
     if (s.baudRate == 0 || s.dataBits < 5 || s.dataBits > 8)
-        return Status::invalidArgument();
+        return Status::InvalidArgument();
     auto got = get(fd);
     if (!got.ok())
         return got.status();
@@ -140,7 +140,7 @@ Status ApplyLineSettings(int fd, const Settings& s)
     if (!taken.ok())
         return taken.status();
     if (!(taken.value() == s))
-        return Status::notSupportedBy(ENOTSUP);
+        return Status::NotSupportedBy(ENOTSUP);
     return {};
 }
 

@@ -2,7 +2,7 @@
 // The termios side of Settings. Kept apart because the kernel's termios2
 // header, needed for any baud rate, cannot share a file with <termios.h>.
 #include "platform/serial/settings.h"
-#include "platform/serial/status.h"
+#include "platform/status/status.h"
 
 namespace platform::serial::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 // When a read or a write has to give up, under the time-outs of timeouts.h.
 // Shared by every Port so that they all count time the same way.
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/serial/timeouts.h"
 
 #include <cstddef>
@@ -11,7 +11,7 @@ namespace platform::serial::detail {
 
 class ReadDeadline {
 public:
-    using time_point = Clock::time_point;
+    using time_point = Clock::Tick;
     using duration = std::chrono::steady_clock::duration;
 
     ReadDeadline(time_point start, std::optional<duration> total, std::optional<duration> interval);

@@ -30,8 +30,8 @@ constexpr unsigned kPtySlaveMajorLast = 143;
 Status lineCallStatus(int error)
 {
     if (error == ENOTTY || error == EINVAL)
-        return Status::notSupportedBy(error);
-    return Status::fromErrno(error);
+        return Status::NotSupportedBy(error);
+    return Status::FromErrno(error);
 }
 
 // Milliseconds for poll(), rounded up so that a wait never ends before its
@@ -57,7 +57,7 @@ Result<bool> waitReady(int fd, short events, std::optional<Steady::time_point> e
         if (n > 0)
             return true;
         if (n < 0 && errno != EINTR)
-            return Status::fromErrno(errno);
+            return Status::FromErrno(errno);
         if (n == 0 && end && Steady::now() >= *end)
             return false;
     }
@@ -94,17 +94,17 @@ Status TermiosPort::open(const std::string& path)
     close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     // TIOCEXCL keeps other users out, but not root; the lock keeps out
     // every program that locks too, root or not, including this layer.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? Status::busy() : Status::fromErrno(error);
+        return error == EWOULDBLOCK ? Status::Busy() : Status::FromErrno(error);
     }
     Status status = detail::MakeRaw(fd);
     if (status.ok() && ::ioctl(fd, TIOCEXCL) != 0)
-        status = Status::fromErrno(errno);
+        status = Status::FromErrno(errno);
     if (!status.ok()) {
         ::close(fd);
         return status;
@@ -148,14 +148,14 @@ Timeouts TermiosPort::timeouts() const
 Status TermiosPort::applySettings(const Settings& settings)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     return detail::ApplyLineSettings(fd_, settings);
 }
 
 Result<Settings> TermiosPort::settings() const
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     return detail::ReadLineSettings(fd_);
 }
 
@@ -172,13 +172,13 @@ Transfer readUntil(int fd, std::span<std::uint8_t> buffer, ReadDeadline deadline
             continue;
         }
         if (n == 0) {
-            t.status = Status::fromErrno(EIO);  // the other side hung up
+            t.status = Status::FromErrno(EIO);  // the other side hung up
             return t;
         }
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN) {
-            t.status = Status::fromErrno(errno);
+            t.status = Status::FromErrno(errno);
             return t;
         }
         auto ready = waitReady(fd, POLLIN, deadline.end());
@@ -197,14 +197,14 @@ Transfer readUntil(int fd, std::span<std::uint8_t> buffer, ReadDeadline deadline
 Transfer TermiosPort::read(std::span<std::uint8_t> buffer)
 {
     if (fd_ < 0)
-        return {Status::notOpen(), 0};
+        return {Status::NotOpen(), 0};
     return readUntil(fd_, buffer, ReadDeadline::forRead(Steady::now(), timeouts(), buffer.size()));
 }
 
 Result<std::optional<std::uint8_t>> TermiosPort::readByte(std::chrono::milliseconds limit)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     std::uint8_t byte = 0;
     const Transfer t = readUntil(fd_, {&byte, 1}, ReadDeadline(Steady::now(), limit, std::nullopt));
     if (!t.status.ok())
@@ -215,7 +215,7 @@ Result<std::optional<std::uint8_t>> TermiosPort::readByte(std::chrono::milliseco
 Transfer TermiosPort::readAvailable(std::span<std::uint8_t> buffer)
 {
     if (fd_ < 0)
-        return {Status::notOpen(), 0};
+        return {Status::NotOpen(), 0};
     return readUntil(fd_, buffer, ReadDeadline(Steady::now(), Steady::duration::zero(), std::nullopt));
 }
 
@@ -223,7 +223,7 @@ Result<WaitResult> TermiosPort::waitForInput(const WakeEvent& stop,
                                              std::optional<std::chrono::milliseconds> limit)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     std::optional<Steady::time_point> end;
     if (limit)
         end = Steady::now() + *limit;
@@ -231,7 +231,7 @@ Result<WaitResult> TermiosPort::waitForInput(const WakeEvent& stop,
         pollfd p[2] = {{stop.fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
         const int n = ::poll(p, 2, pollTimeout(end));
         if (n < 0 && errno != EINTR)
-            return Status::fromErrno(errno);
+            return Status::FromErrno(errno);
         if (n > 0 && p[0].revents)
             return WaitResult::Stopped;
         // A hang-up or an error also wakes the reader: its read reports it.
@@ -245,7 +245,7 @@ Result<WaitResult> TermiosPort::waitForInput(const WakeEvent& stop,
 Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
 {
     if (fd_ < 0)
-        return {Status::notOpen(), 0};
+        return {Status::NotOpen(), 0};
     const ReadDeadline deadline = ReadDeadline::forWrite(Steady::now(), timeouts(), bytes.size());
     Transfer t;
     while (t.count < bytes.size()) {
@@ -257,7 +257,7 @@ Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            t.status = Status::fromErrno(errno);
+            t.status = Status::FromErrno(errno);
             return t;
         }
         auto ready = waitReady(fd_, POLLOUT, deadline.end());
@@ -274,28 +274,28 @@ Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
 Result<QueueCounts> TermiosPort::queueCounts() const
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     int in = 0;
     int out = 0;
     if (::ioctl(fd_, FIONREAD, &in) != 0 || ::ioctl(fd_, TIOCOUTQ, &out) != 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     return QueueCounts{static_cast<std::size_t>(in), static_cast<std::size_t>(out)};
 }
 
 Status TermiosPort::purge(Purge which)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     const int queue = which == Purge::Input ? TCIFLUSH : which == Purge::Output ? TCOFLUSH : TCIOFLUSH;
     if (::tcflush(fd_, queue) != 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     return {};
 }
 
 Status TermiosPort::setModemBit(int bit, bool on)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) != 0)
         return lineCallStatus(errno);
     return {};
@@ -314,7 +314,7 @@ Status TermiosPort::setRts(bool on)
 Result<ModemLines> TermiosPort::modemLines() const
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     int bits = 0;
     if (::ioctl(fd_, TIOCMGET, &bits) != 0)
         return lineCallStatus(errno);
@@ -325,10 +325,10 @@ Result<ModemLines> TermiosPort::modemLines() const
 Status TermiosPort::setBreak(bool on)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     // The kernel answers success on a pseudo-terminal and sends nothing.
     if (pseudoTerminal_)
-        return Status::notSupportedBy(ENOTTY);
+        return Status::NotSupportedBy(ENOTTY);
     if (::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0)
         return lineCallStatus(errno);
     return {};
@@ -337,20 +337,20 @@ Status TermiosPort::setBreak(bool on)
 Status TermiosPort::setXoff(bool on)
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     // TCOOFF/TCOON hold and release our own output in the driver, as a
     // received XOFF/XON would, whether or not software flow control is on.
     // Sending the characters instead (TCIOFF/TCION) would ask the peer to
     // stop, which is a different request.
     if (::tcflow(fd_, on ? TCOOFF : TCOON) != 0)
-        return Status::fromErrno(errno);
+        return Status::FromErrno(errno);
     return {};
 }
 
 Result<LineErrors> TermiosPort::lineErrors()
 {
     if (fd_ < 0)
-        return Status::notOpen();
+        return Status::NotOpen();
     serial_icounter_struct c{};
     if (::ioctl(fd_, TIOCGICOUNT, &c) != 0)
         return lineCallStatus(errno);

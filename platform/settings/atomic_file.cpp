@@ -25,10 +25,7 @@ std::string TemporaryPathFor(const std::string& path) { return files::TemporaryP
 
 Status ReplaceFile(const std::string& path, std::string_view bytes)
 {
-    const files::ReplaceResult result = files::ReplaceFile(path, bytes);
-    if (!result.ok())
-        return Status::System(result.error, result.what);
-    return Status::Ok();
+    return files::ReplaceFile(path, bytes);
 }
 
 Status MakeFolders(const std::string& folder)

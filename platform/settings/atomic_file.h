@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file replacement that never leaves a half-written file behind.
-#include "platform/settings/status.h"
+#include "platform/status/status.h"
 
 #include <string>
 #include <string_view>

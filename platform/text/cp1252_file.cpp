@@ -3,7 +3,6 @@
 #include "platform/text/cp1252.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace platform::text {
 
@@ -14,14 +13,14 @@ Cp1252FileWriter::~Cp1252FileWriter()
 
 bool Cp1252FileWriter::fail()
 {
-    error_ = std::strerror(errno);
+    status_ = Status::FromErrno(errno);
     return false;
 }
 
 bool Cp1252FileWriter::Open(const std::string& path, Mode mode)
 {
     Close();
-    error_.clear();
+    status_ = Status::Ok();
     file_ = std::fopen(path.c_str(), mode == Mode::Replace ? "wb" : "ab");
     return file_ != nullptr || fail();
 }
@@ -29,7 +28,7 @@ bool Cp1252FileWriter::Open(const std::string& path, Mode mode)
 bool Cp1252FileWriter::WriteLine(std::string_view utf8)
 {
     if (file_ == nullptr) {
-        error_ = std::strerror(EBADF);
+        status_ = Status::FromErrno(EBADF);
         return false;
     }
     std::string line = Utf8ToCp1252(utf8);
@@ -42,7 +41,7 @@ bool Cp1252FileWriter::WriteLine(std::string_view utf8)
 bool Cp1252FileWriter::Close()
 {
     if (file_ == nullptr)
-        return error_.empty();
+        return status_.ok();
     const bool flushed = std::fflush(file_) == 0 || fail();
     const bool closed = std::fclose(file_) == 0 || fail();
     file_ = nullptr;
@@ -57,10 +56,10 @@ Cp1252FileReader::~Cp1252FileReader()
 bool Cp1252FileReader::Open(const std::string& path)
 {
     Close();
-    error_.clear();
+    status_ = Status::Ok();
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {
-        error_ = std::strerror(errno);
+        status_ = Status::FromErrno(errno);
         return false;
     }
     return true;
@@ -74,7 +73,7 @@ std::optional<std::string> Cp1252FileReader::ReadLine()
     int c = std::getc(file_);
     if (c == EOF) {
         if (std::ferror(file_))
-            error_ = std::strerror(errno);
+            status_ = Status::FromErrno(errno);
         return std::nullopt;
     }
     for (; c != EOF; c = std::getc(file_)) {
@@ -89,7 +88,7 @@ std::optional<std::string> Cp1252FileReader::ReadLine()
         line += static_cast<char>(c);
     }
     if (std::ferror(file_)) {
-        error_ = std::strerror(errno);
+        status_ = Status::FromErrno(errno);
         return std::nullopt;
     }
     return Cp1252ToUtf8(line);

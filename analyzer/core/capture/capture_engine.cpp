@@ -10,7 +10,7 @@
 
 namespace analyzer {
 
-using platform::serial::Status;
+using platform::Status;
 
 namespace {
 
@@ -72,7 +72,7 @@ void CaptureEngine::ReportProgramError(const std::string& detail)
 void CaptureEngine::ReportIfFailed(const Status& status)
 {
     if (IsLineFailure(status))
-        ReportProgramError(platform::serial::StatusText(status));
+        ReportProgramError(platform::StatusText(status));
 }
 
 void CaptureEngine::ReportPortFailure(const std::string& text, const Status& status)
@@ -340,7 +340,7 @@ void CaptureEngine::OnTimer(unsigned id)
 
 void CaptureEngine::ReadMonitor()
 {
-    const auto start = clock_.now();
+    const auto start = clock_.Now();
     for (;;) {
         std::size_t length = 0;
         int error = 0;
@@ -357,7 +357,7 @@ void CaptureEngine::ReadMonitor()
         if (length == 0)
             return;
         monitor_->Decode(monitorBuffer_.data(), length);
-        if (clock_.now() - start > kMonitorReadBudget)
+        if (clock_.Now() - start > kMonitorReadBudget)
             return;
     }
 }

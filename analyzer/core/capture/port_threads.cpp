@@ -9,7 +9,7 @@
 namespace analyzer {
 
 using platform::serial::Port;
-using platform::serial::Status;
+using platform::Status;
 
 namespace {
 
@@ -26,10 +26,10 @@ public:
             last_ = Status{};
             return;
         }
-        if (status.code == last_.code && status.error == last_.error)
+        if (status.code() == last_.code() && status.systemError() == last_.systemError())
             return;
         last_ = status;
-        report_(ProgramErrorText(platform::serial::StatusText(status)));
+        report_(ProgramErrorText(platform::StatusText(status)));
     }
 
 private:
@@ -233,7 +233,7 @@ void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(t.count));
         }
         if (!t.status.ok()) {
-            report_(ProgramErrorText(platform::serial::StatusText(t.status)));
+            report_(ProgramErrorText(platform::StatusText(t.status)));
             pending.clear();
         }
         // A write that timed out leaves the rest pending for the next pass,

@@ -5,7 +5,7 @@
 namespace analyzer {
 
 using platform::serial::Port;
-using platform::serial::Status;
+using platform::Status;
 
 namespace {
 
@@ -32,7 +32,7 @@ Status Escape(Port& port, EscapeFunction function)
     case SETDTR: return port.setDtr(true);
     case CLRDTR: return port.setDtr(false);
     }
-    return Status::invalidArgument();
+    return Status::InvalidArgument();
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ bool SerialSource::ConfigureSerialPort(Port& port, bool useSettings)
 {
     auto current = port.settings();
     if (!current.ok()) {
-        ReportProgramError(platform::serial::StatusText(current.status()));
+        ReportProgramError(platform::StatusText(current.status()));
         return false;
     }
     const SerialPortOptions o = options_.SerialPort();
@@ -150,7 +150,7 @@ bool SerialSource::ConfigureSerialPort(Port& port, bool useSettings)
     }
     const Status applied = port.applySettings(s);
     if (IsLineFailure(applied)) {
-        ReportProgramError(platform::serial::StatusText(applied));
+        ReportProgramError(platform::StatusText(applied));
         return false;
     }
     // Without settings the port only listens: both control lines are off,
@@ -159,7 +159,7 @@ bool SerialSource::ConfigureSerialPort(Port& port, bool useSettings)
     const Status rts = port.setRts(useSettings && (o.rtsControl == 1 || o.rtsControl == 2));
     for (const Status& line : {dtr, rts}) {
         if (IsLineFailure(line)) {
-            ReportProgramError(platform::serial::StatusText(line));
+            ReportProgramError(platform::StatusText(line));
             return false;
         }
     }
@@ -199,7 +199,7 @@ bool SerialSource::CloseSerialPort()
     port_->setTimeouts(savedTimeouts_);
     const Status purged = port_->purge(platform::serial::Purge::Both);
     if (IsLineFailure(purged))
-        ReportProgramError(platform::serial::StatusText(purged));
+        ReportProgramError(platform::StatusText(purged));
     port_->close();
     port_.reset();
     return true;
@@ -207,35 +207,35 @@ bool SerialSource::CloseSerialPort()
 
 Status SerialSource::SetRts(bool on)
 {
-    return port_ ? port_->setRts(on) : Status::notOpen();
+    return port_ ? port_->setRts(on) : Status::NotOpen();
 }
 
 Status SerialSource::SetDtr(bool on)
 {
-    return port_ ? port_->setDtr(on) : Status::notOpen();
+    return port_ ? port_->setDtr(on) : Status::NotOpen();
 }
 
 Status SerialSource::SetXoff(bool on)
 {
-    return port_ ? port_->setXoff(on) : Status::notOpen();
+    return port_ ? port_->setXoff(on) : Status::NotOpen();
 }
 
 Status SerialSource::SetBreak(bool on)
 {
-    return port_ ? port_->setBreak(on) : Status::notOpen();
+    return port_ ? port_->setBreak(on) : Status::NotOpen();
 }
 
-platform::serial::Result<platform::serial::ModemLines> SerialSource::GetModemLines() const
+platform::Result<platform::serial::ModemLines> SerialSource::GetModemLines() const
 {
     if (!port_)
-        return Status::notOpen();
+        return Status::NotOpen();
     return port_->modemLines();
 }
 
-platform::serial::Result<platform::serial::QueueCounts> SerialSource::GetQueueCounts() const
+platform::Result<platform::serial::QueueCounts> SerialSource::GetQueueCounts() const
 {
     if (!port_)
-        return Status::notOpen();
+        return Status::NotOpen();
     return port_->queueCounts();
 }
 

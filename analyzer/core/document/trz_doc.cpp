@@ -146,7 +146,7 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
             path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
         ok = replaced.ok();
         if (!ok)
-            ShowFileError(replaced.error, path);
+            ShowFileError(replaced.systemError(), path);
     }
     if (ok)
         SetModifiedFlag(false);

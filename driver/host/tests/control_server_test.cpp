@@ -83,7 +83,7 @@ TEST_F(ControlServerTest, DriverStatusesComeBackUnchanged)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Device device = Device::Open("TrzMon");
-    ASSERT_TRUE(device.valid()) << device.error();
+    ASSERT_TRUE(device.valid()) << StatusText(device.status());
     struct Case {
         const char* name;
         std::uint32_t code;
@@ -168,7 +168,7 @@ TEST_F(ControlServerTest, ConnectionsThatEndLeaveNoThreadBehind)
     serve(::geteuid());
     for (int i = 0; i < 40; ++i) {
         Device device = Device::Open("TrzMon");
-        ASSERT_TRUE(device.valid()) << device.error();
+        ASSERT_TRUE(device.valid()) << StatusText(device.status());
         ASSERT_EQ(device.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, u32(0).data(), 4, nullptr, 0).status, 0u);
     }
     // Ended threads are joined when the next connection comes in: what is

@@ -113,7 +113,7 @@ protected:
             return std::filesystem::exists(socket()) && std::filesystem::is_symlink(link());
         }));
         device_ = Device::Open("TrzMon");
-        ASSERT_TRUE(device_.valid()) << device_.error();
+        ASSERT_TRUE(device_.valid()) << StatusText(device_.status());
     }
 
     void TearDown() override

@@ -27,7 +27,7 @@ std::string SessaoSimulador::Inicia(const std::string& cenario)
     if (!simulador_->ok())
         return simulador_->error();
     const auto status = conexao_.Connect("127.0.0.1", simulador_->port(), esperas_.resposta);
-    return status.ok() ? "" : status.text();
+    return status.ok() ? "" : StatusText(status);
 }
 
 std::optional<std::string> SessaoSimulador::leQuadro(std::chrono::milliseconds espera)
@@ -63,7 +63,7 @@ void SessaoSimulador::executaPasso(const Passo& passo)
     if (p::Definicao(passo.comando).tempoMs == p::kSemResposta) {
         EXPECT_TRUE(passo.esperado.empty()) << "a command sent without waiting has no reply to check";
         const auto lido = conexao_.ReadUntil(')', esperas_.semResposta);
-        EXPECT_EQ(lido.status.code(), platform::net::Status::Code::TimedOut);
+        EXPECT_EQ(lido.status.code(), platform::StatusCode::TimedOut);
         EXPECT_EQ(lido.data, "") << "reply to a command that awaits none";
         // The simulator took it as a command of its own, not as a bad frame.
         const std::string linha = "\t" + passo.texto + "\t\tno reply\n";

@@ -32,7 +32,7 @@ std::string_view NomePedido(Pedido pedido)
 }
 
 ThreadLan::ThreadLan(LinkWindow& window, platform::serial::Port& port, LinkTrace& trace,
-                     platform::vcl::Clock& clock, std::uint16_t tcpPort)
+                     platform::Clock& clock, std::uint16_t tcpPort)
     : TThread(clock),
       window_(window),
       trace_(trace),

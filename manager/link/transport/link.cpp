@@ -2,7 +2,7 @@
 
 namespace dvq::link {
 
-Link::Link(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace,
+Link::Link(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace,
            SerialLink::Stopping stopping)
     : clock_(clock), trace_(trace), stopping_(stopping), tcp_(trace), serial_(port, clock, trace, stopping)
 {

@@ -4,7 +4,7 @@
 
 namespace dvq::link {
 
-LinkTrace::LinkTrace(platform::vcl::Clock& clock) : clock_(clock) {}
+LinkTrace::LinkTrace(platform::Clock& clock) : clock_(clock) {}
 
 void LinkTrace::Attach(const void* owner, Sink methodSink, Sink exchangeSink)
 {

@@ -21,7 +21,7 @@ constexpr milliseconds kFatiaLeitura{50};
 constexpr milliseconds kPausaConfiguracao{500};
 }  // namespace
 
-SerialLink::SerialLink(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace, Stopping stopping)
+SerialLink::SerialLink(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace, Stopping stopping)
     : port_(port), clock_(clock), trace_(trace), stopping_(std::move(stopping))
 {
 }
@@ -30,15 +30,15 @@ std::string SerialLink::Open(const std::string& comName)
 {
     const auto path = platform::paths::ComDevicePath(comName);
     if (!path.ok())
-        return path.status().text();
+        return platform::StatusText(path.status());
     const auto opened = port_.open(*path);
     if (!opened.ok())
-        return platform::paths::PortOpenFailureText(comName, *path, opened.error);
+        return platform::paths::PortOpenFailureText(comName, *path, opened.systemError());
 
     platform::serial::Settings line;  // 9600 8N1, no flow control
     if (const auto applied = port_.applySettings(line); !applied.ok() && !applied.notSupported()) {
         port_.close();
-        return platform::serial::StatusText(applied);
+        return platform::StatusText(applied);
     }
     // The controller's line driver is powered from DTR; RTS stays low because
     // no flow control is used. A pseudo-terminal has neither line.
@@ -66,7 +66,7 @@ bool SerialLink::Send(const std::string& command)
     return written.count == bytes.size();
 }
 
-std::optional<char> SerialLink::ReadOne(platform::vcl::Clock::Tick deadline)
+std::optional<char> SerialLink::ReadOne(platform::Clock::Tick deadline)
 {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.Now());
     const auto byte = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));

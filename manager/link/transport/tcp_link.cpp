@@ -6,7 +6,7 @@ namespace dvq::link {
 
 namespace {
 using std::chrono::milliseconds;
-using platform::net::Status;
+using platform::Status;
 
 // Writing a command never waits long: it is a few bytes on an open socket.
 constexpr milliseconds kLimiteEscrita{2000};
@@ -31,7 +31,7 @@ bool TcpLink::IsConnected()
 
 void TcpLink::NoteClosed(const Status& status)
 {
-    if (status.code() == Status::Code::Closed || status.code() == Status::Code::Failed)
+    if (!status.ok() && status.code() != platform::StatusCode::TimedOut)
         connection_.Disconnect();
 }
 

@@ -1,7 +1,7 @@
 #include "debug_window.h"
 
 #include "dvq/transport/link_trace.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "testing/pty_pair.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ QStringList Lines(const QPlainTextEdit* memo)
 
 TEST(TfrmDebug, MethodLinesOnlyWhileVisibleExchangeLinesAlways)
 {
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     LinkTrace trace(clock);
     TfrmDebug window;
     window.Attach(trace);

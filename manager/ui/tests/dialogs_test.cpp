@@ -3,7 +3,7 @@
 #include "progress_dialog.h"
 #include "qstring_printer.h"
 
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         }
     }
 
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     TForm6 dialog{clock};
 };
 
@@ -131,7 +131,7 @@ TEST_F(ConnectingDialogTest, HidingStopsTheConnectionTime)
 
 class ProgressDialogTest : public ::testing::Test {
 protected:
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     TForm5 dialog{clock};
 };
 

@@ -4,7 +4,7 @@
 
 #include "platform/text/date_time_text.h"
 #include "platform/settings/store.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 #include "testing/scoped_env.h"
 
 #include <QComboBox>
@@ -69,7 +69,7 @@ protected:
 
     testing_support::TempDir dir;
     Store store;
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     AnsweringDialog dialog;
     std::optional<NivelAcesso> opened;
     int ended = 0;

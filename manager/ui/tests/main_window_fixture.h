@@ -11,7 +11,7 @@
 
 #include "dvq/protocol/poll_reply.h"
 #include "dvq/transport/link_trace.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ public:
             form.Decode(*resposta);
     }
 
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     dvq::link::LinkTrace trace;
     AnsweringDialog dialog;
     TfrmDebug debug;

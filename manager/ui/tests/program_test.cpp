@@ -65,7 +65,7 @@ protected:
         auto answering = std::make_unique<testing::AnsweringDialog>();
         dialog = answering.get();
         program = std::make_unique<ManagerProgram>(
-            store, ManagerProgram::Options{platform::vcl::SystemClock::Instance(), simulator->port(), [this] { ++quits; }},
+            store, ManagerProgram::Options{platform::SystemClock::Instance(), simulator->port(), [this] { ++quits; }},
             std::move(answering));
         program->Login().show();
     }

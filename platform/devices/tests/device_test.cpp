@@ -90,7 +90,7 @@ TEST_F(DeviceTest, RepliesAreTakenAsTheHostSendsThemOrRefused)
         ::unlink(DeviceSocketPath("TrzMon").c_str());
         StandInHost host(DeviceSocketPath("TrzMon"), c.reply);
         Device device = Device::Open("TrzMon");
-        ASSERT_TRUE(device.valid()) << device.error();
+        ASSERT_TRUE(device.valid()) << StatusText(device.status());
         char output[8] = {};
         const std::uint32_t port = 7;
         const IoControlResult result = device.DeviceIoControl(0x10012004, &port, 4, output, sizeof output);
@@ -112,13 +112,13 @@ TEST_F(DeviceTest, OpenFailsWithAReason)
 {
     Device absent = Device::Open("TrzMon");
     EXPECT_FALSE(absent.valid());
-    EXPECT_NE(absent.error().find(DeviceSocketPath("TrzMon")), std::string::npos);
+    EXPECT_NE(StatusText(absent.status()).find(DeviceSocketPath("TrzMon") + ": "), std::string::npos);
     EXPECT_EQ(absent.DeviceIoControl(0x10012008, nullptr, 0, nullptr, 0).status, kStatusPipeBroken);
 
     ::unsetenv("XDG_RUNTIME_DIR");
     Device noFolder = Device::Open("TrzMon");
     EXPECT_FALSE(noFolder.valid());
-    EXPECT_EQ(noFolder.error(), "XDG_RUNTIME_DIR is not set");
+    EXPECT_EQ(StatusText(noFolder.status()), "XDG_RUNTIME_DIR is not set");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(ReplaceFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
     std::filesystem::create_directory(TemporaryPathFor(path));
     const auto result = ReplaceFile(path, "new bytes");
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.what.find("cannot create"), std::string::npos) << result.what;
+    EXPECT_NE(StatusText(result).find("cannot create " + TemporaryPathFor(path) + ": "), std::string::npos)
+        << StatusText(result);
     EXPECT_EQ(readFile(path), "old bytes");
 
     // A target that is a folder: the rename fails and the temporary goes.
@@ -64,7 +65,7 @@ TEST(ReplaceFile, AFailedReplacementLeavesTheOldFileAndNoTemporary)
     std::filesystem::create_directory(folder + "/inside");
     const auto renamed = ReplaceFile(folder, "x");
     EXPECT_FALSE(renamed.ok());
-    EXPECT_NE(renamed.what.find("cannot rename"), std::string::npos) << renamed.what;
+    EXPECT_NE(StatusText(renamed).find("cannot rename"), std::string::npos) << StatusText(renamed);
     EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(folder)));
 }
 

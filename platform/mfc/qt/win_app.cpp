@@ -67,7 +67,7 @@ void CWinApp::SetRegistryKey(const std::string& company)
     company_ = company;
 }
 
-settings::Result<settings::Key> CWinApp::AppKey() const
+platform::Result<settings::Key> CWinApp::AppKey() const
 {
     std::string path = "Software\\";
     if (!company_.empty())

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform::net;
+using platform::Status;
+using platform::StatusCode;
 
 TEST(Endpoint, OnlyDottedIpv4IsAnAddress)
 {
@@ -28,6 +30,6 @@ TEST(Endpoint, OnlyDottedIpv4IsAnAddress)
 TEST(Endpoint, ResolvingADottedAddressNeedsNoLookUp)
 {
     const auto resolved = Resolve("127.0.0.1", 502);
-    ASSERT_TRUE(resolved.status.ok()) << resolved.status.text();
-    EXPECT_EQ(resolved.value, *ParseIpv4("127.0.0.1", 502));
+    ASSERT_TRUE(resolved.status().ok()) << StatusText(resolved.status());
+    EXPECT_EQ(resolved.value(), *ParseIpv4("127.0.0.1", 502));
 }

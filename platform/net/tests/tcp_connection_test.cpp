@@ -9,6 +9,8 @@
 #include <vector>
 
 using namespace platform::net;
+using platform::Status;
+using platform::StatusCode;
 using namespace std::chrono_literals;
 using testing_support::waitFor;
 
@@ -25,7 +27,7 @@ struct Linked {
     Linked()
     {
         const Status s = client.Connect("127.0.0.1", loopback::portOf(listener.get()), kGenerous);
-        EXPECT_TRUE(s.ok()) << s.text();
+        EXPECT_TRUE(s.ok()) << StatusText(s);
         peer = loopback::acceptOne(listener);
         EXPECT_GE(peer.get(), 0);
     }
@@ -39,8 +41,8 @@ TEST(TcpConnection, ConnectRefusedCarriesTheSystemText)
     const loopback::Fd closedPort = loopback::boundSocket(SOCK_STREAM, -1);
     TcpConnection client;
     const Status s = client.Connect("127.0.0.1", loopback::portOf(closedPort.get()), kGenerous);
-    EXPECT_EQ(s.code(), Status::Code::Failed);
-    EXPECT_EQ(s.text(), "Connection refused");
+    EXPECT_EQ(s.code(), StatusCode::SystemError);
+    EXPECT_EQ(StatusText(s), "Connection refused");
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(client.fd(), -1);
 }
@@ -53,13 +55,13 @@ TEST(TcpConnection, ConnectTimesOutWhenTheListenerTakesNoMore)
     const auto port = loopback::portOf(listener.get());
     std::vector<TcpConnection> queued;
     Status last;
-    for (int i = 0; i < 16 && last.code() != Status::Code::TimedOut; ++i) {
+    for (int i = 0; i < 16 && last.code() != StatusCode::TimedOut; ++i) {
         TcpConnection client;
         last = client.Connect("127.0.0.1", port, 300ms);
         queued.push_back(std::move(client));
     }
-    EXPECT_EQ(last.code(), Status::Code::TimedOut);
-    EXPECT_EQ(last.text(), "Connection timed out");
+    EXPECT_EQ(last.code(), StatusCode::TimedOut);
+    EXPECT_EQ(StatusText(last), "Connection timed out");
     EXPECT_FALSE(queued.back().IsConnected());
 }
 
@@ -71,12 +73,12 @@ TEST(TcpConnection, ReadUntilJoinsSplitWritesAndKeepsWhatFollows)
     const ReadResult second = link.client.ReadUntil(')', kGenerous);
     const ReadResult third = link.client.ReadUntil(')', kGenerous);
     sender.join();
-    EXPECT_TRUE(first.status.ok()) << first.status.text();
+    EXPECT_TRUE(first.status.ok()) << StatusText(first.status);
     EXPECT_EQ(first.data, "(A01234");
     EXPECT_EQ(second.data, "(B9");
     EXPECT_TRUE(third.status.ok());
     EXPECT_EQ(third.data, "");
-    EXPECT_EQ(link.client.ReadUntil(')', 0ms).status.code(), Status::Code::TimedOut);
+    EXPECT_EQ(link.client.ReadUntil(')', 0ms).status.code(), StatusCode::TimedOut);
 }
 
 TEST(TcpConnection, TimeOutHandsOverThePartialText)
@@ -86,14 +88,14 @@ TEST(TcpConnection, TimeOutHandsOverThePartialText)
     // Each short read that times out hands over what came; together they
     // hold every byte once.
     std::string received;
-    Status::Code code = Status::Code::Ok;
+    StatusCode code = StatusCode::Ok;
     EXPECT_TRUE(waitFor([&] {
         const ReadResult r = link.client.ReadUntil(')', 1ms);
         received += r.data;
         code = r.status.code();
         return received.size() >= 4;
     }));
-    EXPECT_EQ(code, Status::Code::TimedOut);
+    EXPECT_EQ(code, StatusCode::TimedOut);
     EXPECT_EQ(received, "(A01");
 
     ASSERT_TRUE(loopback::sendPieces(link.peer, {"23)"}));
@@ -118,8 +120,8 @@ TEST(TcpConnection, PeerCloseIsSeen)
             link.peer.close();
         EXPECT_TRUE(waitFor([&] { return !link.client.IsConnected(); })) << c.name;
         const ReadResult r = link.client.ReadUntil(')', kGenerous);
-        EXPECT_EQ(r.status.code(), Status::Code::Closed) << c.name;
-        EXPECT_EQ(r.status.text(), c.text) << c.name;
+        EXPECT_EQ(r.status.code(), StatusCode::Closed) << c.name;
+        EXPECT_EQ(StatusText(r.status), c.text) << c.name;
     }
 }
 
@@ -129,9 +131,9 @@ TEST(TcpConnection, TextBeforeTheCloseIsHandedOver)
     ASSERT_TRUE(loopback::sendPieces(link.peer, {"(X1"}));
     link.peer.close();
     const ReadResult r = link.client.ReadUntil(')', kGenerous);
-    EXPECT_EQ(r.status.code(), Status::Code::Closed);
+    EXPECT_EQ(r.status.code(), StatusCode::Closed);
     EXPECT_EQ(r.data, "(X1");
-    EXPECT_EQ(link.client.ReadAvailable().status.code(), Status::Code::Closed);
+    EXPECT_EQ(link.client.ReadAvailable().status.code(), StatusCode::Closed);
 }
 
 TEST(TcpConnection, ReadAvailableTakesAtMostTheLimit)
@@ -142,7 +144,7 @@ TEST(TcpConnection, ReadAvailableTakesAtMostTheLimit)
     std::string received;
     EXPECT_TRUE(waitFor([&] {
         const ReadResult r = link.client.ReadAvailable(5);
-        EXPECT_TRUE(r.status.ok()) << r.status.text();
+        EXPECT_TRUE(r.status.ok()) << StatusText(r.status);
         EXPECT_LE(r.data.size(), 5u);
         received += r.data;
         return received.size() >= sent.size();
@@ -163,7 +165,7 @@ TEST(TcpConnection, WriteAllSendsEveryByte)
     std::thread reader([&] { received = loopback::receive(link.peer, block.size()); });
     const Status s = link.client.WriteAll(block, kGenerous);
     reader.join();
-    EXPECT_TRUE(s.ok()) << s.text();
+    EXPECT_TRUE(s.ok()) << StatusText(s);
     EXPECT_TRUE(received == block);
 }
 
@@ -177,8 +179,8 @@ TEST(TcpConnection, WritingToAClosedPeerFailsWithoutStoppingTheProcess)
         s = link.client.WriteAll("(data)", kGenerous);
         return !s.ok();
     }));
-    EXPECT_EQ(s.code(), Status::Code::Closed);
-    EXPECT_FALSE(s.text().empty());
+    EXPECT_EQ(s.code(), StatusCode::Closed);
+    EXPECT_FALSE(StatusText(s).empty());
 }
 
 TEST(TcpConnection, NothingWorksWhileNotConnected)
@@ -186,9 +188,9 @@ TEST(TcpConnection, NothingWorksWhileNotConnected)
     TcpConnection client;
     client.Disconnect();
     EXPECT_FALSE(client.IsConnected());
-    EXPECT_EQ(client.WriteAll("x", 1s).text(), "Transport endpoint is not connected");
-    EXPECT_EQ(client.ReadUntil(')', 1s).status.text(), "Transport endpoint is not connected");
-    EXPECT_EQ(client.ReadAvailable().status.text(), "Transport endpoint is not connected");
+    EXPECT_EQ(StatusText(client.WriteAll("x", 1s)), "Transport endpoint is not connected");
+    EXPECT_EQ(StatusText(client.ReadUntil(')', 1s).status), "Transport endpoint is not connected");
+    EXPECT_EQ(StatusText(client.ReadAvailable().status), "Transport endpoint is not connected");
 
     Linked link;
     link.client.Disconnect();
@@ -212,7 +214,7 @@ TEST(TcpConnection, ConnectsFromTheLocalPortAsked)
     const loopback::Fd listener = loopback::boundSocket(SOCK_STREAM, 1);
     TcpConnection client;
     const Status s = client.Connect("127.0.0.1", loopback::portOf(listener.get()), kGenerous, localPort);
-    ASSERT_TRUE(s.ok()) << s.text();
+    ASSERT_TRUE(s.ok()) << StatusText(s);
     EXPECT_EQ(client.localEndpoint().port(), localPort);
     EXPECT_EQ(client.peerEndpoint().port(), loopback::portOf(listener.get()));
 }

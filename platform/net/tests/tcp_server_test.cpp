@@ -7,6 +7,8 @@
 #include <vector>
 
 using namespace platform::net;
+using platform::Status;
+using platform::StatusCode;
 using namespace std::chrono_literals;
 
 TEST(TcpServer, ServesManyClientsOnTheChosenPort)
@@ -25,13 +27,13 @@ TEST(TcpServer, ServesManyClientsOnTheChosenPort)
     std::vector<TcpConnection> accepted;
     for (int i = 0; i < kClients; ++i) {
         auto next = server.Accept(10s);
-        ASSERT_TRUE(next.status.ok()) << next.status.text();
-        accepted.push_back(std::move(next.value));
+        ASSERT_TRUE(next.status().ok()) << StatusText(next.status());
+        accepted.push_back(std::move(next.value()));
     }
     // Each accepted connection answers its own client.
     for (auto& connection : accepted) {
         const ReadResult r = connection.ReadUntil(')', 10s);
-        ASSERT_TRUE(r.status.ok()) << r.status.text();
+        ASSERT_TRUE(r.status.ok()) << StatusText(r.status);
         EXPECT_TRUE(connection.WriteAll("(ok" + r.data.substr(2) + ")", 10s).ok());
     }
     for (int i = 0; i < kClients; ++i) {
@@ -44,27 +46,27 @@ TEST(TcpServer, AcceptWithNothingPendingTimesOut)
 {
     TcpServer server;
     ASSERT_TRUE(server.Listen("127.0.0.1", 0).ok());
-    EXPECT_EQ(server.Accept().status.code(), Status::Code::TimedOut);
+    EXPECT_EQ(server.Accept().status().code(), StatusCode::TimedOut);
     server.Close();
     EXPECT_FALSE(server.IsListening());
     EXPECT_EQ(server.LocalPort(), 0);
-    EXPECT_EQ(server.Accept().status.code(), Status::Code::Failed);
+    EXPECT_EQ(server.Accept().status().code(), StatusCode::NotOpen);
 }
 
 TEST(TcpServer, ListenFailuresCarryTheSystemText)
 {
     TcpServer first;
     ASSERT_TRUE(first.Listen("127.0.0.1", 0).ok());
-    struct Case { const char* address; std::uint16_t port; const char* text; };
+    struct Case { const char* address; std::uint16_t port; StatusCode code; const char* text; };
     const Case cases[] = {
-        {"127.0.0.1", first.LocalPort(), "Address already in use"},
-        {"999.1.1.1", 0, "Invalid argument"},
+        {"127.0.0.1", first.LocalPort(), StatusCode::SystemError, "Address already in use"},
+        {"999.1.1.1", 0, StatusCode::InvalidArgument, "Invalid argument"},
     };
     for (const auto& c : cases) {
         TcpServer second;
         const Status s = second.Listen(c.address, c.port);
-        EXPECT_EQ(s.code(), Status::Code::Failed) << c.address;
-        EXPECT_EQ(s.text(), c.text) << c.address;
+        EXPECT_EQ(s.code(), c.code) << c.address;
+        EXPECT_EQ(StatusText(s), c.text) << c.address;
         EXPECT_FALSE(second.IsListening());
     }
 }

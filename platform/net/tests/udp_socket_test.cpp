@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform::net;
+using platform::Status;
+using platform::StatusCode;
 using namespace std::chrono_literals;
 
 namespace {
@@ -24,7 +26,7 @@ TEST(UdpSocket, RoundTripAnswersTheSender)
     Pair p;
     ASSERT_TRUE(p.a.SendTo("ping", Pair::at(p.b)).ok());
     const Datagram request = p.b.ReceiveFrom(1024, 10s);
-    ASSERT_TRUE(request.status.ok()) << request.status.text();
+    ASSERT_TRUE(request.status.ok()) << StatusText(request.status);
     EXPECT_EQ(request.data, "ping");
     EXPECT_EQ(request.from, Pair::at(p.a));
 
@@ -47,11 +49,11 @@ TEST(UdpSocket, DatagramsKeepTheirBoundaries)
     for (const auto& c : cases) {
         ASSERT_TRUE(p.a.SendTo(c.sent, Pair::at(p.b)).ok());
         const Datagram d = p.b.ReceiveFrom(c.limit, 10s);
-        EXPECT_TRUE(d.status.ok()) << d.status.text();
+        EXPECT_TRUE(d.status.ok()) << StatusText(d.status);
         EXPECT_EQ(d.data, c.want);
         EXPECT_EQ(d.truncated, c.truncated) << c.sent.size();
     }
-    EXPECT_EQ(p.b.ReceiveFrom(1024).status.code(), Status::Code::TimedOut);
+    EXPECT_EQ(p.b.ReceiveFrom(1024).status.code(), StatusCode::TimedOut);
 }
 
 TEST(UdpSocket, FailuresCarryTheSystemText)
@@ -60,8 +62,8 @@ TEST(UdpSocket, FailuresCarryTheSystemText)
     ASSERT_TRUE(first.Bind("127.0.0.1", 0).ok());
     UdpSocket second;
     const Status taken = second.Bind("127.0.0.1", first.LocalPort());
-    EXPECT_EQ(taken.text(), "Address already in use");
+    EXPECT_EQ(StatusText(taken), "Address already in use");
     EXPECT_FALSE(second.IsOpen());
-    EXPECT_EQ(second.SendTo("x", Pair::at(first)).text(), "Bad file descriptor");
-    EXPECT_EQ(second.ReceiveFrom(10).status.text(), "Bad file descriptor");
+    EXPECT_EQ(StatusText(second.SendTo("x", Pair::at(first))), "Bad file descriptor");
+    EXPECT_EQ(StatusText(second.ReceiveFrom(10).status), "Bad file descriptor");
 }

@@ -177,7 +177,7 @@ TEST_F(IoManagerTest, CompletionRoutineRunsOnTheFilterForEveryOutcome)
     };
     for (const Case c : {Case{false, STATUS_SUCCESS}, Case{false, STATUS_IO_DEVICE_ERROR},
                          Case{true, STATUS_SUCCESS}, Case{true, STATUS_IO_DEVICE_ERROR}}) {
-        SCOPED_TRACE(testing::Message() << "pend " << c.pend << " status " << StatusText(c.status));
+        SCOPED_TRACE(testing::Message() << "pend " << c.pend << " status " << StatusName(c.status));
         Lower::pend = false;
         Lower::status = STATUS_SUCCESS;
         FILE_OBJECT* file = nullptr;

@@ -13,7 +13,7 @@
 using namespace platform::paths;
 using platform::settings::Hive;
 using platform::settings::Key;
-using platform::settings::StatusCode;
+using platform::StatusCode;
 using platform::settings::Store;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
@@ -29,7 +29,7 @@ protected:
     Key comMap()
     {
         auto key = Store::Default().Create(Hive::LocalMachine, "Software\\TRZ\\ComMap");
-        EXPECT_TRUE(key.ok()) << key.status().text();
+        EXPECT_TRUE(key.ok()) << StatusText(key.status());
         return *key;
     }
 };
@@ -54,7 +54,7 @@ TEST_F(ComMapTest, ComNamesAndTheirNumbers)
         auto n = ComPortNumber(name);
         EXPECT_FALSE(n.ok()) << name;
         EXPECT_EQ(n.status().code(), StatusCode::InvalidName) << name;
-        EXPECT_NE(n.status().text().find(std::string("\"") + name + "\""), std::string::npos) << n.status().text();
+        EXPECT_NE(StatusText(n.status()).find(std::string("\"") + name + "\""), std::string::npos) << StatusText(n.status());
         EXPECT_FALSE(ComDevicePath(name).ok()) << name;
     }
 }

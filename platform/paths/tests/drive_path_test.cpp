@@ -7,7 +7,7 @@
 
 using namespace platform::paths;
 using platform::settings::Hive;
-using platform::settings::StatusCode;
+using platform::StatusCode;
 using platform::settings::Store;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
@@ -39,7 +39,7 @@ TEST_F(DrivePathTest, MapsPathsOnDriveCIntoTheDriveFolder)
     };
     for (const auto& tc : cases) {
         auto mapped = MapDrivePath(tc.windows);
-        ASSERT_TRUE(mapped.ok()) << tc.windows << ": " << mapped.status().text();
+        ASSERT_TRUE(mapped.ok()) << tc.windows << ": " << StatusText(mapped.status());
         EXPECT_EQ(*mapped, tc.want) << tc.windows;
     }
 }
@@ -54,8 +54,8 @@ TEST_F(DrivePathTest, RefusesWhatWouldLeaveTheDriveFolder)
         auto mapped = MapDrivePath(path);
         EXPECT_FALSE(mapped.ok()) << path << " gave " << mapped.value_or("");
         EXPECT_EQ(mapped.status().code(), StatusCode::InvalidName) << path;
-        EXPECT_NE(mapped.status().text().find(std::string("\"") + path + "\""), std::string::npos)
-            << mapped.status().text();
+        EXPECT_NE(StatusText(mapped.status()).find(std::string("\"") + path + "\""), std::string::npos)
+            << StatusText(mapped.status());
     }
     EXPECT_FALSE(MapDrivePath(std::string_view("c:\\a\0b", 6)).ok());
 }
@@ -69,7 +69,7 @@ TEST_F(DrivePathTest, DriveFolderComesFromEnvironmentThenSettingsThenDataHome)
     EXPECT_EQ(DriveFolder(), dir.file("data") + "/TRZ/c");
 
     auto paths = Store::Default().Create(Hive::LocalMachine, "Software\\TRZ\\Paths");
-    ASSERT_TRUE(paths.ok()) << paths.status().text();
+    ASSERT_TRUE(paths.ok()) << StatusText(paths.status());
     ASSERT_TRUE(paths->SetString("drivec", "/srv/station/c").ok());
     EXPECT_EQ(DriveFolder(), "/srv/station/c");
     EXPECT_EQ(MapDrivePath("c:\\dvqwi.ini").value_or(""), "/srv/station/c/dvqwi.ini");

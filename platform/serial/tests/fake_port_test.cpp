@@ -7,6 +7,11 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
+using platform::Clock;
+using platform::ManualClock;
 using namespace std::chrono_literals;
 using Bytes = FakePort::Bytes;
 using LineChange = FakePort::LineChange;
@@ -18,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(port_.open("/dev/ttyS0").ok()); }
     std::chrono::milliseconds elapsed() const
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - start_);
     }
     // Reads one byte at a time until ")" or until a read gives nothing,
     // as the controller link does.
@@ -35,12 +40,12 @@ protected:
         }
     }
 
-    FakeClock clock_;
+    ManualClock clock_;
     FakePort port_{clock_};
-    Clock::time_point start_ = clock_.now();
+    Clock::Tick start_ = clock_.Now();
 };
 
-TEST_F(FakePortTest, DelayedInputArrivesOnTheFakeClock)
+TEST_F(FakePortTest, DelayedInputArrivesOnTheManualClock)
 {
     port_.queueInput("(A", 40ms);
     port_.queueInput("1)", 30ms);
@@ -77,16 +82,16 @@ TEST(FakePortIntervals, IntervalTimeoutAgainstGapsBetweenBlocks)
         {"the wait for the first byte is no gap", {{200ms, "a"}, {10ms, "bc"}}, 3, 210ms},
     };
     for (const Case& c : cases) {
-        FakeClock clock;
+        ManualClock clock;
         FakePort port(clock);
         ASSERT_TRUE(port.open("x").ok());
         for (const Block& b : c.blocks)
             port.queueInput(b.text, b.delay);
         port.setTimeouts({.readInterval = 50ms});
         Bytes buf(3);
-        const auto start = clock.now();
+        const auto start = clock.Now();
         EXPECT_EQ(port.read(buf).count, c.wantCount) << c.what;
-        EXPECT_EQ(clock.now() - start, c.wantElapsed) << c.what;
+        EXPECT_EQ(clock.Now() - start, c.wantElapsed) << c.what;
     }
 }
 
@@ -129,11 +134,11 @@ TEST_F(FakePortTest, QueueCountsShowArrivedInputAndScriptedOutput)
 
 TEST_F(FakePortTest, InjectedFailureHitsOnceAndChangesNothing)
 {
-    const Status failure = Status::fromErrno(EIO);
+    const Status failure = Status::FromErrno(EIO);
     port_.failNext(FakePort::Operation::Write, failure);
     const std::uint8_t b[] = {1, 2};
     const Transfer failed = port_.write(b);
-    EXPECT_EQ(failed.status.error, EIO);
+    EXPECT_EQ(failed.status.systemError(), EIO);
     EXPECT_EQ(failed.count, 0u);
     EXPECT_TRUE(port_.written().empty());
     EXPECT_EQ(port_.write(b).count, 2u);
@@ -143,8 +148,8 @@ TEST_F(FakePortTest, InjectedFailureHitsOnceAndChangesNothing)
     EXPECT_FALSE(port_.dtr());
 
     port_.close();
-    port_.failNext(FakePort::Operation::Open, Status::busy());
-    EXPECT_EQ(port_.open("/dev/ttyS1").code, Code::Busy);
+    port_.failNext(FakePort::Operation::Open, Status::Busy());
+    EXPECT_EQ(port_.open("/dev/ttyS1").code(), StatusCode::Busy);
     EXPECT_FALSE(port_.isOpen());
 }
 
@@ -196,7 +201,7 @@ TEST_F(FakePortTest, WithoutModemSupportItAnswersLikeAPseudoTerminal)
     const Status statuses[] = {port_.setDtr(true), port_.setRts(true), port_.setBreak(true),
                                port_.modemLines().status(), port_.lineErrors().status()};
     for (const Status& s : statuses)
-        EXPECT_EQ(s.code, Code::NotSupported);
+        EXPECT_EQ(s.code(), StatusCode::NotSupported);
     EXPECT_TRUE(port_.setXoff(true).ok());
     EXPECT_EQ(port_.lineChanges(), (std::vector<LineChange>{{LineChange::Xoff, true}}));
 }
@@ -222,7 +227,7 @@ TEST_F(FakePortTest, CloseWakesABlockedReader)
     port_.queueInput("ab");
     port_.close();
     reader.join();
-    EXPECT_EQ(got.status.code, Code::NotOpen);
+    EXPECT_EQ(got.status.code(), StatusCode::NotOpen);
     EXPECT_LE(got.count, 2u);
 }
 

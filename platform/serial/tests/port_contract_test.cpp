@@ -7,6 +7,10 @@
 #include <thread>
 
 using namespace platform::serial;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
+using platform::Clock;
 using namespace std::chrono_literals;
 using serial_test::Bytes;
 using serial_test::PortHarness;
@@ -33,12 +37,12 @@ protected:
         ASSERT_TRUE(h_->ready()) << "the port under test did not open";
     }
     Port& port() { return h_->port(); }
-    std::chrono::milliseconds elapsedSince(Clock::time_point start) const
+    std::chrono::milliseconds elapsedSince(Clock::Tick start) const
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(h_->clock().now() - start);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(h_->clock().Now() - start);
     }
     // A time-out ended neither early nor (beyond the harness's lateness) late.
-    void expectEndedAt(Clock::time_point start, std::chrono::milliseconds limit)
+    void expectEndedAt(Clock::Tick start, std::chrono::milliseconds limit)
     {
         const auto took = elapsedSince(start);
         EXPECT_GE(took, limit);
@@ -100,7 +104,7 @@ TEST_P(PortContract, ImpossibleSettingsAreRefusedAndChangeNothing)
     ASSERT_TRUE(port().applySettings(before).ok());
     const Settings cases[] = {{.baudRate = 0}, {.dataBits = 4}, {.dataBits = 9}};
     for (const Settings& s : cases) {
-        EXPECT_EQ(port().applySettings(s).code, Code::InvalidArgument) << s.baudRate << "/" << s.dataBits;
+        EXPECT_EQ(port().applySettings(s).code(), StatusCode::InvalidArgument) << s.baudRate << "/" << s.dataBits;
         EXPECT_EQ(port().settings().value(), before);
     }
 }
@@ -111,7 +115,7 @@ TEST_P(PortContract, TotalTimeoutEndsAShortReadWithWhatCame)
     // 5 bytes asked: 5 * 20 + 300 ms.
     port().setTimeouts({.readTotalMultiplier = 20ms, .readTotalConstant = 300ms});
     Bytes buf(5);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     ASSERT_TRUE(t.status.ok());
     EXPECT_EQ(t.count, 2u);
@@ -124,7 +128,7 @@ TEST_P(PortContract, ReadEndsAsSoonAsAllBytesHaveCome)
     ASSERT_TRUE(h_->peerSend({1, 2, 3}, 3));
     port().setTimeouts({.readInterval = 10000ms, .readTotalConstant = 10000ms});
     Bytes buf(3);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     EXPECT_EQ(t.count, 3u);
     EXPECT_LT(elapsedSince(start), 10000ms);
@@ -136,7 +140,7 @@ TEST_P(PortContract, IntervalTimeoutEndsAReadAfterAGap)
     // No total limit: only the silence after the last byte ends the read.
     port().setTimeouts({.readInterval = 200ms});
     Bytes buf(10);
-    const auto start = h_->clock().now();
+    const auto start = h_->clock().Now();
     const Transfer t = port().read(buf);
     EXPECT_EQ(t.count, 2u);
     expectEndedAt(start, 200ms);
@@ -146,7 +150,7 @@ TEST_P(PortContract, ReadByteWaitsOnlyItsOwnLimit)
 {
     // The port's time-outs would wait forever; readByte ignores them.
     port().setTimeouts({});
-    auto start = h_->clock().now();
+    auto start = h_->clock().Now();
     auto none = port().readByte(150ms);
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none.value().has_value());
@@ -189,7 +193,7 @@ TEST_P(PortContract, QueueCountAndPurgeOfInput)
 TEST_P(PortContract, WaitForInputAnswersInputStopOrTimeOut)
 {
     WakeEvent stop;
-    auto start = h_->clock().now();
+    auto start = h_->clock().Now();
     auto r = port().waitForInput(stop, 120ms);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), WaitResult::TimedOut);
@@ -237,7 +241,7 @@ TEST_P(PortContract, AClosedPortAnswersNotOpen)
         port().waitForInput(stop, 10ms).status(),
     };
     for (std::size_t i = 0; i < std::size(statuses); ++i)
-        EXPECT_EQ(statuses[i].code, Code::NotOpen) << "call " << i;
+        EXPECT_EQ(statuses[i].code(), StatusCode::NotOpen) << "call " << i;
     EXPECT_EQ(port().write(buf).count, 0u);
 }
 

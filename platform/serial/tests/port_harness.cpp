@@ -10,6 +10,9 @@
 namespace serial_test {
 
 using namespace platform::serial;
+using platform::Clock;
+using platform::ManualClock;
+using platform::SystemClock;
 
 namespace {
 
@@ -65,7 +68,7 @@ public:
 private:
     testing_support::PtyPair pair_;
     TermiosPort port_;
-    SteadyClock clock_;
+    SystemClock clock_;
     int peer_ = -1;
     bool ready_ = false;
     Bytes received_;
@@ -89,7 +92,7 @@ public:
     Bytes peerReceive(std::size_t) override { return port_.written(); }
 
 private:
-    FakeClock clock_;
+    ManualClock clock_;
     FakePort port_{clock_};
     bool ready_ = false;
 };

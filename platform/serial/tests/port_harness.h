@@ -1,7 +1,7 @@
 #pragma once
 // One Port under test with the other end of its line, so that the contract
 // tests run unchanged against a real pseudo-terminal and against the fake.
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/serial/port.h"
 
 #include <cstdint>
@@ -19,7 +19,7 @@ public:
     virtual bool ready() const = 0;
     virtual platform::serial::Port& port() = 0;
     virtual std::string path() const = 0;
-    virtual const platform::serial::Clock& clock() const = 0;
+    virtual const platform::Clock& clock() const = 0;
     // How late a real time-out may end; the fake's end exactly on time.
     virtual std::chrono::milliseconds lateness() const = 0;
     // Sends from the far end; returns once the port's input queue holds

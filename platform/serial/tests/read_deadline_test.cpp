@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 using namespace platform::serial;
+using platform::Clock;
 using namespace std::chrono_literals;
 using platform::serial::detail::ReadDeadline;
 
 namespace {
 
-const Clock::time_point t0{};
+const Clock::Tick t0{};
 
 TEST(ReadDeadline, ReadLimits)
 {

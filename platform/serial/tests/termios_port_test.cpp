@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 using namespace platform::serial;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 using namespace std::chrono_literals;
 
 namespace {
@@ -108,7 +111,7 @@ TEST_F(TermiosPortTest, FramingTheDeviceRefusesIsNotSupportedAndTheRestApplies)
 {
     const Settings wanted{.baudRate = 1200, .dataBits = 7, .parity = Parity::Even, .stopBits = StopBits::Two};
     const Status s = port_.applySettings(wanted);
-    EXPECT_EQ(s.code, Code::NotSupported) << StatusText(s);
+    EXPECT_EQ(s.code(), StatusCode::NotSupported) << StatusText(s);
     const Settings got = port_.settings().value();
     EXPECT_EQ(got.dataBits, 8);
     EXPECT_EQ(got.parity, Parity::None);
@@ -135,7 +138,7 @@ TEST_F(TermiosPortTest, SecondOpenOfTheSamePortIsBusy)
 {
     TermiosPort second;
     const Status s = second.open(pair_->a());
-    EXPECT_EQ(s.code, Code::Busy);
+    EXPECT_EQ(s.code(), StatusCode::Busy);
     EXPECT_EQ(StatusText(s), "Device or resource busy");
     EXPECT_FALSE(second.isOpen());
 
@@ -147,8 +150,8 @@ TEST_F(TermiosPortTest, OpenFailuresCarryTheSystemText)
 {
     TermiosPort other;
     Status s = other.open(pair_->dir() + "/no-such-port");
-    EXPECT_EQ(s.code, Code::SystemError);
-    EXPECT_EQ(s.error, ENOENT);
+    EXPECT_EQ(s.code(), StatusCode::SystemError);
+    EXPECT_EQ(s.systemError(), ENOENT);
     EXPECT_EQ(StatusText(s), "No such file or directory");
 
     testing_support::TempDir dir;
@@ -166,7 +169,7 @@ TEST_F(TermiosPortTest, APseudoTerminalHasNoModemLinesBreakOrCounters)
         port_.lineErrors().status(),
     };
     for (std::size_t i = 0; i < std::size(statuses); ++i)
-        EXPECT_EQ(statuses[i].code, Code::NotSupported) << "call " << i << ": " << StatusText(statuses[i]);
+        EXPECT_EQ(statuses[i].code(), StatusCode::NotSupported) << "call " << i << ": " << StatusText(statuses[i]);
     // The port is still fine afterwards.
     const std::uint8_t byte = 'z';
     EXPECT_EQ(port_.write({&byte, 1}).count, 1u);

@@ -7,6 +7,9 @@
 #include <filesystem>
 
 using namespace platform::settings;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
@@ -87,7 +90,7 @@ TEST_F(RegeditFileTest, ReadsHandEditedFiles)
               "\"Quote\"=\"say \\\"hi\\\"\"\r\n"
               "\"Short\"=dword:1\r\n");
     auto key = settings();
-    ASSERT_TRUE(key.ok()) << key.status().text();
+    ASSERT_TRUE(key.ok()) << StatusText(key.status());
     EXPECT_EQ(key->QueryDword("TextSent").value_or(0), 0xFF0000u);
     EXPECT_EQ(key->QueryBinary("Bar").value_or({}), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(key->QueryString("Quote").value_or(""), "say \"hi\"");

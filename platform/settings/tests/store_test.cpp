@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 using namespace platform::settings;
+using platform::Result;
+using platform::Status;
+using platform::StatusCode;
 using testing_support::readFile;
 using testing_support::TempDir;
 
@@ -38,7 +41,7 @@ protected:
     Key settingsKey()
     {
         auto key = store.Create(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
-        EXPECT_TRUE(key.ok()) << key.status().text();
+        EXPECT_TRUE(key.ok()) << StatusText(key.status());
         return *key;
     }
 };
@@ -66,10 +69,10 @@ TEST_F(StoreTest, ValuesKeepTheirTypeAcrossAFreshRead)
 
     Store again(dir.path());
     auto reread = again.Open(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
-    ASSERT_TRUE(reread.ok()) << reread.status().text();
+    ASSERT_TRUE(reread.ok()) << StatusText(reread.status());
     for (const auto& c : cases) {
         auto v = reread->Query(c.name);
-        ASSERT_TRUE(v.ok()) << c.name << ": " << v.status().text();
+        ASSERT_TRUE(v.ok()) << c.name << ": " << StatusText(v.status());
         EXPECT_EQ(TypeOf(*v), TypeOf(c.value)) << c.name;
         EXPECT_EQ(*v, c.value) << c.name;
     }
@@ -253,8 +256,8 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFileAndReportsTheSystemError)
     const Status failed = key.SetString("Workspace file", "new.trz");
     EXPECT_EQ(failed.code(), StatusCode::SystemError);
     EXPECT_EQ(failed.systemError(), EISDIR);
-    EXPECT_NE(failed.text().find(temp), std::string::npos) << failed.text();
-    EXPECT_NE(failed.text().find(std::strerror(EISDIR)), std::string::npos) << failed.text();
+    EXPECT_NE(StatusText(failed).find(temp), std::string::npos) << StatusText(failed);
+    EXPECT_NE(StatusText(failed).find(std::strerror(EISDIR)), std::string::npos) << StatusText(failed);
     EXPECT_EQ(key.Create("New key").status().code(), StatusCode::SystemError);
 
     EXPECT_EQ(readFile(dir.file("user.reg")), before);

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> Pattern(std::size_t n)
 // A fake port per fixture, kept by the test so that it can be looked at
 // after the engine has let go of it; made before the engine and gone after.
 struct FakePortHolder {
-    platform::serial::FakeClock portClock;
+    platform::ManualClock portClock;
     std::shared_ptr<FakePort> port = std::make_shared<FakePort>(portClock);
 };
 
@@ -67,7 +67,7 @@ TEST(SerialConnect, WithoutADocumentCreatesOneAndCapturesIntoIt)
 TEST(SerialConnect, APortThatDoesNotOpenLeavesTheProgramDisconnected)
 {
     FakeEngine f;
-    f.port->failNext(FakePort::Operation::Open, platform::serial::Status::fromErrno(ENOENT));
+    f.port->failNext(FakePort::Operation::Open, platform::Status::FromErrno(ENOENT));
     f.engine.OnConnect();
     EXPECT_FALSE(f.engine.IsConnected());
     EXPECT_EQ(f.frame.reports(), std::vector<std::string>{"Can not open port COM5"});
@@ -139,7 +139,7 @@ TEST(SerialSend, BytesThePortDidNotTakeAreNotShownAsSent)
     FakeEngine f;
     f.engine.OnConnect();
     CTrzDoc& doc = *f.frame.docs[0];
-    f.port->failNext(FakePort::Operation::Write, platform::serial::Status::fromErrno(EIO));
+    f.port->failNext(FakePort::Operation::Write, platform::Status::FromErrno(EIO));
     f.frame.selected = {'l', 'o', 's', 't'};
     f.engine.SendSelectedData();
     ASSERT_TRUE(f.pumpUntil([&] { return !f.frame.reports().empty(); }));
@@ -321,11 +321,11 @@ TEST(Timers, TerminalModeEndsWithTheConnection)
 
 class ScriptedMonitor : public MonitorSource {
 public:
-    explicit ScriptedMonitor(platform::serial::FakeClock& clock) : clock_(clock) {}
+    explicit ScriptedMonitor(platform::ManualClock& clock) : clock_(clock) {}
     bool Read(std::vector<std::uint8_t>&, std::size_t& length, int& error) override
     {
         ++reads;
-        clock_.advance(100ms);
+        clock_.Advance(100ms);
         if (failing) {
             error = EACCES;
             return false;
@@ -341,7 +341,7 @@ public:
     int decoded = 0;
 
 private:
-    platform::serial::FakeClock& clock_;
+    platform::ManualClock& clock_;
 };
 
 TEST(MonitorPoll, ADriverThatKeepsGivingIsReadForAboutHalfASecondPerTick)

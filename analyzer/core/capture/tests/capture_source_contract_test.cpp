@@ -127,7 +127,7 @@ TEST_P(CaptureSourceContract, AFacilityTheLineLacksIsNoFailure)
     ASSERT_TRUE(source_->Open());
     const struct {
         const char* name;
-        platform::serial::Status (*call)(CaptureSource&);
+        platform::Status (*call)(CaptureSource&);
     } cases[] = {
         {"RTS on", [](CaptureSource& s) { return s.SetRts(true); }},
         {"RTS off", [](CaptureSource& s) { return s.SetRts(false); }},
@@ -141,8 +141,8 @@ TEST_P(CaptureSourceContract, AFacilityTheLineLacksIsNoFailure)
         {"queue counts", [](CaptureSource& s) { return s.GetQueueCounts().status(); }},
     };
     for (const auto& c : cases) {
-        const platform::serial::Status status = c.call(*source_);
-        EXPECT_FALSE(IsLineFailure(status)) << c.name << ": " << platform::serial::StatusText(status);
+        const platform::Status status = c.call(*source_);
+        EXPECT_FALSE(IsLineFailure(status)) << c.name << ": " << platform::StatusText(status);
     }
     EXPECT_EQ(source_->TakeLineErrors(), 0u) << "a quiet line counts no errors";
 }

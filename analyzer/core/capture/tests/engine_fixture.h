@@ -113,7 +113,7 @@ struct EngineFixture {
     FakeFrame frame{storeOptions};
     FakeOptions options;
     platform::mfc::ManualTimers timers;
-    platform::serial::FakeClock clock;
+    platform::ManualClock clock;
     platform::mfc::ScriptedDialogs dialogs;
     CaptureEngine* self = nullptr;
     platform::mfc::PostedMessages messages{[this](const platform::mfc::Message& m) { self->OnMessage(m); }};

@@ -28,7 +28,7 @@ public:
     }
     void occupyLine() override
     {
-        port_->failNext(platform::serial::FakePort::Operation::Open, platform::serial::Status::busy());
+        port_->failNext(platform::serial::FakePort::Operation::Open, platform::Status::Busy());
     }
     bool lineFree() override { return !port_->isOpen(); }
     bool peerSend(const Bytes& bytes) override
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    platform::serial::FakeClock clock_;
+    platform::ManualClock clock_;
     std::shared_ptr<platform::serial::FakePort> port_ = std::make_shared<platform::serial::FakePort>(clock_);
 };
 

@@ -10,11 +10,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::serial::FakePort;
-using platform::serial::Status;
+using platform::Status;
 
 // A serial source on a fake port that the test keeps, named "COM5".
 struct FakeSerial : testing::SourceBench {
-    platform::serial::FakeClock clock;
+    platform::ManualClock clock;
     std::shared_ptr<FakePort> port = std::make_shared<FakePort>(clock);
     SerialSource source{context(), [this] { return port; },
                         [](const std::string& name, std::string& device) {
@@ -34,12 +34,12 @@ TEST(SerialSource, ASetUpThatFailsIsReportedAndLeavesThePortClosed)
         Status status;
         std::vector<std::string> reports;
     } cases[] = {
-        {"unknown name", "COM7", FakePort::Operation::Open, Status::success(), {"Can not open port COM7"}},
-        {"open", "COM5", FakePort::Operation::Open, Status::fromErrno(ENOENT), {"Can not open port COM5"}},
-        {"settings", "COM5", FakePort::Operation::Settings, Status::fromErrno(EIO), {ioError}},
-        {"apply", "COM5", FakePort::Operation::ApplySettings, Status::fromErrno(EIO), {ioError}},
-        {"DTR", "COM5", FakePort::Operation::SetDtr, Status::fromErrno(EIO), {ioError}},
-        {"RTS", "COM5", FakePort::Operation::SetRts, Status::fromErrno(EIO), {ioError}},
+        {"unknown name", "COM7", FakePort::Operation::Open, Status::Ok(), {"Can not open port COM7"}},
+        {"open", "COM5", FakePort::Operation::Open, Status::FromErrno(ENOENT), {"Can not open port COM5"}},
+        {"settings", "COM5", FakePort::Operation::Settings, Status::FromErrno(EIO), {ioError}},
+        {"apply", "COM5", FakePort::Operation::ApplySettings, Status::FromErrno(EIO), {ioError}},
+        {"DTR", "COM5", FakePort::Operation::SetDtr, Status::FromErrno(EIO), {ioError}},
+        {"RTS", "COM5", FakePort::Operation::SetRts, Status::FromErrno(EIO), {ioError}},
     };
     for (const auto& c : cases) {
         FakeSerial f;
@@ -56,8 +56,8 @@ TEST(SerialSource, ASetUpThatFailsIsReportedAndLeavesThePortClosed)
 TEST(SerialSource, ALineWithoutModemLinesStillOpens)
 {
     FakeSerial f;
-    f.port->failNext(FakePort::Operation::SetDtr, Status::notSupportedBy(ENOTTY));
-    f.port->failNext(FakePort::Operation::SetRts, Status::notSupportedBy(ENOTTY));
+    f.port->failNext(FakePort::Operation::SetDtr, Status::NotSupportedBy(ENOTTY));
+    f.port->failNext(FakePort::Operation::SetRts, Status::NotSupportedBy(ENOTTY));
     EXPECT_TRUE(f.source.Open());
     EXPECT_TRUE(f.frame.reports().empty()) << ::testing::PrintToString(f.frame.reports());
     EXPECT_TRUE(f.source.Close());
@@ -82,7 +82,7 @@ TEST(SerialSource, ADtrThatWillNotClearIsReportedAndThePortStillCloses)
 {
     FakeSerial f;
     ASSERT_TRUE(f.source.Open());
-    f.port->failNext(FakePort::Operation::SetDtr, Status::fromErrno(EIO));
+    f.port->failNext(FakePort::Operation::SetDtr, Status::FromErrno(EIO));
     EXPECT_TRUE(f.source.Close());
     EXPECT_EQ(f.frame.reports(), std::vector<std::string>{"Error    -   Clearing DTR. Input/output error"});
     EXPECT_FALSE(f.port->isOpen());
@@ -124,38 +124,38 @@ TEST(SerialSource, APortOpenedWithoutSettingsOnlyListens)
 class LoopbackPlug : public platform::serial::Port {
 public:
     LoopbackPlug(FakePort& port, bool wired) : port_(port), wired_(wired) {}
-    platform::serial::Status setDtr(bool on) override
+    platform::Status setDtr(bool on) override
     {
         port_.setModemLines({.dsr = on && wired_});
         return port_.setDtr(on);
     }
-    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
-    platform::serial::Status setRts(bool on) override { return port_.setRts(on); }
+    platform::Result<platform::serial::ModemLines> modemLines() const override { return port_.modemLines(); }
+    platform::Status setRts(bool on) override { return port_.setRts(on); }
 
-    platform::serial::Status open(const std::string& path) override { return port_.open(path); }
+    platform::Status open(const std::string& path) override { return port_.open(path); }
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
-    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
-    platform::serial::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
+    platform::Status applySettings(const platform::serial::Settings& s) override { return port_.applySettings(s); }
+    platform::Result<platform::serial::Settings> settings() const override { return port_.settings(); }
     void setTimeouts(const platform::serial::Timeouts& t) override { port_.setTimeouts(t); }
     platform::serial::Timeouts timeouts() const override { return port_.timeouts(); }
     platform::serial::Transfer read(std::span<std::uint8_t> b) override { return port_.read(b); }
-    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
+    platform::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds l) override
     {
         return port_.readByte(l);
     }
     platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return port_.readAvailable(b); }
-    platform::serial::Result<platform::serial::WaitResult> waitForInput(
+    platform::Result<platform::serial::WaitResult> waitForInput(
         const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
     {
         return port_.waitForInput(stop, limit);
     }
     platform::serial::Transfer write(std::span<const std::uint8_t> b) override { return port_.write(b); }
-    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
-    platform::serial::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
-    platform::serial::Status setBreak(bool on) override { return port_.setBreak(on); }
-    platform::serial::Status setXoff(bool on) override { return port_.setXoff(on); }
-    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
+    platform::Result<platform::serial::QueueCounts> queueCounts() const override { return port_.queueCounts(); }
+    platform::Status purge(platform::serial::Purge p) override { return port_.purge(p); }
+    platform::Status setBreak(bool on) override { return port_.setBreak(on); }
+    platform::Status setXoff(bool on) override { return port_.setXoff(on); }
+    platform::Result<platform::serial::LineErrors> lineErrors() override { return port_.lineErrors(); }
 
 private:
     FakePort& port_;
@@ -164,7 +164,7 @@ private:
 
 TEST(SerialSource, ALoopedBackControlLinePassesTheTest)
 {
-    platform::serial::FakeClock clock;
+    platform::ManualClock clock;
     for (bool wired : {true, false}) {
         FakePort port(clock);
         LoopbackPlug plug(port, wired);

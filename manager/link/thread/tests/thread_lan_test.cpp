@@ -1,6 +1,5 @@
 #include "dvq/thread/thread_lan.h"
 
-#include "fake_link_clock.h"
 #include "recording_window.h"
 #include "simulator.h"
 
@@ -30,7 +29,7 @@ using dvq::link::TDataCom;
 using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
-using platform::serial::FakeClock;
+using platform::ManualClock;
 using platform::serial::FakePort;
 
 // Waits for cond while the event loop serves the thread's Synchronize calls.
@@ -53,22 +52,22 @@ public:
 
     std::atomic<int> splitExchanges{0};
 
-    platform::serial::Status open(const std::string& path) override { return inner_.open(path); }
+    platform::Status open(const std::string& path) override { return inner_.open(path); }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
-    platform::serial::Status applySettings(const platform::serial::Settings& s) override { return inner_.applySettings(s); }
-    platform::serial::Result<platform::serial::Settings> settings() const override { return inner_.settings(); }
+    platform::Status applySettings(const platform::serial::Settings& s) override { return inner_.applySettings(s); }
+    platform::Result<platform::serial::Settings> settings() const override { return inner_.settings(); }
     void setTimeouts(const platform::serial::Timeouts& t) override { inner_.setTimeouts(t); }
     platform::serial::Timeouts timeouts() const override { return inner_.timeouts(); }
     platform::serial::Transfer read(std::span<std::uint8_t> b) override { return inner_.read(b); }
-    platform::serial::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override
+    platform::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override
     {
         if (writer_ != std::this_thread::get_id())
             ++splitExchanges;
         return inner_.readByte(limit);
     }
     platform::serial::Transfer readAvailable(std::span<std::uint8_t> b) override { return inner_.readAvailable(b); }
-    platform::serial::Result<platform::serial::WaitResult> waitForInput(
+    platform::Result<platform::serial::WaitResult> waitForInput(
         const platform::serial::WakeEvent& stop, std::optional<std::chrono::milliseconds> limit) override
     {
         return inner_.waitForInput(stop, limit);
@@ -78,14 +77,14 @@ public:
         writer_ = std::this_thread::get_id();
         return inner_.write(bytes);
     }
-    platform::serial::Result<platform::serial::QueueCounts> queueCounts() const override { return inner_.queueCounts(); }
-    platform::serial::Status purge(platform::serial::Purge w) override { return inner_.purge(w); }
-    platform::serial::Status setDtr(bool on) override { return inner_.setDtr(on); }
-    platform::serial::Status setRts(bool on) override { return inner_.setRts(on); }
-    platform::serial::Result<platform::serial::ModemLines> modemLines() const override { return inner_.modemLines(); }
-    platform::serial::Status setBreak(bool on) override { return inner_.setBreak(on); }
-    platform::serial::Status setXoff(bool on) override { return inner_.setXoff(on); }
-    platform::serial::Result<platform::serial::LineErrors> lineErrors() override { return inner_.lineErrors(); }
+    platform::Result<platform::serial::QueueCounts> queueCounts() const override { return inner_.queueCounts(); }
+    platform::Status purge(platform::serial::Purge w) override { return inner_.purge(w); }
+    platform::Status setDtr(bool on) override { return inner_.setDtr(on); }
+    platform::Status setRts(bool on) override { return inner_.setRts(on); }
+    platform::Result<platform::serial::ModemLines> modemLines() const override { return inner_.modemLines(); }
+    platform::Status setBreak(bool on) override { return inner_.setBreak(on); }
+    platform::Status setXoff(bool on) override { return inner_.setXoff(on); }
+    platform::Result<platform::serial::LineErrors> lineErrors() override { return inner_.lineErrors(); }
 
 private:
     platform::serial::Port& inner_;
@@ -96,7 +95,7 @@ private:
 // answers at once, so the thread turns quickly.
 class ThreadLanTest : public ::testing::Test {
 protected:
-    ThreadLanTest() : port(fakeClock), clock(fakeClock), map("TRZ_COM2", "/dev/fake-controller")
+    ThreadLanTest() : port(clock), map("TRZ_COM2", "/dev/fake-controller")
     {
         port.onWrite([this](const FakePort::Bytes& bytes) {
             const std::string command(bytes.begin(), bytes.end());
@@ -121,9 +120,8 @@ protected:
         ASSERT_TRUE(waitServing([&] { return window.Has("port open"); }));
     }
 
-    FakeClock fakeClock;
+    ManualClock clock;
     FakePort port;
-    dvq::link::testing::FakeLinkClock clock;
     testing_support::ScopedEnv map;
     dvq::link::LinkTrace trace;
     RecordingWindow window;
@@ -311,7 +309,7 @@ protected:
     // requests, before asking for the link.
     void StartThread(std::uint16_t tcpPort = dvq::link::kPortaControlador)
     {
-        thread = std::make_unique<ThreadLan>(window, port, trace, platform::vcl::SystemClock::Instance(), tcpPort);
+        thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(), tcpPort);
         window.thread = thread.get();
         thread->Start();
         ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));

@@ -1,7 +1,5 @@
 #include "dvq/transport/link.h"
 
-#include "fake_link_clock.h"
-
 #include "platform/serial/fake_port.h"
 #include "testing/scoped_env.h"
 
@@ -13,12 +11,12 @@ using namespace std::chrono_literals;
 using dvq::link::Link;
 using dvq::link::LinkTrace;
 using dvq::link::TDataCom;
-using platform::serial::FakeClock;
+using platform::ManualClock;
 using platform::serial::FakePort;
 
 class LinkTest : public ::testing::Test {
 protected:
-    LinkTest() : port(serialClock), clock(serialClock), trace(clock), link(port, clock, trace, [] { return false; })
+    LinkTest() : port(clock), trace(clock), link(port, clock, trace, [] { return false; })
     {
         trace.Attach(this, nullptr, [this](const std::string& line) { exchangeLines.push_back(line); });
     }
@@ -37,9 +35,8 @@ protected:
         });
     }
 
-    FakeClock serialClock;
+    ManualClock clock;
     FakePort port;
-    dvq::link::testing::FakeLinkClock clock;
     LinkTrace trace;
     Link link;
     std::vector<std::string> exchangeLines;

@@ -1,7 +1,5 @@
 #include "dvq/transport/serial_link.h"
 
-#include "fake_link_clock.h"
-
 #include "platform/serial/fake_port.h"
 #include "testing/scoped_env.h"
 
@@ -12,12 +10,12 @@ namespace {
 using namespace std::chrono_literals;
 using dvq::link::LinkTrace;
 using dvq::link::SerialLink;
-using platform::serial::FakeClock;
+using platform::ManualClock;
 using platform::serial::FakePort;
 
 class SerialLinkTest : public ::testing::Test {
 protected:
-    SerialLinkTest() : port(serialClock), clock(serialClock), trace(clock), link(port, clock, trace, [] { return false; }) {}
+    SerialLinkTest() : port(clock), trace(clock), link(port, clock, trace, [] { return false; }) {}
 
     // The controller answers the next command with these pieces, each
     // arriving `delay` after the one before.
@@ -29,9 +27,8 @@ protected:
         });
     }
 
-    FakeClock serialClock;
+    ManualClock clock;
     FakePort port;
-    dvq::link::testing::FakeLinkClock clock;
     LinkTrace trace;
     SerialLink link;
 };
@@ -46,7 +43,7 @@ TEST_F(SerialLinkTest, OpensThePortOfTheComMapAt9600With8N1DtrOnRtsOff)
     EXPECT_TRUE(port.dtr());
     EXPECT_FALSE(port.rts());
 
-    port.failNext(FakePort::Operation::Open, platform::serial::Status::busy());
+    port.failNext(FakePort::Operation::Open, platform::Status::Busy());
     EXPECT_NE(link.Open("COM3"), "");
     EXPECT_NE(link.Open("LPT1"), "");
 }
@@ -81,7 +78,7 @@ TEST_F(SerialLinkTest, ReadsTheReplyFromItsOpeningParenthesisToItsEndOrTheTimeOu
         const auto start = clock.Now();
         EXPECT_EQ(link.WriteSerial("(&S)", c.timeout), c.reply) << c.name;
         EXPECT_LE(clock.MillisecondsSince(start), c.timeout + 50) << c.name;
-        serialClock.advance(5s);
+        clock.Advance(5s);
     }
     EXPECT_NE(port.writtenText().find("(&S)"), std::string::npos);
 }

@@ -24,7 +24,7 @@ enum class Medium { Tcp, Serial };
 
 class SimulatorTransportTest : public ::testing::TestWithParam<Medium> {
 protected:
-    SimulatorTransportTest() : link(port, platform::vcl::SystemClock::Instance(), trace, [] { return false; }) {}
+    SimulatorTransportTest() : link(port, platform::SystemClock::Instance(), trace, [] { return false; }) {}
 
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(simulator->ok()) << simulator->error();
         if (GetParam() == Medium::Tcp) {
             const auto status = link.Tcp().Connect("127.0.0.1", simulator->port(), std::chrono::seconds(10));
-            ASSERT_TRUE(status.ok()) << status.text();
+            ASSERT_TRUE(status.ok()) << StatusText(status);
         } else {
             testing_support::ScopedEnv map("TRZ_COM7", simulator->ptyLink());
             ASSERT_EQ(link.Serial().Open("COM7"), "");

@@ -1,7 +1,7 @@
 #include "dvq/transport/tcp_link.h"
 
 #include "platform/net/tcp_server.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ protected:
         EXPECT_TRUE(server.Listen("127.0.0.1", 0).ok());
         EXPECT_TRUE(link.Connect("127.0.0.1", server.LocalPort(), 10s).ok());
         auto accepted = server.Accept(10s);
-        EXPECT_TRUE(accepted.status.ok());
-        peer = std::move(accepted.value);
+        EXPECT_TRUE(accepted.status().ok());
+        peer = std::move(accepted.value());
     }
 
     // The peer reads one command line and answers it with reply.
@@ -38,7 +38,7 @@ protected:
         });
     }
 
-    platform::vcl::ManualClock clock;
+    platform::ManualClock clock;
     LinkTrace trace;
     TcpLink link;
     TcpServer server;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform::net;
+using platform::Status;
+using platform::StatusCode;
 using namespace std::chrono_literals;
 using testing_support::waitFor;
 
@@ -49,14 +51,14 @@ TEST(SocketWaker, WakesForAConnectionItsDataAndItsClose)
     bool closed = false;
     QObject::connect(&listenWaker, &SocketWaker::readable, [&] {
         auto next = server.Accept();
-        if (!next.status.ok())
+        if (!next.status().ok())
             return;
-        accepted = std::move(next.value);
+        accepted = std::move(next.value());
         dataWaker = std::make_unique<SocketWaker>(accepted.fd());
         QObject::connect(dataWaker.get(), &SocketWaker::readable, [&] {
             const ReadResult r = accepted.ReadAvailable(1024);
             received += r.data;
-            if (r.status.code() == Status::Code::Closed) {
+            if (r.status.code() == StatusCode::Closed) {
                 closed = true;
                 dataWaker->setEnabled(false);
             }

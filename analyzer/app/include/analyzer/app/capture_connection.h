@@ -8,7 +8,7 @@
 #include "analyzer/capture/capture_engine.h"
 #include "platform/mfc/command.h"
 #include "platform/mfc/qt/qt_messages.h"
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ public:
 private:
     platform::mfc::QtMessageWindow messages_;
     platform::mfc::QtTimers timers_;
-    platform::serial::SteadyClock clock_;
+    platform::SystemClock clock_;
     COptionsCaptureOptions captureOptions_;
     std::unique_ptr<CaptureEngine> engine_;
 };

@@ -3,6 +3,8 @@
 // The device "TrzMon" is the Unix socket $XDG_RUNTIME_DIR/trz/TrzMon that
 // the driver's host process serves; statuses come back from the driver
 // unchanged.
+#include "platform/status/status.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,11 +34,11 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // Connects to the named device; check valid(), and error() for the reason.
+    // Connects to the named device; check valid(), and status() for the reason.
     static Device Open(std::string_view name);
 
     bool valid() const { return fd_ >= 0; }
-    const std::string& error() const { return error_; }
+    const Status& status() const { return status_; }
 
     // Sends one device control and waits for its completion. A lost
     // connection answers kStatusPipeBroken and closes the device.
@@ -46,7 +48,7 @@ public:
 
 private:
     int fd_ = -1;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace platform::devices

@@ -1,7 +1,7 @@
 #pragma once
 // IPv4 addresses and ports: the managers' controller link and the analyzer's
 // link are IPv4 only.
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 
 #include <cstdint>
 #include <netinet/in.h>

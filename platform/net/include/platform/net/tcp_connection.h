@@ -7,7 +7,7 @@
 // next read, so a reply that came in pieces or together with the next one is
 // never split wrongly or lost. A connection is used by one thread at a time.
 #include "platform/net/endpoint.h"
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 
 #include <chrono>
 #include <cstddef>

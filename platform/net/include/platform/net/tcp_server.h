@@ -2,7 +2,7 @@
 // A listening TCP socket that hands out any number of connections. Who keeps
 // the accepted connections, and for how long, is the caller's business.
 #include "platform/net/endpoint.h"
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 #include "platform/net/tcp_connection.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // A UDP socket bound to a local port: datagrams to and from any peer.
 #include "platform/net/endpoint.h"
-#include "platform/net/status.h"
+#include "platform/status/status.h"
 
 #include <chrono>
 #include <cstddef>

@@ -29,6 +29,6 @@ constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
 
 // The symbolic name of a status ("STATUS_NO_SUCH_DEVICE"), or its value in
 // hexadecimal when it has no name here.
-std::string StatusText(NTSTATUS status);
+std::string StatusName(NTSTATUS status);
 
 }  // namespace nt

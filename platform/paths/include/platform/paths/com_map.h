@@ -2,7 +2,7 @@
 // COM port names and the devices they stand for. "COMn" (n from 1 to 255,
 // "com" in any case) opens $TRZ_COM<n> when set, else the string value
 // "COM<n>" of the machine hive's key Software\TRZ\ComMap, else /dev/ttyS<n-1>.
-#include "platform/settings/status.h"
+#include "platform/status/status.h"
 
 #include <string>
 #include <string_view>
@@ -12,9 +12,9 @@ namespace platform::paths {
 
 // The port number of a COM name; InvalidName, with a text naming it, for
 // anything else.
-settings::Result<int> ComPortNumber(std::string_view comName);
+platform::Result<int> ComPortNumber(std::string_view comName);
 
-settings::Result<std::string> ComDevicePath(std::string_view comName);
+platform::Result<std::string> ComDevicePath(std::string_view comName);
 
 // "COM1" to "COM32" and every mapped COM name whose device exists now, in
 // the order of their numbers.

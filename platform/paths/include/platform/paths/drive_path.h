@@ -1,7 +1,7 @@
 #pragma once
 // The drive folder stands for the "c:\" drive that some programs name their
 // files on: "c:\dvqwi.ini" becomes <drive folder>/dvqwi.ini.
-#include "platform/settings/status.h"
+#include "platform/status/status.h"
 
 #include <string>
 #include <string_view>
@@ -17,6 +17,6 @@ std::string DriveFolder();
 // Refuses with InvalidName any other drive, a relative or a Linux path, and
 // ".." anywhere, so the result never lies outside the drive folder. Creates
 // nothing.
-settings::Result<std::string> MapDrivePath(std::string_view windowsPath);
+platform::Result<std::string> MapDrivePath(std::string_view windowsPath);
 
 }  // namespace platform::paths

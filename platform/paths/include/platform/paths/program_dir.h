@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/settings/status.h"
+#include "platform/status/status.h"
 
 #include <string>
 
@@ -7,6 +7,6 @@ namespace platform::paths {
 
 // The folder of the running executable, from /proc/self/exe, without a
 // trailing slash. Plug-ins and language files are looked for there.
-settings::Result<std::string> ProgramDir();
+platform::Result<std::string> ProgramDir();
 
 }  // namespace platform::paths

@@ -1,14 +1,14 @@
 #pragma once
 // A scriptable port for the unit tests of code that drives a Port. Input is
 // queued by the test, each block with an optional delay on an injected
-// FakeClock; output, settings and line changes are recorded; errors and
+// ManualClock; output, settings and line changes are recorded; errors and
 // line-error counts are injected; modem lines are set by the test.
 //
 // Time is virtual: a read or wait that would have waited moves the clock
 // forward by exactly that long and returns at once. Only a wait with no
 // limit at all blocks for real, until input is queued, the stop event is
 // signalled or the port is closed (from another thread).
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/serial/port.h"
 
 #include <deque>
@@ -39,7 +39,7 @@ public:
         bool operator==(const LineChange&) const = default;
     };
 
-    explicit FakePort(FakeClock& clock);
+    explicit FakePort(ManualClock& clock);
     ~FakePort() override;
 
     // --- script ---
@@ -56,7 +56,7 @@ public:
     void addLineErrors(const LineErrors& errors);
     void setModemLines(const ModemLines& lines);
     // Like a pseudo-terminal: modem lines, break and counters answer
-    // Code::NotSupported.
+    // StatusCode::NotSupported.
     void setModemSupported(bool supported);
     void setOutputQueued(std::size_t count);
     // The next write takes only `count` bytes, as a write that timed out.
@@ -97,7 +97,7 @@ public:
 
 private:
     struct Block {
-        Clock::time_point due;
+        Clock::Tick due;
         Bytes bytes;
     };
     using Lock = std::unique_lock<std::mutex>;
@@ -109,16 +109,16 @@ private:
     // Releases the lock until input is queued, `stop` (if any) is signalled
     // or the port closes.
     void blockForInput(Lock& lock, const WakeEvent* stop);
-    std::size_t dueCount(Clock::time_point now) const;
+    std::size_t dueCount(Clock::Tick now) const;
 
-    FakeClock& clock_;
+    ManualClock& clock_;
     mutable std::mutex mutex_;
     bool open_ = false;
     std::string path_;
     Settings settings_;
     Timeouts timeouts_;
     std::deque<Block> input_;
-    Clock::time_point lastDue_{};
+    Clock::Tick lastDue_{};
     std::function<void(const Bytes&)> onWrite_;
     mutable std::map<Operation, Status> failures_;
     LineErrors pendingErrors_;

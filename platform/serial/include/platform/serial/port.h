@@ -7,7 +7,7 @@
 // them, the other calls may come from several threads at once (a reader, a
 // writer and a status timer on one line); WakeEvent::signal from any thread.
 #include "platform/serial/settings.h"
-#include "platform/serial/status.h"
+#include "platform/status/status.h"
 #include "platform/serial/timeouts.h"
 #include "platform/serial/wake_event.h"
 
@@ -59,15 +59,15 @@ public:
     virtual ~Port() = default;
 
     // Opens the device for reading and writing, exclusively: while it is
-    // open here, another open of the same device fails with Code::Busy. The
+    // open here, another open of the same device fails with StatusCode::Busy. The
     // line is put in raw mode; settings not yet applied stay as the device
     // had them. Opening an open port closes it first.
     virtual Status open(const std::string& path) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 
-    // Code::InvalidArgument for values no device takes (nothing changes);
-    // Code::NotSupported when the device took only part of them: settings()
+    // StatusCode::InvalidArgument for values no device takes (nothing changes);
+    // StatusCode::NotSupported when the device took only part of them: settings()
     // then tells what it has.
     virtual Status applySettings(const Settings& settings) = 0;
     virtual Result<Settings> settings() const = 0;

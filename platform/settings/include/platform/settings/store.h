@@ -11,7 +11,7 @@
 // call, so two programs see each other's changes. One store object may be
 // used from any thread.
 #include "platform/settings/folders.h"
-#include "platform/settings/status.h"
+#include "platform/status/status.h"
 
 #include <cstdint>
 #include <functional>

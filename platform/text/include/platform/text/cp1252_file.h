@@ -2,6 +2,8 @@
 // Line files in Windows-1252: the managers' log files, whose readers count
 // columns in 8-bit characters. Lines are given and returned in UTF-8 and
 // converted as in cp1252.h ("?" for a character with no Windows-1252 form).
+#include "platform/status/status.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -28,13 +30,13 @@ public:
     bool Close();
 
     bool IsOpen() const { return file_ != nullptr; }
-    const std::string& errorText() const { return error_; }
+    std::string errorText() const { return StatusText(status_); }
 
 private:
     bool fail();
 
     std::FILE* file_ = nullptr;
-    std::string error_;
+    Status status_;
 };
 
 class Cp1252FileReader {
@@ -52,11 +54,11 @@ public:
     void Close();
 
     bool IsOpen() const { return file_ != nullptr; }
-    const std::string& errorText() const { return error_; }
+    std::string errorText() const { return StatusText(status_); }
 
 private:
     std::FILE* file_ = nullptr;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace platform::text

@@ -7,7 +7,7 @@
 // closes while the worker waits for it cannot deadlock.
 //
 // The user-interface thread is the thread of the QCoreApplication.
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <chrono>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "analyzer/capture/serial_source.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
-#include "platform/serial/clock.h"
+#include "platform/clock/clock.h"
 #include "platform/serial/port.h"
 
 #include <chrono>
@@ -42,7 +42,7 @@ public:
         platform::mfc::TimerHost& timers;
         PortFactory makePort;
         DeviceResolver resolveDevice;
-        const platform::serial::Clock& clock;
+        const platform::Clock& clock;
         // How long each worker thread is given to leave when the port closes.
         std::chrono::milliseconds stopLimit{5000};
     };
@@ -107,8 +107,8 @@ public:
 private:
     void CloseSource();
     void ReportProgramError(const std::string& detail);
-    void ReportIfFailed(const platform::serial::Status& status);
-    void ReportPortFailure(const std::string& text, const platform::serial::Status& status);
+    void ReportIfFailed(const platform::Status& status);
+    void ReportPortFailure(const std::string& text, const platform::Status& status);
     CTrzDoc* TakeCaptureDocument();
     void EndOnFullDocument();
     void ReadMonitor();
@@ -119,7 +119,7 @@ private:
     const CaptureOptions& options_;
     platform::mfc::MessagePoster& poster_;
     platform::mfc::TimerHost& timers_;
-    const platform::serial::Clock& clock_;
+    const platform::Clock& clock_;
 
     // Kept for the engine's lifetime: a thread that was slow to leave still
     // uses its source after the connection has ended.

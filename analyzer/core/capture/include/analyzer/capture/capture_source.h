@@ -38,7 +38,7 @@ struct CaptureSourceContext {
 
 // A line without a facility (a pseudo-terminal has no modem lines, a socket
 // no break) answers NotSupported: the program carries on without it.
-inline bool IsLineFailure(const platform::serial::Status& status)
+inline bool IsLineFailure(const platform::Status& status)
 {
     return !status.ok() && !status.notSupported();
 }
@@ -52,9 +52,9 @@ inline std::string ProgramErrorText(const std::string& detail)
 
 // A failure of one step on the line, such as "Error    -   Clearing DTR.",
 // followed by the system's reason.
-inline std::string LineStepFailureText(const std::string& step, const platform::serial::Status& status)
+inline std::string LineStepFailureText(const std::string& step, const platform::Status& status)
 {
-    return step + " " + platform::serial::StatusText(status);
+    return step + " " + platform::StatusText(status);
 }
 
 // Open, Start, Stop and Close come from the user-interface thread, one at a
@@ -83,12 +83,12 @@ public:
     // open. A closed source may be opened again.
     virtual bool Close() = 0;
 
-    virtual platform::serial::Status SetRts(bool on) = 0;
-    virtual platform::serial::Status SetDtr(bool on) = 0;
-    virtual platform::serial::Status SetXoff(bool on) = 0;
-    virtual platform::serial::Status SetBreak(bool on) = 0;
-    virtual platform::serial::Result<platform::serial::ModemLines> GetModemLines() const = 0;
-    virtual platform::serial::Result<platform::serial::QueueCounts> GetQueueCounts() const = 0;
+    virtual platform::Status SetRts(bool on) = 0;
+    virtual platform::Status SetDtr(bool on) = 0;
+    virtual platform::Status SetXoff(bool on) = 0;
+    virtual platform::Status SetBreak(bool on) = 0;
+    virtual platform::Result<platform::serial::ModemLines> GetModemLines() const = 0;
+    virtual platform::Result<platform::serial::QueueCounts> GetQueueCounts() const = 0;
     // The CE_ bits of the errors the line counted since the previous call;
     // none when the line cannot tell.
     virtual std::uint32_t TakeLineErrors() = 0;

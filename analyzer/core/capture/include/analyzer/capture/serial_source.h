@@ -44,12 +44,12 @@ public:
     int Stop() override { return StopPortThreads(); }
     bool Close() override { return CloseSerialPort(); }
 
-    platform::serial::Status SetRts(bool on) override;
-    platform::serial::Status SetDtr(bool on) override;
-    platform::serial::Status SetXoff(bool on) override;
-    platform::serial::Status SetBreak(bool on) override;
-    platform::serial::Result<platform::serial::ModemLines> GetModemLines() const override;
-    platform::serial::Result<platform::serial::QueueCounts> GetQueueCounts() const override;
+    platform::Status SetRts(bool on) override;
+    platform::Status SetDtr(bool on) override;
+    platform::Status SetXoff(bool on) override;
+    platform::Status SetBreak(bool on) override;
+    platform::Result<platform::serial::ModemLines> GetModemLines() const override;
+    platform::Result<platform::serial::QueueCounts> GetQueueCounts() const override;
     std::uint32_t TakeLineErrors() override;
 
     // Opens `portName` into `port`. With `useSettings` the line is set up as

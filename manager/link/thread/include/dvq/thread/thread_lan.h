@@ -47,7 +47,7 @@ public:
 
     // port is the serial port the link uses; tcpPort the controller's port.
     ThreadLan(LinkWindow& window, platform::serial::Port& port, LinkTrace& trace,
-              platform::vcl::Clock& clock = platform::vcl::SystemClock::Instance(),
+              platform::Clock& clock = platform::SystemClock::Instance(),
               std::uint16_t tcpPort = kPortaControlador);
     ~ThreadLan() override;
 

@@ -22,7 +22,7 @@ public:
     // row went unanswered; it starts off line.
     static constexpr std::uint8_t kFalhasForaDeLinha = 5;
 
-    Link(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace,
+    Link(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace,
          SerialLink::Stopping stopping);
 
     // Sends exchange.command with exchange.time as the reply time-out; fills
@@ -41,7 +41,7 @@ public:
     bool OnLine() const { return falhas_ < kFalhasForaDeLinha; }
 
 private:
-    platform::vcl::Clock& clock_;
+    platform::Clock& clock_;
     LinkTrace& trace_;
     SerialLink::Stopping stopping_;
     TcpLink tcp_;

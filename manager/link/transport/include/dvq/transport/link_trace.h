@@ -5,7 +5,7 @@
 // window is visible; exchange lines always. Lines are 8-bit Windows-1252
 // text, like the controller's bytes they carry. Usable from any thread: the
 // window that shows the lines decides on which thread it takes them.
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <atomic>
 #include <functional>
@@ -19,7 +19,7 @@ class LinkTrace {
 public:
     using Sink = std::function<void(const std::string& line)>;
 
-    explicit LinkTrace(platform::vcl::Clock& clock = platform::vcl::SystemClock::Instance());
+    explicit LinkTrace(platform::Clock& clock = platform::SystemClock::Instance());
 
     // The window's receivers, replacing the earlier window's. Returns only
     // when no call of the old receivers is still running.
@@ -38,7 +38,7 @@ public:
 private:
     std::string Stamp() const;
 
-    platform::vcl::Clock& clock_;
+    platform::Clock& clock_;
     std::atomic<bool> visible_{false};
     std::mutex mutex_;
     const void* owner_ = nullptr;

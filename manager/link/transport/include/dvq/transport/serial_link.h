@@ -5,7 +5,7 @@
 #include "dvq/transport/link_trace.h"
 
 #include "platform/serial/port.h"
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,7 @@ public:
 
     // port and clock must outlive the link; stopping tells when the thread
     // that owns the link is being ended.
-    SerialLink(platform::serial::Port& port, platform::vcl::Clock& clock, LinkTrace& trace, Stopping stopping);
+    SerialLink(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace, Stopping stopping);
 
     // Opens "COMn" through the COM map and sets the line up. The reason on
     // failure, empty on success.
@@ -39,10 +39,10 @@ public:
 private:
     bool Send(const std::string& command);
     // One byte, or nothing when none came in time or the port failed.
-    std::optional<char> ReadOne(platform::vcl::Clock::Tick deadline);
+    std::optional<char> ReadOne(platform::Clock::Tick deadline);
 
     platform::serial::Port& port_;
-    platform::vcl::Clock& clock_;
+    platform::Clock& clock_;
     LinkTrace& trace_;
     Stopping stopping_;
 };

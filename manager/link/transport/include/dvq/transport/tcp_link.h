@@ -20,7 +20,7 @@ public:
     explicit TcpLink(LinkTrace& trace);
 
     // Closes an earlier connection first. The system's text on failure.
-    platform::net::Status Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
+    platform::Status Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds limit);
     void Disconnect();
     bool IsConnected();
 
@@ -35,7 +35,7 @@ public:
 private:
     // A read that met the peer's close ends the connection here too, so the
     // link shows closed instead of failing every exchange.
-    void NoteClosed(const platform::net::Status& status);
+    void NoteClosed(const platform::Status& status);
 
     LinkTrace& trace_;
     platform::net::TcpConnection connection_;

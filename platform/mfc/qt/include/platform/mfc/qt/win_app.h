@@ -46,7 +46,7 @@ public:
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
     // The key of the application, created when missing.
-    settings::Result<settings::Key> AppKey() const;
+    platform::Result<settings::Key> AppKey() const;
     // The value of entry in the program's section, or nothing when absent.
     std::optional<settings::Value> ProfileValue(const std::string& section, const std::string& entry) const;
 

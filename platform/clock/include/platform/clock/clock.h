@@ -1,13 +1,14 @@
 #pragma once
-// The time source of the managers: a tick count for time-outs, the wall clock
-// for what the windows show, and a sleep. Real code uses SystemClock; tests
-// inject a ManualClock so that waits and periods cost no real time.
+// The one time source of the programs: a tick count for time-outs, the wall
+// clock for what the windows show, and a sleep. Real code uses SystemClock;
+// tests inject a ManualClock so that time-outs and periods are exact and cost
+// no real time. No Qt.
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-namespace platform::vcl {
+namespace platform {
 
 class Clock {
 public:
@@ -35,7 +36,9 @@ public:
 };
 
 // Moves only when told to, or when someone sleeps on it: Sleep returns at once
-// and moves both clocks forward by the duration. Every sleep is recorded.
+// and moves the clock forward by the duration. Every sleep is recorded. The
+// wall time moves with the tick count. FakePort moves it when a read or a wait
+// would have waited, by exactly as long as it would have waited.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(WallTime wallStart = WallTime{});
@@ -44,7 +47,9 @@ public:
     WallTime WallNow() const override;
     void Sleep(std::chrono::milliseconds duration) override;
 
-    void Advance(std::chrono::milliseconds by);
+    void Advance(std::chrono::steady_clock::duration by);
+    // Moves to `to` when that is later than now; never backwards.
+    void AdvanceTo(Tick to);
     void SetWallTime(WallTime wall);
     std::vector<std::chrono::milliseconds> Sleeps() const;
 
@@ -55,4 +60,4 @@ private:
     std::vector<std::chrono::milliseconds> sleeps_;
 };
 
-}  // namespace platform::vcl
+}  // namespace platform

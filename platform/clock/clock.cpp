@@ -1,8 +1,8 @@
-#include "platform/vcl/clock.h"
+#include "platform/clock/clock.h"
 
 #include <thread>
 
-namespace platform::vcl {
+namespace platform {
 
 std::uint32_t Clock::MillisecondsSince(Tick start) const
 {
@@ -46,11 +46,20 @@ void ManualClock::Sleep(std::chrono::milliseconds duration)
     }
 }
 
-void ManualClock::Advance(std::chrono::milliseconds by)
+void ManualClock::Advance(std::chrono::steady_clock::duration by)
 {
     std::lock_guard lock(mutex_);
     tick_ += by;
-    wall_ += by;
+    wall_ += std::chrono::duration_cast<WallTime::duration>(by);
+}
+
+void ManualClock::AdvanceTo(Tick to)
+{
+    std::lock_guard lock(mutex_);
+    if (to > tick_) {
+        wall_ += std::chrono::duration_cast<WallTime::duration>(to - tick_);
+        tick_ = to;
+    }
 }
 
 void ManualClock::SetWallTime(WallTime wall)
@@ -65,4 +74,4 @@ std::vector<std::chrono::milliseconds> ManualClock::Sleeps() const
     return sleeps_;
 }
 
-}  // namespace platform::vcl
+}  // namespace platform
