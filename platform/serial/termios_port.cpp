@@ -1,6 +1,6 @@
 #include "platform/serial/termios_port.h"
 
-#include "line_settings.h"
+#include "platform/serial/line_settings.h"
 #include "read_deadline.h"
 
 #include <cerrno>
@@ -102,7 +102,7 @@ Status TermiosPort::open(const std::string& path)
         ::close(fd);
         return error == EWOULDBLOCK ? Status::busy() : Status::fromErrno(error);
     }
-    Status status = detail::MakeRaw(fd);
+    Status status = MakeRaw(fd);
     if (status.ok() && ::ioctl(fd, TIOCEXCL) != 0)
         status = Status::fromErrno(errno);
     if (!status.ok()) {
@@ -149,14 +149,14 @@ Status TermiosPort::applySettings(const Settings& settings)
 {
     if (fd_ < 0)
         return Status::notOpen();
-    return detail::ApplyLineSettings(fd_, settings);
+    return ApplyLineSettings(fd_, settings);
 }
 
 Result<Settings> TermiosPort::settings() const
 {
     if (fd_ < 0)
         return Status::notOpen();
-    return detail::ReadLineSettings(fd_);
+    return ReadLineSettings(fd_);
 }
 
 namespace {
