@@ -21,8 +21,6 @@ std::string parentOf(const std::string& path)
 
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& path) { return files::TemporaryPathFor(path); }
-
 Status ReplaceFile(const std::string& path, std::string_view bytes)
 {
     const files::ReplaceResult result = files::ReplaceFile(path, bytes);

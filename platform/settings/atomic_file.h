@@ -7,11 +7,8 @@
 
 namespace platform::settings::detail {
 
-// The temporary file beside path that a replacement is written to first.
-std::string TemporaryPathFor(const std::string& path);
-
-// Writes bytes to TemporaryPathFor(path), flushes them to the disk and renames
-// the temporary file over path. On failure path is untouched.
+// files::ReplaceFile: the bytes reach the disk in a temporary file that is
+// renamed over path. On failure path is untouched.
 Status ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Creates folder and its missing parents, private to the user.
