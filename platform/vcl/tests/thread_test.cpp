@@ -155,10 +155,27 @@ TEST(TThread, TerminateEndsASuspendedThreadAndCutsItsSleep)
     EXPECT_TRUE(waitFor([&] { return sleeper.Finished(); }));
 }
 
+TEST(TThread, AThreadNeverStartedNeedsNoWaiting)
+{
+    TurnThread thread;
+    thread.Suspend();
+    thread.Resume();
+    thread.WaitFor();
+    EXPECT_FALSE(thread.Finished());
+}
+
+}  // namespace
+
+// Inside the layer's namespace, the clocks go by the names the thread's
+// header gives them.
+namespace platform::vcl {
+namespace {
+
+using testing_support::waitFor;
+
 // Sleeps between turns, as a link thread does between exchanges.
 class PausingThread : public TThread {
 public:
-    explicit PausingThread(platform::vcl::Clock& clock = platform::vcl::SystemClock::Instance()) : TThread(clock) {}
     ~PausingThread() override
     {
         Terminate();
@@ -200,7 +217,7 @@ TEST(TThread, APausePassesInOneSleepOfTheClockUnlessCutBeforeItStarts)
 {
     class OnePause : public TThread {
     public:
-        OnePause(platform::vcl::Clock& clock, bool terminateFirst) : TThread(clock), terminateFirst_(terminateFirst) {}
+        OnePause(Clock& clock, bool terminateFirst) : TThread(clock), terminateFirst_(terminateFirst) {}
         ~OnePause() override { WaitFor(); }
 
     protected:
@@ -219,7 +236,7 @@ TEST(TThread, APausePassesInOneSleepOfTheClockUnlessCutBeforeItStarts)
         std::vector<std::chrono::milliseconds> sleeps;
     } cases[] = {{false, {std::chrono::milliseconds(1000)}}, {true, {}}};
     for (const auto& c : cases) {
-        platform::vcl::ManualClock clock;
+        ManualClock clock;
         OnePause pause(clock, c.terminateFirst);
         pause.Start();
         pause.WaitFor();
@@ -227,13 +244,5 @@ TEST(TThread, APausePassesInOneSleepOfTheClockUnlessCutBeforeItStarts)
     }
 }
 
-TEST(TThread, AThreadNeverStartedNeedsNoWaiting)
-{
-    TurnThread thread;
-    thread.Suspend();
-    thread.Resume();
-    thread.WaitFor();
-    EXPECT_FALSE(thread.Finished());
-}
-
 }  // namespace
+}  // namespace platform::vcl
