@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include "driver/serial_ioctl.h"
-#include "platform/status/status.h"
+#include "line_control.h"
+#include "platform/serial/line_settings.h"
 
 namespace trzmon_host {
 
 using namespace nt;
 using namespace serial_ioctl;
+namespace serial = platform::serial;
 
 namespace {
 
@@ -26,6 +28,22 @@ namespace {
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
 constexpr std::size_t kChunk = 4096;
+
+// Raw, as a serial line passes bytes unchanged, and without software flow
+// control: the program that opens the line decides about XON and XOFF itself,
+// through its own settings.
+auto makeRaw(int fd)
+{
+    auto status = serial::MakeRaw(fd);
+    if (!status.ok())
+        return status;
+    auto settings = serial::ReadLineSettings(fd);
+    if (!settings.ok())
+        return settings.status();
+    settings.value().xonXoffOutput = false;
+    settings.value().xonXoffInput = false;
+    return serial::ApplyLineSettings(fd, settings.value());
+}
 
 }  // namespace
 
@@ -55,17 +73,23 @@ bool PublishedPort::start(std::string* error)
         return fail("pseudo-terminal name");
     slavePath_ = name;
     // Opened and closed once, so that the master reports a hang-up until a
-    // program opens it; raw, as a serial line passes bytes unchanged.
-    const int slave = OpenRawLine(slavePath_);
+    // program opens it.
+    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
         return fail("pseudo-terminal slave");
+    if (const auto raw = makeRaw(slave); !raw.ok()) {
+        ::close(slave);
+        *error = "COM" + std::to_string(com_) + ": pseudo-terminal slave: " + StatusText(raw);
+        return false;
+    }
     // Only this user's programs may write to the line: a terminal's group
     // write access would let others put bytes on the real port.
     if (::fchmod(slave, 0600) != 0) {
         ::close(slave);
         return fail("pseudo-terminal mode");
     }
-    ReadLineSettings(slave, &settings_);
+    if (const auto settings = serial::ReadLineSettings(slave); settings.ok())
+        settings_ = settings.value();
     ::close(slave);
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
@@ -180,15 +204,16 @@ PublishedPort::Forwarded PublishedPort::forwardFromProgram()
 
 void PublishedPort::forwardSettings()
 {
-    LineSettings now;
-    if (!ReadLineSettings(master_, &now) || now == settings_)
+    const auto read = serial::ReadLineSettings(master_);
+    if (!read.ok() || read.value() == settings_)
         return;
-    if (now.baud != settings_.baud)
-        deviceControl(IOCTL_SERIAL_SET_BAUD_RATE, &now.baud, sizeof now.baud);
-    if (now.stopBits != settings_.stopBits || now.parity != settings_.parity || now.wordLength != settings_.wordLength) {
-        const SERIAL_LINE_CONTROL line{now.stopBits, now.parity, now.wordLength};
+    const serial::Settings& now = read.value();
+    if (now.baudRate != settings_.baudRate)
+        deviceControl(IOCTL_SERIAL_SET_BAUD_RATE, &now.baudRate, sizeof now.baudRate);
+    const SERIAL_LINE_CONTROL line = LineControlOf(now);
+    const SERIAL_LINE_CONTROL before = LineControlOf(settings_);
+    if (line.StopBits != before.StopBits || line.Parity != before.Parity || line.WordLength != before.WordLength)
         deviceControl(IOCTL_SERIAL_SET_LINE_CONTROL, &line, sizeof line);
-    }
     settings_ = now;
 }
 

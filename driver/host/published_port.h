@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/nt/io_manager.h"
-#include "termios_line.h"
+#include "platform/serial/settings.h"
 
 namespace trzmon_host {
 
@@ -54,7 +54,7 @@ private:
     // Owned by the port's thread.
     bool programOpen_ = false;
     nt::FILE_OBJECT* file_ = nullptr;
-    LineSettings settings_;
+    platform::serial::Settings settings_;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};
 };

@@ -1,12 +1,12 @@
 #include "termios_serial_ports.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
 #include "driver/serial_ioctl.h"
+#include "line_control.h"
 #include "platform/serial/termios_port.h"
 
 namespace trzmon_host {
@@ -14,14 +14,6 @@ namespace trzmon_host {
 using namespace nt;
 using namespace serial_ioctl;
 namespace serial = platform::serial;
-
-namespace {
-
-// The serial driver's parity codes, in their order.
-constexpr serial::Parity kParities[] = {serial::Parity::None, serial::Parity::Odd, serial::Parity::Even,
-                                        serial::Parity::Mark, serial::Parity::Space};
-
-}  // namespace
 
 struct TermiosSerialPorts::Port {
     int com = 0;
@@ -144,14 +136,7 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
         if (p.InputBufferLength < sizeof(SERIAL_LINE_CONTROL))
             return complete(irp, STATUS_BUFFER_TOO_SMALL);
         return changeSettings(line, irp, [&](serial::Settings& s) {
-            const SERIAL_LINE_CONTROL lc{buffer[0], buffer[1], buffer[2]};
-            // termios has no 1.5 stop bits.
-            if ((lc.StopBits != STOP_BIT_1 && lc.StopBits != STOP_BITS_2) || lc.Parity > SPACE_PARITY)
-                return false;
-            s.stopBits = lc.StopBits == STOP_BITS_2 ? serial::StopBits::Two : serial::StopBits::One;
-            s.parity = kParities[lc.Parity];
-            s.dataBits = lc.WordLength;
-            return true;
+            return SetLineControl(s, SERIAL_LINE_CONTROL{buffer[0], buffer[1], buffer[2]});
         });
     case IOCTL_SERIAL_GET_BAUD_RATE:
     case IOCTL_SERIAL_GET_LINE_CONTROL: {
@@ -166,10 +151,8 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
         if (baud) {
             std::memcpy(buffer, &s.baudRate, 4);
         } else {
-            buffer[0] = s.stopBits == serial::StopBits::Two ? STOP_BITS_2 : STOP_BIT_1;
-            buffer[1] = static_cast<unsigned char>(std::find(std::begin(kParities), std::end(kParities), s.parity) -
-                                                   std::begin(kParities));
-            buffer[2] = static_cast<unsigned char>(s.dataBits);
+            const SERIAL_LINE_CONTROL lc = LineControlOf(s);
+            std::memcpy(buffer, &lc, sizeof lc);
         }
         return complete(irp, STATUS_SUCCESS, size);
     }

@@ -10,10 +10,26 @@ std::uint32_t Clock::MillisecondsSince(Tick start) const
     return elapsed < 0 ? 0u : static_cast<std::uint32_t>(elapsed);
 }
 
+void Clock::SleepUnless(std::chrono::milliseconds duration, std::condition_variable&,
+                        std::unique_lock<std::mutex>& lock, const std::function<bool()>& cut)
+{
+    if (cut())
+        return;
+    lock.unlock();
+    Sleep(duration);
+    lock.lock();
+}
+
 void SystemClock::Sleep(std::chrono::milliseconds duration)
 {
     if (duration.count() > 0)
         std::this_thread::sleep_for(duration);
+}
+
+void SystemClock::SleepUnless(std::chrono::milliseconds duration, std::condition_variable& changed,
+                              std::unique_lock<std::mutex>& lock, const std::function<bool()>& cut)
+{
+    changed.wait_for(lock, duration, cut);
 }
 
 SystemClock& SystemClock::Instance()

@@ -1,4 +1,4 @@
-#include "line_settings.h"
+#include "platform/serial/line_settings.h"
 
 // termios2 and BOTHER: the only way to set a rate that has no B-constant.
 // This header and <termios.h> define the same names; nothing else in the
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <sys/ioctl.h>
 
-namespace platform::serial::detail {
+namespace platform::serial {
 
 namespace {
 
@@ -173,4 +173,4 @@ Result<Settings> ReadLineSettings(int fd)
     return s;
 }
 
-}  // namespace platform::serial::detail
+}  // namespace platform::serial

@@ -1,6 +1,6 @@
 #include "platform/serial/termios_port.h"
 
-#include "line_settings.h"
+#include "platform/serial/line_settings.h"
 #include "read_deadline.h"
 
 #include <cerrno>
@@ -102,7 +102,7 @@ Status TermiosPort::open(const std::string& path)
         ::close(fd);
         return error == EWOULDBLOCK ? Status::Busy() : Status::FromErrno(error);
     }
-    Status status = detail::MakeRaw(fd);
+    Status status = MakeRaw(fd);
     if (status.ok() && ::ioctl(fd, TIOCEXCL) != 0)
         status = Status::FromErrno(errno);
     if (!status.ok()) {
@@ -149,39 +149,47 @@ Status TermiosPort::applySettings(const Settings& settings)
 {
     if (fd_ < 0)
         return Status::NotOpen();
-    return detail::ApplyLineSettings(fd_, settings);
+    return ApplyLineSettings(fd_, settings);
 }
 
 Result<Settings> TermiosPort::settings() const
 {
     if (fd_ < 0)
         return Status::NotOpen();
-    return detail::ReadLineSettings(fd_);
+    return ReadLineSettings(fd_);
 }
 
 namespace {
 
-Transfer readUntil(int fd, std::span<std::uint8_t> buffer, ReadDeadline deadline)
+// Moves bytes with `step` (one ::read or ::write of what is left, given how
+// many are done) until all are moved, the device fails or the deadline
+// passes, waiting for `events` whenever the device would block. A read that
+// answers 0 means the other side hung up; a write that answers 0 waits as one
+// that would block.
+template <class Step>
+Transfer transferUntil(int fd, short events, std::size_t size, ReadDeadline deadline, Step step)
 {
+    const bool reading = events == POLLIN;
     Transfer t;
-    while (t.count < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + t.count, buffer.size() - t.count);
+    while (t.count < size) {
+        const ssize_t n = step(t.count);
         if (n > 0) {
             t.count += static_cast<std::size_t>(n);
+            // Only a read has an interval limit; a write's deadline ignores this.
             deadline.bytesArrived(Steady::now());
             continue;
         }
-        if (n == 0) {
+        if (n == 0 && reading) {
             t.status = Status::FromErrno(EIO);  // the other side hung up
             return t;
         }
-        if (errno == EINTR)
+        if (n < 0 && errno == EINTR)
             continue;
-        if (errno != EAGAIN) {
+        if (n < 0 && errno != EAGAIN) {
             t.status = Status::FromErrno(errno);
             return t;
         }
-        auto ready = waitReady(fd, POLLIN, deadline.end());
+        auto ready = waitReady(fd, events, deadline.end());
         if (!ready.ok()) {
             t.status = ready.status();
             return t;
@@ -190,6 +198,13 @@ Transfer readUntil(int fd, std::span<std::uint8_t> buffer, ReadDeadline deadline
             return t;
     }
     return t;
+}
+
+Transfer readUntil(int fd, std::span<std::uint8_t> buffer, ReadDeadline deadline)
+{
+    return transferUntil(fd, POLLIN, buffer.size(), deadline, [&](std::size_t done) {
+        return ::read(fd, buffer.data() + done, buffer.size() - done);
+    });
 }
 
 }  // namespace
@@ -247,28 +262,9 @@ Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
     if (fd_ < 0)
         return {Status::NotOpen(), 0};
     const ReadDeadline deadline = ReadDeadline::forWrite(Steady::now(), timeouts(), bytes.size());
-    Transfer t;
-    while (t.count < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + t.count, bytes.size() - t.count);
-        if (n > 0) {
-            t.count += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN) {
-            t.status = Status::FromErrno(errno);
-            return t;
-        }
-        auto ready = waitReady(fd_, POLLOUT, deadline.end());
-        if (!ready.ok()) {
-            t.status = ready.status();
-            return t;
-        }
-        if (!ready.value())
-            return t;
-    }
-    return t;
+    return transferUntil(fd_, POLLOUT, bytes.size(), deadline, [&](std::size_t done) {
+        return ::write(fd_, bytes.data() + done, bytes.size() - done);
+    });
 }
 
 Result<QueueCounts> TermiosPort::queueCounts() const

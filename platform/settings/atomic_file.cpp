@@ -1,7 +1,5 @@
 #include "atomic_file.h"
 
-#include "platform/files/replace_file.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,13 +18,6 @@ std::string parentOf(const std::string& path)
 }
 
 }  // namespace
-
-std::string TemporaryPathFor(const std::string& path) { return files::TemporaryPathFor(path); }
-
-Status ReplaceFile(const std::string& path, std::string_view bytes)
-{
-    return files::ReplaceFile(path, bytes);
-}
 
 Status MakeFolders(const std::string& folder)
 {

@@ -1,18 +1,11 @@
 #pragma once
-// Whole-file replacement that never leaves a half-written file behind.
+// The settings folder and whole-file reads; writes go through the files
+// layer's whole-file replacement.
 #include "platform/status/status.h"
 
 #include <string>
-#include <string_view>
 
 namespace platform::settings::detail {
-
-// The temporary file beside path that a replacement is written to first.
-std::string TemporaryPathFor(const std::string& path);
-
-// Writes bytes to TemporaryPathFor(path), flushes them to the disk and renames
-// the temporary file over path. On failure path is untouched.
-Status ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Creates folder and its missing parents, private to the user.
 Status MakeFolders(const std::string& folder);

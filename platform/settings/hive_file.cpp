@@ -3,6 +3,8 @@
 #include "atomic_file.h"
 #include "regedit_format.h"
 
+#include "platform/files/replace_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,7 +128,7 @@ Status HiveFile::keepDamagedCopy(const Report& report)
         auto bytes = ReadWholeFile(fd, path_);
         if (!bytes.ok())
             return bytes.status();
-        Status status = ReplaceFile(copy, *bytes);
+        Status status = files::ReplaceFile(copy, *bytes);
         if (status.ok() && report)
             report(path_ + ": the damaged file is kept as " + copy);
         return status;
@@ -144,7 +146,7 @@ Status HiveFile::commit(KeyNode root, const Report& report)
             return status;
         damaged_ = false;
     }
-    status = ReplaceFile(path_, SerializeHive(root, hive_));
+    status = files::ReplaceFile(path_, SerializeHive(root, hive_));
     if (!status.ok())
         return status;
     root_ = std::move(root);

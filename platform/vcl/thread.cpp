@@ -4,7 +4,6 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -118,6 +117,7 @@ void TThread::Suspend()
     {
         std::lock_guard lock(state_->mutex);
         state_->suspendRequested = true;
+        state_->changed.notify_all();
     }
     if (thread_.joinable() && std::this_thread::get_id() == thread_.get_id())
         return;
@@ -191,12 +191,11 @@ void TThread::CheckSuspend()
 
 void TThread::SleepFor(std::chrono::milliseconds duration)
 {
-    constexpr std::chrono::milliseconds kSlice{20};
-    while (duration.count() > 0 && !Terminated() && !Suspended()) {
-        const auto step = std::min(duration, kSlice);
-        clock_.Sleep(step);
-        duration -= step;
-    }
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    // One wait, woken by Terminate and Suspend: a worker between exchanges
+    // costs nothing while it waits.
+    clock_.SleepUnless(duration, s.changed, lock, [&s] { return s.terminated || s.suspendRequested; });
 }
 
 }  // namespace platform::vcl

@@ -224,6 +224,38 @@ TEST_F(TrzmonProcessTest, StopBitsBecomeLineControl)
         [&] { return records.has({MONREC_PORT_PARAMETERS_SET, std::string("\x02\x00\x08", 3)}); }));
 }
 
+// XON and XOFF included: the published line holds no output on them, and
+// no byte is translated, echoed or taken for a signal on either side.
+TEST_F(TrzmonProcessTest, EveryByteValueCrossesUnchangedBothWays)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.push_back(static_cast<char>(b));
+
+    const struct {
+        const char* direction;
+        int from;
+        int to;
+    } cases[] = {{"line to program", remote, program_}, {"program to line", program_, remote}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(::write(c.from, everyByte.data(), everyByte.size()), static_cast<ssize_t>(everyByte.size()))
+            << c.direction;
+        std::string received;
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            drain(c.to, received);
+            return received.size() >= everyByte.size();
+        })) << c.direction;
+        EXPECT_EQ(received, everyByte) << c.direction;
+    }
+    ::close(remote);
+}
+
 TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
 {
     ASSERT_EQ(start(1), 0u);

@@ -1,10 +1,9 @@
 #include "platform/mfc/qt/win_app.h"
 
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/idle_caller.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -20,10 +19,7 @@ CWinApp::CWinApp(std::string appName)
     SetMessageBoxCaption(appName_);
 }
 
-CWinApp::~CWinApp()
-{
-    QObject::disconnect(idleConnection_);
-}
+CWinApp::~CWinApp() = default;
 
 int CWinApp::Run(const std::vector<std::string>& arguments)
 {
@@ -34,20 +30,9 @@ int CWinApp::Run(const std::vector<std::string>& arguments)
         ExitInstance();
         return 1;
     }
-    // The idle work runs once each time the loop has nothing left to do,
-    // not on every pass.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-        idleConnection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (idlePending_)
-                return;
-            idlePending_ = true;
-            QTimer::singleShot(0, [this] {
-                RunIdle();
-                idlePending_ = false;
-            });
-        });
-    }
+    idleCaller_ = std::make_unique<IdleCaller>([this] { RunIdle(); });
     QCoreApplication::exec();
+    idleCaller_.reset();
     return ExitInstance();
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -164,3 +165,84 @@ TEST(TThread, AThreadNeverStartedNeedsNoWaiting)
 }
 
 }  // namespace
+
+// Inside the layer's namespace, the clocks go by the names the thread's
+// header gives them.
+namespace platform::vcl {
+namespace {
+
+using testing_support::waitFor;
+
+// Sleeps between turns, as a link thread does between exchanges.
+class PausingThread : public TThread {
+public:
+    ~PausingThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+    std::atomic<bool> sleeping{false};
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) {
+            sleeping = true;
+            SleepFor(std::chrono::hours(1));
+            CheckSuspend();
+        }
+    }
+};
+
+TEST(TThread, SuspendCutsTheSleepOfTheRealClock)
+{
+    PausingThread pausing;
+    pausing.Start();
+    ASSERT_TRUE(waitFor([&] { return pausing.sleeping.load(); }));
+    std::atomic<bool> suspended{false};
+    std::thread asker([&] {
+        pausing.Suspend();
+        suspended = true;
+    });
+    const bool cut = waitFor([&] { return suspended.load(); });
+    // Unblocks the asker either way.
+    pausing.Terminate();
+    asker.join();
+    EXPECT_TRUE(cut);
+}
+
+// The manual clock moves only when slept on: a pause passes in one sleep,
+// not in slices, and a pause that is already cut does not pass at all.
+TEST(TThread, APausePassesInOneSleepOfTheClockUnlessCutBeforeItStarts)
+{
+    class OnePause : public TThread {
+    public:
+        OnePause(Clock& clock, bool terminateFirst) : TThread(clock), terminateFirst_(terminateFirst) {}
+        ~OnePause() override { WaitFor(); }
+
+    protected:
+        void Execute() override
+        {
+            if (terminateFirst_)
+                Terminate();
+            SleepFor(std::chrono::milliseconds(1000));
+        }
+
+    private:
+        bool terminateFirst_;
+    };
+    const struct {
+        bool terminateFirst;
+        std::vector<std::chrono::milliseconds> sleeps;
+    } cases[] = {{false, {std::chrono::milliseconds(1000)}}, {true, {}}};
+    for (const auto& c : cases) {
+        ManualClock clock;
+        OnePause pause(clock, c.terminateFirst);
+        pause.Start();
+        pause.WaitFor();
+        EXPECT_EQ(clock.Sleeps(), c.sleeps) << "terminated first: " << c.terminateFirst;
+    }
+}
+
+}  // namespace
+}  // namespace platform::vcl

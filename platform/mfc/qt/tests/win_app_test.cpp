@@ -2,6 +2,9 @@
 
 #include "testing/scoped_env.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace platform::mfc {
@@ -39,6 +42,40 @@ TEST(WinApp, AFailedStartRunsTheEndStepAndReportsFailure)
     StartOnly app(-1);
     EXPECT_EQ(app.Run({"TRZ"}), 1);
     EXPECT_TRUE(app.exited);
+}
+
+// In the running loop the idle call comes when the start is done, and again
+// after a message posted from it, and not before that message is handled.
+class IdleAfterMessage : public CWinApp {
+public:
+    IdleAfterMessage() : CWinApp("TRZ") {}
+    bool InitInstance() override
+    {
+        SetIdleHandler([this] {
+            idleSawMessage.push_back(messageHandled);
+            if (idleSawMessage.size() == 1)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { messageHandled = true; },
+                                          Qt::QueuedConnection);
+            else
+                QCoreApplication::quit();
+        });
+        // Only a loop that never calls again gets this far.
+        guard_.callOnTimeout([] { QCoreApplication::quit(); });
+        guard_.start(std::chrono::seconds(30));
+        return true;
+    }
+    std::vector<bool> idleSawMessage;
+    bool messageHandled = false;
+
+private:
+    QTimer guard_;
+};
+
+TEST(WinApp, TheIdleCallFollowsEachMessageInTheRunningLoop)
+{
+    IdleAfterMessage app;
+    app.Run({"TRZ"});
+    EXPECT_EQ(app.idleSawMessage, (std::vector<bool>{false, true}));
 }
 
 TEST(WinApp, ProfileValuesLiveUnderTheCompanyAndApplicationKeys)

@@ -4,7 +4,9 @@
 // tests inject a ManualClock so that time-outs and periods are exact and cost
 // no real time. No Qt.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +22,12 @@ public:
     virtual WallTime WallNow() const = 0;
     // Blocks the calling thread for `duration` (0 or less returns at once).
     virtual void Sleep(std::chrono::milliseconds duration) = 0;
+    // A sleep that cut() ends early: none at all when it holds already, and
+    // the real clock wakes when it comes to hold while `changed` is notified.
+    // `lock` holds the mutex that guards what cut() reads. A clock whose time
+    // only moves when slept on passes the whole duration in one Sleep.
+    virtual void SleepUnless(std::chrono::milliseconds duration, std::condition_variable& changed,
+                             std::unique_lock<std::mutex>& lock, const std::function<bool()>& cut);
 
     // The milliseconds since `start`, as the managers' 32-bit tick counts.
     std::uint32_t MillisecondsSince(Tick start) const;
@@ -30,6 +38,8 @@ public:
     Tick Now() const override { return std::chrono::steady_clock::now(); }
     WallTime WallNow() const override { return std::chrono::system_clock::now(); }
     void Sleep(std::chrono::milliseconds duration) override;
+    void SleepUnless(std::chrono::milliseconds duration, std::condition_variable& changed,
+                     std::unique_lock<std::mutex>& lock, const std::function<bool()>& cut) override;
 
     // The one real clock of the process.
     static SystemClock& Instance();

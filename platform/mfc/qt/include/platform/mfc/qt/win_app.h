@@ -11,11 +11,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::mfc {
+
+class IdleCaller;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -67,8 +70,8 @@ public:
     void SetCommandChain(CommandRouter::Chain chain);
     bool RouteCommand(unsigned id);
     CCmdUI UpdateCommand(unsigned id);
-    // Called whenever the message loop runs out of messages; an empty
-    // function removes it.
+    // Called when the message loop runs out of messages after it handled
+    // one, once until the next; an empty function removes it.
     void SetIdleHandler(std::function<void()> idle) { idle_ = std::move(idle); }
 
 private:
@@ -83,8 +86,7 @@ private:
     QPointer<QWidget> mainWindow_;
     CommandRouter router_;
     std::function<void()> idle_;
-    QMetaObject::Connection idleConnection_;
-    bool idlePending_ = false;
+    std::unique_ptr<IdleCaller> idleCaller_;
 };
 
 }  // namespace platform::mfc
