@@ -6,9 +6,8 @@
 // on a line: an 8-byte request sent, a 5 to 45 byte reply received, with the
 // program's default display options (10 bytes a row, a new row when the
 // direction changes).
-#include "analyzer/app/options_store_options.h"
-#include "analyzer/document/trz_doc.h"
 #include "analyzer/ui/views/trz_rec_view.h"
+#include "view_surroundings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -68,15 +67,7 @@ struct Traffic {
 
 // The program's options and one capture document shown in a view of
 // 40 lines.
-struct Capture {
-    SharedAppState app;
-    COptions options{OptionsEnvironment{}};
-    AppColours colours;
-    COptionsStoreOptions storeOptions{options, app};
-    DataViewShared shared{options, app, colours, storeOptions};
-    trz::plugins::NoProgress progress;
-    DocumentFlags flags;
-    CTrzDoc doc{storeOptions, flags, progress};
+struct Capture : ViewSurroundings {
     Traffic traffic;
     std::unique_ptr<CTrzRecView> view;
     QImage screen;

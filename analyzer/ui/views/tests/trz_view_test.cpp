@@ -1,7 +1,6 @@
-#include "analyzer/app/options_store_options.h"
-#include "analyzer/document/trz_doc.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/views/trz_send_view.h"
+#include "view_surroundings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +61,7 @@ int CountInk(const QImage& image, const QRect& area, const QColor& ink)
     return count;
 }
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ::testing::Test, protected ViewSurroundings {
 protected:
     ViewTest()
     {
@@ -114,14 +113,6 @@ protected:
         return {first, end};
     }
 
-    SharedAppState app;
-    COptions options{OptionsEnvironment{}};
-    AppColours colours;
-    COptionsStoreOptions storeOptions{options, app};
-    DataViewShared shared{options, app, colours, storeOptions};
-    trz::plugins::NoProgress progress;
-    DocumentFlags flags;
-    CTrzDoc doc{storeOptions, flags, progress};
     platform::mfc::ManualTimers timers;
     std::unique_ptr<CTrzRecView> view;
 };
@@ -550,4 +541,13 @@ TEST_F(ViewTest, ScreenshotsOfACaptureInEachFormat)
         const QString file = QString("%1/TRZ-view-%2.png").arg(folder, names[format]);
         EXPECT_TRUE(view->grab().save(file)) << file.toStdString();
     }
+}
+
+TEST_F(ViewTest, TheFontSizeGoesBackToPointsForTheExports)
+{
+    Open(3);
+    // The option's 12 points at the screen's resolution, and back.
+    ASSERT_EQ(view->logicalDpiY() * 12 % 72, 0) << "a resolution that rounds the height";
+    EXPECT_EQ(shared.Font().Height(), -view->logicalDpiY() * 12 / 72);
+    EXPECT_EQ(view->FontHeightToPoints(shared.Font().Height()), 12);
 }
