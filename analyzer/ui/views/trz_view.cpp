@@ -169,7 +169,9 @@ void CTrzView::ComputeBytesPerRow()
 {
     RefreshDisplayFlags();
     const bool fixed = shared_.FixedWidth();
-    setHorizontalScrollBarPolicy(fixed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const Qt::ScrollBarPolicy policy = fixed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != policy)
+        setHorizontalScrollBarPolicy(policy);
     if (!fixed && !sized_)
         return;
     int bytes = 0;

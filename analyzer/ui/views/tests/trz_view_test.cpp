@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtTest/QTest>
@@ -250,6 +251,9 @@ TEST_F(CaretTest, TabMovesTheCaretBetweenTheHalvesOfTheBothFormatOnly)
     EXPECT_FALSE(view->CaretInAsciiHalf());
     EXPECT_TRUE(view->KeyDown(Qt::Key_Tab, Qt::NoModifier));
     EXPECT_TRUE(view->CaretInAsciiHalf());
+    // A Tab typed into the view stays there instead of moving the focus.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_FALSE(view->CaretInAsciiHalf());
     SetFormat(FORMAT_HEX);
     view->OnUpdate(nullptr, CTrzDoc::HINT_FORMAT);
     EXPECT_FALSE(view->KeyDown(Qt::Key_Tab, Qt::NoModifier));
@@ -550,4 +554,32 @@ TEST_F(ViewTest, TheFontSizeGoesBackToPointsForTheExports)
     ASSERT_EQ(view->logicalDpiY() * 12 % 72, 0) << "a resolution that rounds the height";
     EXPECT_EQ(shared.Font().Height(), -view->logicalDpiY() * 12 / 72);
     EXPECT_EQ(view->FontHeightToPoints(shared.Font().Height()), 12);
+}
+
+TEST_F(ViewTest, UpdatesForNewDataLeaveTheScreenAsAFullPaintWouldDrawIt)
+{
+    SetBreak(BREAK_DIRECTION_CHANGE);
+    Add("hello", ATTR_SENT);
+    Open(12, 700);
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(view->winId())
+            .toImage()
+            .copy(view->viewport()->geometry())
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Partly filled last rows grow, new rows come below and the view
+    // scrolls to follow them.
+    const std::string pieces[] = {"abc", "defghijklmnop", std::string(50, 'q'), "r", std::string(300, 's')};
+    DataAttr attribute = 0;
+    for (const std::string& piece : pieces) {
+        Add(piece, attribute);
+        attribute ^= ATTR_SENT;
+        view->OnUpdate(nullptr, CTrzDoc::HINT_NEW_DATA);
+        const QImage shown = onScreen();
+        ASSERT_GT(CountInk(shown, shown.rect(), Colour(kInfo)), 0) << "nothing on the screen";
+        view->viewport()->update();
+        EXPECT_TRUE(shown == onScreen()) << "the update left stale rows after " << piece.size() << " bytes";
+    }
 }
