@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -581,5 +582,39 @@ TEST_F(ViewTest, UpdatesForNewDataLeaveTheScreenAsAFullPaintWouldDrawIt)
         ASSERT_GT(CountInk(shown, shown.rect(), Colour(kInfo)), 0) << "nothing on the screen";
         view->viewport()->update();
         EXPECT_TRUE(shown == onScreen()) << "the update left stale rows after " << piece.size() << " bytes";
+    }
+}
+
+// What every kind of data view keeps to, whatever store it shows.
+TEST_F(ViewTest, EveryKindOfViewKeepsItsStoreAndCaretConsistent)
+{
+    const struct {
+        const char* kind;
+        std::function<std::unique_ptr<CTrzView>()> make;
+        bool hasData;
+    } kinds[] = {
+        {"capture view", [&] { return std::make_unique<CTrzRecView>(nullptr, doc, shared, &timers); }, true},
+        {"send-data view", [&] { return std::make_unique<CTrzSendView>(nullptr, shared, &timers); }, false},
+    };
+    for (const auto& k : kinds) {
+        std::unique_ptr<CTrzView> v = k.make();
+        v->resize(600, 5 * v->Cells().height);
+        v->show();
+        QApplication::processEvents();
+        EXPECT_EQ(v->HasData(), k.hasData) << k.kind;
+        const std::string bytes(100, 'k');
+        ASSERT_TRUE(v->GetData().AddBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), 0, 100, 0, 0));
+        v->OnUpdate(nullptr, CTrzDoc::HINT_NEW_DATA);
+        EXPECT_EQ(v->Caret().row, v->GetData().GetRowCount() - 1) << k.kind;
+        v->KeyDown(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+        v->ClearData();
+        EXPECT_EQ(v->GetData().GetCount(), 0) << k.kind;
+        EXPECT_EQ(v->Caret(), (Position{0, 0})) << k.kind;
+        std::int32_t first = -1, end = -1;
+        v->GetSelection(first, end);
+        EXPECT_EQ(first, 0) << k.kind;
+        EXPECT_EQ(end, 0) << k.kind;
+        EXPECT_TRUE(v->FollowsEnd()) << k.kind;
+        EXPECT_EQ(v->verticalScrollBar()->maximum(), 0) << k.kind;
     }
 }
