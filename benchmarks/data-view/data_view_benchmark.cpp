@@ -132,6 +132,29 @@ void BM_NewDataUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_NewDataUpdate)->Arg(1024)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 
+// A capture of 2,000,000 bytes that breaks a row at every byte: the view
+// made and its first screen painted.
+void BM_OpenEveryByteARow(benchmark::State& state)
+{
+    ViewSurroundings around;
+    around.options.SetValue(OPTION_BREAK, BREAK_AFTER_CHARACTER);
+    around.options.SetValue(OPTION_CHARACTER, 13);
+    const std::vector<std::uint8_t> returns(2000000, 13);
+    around.doc.AddData(returns.data(), 0, 0, 0, static_cast<std::int32_t>(returns.size()));
+    for (auto _ : state) {
+        CTrzRecView view(nullptr, around.doc, around.shared);
+        view.resize(900, 40 * view.Cells().height);
+        view.show();
+        QApplication::processEvents();
+        view.GoToStart();
+        QImage screen(view.viewport()->size(), QImage::Format_RGB32);
+        QPainter painter(&screen);
+        view.viewport()->render(&painter);
+    }
+    state.counters["rows"] = around.doc.GetData().GetRowCount();
+}
+BENCHMARK(BM_OpenEveryByteARow)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
