@@ -7,6 +7,7 @@
 #include "analyzer/app/options_store_options.h"
 #include "analyzer/app/startup_services.h"
 #include "analyzer/capture/capture_state.h"
+#include "analyzer/common/app_colours.h"
 #include "analyzer/common/app_state.h"
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/options.h"
@@ -23,15 +24,6 @@ namespace analyzer {
 
 class CaptureConnection;
 class PlainMainWindow;
-
-// COLORREF: 0x00BBGGRR.
-struct AppColours {
-    std::uint32_t backgroundSelectedActive = 0x808080;
-    std::uint32_t backgroundSelectedInactive = 0xC0C0C0;
-    std::uint32_t textSent = 0xFF0000;
-    std::uint32_t textRecived = 0x0000FF;
-    std::uint32_t textInfo = 0;
-};
 
 struct ClipboardFormats {
     std::uint32_t hexData = 0;    // "CF_TRZ_HEX_DATA"

@@ -1,0 +1,54 @@
+#pragma once
+// What every data view of the program shares: the options and colours they
+// read at each paint, the application's automatic row width they publish,
+// the one display font with its cell metrics, and whether a selection is
+// shown. The program makes one and hands it to every view it creates.
+#include "analyzer/common/app_colours.h"
+#include "analyzer/common/app_state.h"
+#include "analyzer/document/store_options.h"
+#include "analyzer/options/options.h"
+#include "analyzer/ui/views/display_font.h"
+
+#include <string>
+
+namespace analyzer {
+
+class DataViewShared {
+public:
+    // Every reference must outlive the views.
+    DataViewShared(const COptions& options, SharedAppState& app, const AppColours& colours,
+                   const StoreOptions& storeOptions);
+
+    const COptions& Options() const { return options_; }
+    SharedAppState& App() { return app_; }
+    const AppColours& Colours() const { return colours_; }
+    // The rules that stores of the views' own follow.
+    const StoreOptions& GetStoreOptions() const { return storeOptions_; }
+
+    // The option values the views follow; an option missing from the
+    // table reads as its default.
+    int DataFormat() const;
+    bool HexadecimalAddresses() const;
+    bool FixedWidth() const;
+    // "Number of bytes/row" as a number; 0 when it is not one.
+    int FixedBytesPerRow() const;
+    bool Autoscroll() const;
+    std::string FontText() const;
+
+    DisplayFont& Font() { return font_; }
+    const DisplayFont& Font() const { return font_; }
+    // Made from "Font" at the screen's vertical dots per inch.
+    void CreateFont(double dotsPerInchY);
+
+    // Whether one of the views showed a selection when it last changed one.
+    bool selectionShown = false;
+
+private:
+    const COptions& options_;
+    SharedAppState& app_;
+    const AppColours& colours_;
+    const StoreOptions& storeOptions_;
+    DisplayFont font_;
+};
+
+}  // namespace analyzer

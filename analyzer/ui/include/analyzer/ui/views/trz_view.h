@@ -1,0 +1,203 @@
+#pragma once
+// CTrzView: the scroll view that shows one capture data store as rows of an
+// address, hexadecimal cells and ASCII cells, with a caret that may stand in
+// either half, a selection between an anchor and an active end, keyboard
+// and mouse navigation and smooth scrolling. It is the base of the capture
+// view and the send-data view, which say which store they show.
+//
+// A position is (row, column) in the store's row index; column = row length
+// is the place behind the row's last byte. Painting reads only the rows on
+// screen, one block per row, so its cost does not grow with the store.
+#include "analyzer/document/comm_data.h"
+#include "analyzer/ui/views/data_view_layout.h"
+#include "analyzer/ui/views/data_view_shared.h"
+#include "platform/mfc/document.h"
+#include "platform/mfc/timers.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QScrollBar;
+
+namespace analyzer {
+
+class CTrzDoc;
+
+class CTrzView : public QAbstractScrollArea, public platform::mfc::CView {
+public:
+    struct Position {
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        bool operator==(const Position&) const = default;
+    };
+
+    // The timer of the smooth scroll steps.
+    static constexpr unsigned kScrollStepTimer = 1;
+
+    ~CTrzView() override;
+
+    // Whether the view shows a store the user works on.
+    virtual bool HasData() const { return false; }
+    // The store shown; a view without one of its own shows an empty one.
+    virtual CCommData& GetData() = 0;
+    const CCommData& GetData() const { return const_cast<CTrzView*>(this)->GetData(); }
+    // Scroll range and steps from the rows.
+    virtual void UpdateScrollSizes();
+    // Empties the shown store and goes back to its start.
+    virtual void ClearData();
+    // The capture document shown, or none.
+    CTrzDoc* GetDocument() const;
+    // The selection as byte indexes, half-open [first, end).
+    bool GetSelection(std::int32_t& first, std::int32_t& end) const;
+
+    // Hints: 1 layout, 2 font, 3 format or colours, 4 new data; negative
+    // hints (the document's title changed) go to the title listener.
+    void OnUpdate(platform::mfc::CView* sender, int hint) override;
+    // Caret to the first byte, shown, without following new data.
+    void GoToStart();
+    // False when the row has no start; the column is limited to the row
+    // and a row beyond the last to the last.
+    bool RowColToIndex(std::int32_t row, std::int32_t column, std::int32_t& index) const;
+    // Brings the caret to a position inside the store and, when asked,
+    // scrolls it into sight.
+    void PlaceCaret(bool scrollVertically, bool scrollHorizontally, bool wrapColumn);
+    // Points of a font height in pixels on this view's screen.
+    int FontHeightToPoints(int height) const;
+    // Caret to a position (limited to the store) and into sight; the
+    // anchor follows unless the selection is extended.
+    void MoveCaret(const Position& position, bool extend);
+    // A key press; true when the view handled it.
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The gap nearest to a client point; none on an empty store.
+    bool HitTest(QPoint point, Position& position, bool& asciiHalf) const;
+    // Whether the byte under a client point lies inside the selection.
+    bool IsInSelection(QPoint point) const;
+    void OnTimer(unsigned id);
+
+    // Told when the document's title or state changes.
+    void SetTitleListener(std::function<void()> listener) { titleListener_ = std::move(listener); }
+
+    Position Caret() const { return caret_; }
+    Position Anchor() const { return anchor_; }
+    Position ActiveEnd() const { return activeEnd_; }
+    bool CaretInAsciiHalf() const { return caretHalf_; }
+    bool FollowsEnd() const { return followEnd_; }
+    int BytesPerRow() const { return bytesPerRow_; }
+    CellMetrics Cells() const;
+    // The content pixel at the client area's top left corner.
+    std::int64_t ScrollX() const { return scrollX_; }
+    std::int64_t ScrollY() const { return scrollY_; }
+    // The caret's rectangle in client pixels.
+    QRect CaretRect() const;
+
+protected:
+    // timers: where the smooth scroll steps wait; none for the real clock.
+    CTrzView(QWidget* parent, DataViewShared& shared, platform::mfc::TimerHost* timers);
+
+    DataViewShared& Shared() const { return shared_; }
+    // Paints the rows of the clip rectangle.
+    void DrawRows(QPainter& painter, const QRect& clip);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Ink;
+    struct SmoothScroll {
+        Qt::Orientation orientation = Qt::Vertical;
+        int sign = 0;
+        int stepsLeft = 0;
+        std::int64_t step = 0;
+        std::int64_t remainder = 0;
+    };
+
+    void RefreshDisplayFlags();
+    void ComputeBytesPerRow();
+    void MeasureFont();
+    void DrawRow(std::int32_t row, std::int64_t y);
+    void ClampPosition(Position& position) const;
+    std::int32_t RowLength(std::int32_t row) const;
+    std::int32_t LastRow() const;
+    std::int64_t ClientWidth() const;
+    std::int64_t ClientHeight() const;
+    std::int64_t MaxScrollX() const;
+    std::int64_t MaxScrollY() const;
+    // Scrolls to a content pixel; false when the position did not change.
+    bool ScrollTo(std::int64_t x, std::int64_t y);
+    void SyncScrollBars();
+    void StartSmoothScroll(Qt::Orientation orientation, int action);
+    bool ScrollStep();
+    void ScrollLines(int lines);
+    void InvalidateSelectionChange(std::int32_t row, std::int32_t column);
+    void InvalidateRows(std::int32_t first, std::int32_t last);
+    void ClickAt(QPoint point, bool shift);
+    void UpdateCaretRect(const QRect& before);
+
+    DataViewShared& shared_;
+    std::unique_ptr<platform::mfc::TimerHost> ownTimers_;
+    platform::mfc::TimerHost& timers_;
+    std::function<void()> titleListener_;
+
+    // Display flags, refreshed from the options at every paint.
+    bool hexAddresses_ = false;
+    int format_ = FORMAT_HEX_ASCII;
+    std::int32_t selectionFirst_ = 0;
+    std::int32_t selectionEnd_ = 0;
+
+    bool followEnd_ = true;
+    int lineScrollSteps_ = 1;
+    int pageScrollSteps_ = 15;
+    std::chrono::milliseconds stepInterval_{15};
+    SmoothScroll smooth_;
+
+    bool mouseDown_ = false;
+    bool pressedInSelection_ = false;
+    QPoint pressPoint_;
+
+    bool caretHalf_ = false;
+    int bytesPerRow_ = 10;
+    bool sized_ = false;
+    Position caret_;
+    Position anchor_;
+    Position activeEnd_;
+    Position previousEnd_;
+
+    std::int64_t scrollX_ = 0;
+    std::int64_t scrollY_ = 0;
+    // Scroll bar units are pixels divided by these, so that stores taller
+    // than the bars' range still scroll to their end.
+    std::int64_t scaleX_ = 1;
+    std::int64_t scaleY_ = 1;
+    bool syncingBars_ = false;
+
+    // What hint 4 last saw, so new data repaints only the rows it touched.
+    const CCommData* seenStore_ = nullptr;
+    std::int32_t seenCount_ = 0;
+    std::int32_t seenRows_ = 0;
+
+    // Scratch of the paint, kept between paints.
+    std::vector<std::uint8_t> rowBytes_;
+    std::vector<DataAttr> rowAttributes_;
+    std::unique_ptr<std::array<Ink, 3>> inks_;
+    std::vector<QRectF> activeSelection_;
+    std::vector<QRectF> inactiveSelection_;
+    QRect paintClip_;
+};
+
+}  // namespace analyzer
