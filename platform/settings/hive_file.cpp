@@ -25,25 +25,23 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Opens path for reading only when it is a regular file. Opening never
-// waits: a pipe with no writer, or a terminal, in the file's place would
-// otherwise hold every settings call for ever.
-Result<int> openRegular(const std::string& path, struct stat& st)
+// The whole content of path, read only when it is a regular file; st gets
+// what the file was when it was read. Opening never waits: a pipe with no
+// writer, or a terminal, in the file's place would otherwise hold every
+// settings call for ever.
+Result<std::string> readRegular(const std::string& path, struct stat& st)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return Status::System(errno, "cannot open " + path);
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return Status::System(error, "cannot read " + path);
-    }
-    if (S_ISREG(st.st_mode))
-        return fd;
-    ::close(fd);
+    FileCloser closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return Status::System(errno, "cannot read " + path);
     if (S_ISDIR(st.st_mode))
         return Status::System(EISDIR, "cannot read " + path);
-    return Status::Error(StatusCode::SystemError, "cannot read " + path + ": not a regular file");
+    if (!S_ISREG(st.st_mode))
+        return Status::Error(StatusCode::SystemError, "cannot read " + path + ": not a regular file");
+    return ReadWholeFile(fd, path);
 }
 
 }  // namespace
@@ -90,11 +88,7 @@ Status HiveFile::refresh(const Report& report)
 Status HiveFile::load(const Report& report)
 {
     struct stat st {};
-    const auto fd = openRegular(path_, st);
-    if (!fd.ok())
-        return fd.status();
-    FileCloser closer{*fd};
-    auto text = ReadWholeFile(*fd, path_);
+    auto text = readRegular(path_, st);
     if (!text.ok())
         return text.status();
 
@@ -141,11 +135,7 @@ Status HiveFile::keepDamagedCopy(const Report& report)
         if (::access(copy.c_str(), F_OK) == 0)
             continue;
         struct stat st {};
-        const auto fd = openRegular(path_, st);
-        if (!fd.ok())
-            return fd.status();
-        FileCloser closer{*fd};
-        auto bytes = ReadWholeFile(*fd, path_);
+        auto bytes = readRegular(path_, st);
         if (!bytes.ok())
             return bytes.status();
         Status status = files::ReplaceFile(copy, *bytes);
