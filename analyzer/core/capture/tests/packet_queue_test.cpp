@@ -25,7 +25,9 @@ void* allocate(std::size_t size)
     return block;
 }
 
-void release(void* block)
+// Kept out of line: inlined into operator delete, free would meet the
+// pointer from operator new and the compiler would take it for a mismatch.
+[[gnu::noinline]] void release(void* block)
 {
     if (!block)
         return;
