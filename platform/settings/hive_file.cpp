@@ -25,6 +25,25 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The whole content of path, read only when it is a regular file; st gets
+// what the file was when it was read. Opening never waits: a pipe with no
+// writer, or a terminal, in the file's place would otherwise hold every
+// settings call for ever.
+Result<std::string> readRegular(const std::string& path, struct stat& st)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return Status::System(errno, "cannot open " + path);
+    FileCloser closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return Status::System(errno, "cannot read " + path);
+    if (S_ISDIR(st.st_mode))
+        return Status::System(EISDIR, "cannot read " + path);
+    if (!S_ISREG(st.st_mode))
+        return Status::Error(StatusCode::SystemError, "cannot read " + path + ": not a regular file");
+    return ReadWholeFile(fd, path);
+}
+
 }  // namespace
 
 bool HiveFile::Signature::operator==(const Signature& o) const
@@ -68,16 +87,8 @@ Status HiveFile::refresh(const Report& report)
 
 Status HiveFile::load(const Report& report)
 {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Status::System(errno, "cannot open " + path_);
-    FileCloser closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return Status::System(errno, "cannot read " + path_);
-    if (!S_ISREG(st.st_mode))
-        return Status::System(EISDIR, "cannot read " + path_);
-    auto text = ReadWholeFile(fd, path_);
+    auto text = readRegular(path_, st);
     if (!text.ok())
         return text.status();
 
@@ -110,8 +121,10 @@ Status HiveFile::keepDamagedCopy(const Report& report)
 {
     for (int n = 0;; ++n) {
         const std::string copy = path_ + ".broken" + (n ? "." + std::to_string(n) : std::string());
-        // A hard link keeps the very bytes that were read, without copying.
-        if (::link(path_.c_str(), copy.c_str()) == 0) {
+        // A hard link keeps the very bytes that were read, without copying;
+        // where the hive is a symbolic link, to the file it leads to, which
+        // the write that follows replaces.
+        if (::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             if (report)
                 report(path_ + ": the damaged file is kept as " + copy);
             return Status::Ok();
@@ -121,11 +134,8 @@ Status HiveFile::keepDamagedCopy(const Report& report)
         // Some file systems have no hard links: copy the bytes instead.
         if (::access(copy.c_str(), F_OK) == 0)
             continue;
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return Status::System(errno, "cannot open " + path_);
-        FileCloser closer{fd};
-        auto bytes = ReadWholeFile(fd, path_);
+        struct stat st {};
+        auto bytes = readRegular(path_, st);
         if (!bytes.ok())
             return bytes.status();
         Status status = files::ReplaceFile(copy, *bytes);

@@ -51,7 +51,8 @@ std::vector<LogicalLine> splitLines(std::string_view text)
         else
             lines.push_back(LogicalLine{number, std::string(line)});
         const std::string& joined = lines.back().text;
-        continuing = joined.ends_with(",\\") && !joined.starts_with(";");
+        // A comment is never wrapped, indented or not: its ",\" is words.
+        continuing = joined.ends_with(",\\") && !trimLeft(joined).starts_with(";");
         if (continuing)
             lines.back().text.pop_back();
     }

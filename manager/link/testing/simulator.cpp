@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <cerrno>
 #include <chrono>
@@ -20,8 +21,7 @@ namespace {
 
 std::string ScriptPath()
 {
-    const char* source = std::getenv("TRZ_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tools/dvqsim/dvqsim.py";
+    return testing_support::SourceDir() + "/tools/dvqsim/dvqsim.py";
 }
 
 // The value after "key=" in the ready line, up to the next blank.

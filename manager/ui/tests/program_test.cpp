@@ -17,6 +17,7 @@
 #include "platform/text/date_time_text.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,16 +51,13 @@ bool WaitServing(Cond cond, std::chrono::milliseconds limit = 40s)
 
 std::string DemoScenario()
 {
-    const char* source = std::getenv("TRZ_SOURCE_DIR");
-    return testing_support::readFile(std::string(source ? source : ".") + "/tools/dvqsim/scenarios/demo.json");
+    return testing_support::readFile(testing_support::SourceDir() + "/tools/dvqsim/scenarios/demo.json");
 }
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Simulator::Available())
-            GTEST_SKIP() << "the controller simulator is not in this tree";
         simulator = std::make_unique<Simulator>(DemoScenario(), false);
         ASSERT_TRUE(simulator->ok()) << simulator->error();
         auto answering = std::make_unique<testing::AnsweringDialog>();

@@ -136,6 +136,58 @@ TEST_F(RegeditFileTest, BrokenLineIsSkippedAndReportedWithItsNumber)
     }
 }
 
+TEST_F(RegeditFileTest, ACommentEndingInACommaAndBackslashDoesNotSwallowTheNextLine)
+{
+    struct Case { const char* comment; };
+    const Case cases[] = {
+        {"; bytes: 01,\\"},
+        {"  ; indented: 01,\\"},
+        {"\t; after a tab: 01,\\"},
+        {"; with CR: 01,\\\r"},
+        {"; spaces after it: 01,\\  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        reports.clear();
+        writeFile(userFile(), std::string("REGEDIT4\n"
+                                          "\n"
+                                          "[HKEY_CURRENT_USER\\Software\\TRZ\\TRZ\\Settings]\n") +
+                                  c.comment + "\n\"Next\"=\"1\"\n\"Bar\"=hex:01,\\\n  02\n");
+        Store fresh(dir.path());
+        fresh.SetDiagnostics([this](const std::string& m) { reports.push_back(m); });
+        auto key = fresh.Open(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings");
+        ASSERT_TRUE(key.ok());
+        EXPECT_EQ(key->QueryString("Next").value_or(""), "1");
+        EXPECT_EQ(key->QueryBinary("Bar").value_or({}), (Bytes{1, 2}));
+        EXPECT_TRUE(reports.empty()) << reports.front();
+    }
+}
+
+TEST_F(RegeditFileTest, LinesAfterAWrappedHexListAreReportedByTheirOwnNumbers)
+{
+    writeFile(userFile(),
+              "REGEDIT4\n"                                     // 1
+              "\n"                                             // 2
+              "[HKEY_CURRENT_USER\\Software\\TRZ\\TRZ\\Settings]\n"  // 3
+              "\"Placement\"=hex:2c,00,\\\n"                   // 4
+              "  00,00,\\\n"                                   // 5
+              "  02,00\n"                                      // 6
+              "\"Bad1\"=dword:xyz\n"                           // 7
+              "\"Bad2\"=hex:01,\\\n"                           // 8
+              "  zz\n"                                         // 9
+              "; note,\\\n"                                    // 10
+              "\"Bad3\"=\"open\n"                              // 11
+              "\"Good\"=\"1\"\n");                             // 12
+    auto key = settings();
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(key->QueryBinary("Placement").value_or({}), (Bytes{0x2c, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(key->QueryString("Good").value_or(""), "1");
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_NE(reports[0].find("line 7 "), std::string::npos) << reports[0];
+    EXPECT_NE(reports[1].find("line 8 "), std::string::npos) << "a wrapped line counts from its first: " << reports[1];
+    EXPECT_NE(reports[2].find("line 11 "), std::string::npos) << reports[2];
+}
+
 TEST_F(RegeditFileTest, SectionsThatCannotBePlacedLoseTheirValuesAloud)
 {
     writeFile(userFile(),

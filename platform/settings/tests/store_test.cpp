@@ -1,11 +1,15 @@
 #include "platform/settings/store.h"
 
+#include "testing/ended_process.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -268,6 +272,82 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFileAndReportsTheSystemError)
     EXPECT_TRUE(key.SetString("Workspace file", "new.trz").ok());
     EXPECT_EQ(Store(dir.path()).Open(Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")->QueryString(
                   "Workspace file").value_or(""), "new.trz");
+}
+
+TEST_F(StoreTest, AHiveFileThatIsNotARegularFileFailsEveryCallAtOnce)
+{
+    ASSERT_TRUE(store.Create(Hive::LocalMachine, "Software\\TRZ\\ComMap").ok());
+    const std::string path = dir.file("user.reg");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"folder", [&] { std::filesystem::create_directory(path); }, "cannot read " + path + ": " + std::strerror(EISDIR)},
+        // A pipe with no writer: a plain open for reading would wait for one.
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "cannot read " + path + ": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        Store program(dir.path());
+        auto calls = std::async(std::launch::async, [&] {
+            std::vector<Status> statuses;
+            statuses.push_back(program.Open(Hive::CurrentUser, "Software").status());
+            statuses.push_back(program.Create(Hive::CurrentUser, "Software\\TRZ").status());
+            statuses.push_back(program.Root(Hive::CurrentUser).SetDword("x", 1));
+            statuses.push_back(program.Root(Hive::CurrentUser).QueryDword("x").status());
+            return statuses;
+        });
+        if (calls.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "a settings call waits on the " << c.what;
+            // Lets each blocked open go on, so that the test ends with its failure.
+            while (calls.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        for (const Status& status : calls.get()) {
+            EXPECT_EQ(status.code(), StatusCode::SystemError);
+            EXPECT_EQ(StatusText(status), c.text);
+        }
+        // The other hive is another file and goes on working.
+        EXPECT_TRUE(program.Open(Hive::LocalMachine, "Software\\TRZ\\ComMap").ok());
+        std::filesystem::remove(path);
+        EXPECT_TRUE(program.Root(Hive::CurrentUser).SetDword("x", 1).ok()) << "works again once the file is gone";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(StoreTest, AHiveReachedThroughASymbolicLinkIsWrittenWhereTheLinkLeads)
+{
+    // A settings file kept elsewhere (a synchronised folder) and linked in.
+    std::filesystem::create_directory(dir.file("synced"));
+    const std::string target = dir.file("synced/user.reg");
+    const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"Kept\"=\"1\"\nbroken line\n";
+    testing_support::writeFile(target, damaged);
+    std::filesystem::create_symlink("synced/user.reg", dir.file("user.reg"));
+
+    const Key software = *store.Open(Hive::CurrentUser, "Software");
+    ASSERT_TRUE(software.SetDword("New", 2).ok());
+    ASSERT_TRUE(software.SetDword("Newer", 3).ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("user.reg")));
+    EXPECT_NE(readFile(target).find("\"Newer\"=dword:00000003"), std::string::npos) << readFile(target);
+    EXPECT_EQ(readFile(dir.file("user.reg.broken")), damaged) << "the damaged copy keeps the old bytes";
+
+    Store fresh(dir.path());
+    const Key reread = *fresh.Open(Hive::CurrentUser, "Software");
+    EXPECT_EQ(reread.QueryString("Kept").value_or(""), "1");
+    EXPECT_EQ(reread.QueryDword("New").value_or(0), 2u);
+}
+
+TEST_F(StoreTest, AWriteRemovesTheTemporaryFileOfAWriteKilledHalfWay)
+{
+    const Key key = settingsKey();
+    const std::string leftover = dir.file("user.reg." + std::to_string(testing_support::EndedProcessId()) + ".tmp");
+    testing_support::writeFile(leftover, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Soft");
+    ASSERT_TRUE(key.SetDword("Autoscroll", 1).ok());
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(key.QueryDword("Autoscroll").value_or(0), 1u);
 }
 
 TEST_F(StoreTest, FolderIsCreatedOnTheFirstWrite)

@@ -2,11 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace analyzer;
+
+// Blocks from operator new not yet given back, so that a test can see what an
+// object leaves behind in any build, with or without the leak checker. Only
+// this program (the packet-queue tests) counts.
+namespace {
+std::atomic<long> liveBlocks{0};
+
+void* allocate(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (block)
+        ++liveBlocks;
+    return block;
+}
+
+// Kept out of line: inlined into operator delete, free would meet the
+// pointer from operator new and the compiler would take it for a mismatch.
+[[gnu::noinline]] void release(void* block)
+{
+    if (!block)
+        return;
+    --liveBlocks;
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* block = allocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
 
 namespace {
 
@@ -92,12 +131,15 @@ TEST(PacketQueue, LongPacketIsHandedOutInPiecesThatFitTheBuffer)
 
 TEST(PacketQueue, DestroyingAQueueFreesItsPackets)
 {
-    // The leak checker of the sanitizer build fails this test if any packet
-    // or its bytes outlive the queue.
+    // The leak checker of the sanitizer build fails this test too if any
+    // packet or its bytes outlive the queue.
+    const long before = liveBlocks;
     auto queue = std::make_unique<CData>();
     for (int i = 0; i < 100; ++i)
         PutText(*queue, std::string(100, 'z'), 0, i);
+    ASSERT_GE(liveBlocks - before, 100) << "every packet's bytes are a block of their own";
     queue.reset();
+    EXPECT_EQ(liveBlocks - before, 0);
 }
 
 TEST(PacketQueue, ProducersAndConsumerAcrossThreadsKeepEveryPacketInOrder)

@@ -2,6 +2,7 @@
 #include "fixed_store_options.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "analyzer/plugins/decoder_progress.h"
+#include "testing/ended_process.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,32 @@ TEST_F(CaptureFile, ASaveThatFailsOrIsCancelledLeavesTheOldFile)
     std::filesystem::permissions(dir_.file("sub"), std::filesystem::perms::owner_all);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 2)
         << "no temporary file is left behind";
+}
+
+TEST_F(CaptureFile, SavingThroughASymbolicLinkReplacesWhatItLeadsToAndClearsLeftovers)
+{
+    std::filesystem::create_directory(dir_.file("captures"));
+    const std::string target = dir_.file("captures/line.hex");
+    writeFile(target, "old");
+    const std::string link = dir_.file("line.hex");
+    std::filesystem::create_symlink("captures/line.hex", link);
+    // What a save killed half-way left beside the file.
+    const std::string leftover = target + "." + std::to_string(testing_support::EndedProcessId()) + ".tmp";
+    writeFile(leftover, std::string("\x00\x41", 2));
+
+    CTrzDoc& doc = NewDoc();
+    doc.AddData(Bytes("AB"), 0, 0, 0, 2);
+    doc.AddData(Bytes("\r"), ATTR_SENT, 0, 0, 1);
+    doc.AddData(Bytes("\x05"), ATTR_EVENT_BYTE, 0, 0, 1);
+    ASSERT_TRUE(doc.SaveCaptureFile(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFile(target), readFile(Golden("untimed.hex")));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.file("captures")), {}), 1);
+
+    CTrzDoc& again = NewDoc();
+    ASSERT_TRUE(again.LoadCaptureFile(link));
+    EXPECT_EQ(Records(again), Records(doc));
 }
 
 TEST(CaptureDocument, ADocumentAtItsLimitRefusesDataAndStaysUnmodified)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -158,6 +159,47 @@ TEST_F(ThreadLanTest, RunsPendingRequestsInTheirOrderOfPriority)
     EXPECT_EQ(order, (std::vector<std::string>{"flCard", "SendExtCommand", "ReadEvents"}));
 }
 
+TEST_F(ThreadLanTest, AllSixteenRequestsRunOnceEachInTheirOrderOfPriority)
+{
+    struct Entry { Pedido pedido; const char* name; };
+    const Entry table[dvq::link::kPedidos] = {
+        {Pedido::Card, "flCard"},
+        {Pedido::SendExtCommand, "SendExtCommand"},
+        {Pedido::ReadHistorico1, "ReadHistorico1"},
+        {Pedido::ReadHistorico2, "ReadHistorico2"},
+        {Pedido::ReadEvents, "ReadEvents"},
+        {Pedido::SaveCards, "SaveCards"},
+        {Pedido::WriteClock, "WriteClock"},
+        {Pedido::ReadConfig, "ReadConfig"},
+        {Pedido::ReadConfigTgx, "ReadConfigTgx"},
+        {Pedido::EraseMemAb, "EraseMemAb"},
+        {Pedido::EraseMemTgx, "EraseMemTgx"},
+        {Pedido::ReadDVQSerie, "ReadDVQSerie"},
+        {Pedido::ReadDVQStatus, "ReadDVQStatus"},
+        {Pedido::SocketClose, "SocketClose"},
+        {Pedido::EraseTag, "EraseTag"},
+        {Pedido::SerialClose, "SerialClose"},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
+    thread->Suspend();
+    // Shared with the actions, which the thread keeps beyond this test's body.
+    auto ran = std::make_shared<std::vector<std::string>>();
+    for (const Entry& e : table)
+        thread->SetAcao(e.pedido, [ran, t = thread.get(), p = e.pedido] {
+            ran->emplace_back(dvq::link::NomePedido(p));
+            t->Limpa(p);
+        });
+    // Set from the last to the first, so that the order of setting tells nothing.
+    for (int i = dvq::link::kPedidos - 1; i >= 0; --i)
+        thread->Pede(table[i].pedido);
+    thread->Resume();
+    ASSERT_TRUE(waitServing([&] { return ran->size() >= std::size(table); }));
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        EXPECT_EQ((*ran)[i], table[i].name) << "position " << i + 1;
+    for (const Entry& e : table)
+        EXPECT_FALSE(thread->Pendente(e.pedido)) << e.name;
+}
+
 TEST_F(ThreadLanTest, AnActionThatThrowsKeepsItsRequestAndRunsAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
@@ -289,8 +331,6 @@ class ThreadLanSimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Simulator::Available())
-            GTEST_SKIP() << "the controller simulator is not in this tree";
         simulator = std::make_unique<Simulator>(
             R"({"identity": {"type": 6, "firmware": "3.2", "serial": "00054321", "model": "G"}})");
         ASSERT_TRUE(simulator->ok()) << simulator->error();

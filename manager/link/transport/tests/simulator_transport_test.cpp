@@ -26,12 +26,6 @@ class SimulatorTransportTest : public ::testing::TestWithParam<Medium> {
 protected:
     SimulatorTransportTest() : link(port, platform::SystemClock::Instance(), trace, [] { return false; }) {}
 
-    void SetUp() override
-    {
-        if (!Simulator::Available())
-            GTEST_SKIP() << "the controller simulator is not in this tree";
-    }
-
     // Starts the simulator with these faults and opens the link to it.
     void Start(const std::string& faults) { StartScenario("{\"faults\": " + faults + "}"); }
 
