@@ -1,5 +1,5 @@
 #include "analyzer/app/trz_app.h"
-#include "analyzer/ui/frame/plain_main_window.h"
+#include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
