@@ -14,9 +14,14 @@ class CToolbarControlBar::ClientArea : public QWidget {
 public:
     explicit ClientArea(CToolbarControlBar& bar) : bar_(bar) {}
 
+    QSize sizeHint() const override { return bar_.CalcFixedLayout(false, bar_.DockedAcross()); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
+        // The user's docked height, read back when the frame closes.
+        if (bar_.isVisible() && !bar_.isFloating() && bar_.DockedAcross())
+            bar_.dockedHeight = event->size().height();
         bar_.RecalcBarLayout(event->size().width(), event->size().height(), 0, 0);
     }
 
@@ -51,12 +56,7 @@ QSize CToolbarControlBar::CalcFixedLayout(bool, bool horizontal) const
 {
     if (IsProbablyFloating())
         return {floatingWidth, floatingHeight};
-    return horizontal ? QSize(width(), dockedHeight) : QSize(floatingWidth, height());
-}
-
-QSize CToolbarControlBar::sizeHint() const
-{
-    return CalcFixedLayout(false, DockedAcross());
+    return horizontal ? QSize(client_->width(), dockedHeight) : QSize(floatingWidth, client_->height());
 }
 
 bool CToolbarControlBar::DockedAcross() const
@@ -75,12 +75,10 @@ void CToolbarControlBar::EnableDocking(std::uint32_t sides)
 void CToolbarControlBar::resizeEvent(QResizeEvent* event)
 {
     QDockWidget::resizeEvent(event);
-    // The user's sizes, read back when the frame closes.
+    // The user's floating size, read back when the frame closes.
     if (isFloating()) {
         floatingWidth = event->size().width();
         floatingHeight = event->size().height();
-    } else if (isVisible() && DockedAcross()) {
-        dockedHeight = event->size().height();
     }
 }
 

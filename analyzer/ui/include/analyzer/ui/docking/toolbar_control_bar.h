@@ -22,15 +22,16 @@ public:
     virtual bool Create(const char* className, const QString& windowName, std::uint32_t style, const QRect& rect,
                         CToolbarFrameWnd* parent, unsigned id, void* context = nullptr);
 
-    // The size the bar asks for: docked, the docked height (across a
-    // horizontal side); floating, the floating size.
+    // The size the bar asks for: docked across the top or bottom, its
+    // client area the docked height high; floating, the floating size.
     virtual QSize CalcFixedLayout(bool stretch, bool horizontal) const;
 
     // Sides it may dock on; before docking.
     void EnableDocking(std::uint32_t sides);
     bool IsProbablyFloating() const { return isFloating(); }
 
-    // Pixels; kept up to date as the user resizes the bar.
+    // Pixels, kept up to date as the user resizes the bar: the height of
+    // the client area while docked, the whole bar while floating.
     std::int32_t dockedHeight = 150;
     std::int32_t floatingWidth = 400;
     std::int32_t floatingHeight = 150;
@@ -38,8 +39,6 @@ public:
     std::int32_t Options() const { return options_; }
     // The area the bar's own children are placed in.
     QWidget* Client() const { return client_; }
-
-    QSize sizeHint() const override;
 
 protected:
     // Called after the client area changed size; the two further values are
