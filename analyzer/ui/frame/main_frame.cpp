@@ -264,6 +264,8 @@ void CMainFrame::CreateSerialStatusBar()
     serialBar_ = new CDialogBar;
     serialBar_->Create(this, serialPanel_, kSerialBarId);
     serialBar_->setWindowTitle(QString::fromStdString(LoadResString(kStrSerialStatus)));
+    // Wide enough for its title, which names it wherever it docks.
+    serialPanel_->setMinimumWidth(serialBar_->fontMetrics().horizontalAdvance(serialBar_->windowTitle()) + 48);
     serialBar_->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     DockControlBar(serialBar_, CBRS_ALIGN_LEFT);
 }
@@ -380,6 +382,7 @@ bool CMainFrame::CreateDocumentView(mfc::CDocument& document)
             if (closing.SaveModified())
                 documents_.CloseDocument(&closing);
         });
+    child->setWindowIcon(images_[0]);
     MdiClient()->addSubWindow(child);
     children_[&document] = child;
     child->ActivateFrame(firstChild);
