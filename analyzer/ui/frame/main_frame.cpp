@@ -59,6 +59,9 @@ constexpr unsigned ID_RUN_FILTER = 32850;
 constexpr unsigned ID_TERMINAL_MODE = 32852;
 
 constexpr int kImageConnected = 14;
+// The events are numbered in the order they are made: the six of the port
+// and CPU-load threads, then the CPU-load stop event.
+constexpr char kCpuLoadStopEvent = '7';
 
 struct ToolbarButton {
     unsigned command;  // 0: a separator
@@ -111,6 +114,8 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
       timers_(setup_.timers ? *setup_.timers : *ownTimers_)
 {
     InitToolbarResource();
+    if (cpuLoadStop_.fd() < 0)
+        constructionErrors_.push_back(LoadResString(ids::kProgramError) + kCpuLoadStopEvent);
     setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
     resize(1000, 700);
     BuildMenus();
@@ -202,6 +207,9 @@ bool CMainFrame::Create()
 
     CreateInfoBar(firstRun);
     CreateWorkspaceBar();
+    for (const std::string& error : constructionErrors_)
+        ReportError(error, true);
+    constructionErrors_.clear();
 
     checksumType_ = app_.GetProfileInt("Settings", "Selected checksum type", 0);
     // A bar that is neither docked nor floating would sit on top of the

@@ -21,6 +21,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace analyzer {
 namespace {
@@ -205,6 +207,24 @@ TEST_F(Frame, WithoutToolbarPicturesTheFrameIsNotCreated)
     EXPECT_EQ(frame->WorkspaceBar(), nullptr);
     EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
     EXPECT_FALSE(timers_.isRunning(TIMER_POLL));
+}
+
+TEST_F(Frame, AnEventThatCannotBeMadeIsReportedOnceTheListExists)
+{
+    MakeFrame();  // fonts and the rest that a first window loads
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    auto frame = MakeFrame();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    ASSERT_TRUE(frame->Create());
+    EXPECT_EQ(frame->StatusLines(), std::vector<std::string>{"Program error   -   7"});
 }
 
 TEST_F(Frame, ClosingKeepsTheSettingsOfTheBarsAndOfTheDocumentWindow)

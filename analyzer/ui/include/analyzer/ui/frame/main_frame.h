@@ -13,6 +13,7 @@
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/qt/qt_messages.h"
 #include "platform/mfc/qt/win_app.h"
+#include "platform/serial/wake_event.h"
 
 #include <QPointer>
 
@@ -68,6 +69,8 @@ public:
 
     // Makes the bars and starts timer 2; false when the frame cannot be
     // used (no toolbar, no toolbar pictures), and then nothing is made.
+    // What failed while the frame was constructed goes to the Status/Error
+    // list as soon as the list exists.
     bool Create();
     // The engine the frame's timer drives and whose connection it shows.
     void AttachEngine(CaptureEngine* engine) { engine_ = engine; }
@@ -156,6 +159,10 @@ private:
     std::unique_ptr<platform::mfc::QtTimers> ownTimers_;
     platform::mfc::TimerHost& timers_;
     CaptureEngine* engine_ = nullptr;
+    // Tells the CPU-load thread to end.
+    platform::serial::WakeEvent cpuLoadStop_;
+    // Failures from before the Status/Error list existed.
+    std::vector<std::string> constructionErrors_;
 
     int checksumType_ = 0;
     bool showSerialStatusBar_ = true;
