@@ -163,6 +163,26 @@ TEST_F(Frame, ALaterRunTakesBarsAndPlacementFromTheSettings)
     EXPECT_EQ(frame->WorkspaceBar()->floatingWidth, 520);
 }
 
+TEST_F(Frame, TheWorkspaceBarFloatsInItsFloatingSizeAndKeepsTheUsersSize)
+{
+    app_.WriteProfileInt("TreeBar", "Floating width", 420);
+    app_.WriteProfileInt("TreeBar", "Floating height", 230);
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    QApplication::processEvents();
+    CTreeBar* tree = frame->WorkspaceBar();
+    tree->setFloating(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->IsProbablyFloating());
+    EXPECT_EQ(tree->size(), QSize(420, 230));
+    tree->resize(500, 260);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->floatingWidth, 500);
+    EXPECT_EQ(tree->floatingHeight, 260);
+    EXPECT_EQ(tree->dockedHeight, 150) << "floating leaves the docked height alone";
+}
+
 TEST_F(Frame, APlacementThatIsNotTenNumbersLeavesTheDefault)
 {
     for (const char* text : {"0,1,-1,-1,-1,-1,40,50,940", "0,1,-1,-1,-1,-1,40,50,940,x9", "garbage"}) {
