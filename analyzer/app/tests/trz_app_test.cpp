@@ -7,13 +7,16 @@
 #include "platform/paths/program_dir.h"
 #include "platform/settings/store.h"
 #include "analyzer/options/option_ids.h"
+#include "analyzer/ui/controls/button_ex.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace analyzer {
@@ -337,13 +340,28 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
     ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
     EXPECT_EQ(frame.ChildFrameOf(*connected)->windowTitle().toStdString(), "Untitled1 (Connected)");
+    EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Unlit) << "lamps work while a serial line is up";
+
+    // What the line brings reaches the window at the frame's 370 ms tick.
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::write(peer, "AB", 2), 2);
+    const CaptureView* view = frame.ChildFrameOf(*connected)->GetActiveView();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return view->toPlainText() == "< 41 42";
+    })) << view->toPlainText().toStdString();
+    ::close(peer);
+
     CTrzDoc* other = app.OnFileNew();
     ASSERT_NE(other, nullptr);
 
+    dialogs_.answerNextMessage(platform::mfc::IDNO);
     frame.ChildFrameOf(*connected)->close();
     EXPECT_FALSE(app.GetConnection()->Engine().IsConnected());
     EXPECT_EQ(app.GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
     EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
+    EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
 }
 
 }  // namespace
