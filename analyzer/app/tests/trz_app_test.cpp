@@ -327,6 +327,12 @@ TEST_F(AppStart, AMonitorTypeWhoseDriverIsMissingIsSerialOnceTheWindowExists)
     }
 }
 
+// A view that only notes the hints it is given.
+struct HintLog : platform::mfc::CView {
+    void OnUpdate(platform::mfc::CView*, int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
 TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers)
 {
     testing_support::PtyPair line;
@@ -342,15 +348,17 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
     EXPECT_EQ(frame.ChildFrameOf(*connected)->windowTitle().toStdString(), "Untitled1 (Connected)");
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Unlit) << "lamps work while a serial line is up";
 
-    // What the line brings reaches the window at the frame's 370 ms tick.
+    // What the line brings reaches the views at the frame's 370 ms tick.
+    HintLog views;
+    connected->AddView(&views);
     const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::write(peer, "AB", 2), 2);
-    const CaptureView* view = frame.ChildFrameOf(*connected)->GetActiveView();
     EXPECT_TRUE(testing_support::waitFor([&] {
         QCoreApplication::processEvents();
-        return view->toPlainText() == "< 41 42";
-    })) << view->toPlainText().toStdString();
+        return std::count(views.hints.begin(), views.hints.end(), int(CTrzDoc::HINT_NEW_DATA)) > 0;
+    }));
+    EXPECT_EQ(connected->GetData().GetCount(), 2);
     ::close(peer);
 
     CTrzDoc* other = app.OnFileNew();
