@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -106,6 +108,10 @@ TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
         }
     }
     EXPECT_EQ(buttons[10]->text(), "Connect");
+    const QList<QAction*> fileMenu = frame->menuBar()->actions().at(0)->menu()->actions();
+    ASSERT_FALSE(fileMenu.isEmpty());
+    EXPECT_EQ(fileMenu[0]->text(), "&New");
+    EXPECT_EQ(fileMenu[0]->icon().cacheKey(), buttons[0]->icon().cacheKey()) << "menus show the toolbar's pictures";
 
     EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
