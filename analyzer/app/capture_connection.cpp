@@ -29,13 +29,10 @@ CaptureConnection::CaptureConnection(CaptureState& state, CaptureFrame& frame, c
         ui.SetCheck(engine_->IsConnected());
         ui.Enable(true);
     });
-
-    timers_.SetTimer(TIMER_POLL, kPollPeriod);
 }
 
 CaptureConnection::~CaptureConnection()
 {
-    timers_.KillTimer(TIMER_POLL);
     engine_.reset();
 }
 

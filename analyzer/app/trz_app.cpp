@@ -5,13 +5,11 @@
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/serial_port_probe.h"
 #include "analyzer/options/settings_options_storage.h"
-#include "analyzer/ui/frame/plain_main_window.h"
+#include "analyzer/ui/frame/main_frame.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
-
-#include <QApplication>
 
 #include <array>
 #include <filesystem>
@@ -141,7 +139,8 @@ bool CTrzApp::InitInstance()
     });
     template_->SetRecentFileListener([this](const std::string& path) { AddToRecentFileList(path); });
 
-    CreateMainFrame();
+    if (!CreateMainFrame())
+        return false;
     const std::string file = ShellFileArgument(Arguments());
     if (file.empty() ? !OnFileNew() : !OpenDocumentFile(file))
         return false;
@@ -164,10 +163,14 @@ bool CTrzApp::InitInstance()
     return true;
 }
 
-void CTrzApp::CreateMainFrame()
+bool CTrzApp::CreateMainFrame()
 {
-    frame_ = std::make_unique<PlainMainWindow>(*this, *template_);
+    MainFrameSetup setup;
+    setup.trzmonOpen = monitorDevices.trzmon;
+    setup.trqmonOpen = monitorDevices.trqmon;
+    frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, setup);
     connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_);
+    frame_->AttachEngine(&connection_->Engine());
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
     frame_->SetCloseQuery([this] { return QueryClose(); });
@@ -177,8 +180,9 @@ void CTrzApp::CreateMainFrame()
         chain.push_back(this);
         return chain;
     });
-    SetIdleHandler([this] { frame_->UpdateCommands(); });
+    SetIdleHandler([this] { frame_->OnIdle(); });
     SetMainWindow(frame_.get());
+    return frame_->Create();
 }
 
 void CTrzApp::ReleaseMainFrame()
@@ -190,6 +194,8 @@ void CTrzApp::ReleaseMainFrame()
         template_->SetCloseListener({});
     }
     // The engine reports to the frame until it is gone.
+    if (frame_)
+        frame_->AttachEngine(nullptr);
     connection_.reset();
     frame_.reset();
 }
@@ -309,21 +315,16 @@ CTrzDoc* CTrzApp::OpenCaptureFile(const std::string& path)
     }
     if (path.empty())
         return nullptr;
-    CTrzDoc* document = OnFileNew();
-    if (!document || !frame_)
-        return document;
-    document = frame_->GetActiveCaptureDoc();
+    if (!OnFileNew() || !frame_)
+        return nullptr;
+    CTrzDoc* document = frame_->LoadCaptureDocument(path);
     if (!document)
         return nullptr;
-    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool complete = document->LoadCaptureFile(path);
-        QApplication::restoreOverrideCursor();
-        // Nothing of it could be read: the empty document goes again.
-        if (!complete && document->GetData().GetCount() == 0) {
-            template_->CloseDocument(document);
-            return nullptr;
-        }
+    // Nothing of a capture file could be read: the empty document goes again.
+    const bool captureFile = path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0;
+    if (captureFile && document->GetPathName() != path && document->GetData().GetCount() == 0) {
+        template_->CloseDocument(document);
+        return nullptr;
     }
     frame_->ActivateDocument(*document);
     return document;

@@ -1,15 +1,22 @@
 #include "analyzer/app/trz_app.h"
-#include "analyzer/ui/frame/plain_main_window.h"
+#include "analyzer/app/capture_connection.h"
+#include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/program_dir.h"
 #include "platform/settings/store.h"
+#include "analyzer/options/option_ids.h"
+#include "analyzer/ui/controls/button_ex.h"
+#include "analyzer/ui/frame/child_frame.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace analyzer {
@@ -299,6 +306,70 @@ TEST_F(AppStart, AShellFileThatCannotBeReadFailsTheStart)
     CTrzApp app(services_);
     EXPECT_NE(Start(app, {"TRZ", config_.file("absent.hex")}), 0);
     EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+}
+
+TEST_F(AppStart, AMonitorTypeWhoseDriverIsMissingIsSerialOnceTheWindowExists)
+{
+    const struct {
+        std::uint32_t stored;
+        MonitorDevices devices;
+        int type;
+    } cases[] = {
+        {2, {false, true}, 0}, {2, {true, false}, 2}, {3, {true, false}, 0},
+        {3, {false, true}, 3}, {4, {true, false}, 0}, {1, {false, false}, 1},
+    };
+    for (const auto& c : cases) {
+        Settings("Settings").SetDword("Type", c.stored);
+        services_.devices = c.devices;
+        CTrzApp app(services_);
+        Start(app);
+        EXPECT_EQ(CTrzApp::Options()->GetValue(OPTION_TYPE), c.type) << "stored " << c.stored;
+    }
+}
+
+// A view that only notes the hints it is given.
+struct HintLog : platform::mfc::CView {
+    void OnUpdate(platform::mfc::CView*, int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    CTrzApp app(services_);
+    Start(app);
+    CMainFrame& frame = *app.GetMainFrame();
+    CTrzDoc* connected = frame.GetActiveCaptureDoc();
+    ASSERT_NE(connected, nullptr);
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    EXPECT_EQ(frame.ChildFrameOf(*connected)->windowTitle().toStdString(), "Untitled1 (Connected)");
+    EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Unlit) << "lamps work while a serial line is up";
+
+    // What the line brings reaches the views at the frame's 370 ms tick.
+    HintLog views;
+    connected->AddView(&views);
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::write(peer, "AB", 2), 2);
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return std::count(views.hints.begin(), views.hints.end(), int(CTrzDoc::HINT_NEW_DATA)) > 0;
+    }));
+    EXPECT_EQ(connected->GetData().GetCount(), 2);
+    ::close(peer);
+
+    CTrzDoc* other = app.OnFileNew();
+    ASSERT_NE(other, nullptr);
+
+    dialogs_.answerNextMessage(platform::mfc::IDNO);
+    frame.ChildFrameOf(*connected)->close();
+    EXPECT_FALSE(app.GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(app.GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
+    EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
+    EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
 }
 
 }  // namespace

@@ -15,10 +15,14 @@ struct Entry {
 // Sorted by id. Texts are the program's own, spelling included: other parts
 // of the program and the peers compare some of them as they stand.
 constexpr Entry kTable[] = {
+    {101, "TCP/IP 255.255.255.255:999999"},
+    {102, "Disconnected"},
+    {103, "                                         "},
     {104, "Serial, Send/Recieve"},
     {105, "byte"},
     {106, "Ethernet, Send/Recieve"},
     {107, "English"},
+    {108, "Ethernet, Send/Recieve"},
     {109, "Messages"},
     {110, "Status/Errors"},
     {111, "No Errors"},

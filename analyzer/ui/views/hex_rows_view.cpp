@@ -72,4 +72,10 @@ void HexRowsView::OnUpdate(platform::mfc::CView*, int hint)
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+void HexRowsView::GoToStart()
+{
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+}
+
 }  // namespace analyzer

@@ -2,7 +2,8 @@
 // The capture engine as this program runs it: serial ports opened through
 // termios by their COM names, the connection settings from the options, the
 // steady clock, and a message window and timers that bring the engine its
-// messages and its poll on the user-interface thread. Handles the Connect
+// messages, repeated sending and break ends on the user-interface thread;
+// the main frame's own timer brings it the 370 ms poll. Handles the Connect
 // command.
 #include "analyzer/app/options_capture_options.h"
 #include "analyzer/capture/capture_engine.h"

@@ -23,7 +23,7 @@
 namespace analyzer {
 
 class CaptureConnection;
-class PlainMainWindow;
+class CMainFrame;
 
 struct ClipboardFormats {
     std::uint32_t hexData = 0;    // "CF_TRZ_HEX_DATA"
@@ -48,7 +48,7 @@ public:
     CTrzDoc* OnFileNew();
 
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
-    PlainMainWindow* GetMainFrame() const { return frame_.get(); }
+    CMainFrame* GetMainFrame() const { return frame_.get(); }
     CaptureConnection* GetConnection() const { return connection_.get(); }
 
     // Shared state.
@@ -71,7 +71,7 @@ public:
 private:
     bool CheckPlatform();
     bool ExecuteDriverWord();
-    void CreateMainFrame();
+    bool CreateMainFrame();
     void ReleaseMainFrame();
     // Whether every document agreed to close; then the line is released.
     bool QueryClose();
@@ -93,7 +93,7 @@ private:
     // No progress display exists yet: capture files load and save unseen.
     trz::plugins::NoProgress documentProgress_;
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
-    std::unique_ptr<PlainMainWindow> frame_;
+    std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CaptureConnection> connection_;
 };
 

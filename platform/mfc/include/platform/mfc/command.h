@@ -19,6 +19,8 @@ inline constexpr unsigned ID_FILE_CLOSE = 57602;
 inline constexpr unsigned ID_FILE_SAVE = 57603;
 inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
 inline constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
+inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
+inline constexpr unsigned ID_WINDOW_TILE_HORZ = 57651;
 inline constexpr unsigned ID_APP_EXIT = 57665;
 inline constexpr unsigned ID_APP_ABOUT = 57664;
 

@@ -16,6 +16,8 @@ public:
     // titleChanged: told when the document's title or state changes.
     explicit HexRowsView(std::function<void()> titleChanged);
     void OnUpdate(platform::mfc::CView* sender, int hint) override;
+    // Shows the first row.
+    void GoToStart();
     // The text of one row.
     static std::string RowText(const CTrzDoc& document, std::int32_t row);
 

@@ -1,0 +1,16 @@
+#include "analyzer/ui/frame/capture_view_factory.h"
+
+#include "analyzer/document/trz_doc.h"
+
+namespace analyzer {
+
+std::unique_ptr<CaptureView> MakeCaptureView(CTrzDoc& document, QWidget* parent)
+{
+    auto view = std::make_unique<HexRowsView>(std::function<void()>());
+    view->setParent(parent);
+    document.AddView(view.get());
+    view->OnUpdate(nullptr, CTrzDoc::HINT_ALL);
+    return view;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,586 @@
+#include "analyzer/ui/frame/main_frame.h"
+
+#include "analyzer/capture/capture_engine.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/options/option_ids.h"
+#include "analyzer/options/options.h"
+#include "analyzer/ui/controls/button_ex.h"
+#include "analyzer/ui/docking/bar_sides.h"
+#include "analyzer/ui/docking/dialog_bar.h"
+#include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/frame/serial_status_panel.h"
+#include "analyzer/ui/workspace/tree_bar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+
+// The toolbar's pictures are a resource of this static library; nothing
+// would pull their registration into the program unless asked by name.
+static void InitToolbarResource()
+{
+    Q_INIT_RESOURCE(toolbar);
+}
+
+namespace analyzer {
+
+using namespace docking;
+namespace mfc = platform::mfc;
+
+namespace {
+
+constexpr int kStrTitle = 128;
+constexpr int kStrTools = 142;
+constexpr int kStrSerialStatus = 249;
+constexpr int kStrInfo = 338;
+constexpr int kPaneStrings[] = {108, 103, 102, 101};
+
+constexpr unsigned kToolbarId = 59392;
+constexpr unsigned kSerialBarId = 140;
+constexpr unsigned kInfoBarId = 179;
+constexpr unsigned kTreeBarId = 32803;
+
+constexpr unsigned ID_EDIT_COPY = 57634;
+constexpr unsigned ID_EDIT_CUT = 57635;
+constexpr unsigned ID_EDIT_PASTE = 57637;
+constexpr unsigned ID_FILE_PRINT = 57607;
+constexpr unsigned ID_EDIT_CLEAR_ALL = 57632;
+constexpr unsigned ID_SEND = 32786;
+constexpr unsigned ID_SEND_REPEATEDLY = 32822;
+constexpr unsigned ID_RUN_FILTER = 32850;
+constexpr unsigned ID_TERMINAL_MODE = 32852;
+
+constexpr int kImageConnected = 14;
+// The events are numbered in the order they are made: the six of the port
+// and CPU-load threads, then the CPU-load stop event.
+constexpr char kCpuLoadStopEvent = '7';
+
+struct ToolbarButton {
+    unsigned command;  // 0: a separator
+    int image;
+    const char* tip;
+};
+
+constexpr ToolbarButton kStandardButtons[CMainFrame::kToolbarButtons] = {
+    {mfc::ID_FILE_NEW, 0, "New"},
+    {mfc::ID_FILE_OPEN, 1, "Open"},
+    {mfc::ID_FILE_SAVE, 2, "Save"},
+    {0, 0, nullptr},
+    {ID_EDIT_CUT, 3, "Cut"},
+    {ID_EDIT_COPY, 4, "Copy"},
+    {ID_EDIT_PASTE, 5, "Paste"},
+    {0, 0, nullptr},
+    {ID_FILE_PRINT, 6, "Print"},
+    {0, 0, nullptr},
+    {ID_CONNECT, 8, "Connect"},
+    {ID_SEND, 9, "Send"},
+    {ID_SEND_REPEATEDLY, 10, "Send Repeatedly"},
+    {ID_RUN_FILTER, 11, "Run through filter"},
+    {ID_TERMINAL_MODE, 12, "Terminal mode"},
+    {0, 0, nullptr},
+    {ID_EDIT_CLEAR_ALL, 15, "Clear document"},
+};
+
+// The pictures are drawn for 16 by 15 pixels and kept at twice that, so
+// that they stay sharp on a screen that scales.
+constexpr QSize kImageSize(16, 15);
+
+}  // namespace
+
+int RepairConnectionType(int type, bool trzmonOpen, bool trqmonOpen)
+{
+    if (type == 2 && !trzmonOpen)
+        return 0;
+    if ((type == 3 || type == 4) && !trqmonOpen)
+        return 0;
+    return type;
+}
+
+CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions* options, MainFrameSetup setup)
+    : app_(app),
+      documents_(documents),
+      options_(options),
+      setup_(std::move(setup)),
+      ownTimers_(setup_.timers ? nullptr
+                               : std::make_unique<mfc::QtTimers>([this](unsigned id) { OnTimer(id); })),
+      timers_(setup_.timers ? *setup_.timers : *ownTimers_)
+{
+    InitToolbarResource();
+    if (cpuLoadStop_.fd() < 0)
+        constructionErrors_.push_back(LoadResString(ids::kProgramError) + kCpuLoadStopEvent);
+    setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
+    resize(1000, 700);
+    BuildMenus();
+    OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
+    OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
+    OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
+    connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
+        UpdateFrameTitle();
+        UpdateCommands();
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    timers_.KillTimer(TIMER_POLL);
+    MdiClient()->disconnect(this);
+    for (auto& [document, child] : children_)
+        if (child) {
+            child->Detach();
+            delete child.data();
+        }
+    children_.clear();
+}
+
+void CMainFrame::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu("&File");
+    AddMenuCommand(file, "&New", mfc::ID_FILE_NEW, QKeySequence::New);
+    AddMenuCommand(file, "&Open...", mfc::ID_FILE_OPEN, QKeySequence::Open);
+    AddMenuCommand(file, "&Close", mfc::ID_FILE_CLOSE);
+    AddMenuCommand(file, "&Save", mfc::ID_FILE_SAVE, QKeySequence::Save);
+    AddMenuCommand(file, "Save &As...", mfc::ID_FILE_SAVE_AS);
+    file->addSeparator();
+    AddMenuCommand(file, "E&xit", mfc::ID_APP_EXIT);
+    QMenu* connection = menuBar()->addMenu("&Communication");
+    AddMenuCommand(connection, QString::fromStdString(LoadResString(ids::kConnect)), ID_CONNECT, Qt::Key_F4)
+        ->setCheckable(true);
+    QMenu* window = menuBar()->addMenu("&Window");
+    AddMenuCommand(window, "&Cascade", mfc::ID_WINDOW_CASCADE);
+    AddMenuCommand(window, "&Tile", mfc::ID_WINDOW_TILE_HORZ);
+}
+
+QAction* CMainFrame::AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key)
+{
+    // The string table's texts carry their accelerator after a tab; the
+    // shortcut shows it here.
+    QAction* action = menu->addAction(text.section('\t', 0, 0));
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
+    actions_.emplace(id, action);
+    return action;
+}
+
+bool CMainFrame::Create()
+{
+    const bool firstRun = app_.GetProfileInt("Settings", "First run", 1) != 0;
+
+    if (options_) {
+        const int type = options_->GetValue(OPTION_TYPE);
+        const int repaired = RepairConnectionType(type, setup_.trzmonOpen, setup_.trqmonOpen);
+        if (repaired != type)
+            options_->SetValue(OPTION_TYPE, repaired);
+    }
+
+    WindowPlacement placement;
+    if (LoadWindowPlacement(placement)) {
+        setGeometry(placement.left, placement.top, placement.right - placement.left,
+                    placement.bottom - placement.top);
+        const bool maximised = placement.showCmd == SW_SHOWMAXIMIZED ||
+                               (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
+        if (maximised)
+            setWindowState(Qt::WindowMaximized);
+    }
+
+    // Nothing later may take a toolbar for granted that is not there.
+    if (!CreateToolBar())
+        return false;
+    CreateStatusBar();
+
+    toolbar_->setWindowTitle("Standard");
+    toolbar_->setAllowedAreas(ToolBarAreas(CBRS_ALIGN_ANY));
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(toolbar_);
+
+    CreateSerialStatusBar();
+    SubclassStatusLamps();
+    EnableSerialStatusBar();
+    showSerialStatusBar_ = app_.GetProfileInt("Settings", "Show Comm status bar", 1) != 0;
+
+    CreateInfoBar(firstRun);
+    CreateWorkspaceBar();
+    for (const std::string& error : constructionErrors_)
+        ReportError(error, true);
+    constructionErrors_.clear();
+
+    checksumType_ = app_.GetProfileInt("Settings", "Selected checksum type", 0);
+    // A bar that is neither docked nor floating would sit on top of the
+    // documents: without a saved state the information bar floats where a
+    // first run puts it.
+    if (!LoadBarState(app_, "General") && !firstRun)
+        FloatInfoBar();
+    AttachMenuImages();
+    timers_.SetTimer(TIMER_POLL, kPollPeriod);
+    return true;
+}
+
+bool CMainFrame::CreateToolBar()
+{
+    const QPixmap strip(setup_.toolbarImages);
+    if (strip.isNull() || strip.width() % kToolbarImages != 0)
+        return false;
+    const int width = strip.width() / kToolbarImages;
+    const qreal scale = static_cast<qreal>(width) / kImageSize.width();
+    for (int i = 0; i < kToolbarImages; ++i) {
+        QPixmap image = strip.copy(i * width, 0, width, strip.height());
+        image.setDevicePixelRatio(scale);
+        images_[static_cast<std::size_t>(i)] = QIcon(image);
+    }
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("Bar%1").arg(kToolbarId));
+    toolbar_->setIconSize(kImageSize);
+    toolbar_->setMovable(true);
+    for (const ToolbarButton& button : kStandardButtons) {
+        if (button.command == 0) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        QAction* action = toolbar_->addAction(images_[static_cast<std::size_t>(button.image)], button.tip);
+        action->setStatusTip(button.tip);
+        const unsigned id = button.command;
+        connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
+        actions_.emplace(id, action);
+    }
+    return true;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+        auto* pane = new QLabel;
+        // Each pane is as wide as its string, which its contents replace.
+        const QString sizing = QString::fromStdString(LoadResString(kPaneStrings[i]));
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + 8);
+        pane->setAlignment(Qt::AlignCenter);
+        bar->addPermanentWidget(pane);
+        panes_[i] = pane;
+    }
+}
+
+void CMainFrame::CreateSerialStatusBar()
+{
+    serialPanel_ = new SerialStatusPanel([this] { return IsConnected(); });
+    serialBar_ = new CDialogBar;
+    serialBar_->Create(this, serialPanel_, kSerialBarId);
+    serialBar_->setWindowTitle(QString::fromStdString(LoadResString(kStrSerialStatus)));
+    // Wide enough for its title, which names it wherever it docks.
+    serialPanel_->setMinimumWidth(serialBar_->fontMetrics().horizontalAdvance(serialBar_->windowTitle()) + 48);
+    serialBar_->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    DockControlBar(serialBar_, CBRS_ALIGN_LEFT);
+}
+
+void CMainFrame::SubclassStatusLamps()
+{
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        lamps_[i] = serialPanel_->Lamp(SerialStatusPanel::kLampIds[i]);
+}
+
+void CMainFrame::CreateInfoBar(bool firstRun)
+{
+    auto* panel = new QWidget;
+    panel->setMinimumSize(180, 60);
+    infoBar_ = new CDialogBar;
+    infoBar_->Create(this, panel, kInfoBarId);
+    infoBar_->setWindowTitle(QString::fromStdString(LoadResString(kStrInfo)));
+    infoBar_->EnableDocking(CBRS_ALIGN_ANY);
+    if (firstRun)
+        FloatInfoBar();
+}
+
+void CMainFrame::FloatInfoBar()
+{
+    const QRect client = rect();
+    FloatControlBar(infoBar_, mapToGlobal(QPoint(client.right() - 190, client.top())), CBRS_ALIGN_TOP);
+}
+
+void CMainFrame::CreateWorkspaceBar()
+{
+    treeBar_ = new CTreeBar;
+    treeBar_->Create(nullptr, QString::fromStdString(LoadResString(kStrTools)), CBRS_ALIGN_LEFT,
+                     QRect(0, 0, 100, 200), this, kTreeBarId);
+    treeBar_->dockedHeight = app_.GetProfileInt("TreeBar", "Docked height", 150);
+    treeBar_->floatingWidth = app_.GetProfileInt("TreeBar", "Floating width", 400);
+    treeBar_->floatingHeight = app_.GetProfileInt("TreeBar", "Floating height", 150);
+    treeBar_->EnableDocking(CBRS_ALIGN_BOTTOM);
+    DockControlBar(treeBar_, CBRS_ALIGN_BOTTOM);
+}
+
+void CMainFrame::AttachMenuImages()
+{
+    for (const ToolbarButton& button : kStandardButtons) {
+        if (button.command == 0)
+            continue;
+        const auto [first, last] = actions_.equal_range(button.command);
+        for (auto it = first; it != last; ++it)
+            if (it->second->icon().isNull())
+                it->second->setIcon(images_[static_cast<std::size_t>(button.image)]);
+    }
+}
+
+void CMainFrame::UpdateCommands()
+{
+    for (auto& [id, action] : actions_) {
+        const mfc::CCmdUI ui = app_.UpdateCommand(id);
+        if (ui.enabled() && action->isEnabled() != *ui.enabled())
+            action->setEnabled(*ui.enabled());
+        if (ui.checked() && action->isCheckable() && action->isChecked() != *ui.checked())
+            action->setChecked(*ui.checked());
+        if (ui.text() && action->parent() != toolbar_) {
+            const QString text = QString::fromStdString(*ui.text()).section('\t', 0, 0);
+            if (action->text() != text)
+                action->setText(text);
+        }
+    }
+    if (!toolbar_)
+        return;
+    const auto& connectIcon = images_[IsConnected() ? kImageConnected : 8];
+    const auto [first, last] = actions_.equal_range(ID_CONNECT);
+    for (auto it = first; it != last; ++it)
+        if (it->second->parent() == toolbar_)
+            it->second->setIcon(connectIcon);
+}
+
+void CMainFrame::OnIdle()
+{
+    UpdateCommands();
+    for (auto& [document, child] : children_)
+        if (child)
+            child->OnIdleUpdateCmdUI();
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    QString title = QString::fromStdString(LoadResString(kStrTitle));
+    if (const CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument())
+        title += " - " + QString::fromStdString(child->GetActiveDocument()->GetTitle());
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+std::vector<mfc::CCmdTarget*> CMainFrame::CommandTargets()
+{
+    std::vector<mfc::CCmdTarget*> targets;
+    if (CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument()) {
+        targets.push_back(child->GetActiveView());
+        targets.push_back(child->GetActiveDocument());
+    }
+    targets.push_back(this);
+    return targets;
+}
+
+bool CMainFrame::CreateDocumentView(mfc::CDocument& document)
+{
+    auto* capture = dynamic_cast<CTrzDoc*>(&document);
+    if (!capture)
+        return false;
+    const bool firstChild = MdiClient()->subWindowList().isEmpty();
+    auto* child = new CChildFrame(
+        app_, *capture, [this] { Disconnect(); },
+        [this](CTrzDoc& closing) {
+            if (closing.SaveModified())
+                documents_.CloseDocument(&closing);
+        });
+    child->setWindowIcon(images_[0]);
+    MdiClient()->addSubWindow(child);
+    children_[&document] = child;
+    child->ActivateFrame(firstChild);
+    MdiClient()->setActiveSubWindow(child);
+    return true;
+}
+
+void CMainFrame::RemoveDocumentView(mfc::CDocument& document)
+{
+    const auto it = children_.find(&document);
+    if (it == children_.end())
+        return;
+    if (CChildFrame* child = it->second) {
+        child->Detach();
+        MdiClient()->removeSubWindow(child);
+        child->deleteLater();
+    }
+    children_.erase(it);
+}
+
+void CMainFrame::ActivateDocument(mfc::CDocument& document)
+{
+    if (CChildFrame* child = ChildFrameOf(document))
+        MdiClient()->setActiveSubWindow(child);
+}
+
+CChildFrame* CMainFrame::ChildFrameOf(const mfc::CDocument& document) const
+{
+    const auto it = children_.find(&document);
+    return it == children_.end() ? nullptr : it->second.data();
+}
+
+CChildFrame* CMainFrame::ActiveChildFrame() const
+{
+    return dynamic_cast<CChildFrame*>(MdiClient()->currentSubWindow());
+}
+
+std::vector<std::string> CMainFrame::StatusLines() const
+{
+    return treeBar_ ? treeBar_->StatusLines() : std::vector<std::string>();
+}
+
+CTrzDoc* CMainFrame::LoadCaptureDocument(const std::string& path)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CTrzDoc* document = GetActiveCaptureDoc();
+    if (document && path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0)
+        document->LoadCaptureFile(path);
+    QApplication::restoreOverrideCursor();
+    if (!document)
+        return nullptr;
+    // Shown at once rather than at the next tick.
+    document->UpdateAllViews(nullptr, CTrzDoc::HINT_ALL);
+    if (CChildFrame* child = ChildFrameOf(*document))
+        child->GetActiveView()->GoToStart();
+    return document;
+}
+
+void CMainFrame::UpdateAllDocuments(int hint)
+{
+    for (mfc::CDocument* document : documents_.GetDocuments())
+        document->UpdateAllViews(nullptr, hint);
+}
+
+void CMainFrame::RebuildAllRows()
+{
+    for (mfc::CDocument* document : documents_.GetDocuments())
+        if (auto* capture = dynamic_cast<CTrzDoc*>(document))
+            capture->GetData().RebuildRows();
+}
+
+bool CMainFrame::IsConnected() const
+{
+    return engine_ && engine_->IsConnected();
+}
+
+void CMainFrame::EnableSerialStatusBar()
+{
+    if (!serialBar_)
+        return;
+    const bool serial = !options_ || options_->GetValue(OPTION_TYPE) == 0;
+    const bool enabled = serial && IsConnected();
+    serialPanel_->EnableLabels(enabled);
+    for (CButtonEx* lamp : lamps_)
+        lamp->SetEnabled(enabled);
+}
+
+void CMainFrame::Disconnect()
+{
+    if (engine_)
+        engine_->Disconnect();
+}
+
+bool CMainFrame::LoadWindowPlacement(WindowPlacement& placement) const
+{
+    const auto parsed = ParseWindowPlacement(app_.GetProfileString("Settings", "WindowPos", ""));
+    if (!parsed)
+        return false;
+    placement = *parsed;
+    return true;
+}
+
+void CMainFrame::SaveWindowPlacement(const WindowPlacement& placement)
+{
+    app_.WriteProfileString("Settings", "WindowPos", FormatWindowPlacement(placement));
+}
+
+void CMainFrame::OnTimer(unsigned id)
+{
+    if (engine_)
+        engine_->OnTimer(id);
+}
+
+void CMainFrame::ReportError(const std::string& text, bool)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, text] { ReportError(text, false); }, Qt::QueuedConnection);
+        return;
+    }
+    if (treeBar_)
+        treeBar_->AddStatusMessage(text);
+}
+
+CTrzDoc* CMainFrame::GetActiveCaptureDoc()
+{
+    const CChildFrame* child = ActiveChildFrame();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+CTrzDoc* CMainFrame::NewCaptureDoc()
+{
+    return static_cast<CTrzDoc*>(documents_.OpenNewDocument());
+}
+
+void CMainFrame::UpdateCaptureViews(CTrzDoc& document, int hint)
+{
+    document.UpdateAllViews(nullptr, hint);
+}
+
+void CMainFrame::RefreshConnectionViews()
+{
+    EnableSerialStatusBar();
+    for (auto& [document, child] : children_)
+        if (child)
+            child->OnUpdateFrameTitle();
+    UpdateCommands();
+}
+
+void CMainFrame::ShowModemStatus(const platform::serial::ModemLines& lines)
+{
+    if (!lamps_[0])
+        return;
+    lamps_[0]->SetOn(lines.cts);
+    lamps_[1]->SetOn(lines.dsr);
+    lamps_[2]->SetOn(lines.ri);
+    lamps_[3]->SetOn(lines.dcd);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (treeBar_) {
+        app_.WriteProfileInt("TreeBar", "Docked height", treeBar_->dockedHeight);
+        app_.WriteProfileInt("TreeBar", "Floating width", treeBar_->floatingWidth);
+        app_.WriteProfileInt("TreeBar", "Floating height", treeBar_->floatingHeight);
+        app_.WriteProfileInt("Settings", "Selected checksum type", checksumType_);
+        app_.WriteProfileInt("Settings", "Show Comm status bar", showSerialStatusBar_ ? 1 : 0);
+        SaveBarState(app_, "General");
+    }
+
+    WindowPlacement placement;
+    const bool maximised = isMaximized();
+    placement.flags = maximised ? WPF_RESTORETOMAXIMIZED : 0;
+    placement.showCmd = isMinimized() ? SW_SHOWMINIMIZED : maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    QRect normal = normalGeometry();
+    if (normal.isEmpty())
+        normal = geometry();
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    SaveWindowPlacement(placement);
+
+    if (const QMdiSubWindow* child = MdiClient()->currentSubWindow())
+        app_.WriteProfileInt("Settings", "Document maximized", child->isMaximized() ? 1 : 0);
+
+    if (closeQuery_ && !closeQuery_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace analyzer

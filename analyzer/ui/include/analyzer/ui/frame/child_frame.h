@@ -1,0 +1,70 @@
+#pragma once
+// CChildFrame: the window of one capture document inside the main frame.
+// Its title tells whether the document is modified (" *") and whether it is
+// the document of a running connection (" (Connected)"); closing it ends
+// that connection before the document is asked about saving.
+#include "analyzer/ui/frame/capture_view_factory.h"
+#include "platform/mfc/document.h"
+
+#include <QMdiSubWindow>
+
+#include <functional>
+#include <memory>
+
+namespace platform::mfc {
+class CWinApp;
+}
+
+namespace analyzer {
+
+class CTrzDoc;
+
+class CChildFrame : public QMdiSubWindow {
+public:
+    // disconnect ends the running connection; closeDocument asks about
+    // saving and closes the document (and with it this window).
+    CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, std::function<void()> disconnect,
+                std::function<void(CTrzDoc&)> closeDocument);
+    ~CChildFrame() override;
+
+    // None once the document has gone.
+    CTrzDoc* GetActiveDocument() const { return document_; }
+    CaptureView* GetActiveView() const { return view_.get(); }
+
+    // Shows the frame; the first child window of the main frame opens
+    // maximised when the user last left one so.
+    void ActivateFrame(bool firstChild);
+    bool OpensMaximised() const { return openMaximised_; }
+
+    // The document title, then " *" while modified, then " (Connected)".
+    void OnUpdateFrameTitle();
+    // The idle-time check: a change of the modified flag renews the title.
+    void OnIdleUpdateCmdUI();
+
+    // The document is closing: the views leave it before it goes.
+    void Detach();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Told when the document's title or connected state changes.
+    class TitleWatcher : public platform::mfc::CView {
+    public:
+        explicit TitleWatcher(CChildFrame& frame) : frame_(frame) {}
+        void OnUpdate(platform::mfc::CView*, int hint) override;
+
+    private:
+        CChildFrame& frame_;
+    };
+
+    CTrzDoc* document_;
+    std::function<void()> disconnect_;
+    std::function<void(CTrzDoc&)> closeDocument_;
+    std::unique_ptr<CaptureView> view_;
+    TitleWatcher titleWatcher_{*this};
+    int lastModified_ = -1;
+    const bool openMaximised_;
+};
+
+}  // namespace analyzer

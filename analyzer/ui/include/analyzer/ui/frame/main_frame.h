@@ -1,0 +1,183 @@
+#pragma once
+// CMainFrame: the analyzer's main window. A multiple-document frame whose
+// children are the capture documents' child frames; it owns every bar (the
+// toolbar "Standard", the serial status bar, the information bar, the
+// workspace bar and the status bar), keeps its placement and the bars' in
+// the settings, and runs timer 2, the 370 ms tick that brings new data to
+// the views and polls the line. It shows what the capture engine reports;
+// the program creates the engine and attaches it.
+#include "analyzer/capture/capture_frame.h"
+#include "analyzer/ui/docking/toolbar_frame_wnd.h"
+#include "analyzer/ui/frame/window_placement.h"
+#include "platform/mfc/command.h"
+#include "platform/mfc/doc_template.h"
+#include "platform/mfc/qt/qt_messages.h"
+#include "platform/mfc/qt/win_app.h"
+#include "platform/serial/wake_event.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace analyzer {
+
+namespace docking {
+class CDialogBar;
+}
+class CaptureEngine;
+class CButtonEx;
+class CChildFrame;
+class COptions;
+class CTreeBar;
+class SerialStatusPanel;
+
+// "Type" after the monitor drivers were looked for: a monitor type whose
+// driver is not open becomes serial send/receive (0).
+int RepairConnectionType(int type, bool trzmonOpen, bool trqmonOpen);
+
+struct MainFrameSetup {
+    // Which monitor drivers the program could open at the start.
+    bool trzmonOpen = false;
+    bool trqmonOpen = false;
+    // The toolbar's pictures: one strip of sixteen images side by side.
+    QString toolbarImages = QStringLiteral(":/trz/toolbar_standard.png");
+    // The frame's timers; none for its own window timers.
+    platform::mfc::TimerHost* timers = nullptr;
+};
+
+class CMainFrame : public docking::CToolbarMDIFrameWnd, public platform::mfc::CCmdTarget, public CaptureFrame {
+public:
+    static constexpr int kToolbarButtons = 17;
+    static constexpr int kToolbarImages = 16;
+
+    // app: settings, command routing and idle update; documents: the
+    // documents the children show; options: "Type", repaired at creation
+    // (may be none). All must outlive the frame.
+    CMainFrame(platform::mfc::CWinApp& app, platform::mfc::CDocTemplate& documents, COptions* options,
+               MainFrameSetup setup = {});
+    ~CMainFrame() override;
+
+    // Makes the bars and starts timer 2; false when the frame cannot be
+    // used (no toolbar, no toolbar pictures), and then nothing is made.
+    // What failed while the frame was constructed goes to the Status/Error
+    // list as soon as the list exists.
+    bool Create();
+    // The engine the frame's timer drives and whose connection it shows.
+    void AttachEngine(CaptureEngine* engine) { engine_ = engine; }
+
+    // The child frame of a new document; false when none could be made.
+    bool CreateDocumentView(platform::mfc::CDocument& document);
+    // Takes the child frame of a closing document away.
+    void RemoveDocumentView(platform::mfc::CDocument& document);
+    void ActivateDocument(platform::mfc::CDocument& document);
+    CChildFrame* ChildFrameOf(const platform::mfc::CDocument& document) const;
+    CChildFrame* ActiveChildFrame() const;
+
+    // The active view and its document, then the frame.
+    std::vector<platform::mfc::CCmdTarget*> CommandTargets();
+    // Menu items' and buttons' enabled, checked and text states.
+    void UpdateCommands();
+    // The program is idle: commands and the children's titles.
+    void OnIdle();
+    // Asked when the frame is about to close; false keeps it open.
+    void SetCloseQuery(std::function<bool()> query) { closeQuery_ = std::move(query); }
+
+    // The lines of the Status/Error list, oldest first.
+    std::vector<std::string> StatusLines() const;
+
+    // The active document is loaded from path (a ".hex" file) and shown
+    // from its first byte; returns that document, none when there is none.
+    CTrzDoc* LoadCaptureDocument(const std::string& path);
+    // Every view of every document gets the hint.
+    void UpdateAllDocuments(int hint);
+    // Every document's rows are broken again.
+    void RebuildAllRows();
+    // Enables the serial status bar while a serial send/receive connection
+    // is up; greys it otherwise.
+    void EnableSerialStatusBar();
+    // Ends the connection.
+    void Disconnect();
+    // "Settings"/"WindowPos"; false when absent or not ten numbers.
+    bool LoadWindowPlacement(WindowPlacement& placement) const;
+    void SaveWindowPlacement(const WindowPlacement& placement);
+
+    void OnTimer(unsigned id);
+
+    // The bars, for the windows that show things in them.
+    QToolBar* ToolBar() const { return toolbar_; }
+    docking::CDialogBar* SerialStatusBar() const { return serialBar_; }
+    docking::CDialogBar* InfoBar() const { return infoBar_; }
+    CTreeBar* WorkspaceBar() const { return treeBar_; }
+    CButtonEx* StatusLamp(std::size_t index) const { return lamps_.at(index); }
+    // The status bar's panes after the message pane: 108, 103, 102, 101.
+    QLabel* StatusPane(std::size_t index) const { return panes_.at(index); }
+    int SelectedChecksumType() const { return checksumType_; }
+    bool ShowsSerialStatusBar() const { return showSerialStatusBar_; }
+
+    // CaptureFrame
+    void ReportError(const std::string& text, bool highlight) override;
+    CTrzDoc* GetActiveCaptureDoc() override;
+    CTrzDoc* NewCaptureDoc() override;
+    void UpdateCaptureViews(CTrzDoc& document, int hint) override;
+    std::vector<std::uint8_t> SelectedSendData() override { return {}; }
+    void RefreshConnectionViews() override;
+    void RefreshControlPane() override {}
+    void ShowModemStatus(const platform::serial::ModemLines& lines) override;
+    void ShowQueueCounts(const platform::serial::QueueCounts&) override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key = {});
+    bool CreateToolBar();
+    void CreateStatusBar();
+    void CreateSerialStatusBar();
+    void SubclassStatusLamps();
+    void CreateInfoBar(bool firstRun);
+    void FloatInfoBar();
+    void CreateWorkspaceBar();
+    void AttachMenuImages();
+    void UpdateFrameTitle();
+    bool IsConnected() const;
+
+    platform::mfc::CWinApp& app_;
+    platform::mfc::CDocTemplate& documents_;
+    COptions* options_;
+    MainFrameSetup setup_;
+    std::unique_ptr<platform::mfc::QtTimers> ownTimers_;
+    platform::mfc::TimerHost& timers_;
+    CaptureEngine* engine_ = nullptr;
+    // Tells the CPU-load thread to end.
+    platform::serial::WakeEvent cpuLoadStop_;
+    // Failures from before the Status/Error list existed.
+    std::vector<std::string> constructionErrors_;
+
+    int checksumType_ = 0;
+    bool showSerialStatusBar_ = true;
+    std::array<CButtonEx*, 10> lamps_{};
+    std::array<QLabel*, 4> panes_{};
+    QToolBar* toolbar_ = nullptr;
+    std::array<QIcon, kToolbarImages> images_;
+    docking::CDialogBar* serialBar_ = nullptr;
+    SerialStatusPanel* serialPanel_ = nullptr;
+    docking::CDialogBar* infoBar_ = nullptr;
+    CTreeBar* treeBar_ = nullptr;
+    // Menu items and toolbar buttons by command.
+    std::multimap<unsigned, QAction*> actions_;
+    std::map<const platform::mfc::CDocument*, QPointer<CChildFrame>> children_;
+    std::function<bool()> closeQuery_;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,387 @@
+// The main frame and its child frames, offscreen: the bars it makes and
+// where, what it keeps in the settings between runs, the children's titles
+// and their closing.
+#include "analyzer/capture/capture_engine.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/ui/controls/button_ex.h"
+#include "analyzer/ui/docking/bar_sides.h"
+#include "analyzer/ui/docking/dialog_bar.h"
+#include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/workspace/tree_bar.h"
+#include "platform/mfc/scripted_dialogs.h"
+#include "platform/mfc/timers.h"
+#include "testing/scoped_env.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace analyzer {
+namespace {
+
+using platform::mfc::CWinApp;
+
+class PlainRows : public StoreOptions {
+public:
+    RowRules GetRowRules() const override { return {16, BREAK_NO, 13}; }
+    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
+};
+
+class Frame : public ::testing::Test {
+protected:
+    Frame() { app_.SetRegistryKey("TRZ"); }
+
+    std::unique_ptr<CMainFrame> MakeFrame(MainFrameSetup setup = {})
+    {
+        setup.timers = &timers_;
+        auto frame = std::make_unique<CMainFrame>(app_, documents_, nullptr, std::move(setup));
+        CMainFrame* f = frame.get();
+        documents_.SetFrameFactory([f](platform::mfc::CDocument& d) { return f->CreateDocumentView(d); });
+        documents_.SetCloseListener([f](platform::mfc::CDocument& d) { f->RemoveDocumentView(d); });
+        return frame;
+    }
+
+    // Closes the frame as the user does, then lets the program end as a
+    // later start would find it.
+    void CloseAndEndRun(CMainFrame& frame)
+    {
+        ASSERT_TRUE(frame.close());
+        app_.WriteProfileInt("Settings", "First run", 0);
+        documents_.SetFrameFactory({});
+        documents_.SetCloseListener({});
+        for (platform::mfc::CDocument* d : documents_.GetDocuments())
+            frame.RemoveDocumentView(*d);
+    }
+
+    CTrzDoc* NewDocument() { return static_cast<CTrzDoc*>(documents_.OpenNewDocument()); }
+
+    std::string Setting(const char* section, const char* entry)
+    {
+        return app_.GetProfileString(section, entry, "<absent>");
+    }
+
+    testing_support::TempDir config_;
+    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
+    platform::mfc::ScriptedDialogs dialogs_;
+    CWinApp app_{"TRZ"};
+    PlainRows rows_;
+    DocumentFlags flags_;
+    trz::plugins::NoProgress progress_;
+    platform::mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
+                                           [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
+    platform::mfc::ManualTimers timers_;
+};
+
+TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    // The frame's top right corner when it was made.
+    const QPoint corner = frame->mapToGlobal(QPoint(frame->rect().right() - 190, frame->rect().top()));
+    frame->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(timers_.period(TIMER_POLL), std::chrono::milliseconds(370));
+
+    QToolBar* toolbar = frame->ToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->windowTitle(), "Standard");
+    EXPECT_EQ(frame->toolBarArea(toolbar), Qt::TopToolBarArea);
+    const QList<QAction*> buttons = toolbar->actions();
+    ASSERT_EQ(buttons.size(), CMainFrame::kToolbarButtons);
+    const std::vector<int> separators = {3, 7, 9, 15};
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool separator = std::find(separators.begin(), separators.end(), i) != separators.end();
+        EXPECT_EQ(buttons[i]->isSeparator(), separator) << "button " << i;
+        if (!separator) {
+            EXPECT_FALSE(buttons[i]->icon().isNull()) << "button " << i;
+        }
+    }
+    EXPECT_EQ(buttons[10]->text(), "Connect");
+    const QList<QAction*> fileMenu = frame->menuBar()->actions().at(0)->menu()->actions();
+    ASSERT_FALSE(fileMenu.isEmpty());
+    EXPECT_EQ(fileMenu[0]->text(), "&New");
+    EXPECT_EQ(fileMenu[0]->icon().cacheKey(), buttons[0]->icon().cacheKey()) << "menus show the toolbar's pictures";
+
+    EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
+    EXPECT_EQ(frame->SerialStatusBar()->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    for (std::size_t i = 0; i < 10; ++i) {
+        ASSERT_NE(frame->StatusLamp(i), nullptr);
+        EXPECT_EQ(frame->StatusLamp(i)->CurrentLook(), CButtonEx::Look::Disabled) << "no connection: lamp " << i;
+    }
+
+    EXPECT_TRUE(frame->InfoBar()->isFloating());
+    EXPECT_EQ(frame->InfoBar()->windowTitle(), "Info");
+    EXPECT_EQ(frame->InfoBar()->pos(), corner);
+
+    CTreeBar* tree = frame->WorkspaceBar();
+    EXPECT_EQ(tree->windowTitle(), "Tools");
+    EXPECT_EQ(frame->dockWidgetArea(tree), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(tree->allowedAreas(), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(tree->IsProbablyFloating());
+    EXPECT_EQ(tree->widget()->height(), 150);
+    EXPECT_EQ(tree->floatingWidth, 400);
+    EXPECT_EQ(tree->floatingHeight, 150);
+
+    EXPECT_EQ(frame->SelectedChecksumType(), 0);
+    EXPECT_TRUE(frame->ShowsSerialStatusBar());
+    ASSERT_NE(frame->StatusPane(3), nullptr);
+    EXPECT_GT(frame->StatusPane(3)->minimumWidth(), frame->StatusPane(2)->minimumWidth())
+        << "\"TCP/IP 255.255.255.255:999999\" is wider than \"Disconnected\"";
+}
+
+TEST_F(Frame, ALaterRunTakesBarsAndPlacementFromTheSettings)
+{
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        frame->setGeometry(40, 50, 900, 640);
+        frame->show();
+        frame->DockControlBar(frame->InfoBar(), docking::CBRS_ALIGN_RIGHT);
+        frame->WorkspaceBar()->floatingWidth = 520;
+        QApplication::processEvents();
+        CloseAndEndRun(*frame);
+    }
+    EXPECT_EQ(Setting("Settings", "WindowPos"), "0,1,-1,-1,-1,-1,40,50,940,690");
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Docked height", 0), 150) << "the same size, run after run";
+    EXPECT_EQ(Setting("TreeBar", "Floating width"), "<absent>") << "a number, not a text";
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Floating width", 0), 520);
+
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->InfoBar()->isFloating());
+    EXPECT_EQ(frame->dockWidgetArea(frame->InfoBar()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->WorkspaceBar()), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->geometry(), QRect(40, 50, 900, 640));
+    EXPECT_EQ(frame->WorkspaceBar()->floatingWidth, 520);
+}
+
+TEST_F(Frame, TheWorkspaceBarFloatsInItsFloatingSizeAndKeepsTheUsersSize)
+{
+    app_.WriteProfileInt("TreeBar", "Floating width", 420);
+    app_.WriteProfileInt("TreeBar", "Floating height", 230);
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    QApplication::processEvents();
+    CTreeBar* tree = frame->WorkspaceBar();
+    tree->setFloating(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(tree->IsProbablyFloating());
+    EXPECT_EQ(tree->size(), QSize(420, 230));
+    tree->resize(500, 260);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->floatingWidth, 500);
+    EXPECT_EQ(tree->floatingHeight, 260);
+    EXPECT_EQ(tree->dockedHeight, 150) << "floating leaves the docked height alone";
+}
+
+TEST_F(Frame, APlacementThatIsNotTenNumbersLeavesTheDefault)
+{
+    for (const char* text : {"0,1,-1,-1,-1,-1,40,50,940", "0,1,-1,-1,-1,-1,40,50,940,x9", "garbage"}) {
+        app_.WriteProfileString("Settings", "WindowPos", text);
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(frame->size(), QSize(1000, 700)) << text;
+        EXPECT_NE(frame->pos(), QPoint(40, 50)) << text;
+    }
+}
+
+TEST_F(Frame, AFrameClosedMaximisedOpensMaximised)
+{
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        frame->setGeometry(40, 50, 900, 640);
+        frame->showMaximized();
+        QApplication::processEvents();
+        CloseAndEndRun(*frame);
+    }
+    const auto saved = ParseWindowPlacement(Setting("Settings", "WindowPos"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->flags, WPF_RESTORETOMAXIMIZED);
+    EXPECT_EQ(saved->showCmd, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(QRect(saved->left, saved->top, saved->right - saved->left, saved->bottom - saved->top),
+              QRect(40, 50, 900, 640))
+        << "the rectangle it returns to";
+
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(Frame, WithoutToolbarPicturesTheFrameIsNotCreated)
+{
+    MainFrameSetup setup;
+    setup.toolbarImages = QString::fromStdString(config_.file("absent.png"));
+    auto frame = MakeFrame(setup);
+    EXPECT_FALSE(frame->Create());
+    EXPECT_EQ(frame->ToolBar(), nullptr);
+    EXPECT_EQ(frame->WorkspaceBar(), nullptr);
+    EXPECT_EQ(frame->findChild<QStatusBar*>(), nullptr);
+    EXPECT_FALSE(timers_.isRunning(TIMER_POLL));
+}
+
+TEST_F(Frame, AnEventThatCannotBeMadeIsReportedOnceTheListExists)
+{
+    MakeFrame();  // fonts and the rest that a first window loads
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit exhausted = limit;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    auto frame = MakeFrame();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    ASSERT_TRUE(frame->Create());
+    EXPECT_EQ(frame->StatusLines(), std::vector<std::string>{"Program error   -   7"});
+}
+
+TEST_F(Frame, ClosingKeepsTheSettingsOfTheBarsAndOfTheDocumentWindow)
+{
+    app_.WriteProfileInt("Settings", "Selected checksum type", 7);
+    app_.WriteProfileInt("Settings", "Show Comm status bar", 0);
+    app_.WriteProfileInt("TreeBar", "Docked height", 180);
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(frame->SelectedChecksumType(), 7);
+        EXPECT_FALSE(frame->ShowsSerialStatusBar());
+        EXPECT_EQ(frame->WorkspaceBar()->dockedHeight, 180);
+        frame->show();
+        CloseAndEndRun(*frame);
+    }
+    EXPECT_EQ(Setting("Settings", "Document maximized"), "<absent>") << "no document window was open";
+    EXPECT_EQ(app_.GetProfileInt("Settings", "Selected checksum type", -1), 7);
+    EXPECT_EQ(app_.GetProfileInt("Settings", "Show Comm status bar", -1), 0);
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Docked height", -1), 180);
+
+    for (const bool maximised : {true, false}) {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        frame->show();
+        NewDocument();
+        CChildFrame* child = frame->ActiveChildFrame();
+        ASSERT_NE(child, nullptr);
+        if (maximised)
+            child->showMaximized();
+        else
+            child->showNormal();
+        CloseAndEndRun(*frame);
+        EXPECT_EQ(app_.GetProfileInt("Settings", "Document maximized", -1), maximised ? 1 : 0);
+    }
+}
+
+TEST_F(Frame, TheFirstDocumentWindowOpensMaximisedWhenTheLastWasLeftSo)
+{
+    for (const bool maximised : {true, false}) {
+        app_.WriteProfileInt("Settings", "Document maximized", maximised ? 1 : 0);
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        frame->show();
+        CTrzDoc* first = NewDocument();
+        EXPECT_EQ(frame->ChildFrameOf(*first)->isMaximized(), maximised);
+        CTrzDoc* second = NewDocument();
+        EXPECT_EQ(frame->ChildFrameOf(*second)->isMaximized(), maximised)
+            << "a later window follows the active one";
+        CloseAndEndRun(*frame);
+    }
+}
+
+TEST_F(Frame, TheChildTitleTellsModifiedAndConnected)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    CTrzDoc* doc = NewDocument();
+    CChildFrame* child = frame->ChildFrameOf(*doc);
+    ASSERT_NE(child, nullptr);
+    const struct {
+        bool modified, connected;
+        const char* title;
+    } cases[] = {
+        {false, false, "Untitled1"},
+        {true, false, "Untitled1 *"},
+        {false, true, "Untitled1 (Connected)"},
+        {true, true, "Untitled1 * (Connected)"},
+    };
+    for (const auto& c : cases) {
+        doc->SetModifiedFlag(c.modified);
+        doc->SetConnected(c.connected);
+        EXPECT_EQ(child->windowTitle().toStdString(), c.title);
+    }
+    doc->SetConnected(false);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "TRZ - Untitled1");
+}
+
+TEST_F(Frame, TheModifiedMarkFollowsAtIdleTime)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    CTrzDoc* doc = NewDocument();
+    CChildFrame* child = frame->ChildFrameOf(*doc);
+    const std::uint8_t byte = 0x41;
+    doc->AddData(&byte, 0, 0, 0, 1);
+    frame->OnIdle();
+    EXPECT_EQ(child->windowTitle().toStdString(), "Untitled1 *");
+    doc->SetModifiedFlag(false);
+    frame->OnIdle();
+    EXPECT_EQ(child->windowTitle().toStdString(), "Untitled1");
+}
+
+TEST_F(Frame, ClosingADocumentWindowClosesThatDocumentAlone)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    CTrzDoc* first = NewDocument();
+    CTrzDoc* second = NewDocument();
+    const std::uint8_t byte = 0x41;
+    second->AddData(&byte, 0, 0, 0, 1);
+
+    dialogs_.answerNextMessage(platform::mfc::IDCANCEL);
+    frame->ChildFrameOf(*second)->close();
+    EXPECT_EQ(documents_.GetDocuments().size(), 2u) << "the user kept the modified document";
+    ASSERT_NE(frame->ChildFrameOf(*second), nullptr);
+
+    dialogs_.answerNextMessage(platform::mfc::IDNO);
+    frame->ChildFrameOf(*second)->close();
+    EXPECT_EQ(documents_.GetDocuments(), std::vector<platform::mfc::CDocument*>{first});
+    EXPECT_EQ(frame->ChildFrameOf(*first), frame->ActiveChildFrame());
+}
+
+TEST_F(Frame, ACaptureFileLoadsIntoTheActiveDocumentOnlyByItsExactEnding)
+{
+    const std::string hex = config_.file("line.hex");
+    const std::string upper = config_.file("line.HEX");
+    testing_support::writeFile(hex, std::string("\x00\x41\x01\x42", 4));
+    testing_support::writeFile(upper, std::string("\x00\x41\x01\x42", 4));
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    EXPECT_EQ(frame->LoadCaptureDocument(hex), nullptr) << "no document window";
+
+    CTrzDoc* doc = NewDocument();
+    EXPECT_EQ(frame->LoadCaptureDocument(upper), doc);
+    EXPECT_EQ(doc->GetData().GetCount(), 0);
+    EXPECT_EQ(frame->LoadCaptureDocument(hex), doc);
+    EXPECT_EQ(doc->GetData().GetCount(), 2);
+    EXPECT_EQ(doc->GetPathName(), hex);
+    EXPECT_EQ(frame->GetActiveCaptureDoc(), doc);
+}
+
+}  // namespace
+}  // namespace analyzer
