@@ -78,6 +78,11 @@ bool CCommData::CreateTimes()
     return true;
 }
 
+bool CCommData::KeepTimes()
+{
+    return times_ || CreateTimes();
+}
+
 bool CCommData::AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time)
 {
     if (IsFull())

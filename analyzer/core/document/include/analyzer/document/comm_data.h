@@ -61,6 +61,9 @@ public:
     // Whether the store keeps times: from its first timed byte on, also
     // after it has been emptied.
     bool HasTimes() const { return times_ != nullptr; }
+    // Makes the store keep times from now on, as its first timed byte
+    // would; the bytes it holds get none. False when memory runs out.
+    bool KeepTimes();
     bool GetRelativeTime(std::int32_t index, Timestamp& time) const;
 
     // Room in the byte arrays, for those who watch the growth.
