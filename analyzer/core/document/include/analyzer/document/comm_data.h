@@ -52,7 +52,7 @@ public:
     bool CopyData(std::int32_t position, std::uint8_t* buffer, std::int32_t count) const;
     bool CopyDataAndAttrs(std::int32_t position, std::uint8_t* data, DataAttr* attributes,
                           std::int32_t count) const;
-    std::int32_t GetRowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::int32_t GetRowCount() const { return rowCount_; }
     bool GetRowStart(std::int32_t row, std::int32_t& index) const;
     std::int32_t GetRowLength(std::int32_t row) const;
     bool GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t& byte, DataAttr& attribute) const;
@@ -76,12 +76,15 @@ private:
     template <class T>
     using Buffer = std::unique_ptr<T[], FreeDeleter>;
 
-    bool IsFull() const;
+    // How many more bytes an append may add.
+    std::int32_t Room() const;
     bool Reserve(std::int64_t needed);
     bool ResizeArrays(std::int32_t capacity);
     bool CreateTimes();
-    bool AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time);
-    std::int32_t AppendRun(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, Timestamp time);
+    std::int32_t Store(const std::uint8_t* bytes, DataAttr first, DataAttr following, std::int32_t count,
+                       std::int32_t room, Timestamp time);
+    // Room for that many more row starts, where they go.
+    std::int32_t* RoomForRows(std::int32_t rows);
     void StartRow(std::int32_t index);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
@@ -89,7 +92,9 @@ private:
                 std::int32_t count);
 
     const StoreOptions* options_;
-    std::vector<std::int32_t> rows_;
+    // Start of each row, rowCount_ of them in room for rowCapacity_.
+    Buffer<std::int32_t> rows_;
+    std::int32_t rowCapacity_ = 0;
     DataAttr previousAttribute_ = 255;
     bool limited_;
     std::int32_t capacity_ = 0;
@@ -98,6 +103,7 @@ private:
     Buffer<Timestamp> times_;
     Timestamp timeZero_ = 0;
     std::int32_t count_ = 0;
+    std::int32_t rowCount_ = 0;
     std::int32_t currentRowLength_ = 0;
 };
 
