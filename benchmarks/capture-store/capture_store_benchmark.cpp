@@ -3,16 +3,18 @@
 //
 // A fill starts from a new store, as a capture does, and appends the traffic
 // of a serial line block by block until the store holds the size asked for;
-// the memcpy beside it copies the same blocks into a new buffer of that final
-// size. Both therefore meet fresh memory, and the 1 MB and 100 MB cases show
-// whether the time per byte stays flat as the store grows.
+// the memcpy beside it copies the same blocks into a buffer of that final
+// size, new or reused. The 1 MB and 100 MB cases show whether the time per
+// byte stays flat as the store grows.
 #include "analyzer/document/comm_data.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sys/mman.h>
 #include <vector>
 
 using namespace analyzer;
@@ -123,31 +125,49 @@ void BM_Fill(benchmark::State& state)
     SetCounters(state, size);
 }
 
+// The third argument: 1 copies into new memory each time, as the store
+// meets it; 0 into one buffer written beforehand and reused, so that only
+// the copying is measured.
 void BM_MemcpyFill(benchmark::State& state)
 {
     const std::int64_t size = state.range(0) << 20;
+    const bool fresh = state.range(1) != 0;
     const Traffic traffic = TrafficFor(state.range(2));
+    const auto length = static_cast<std::size_t>(size);
+    const auto map = [length] {
+        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            std::abort();
+        return static_cast<std::uint8_t*>(p);
+    };
+    std::uint8_t* reused = fresh ? nullptr : map();
+    if (reused)
+        std::memset(reused, 1, length);
     for (auto _ : state) {
-        std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[static_cast<std::size_t>(size)]);
-        std::uint8_t* at = target.get();
+        std::uint8_t* target = fresh ? map() : reused;
+        std::uint8_t* at = target;
         Replay(traffic, size, [&](const std::uint8_t* bytes, std::int32_t count, std::uint32_t) {
             std::memcpy(at, bytes, static_cast<std::size_t>(count));
             at += count;
         });
-        benchmark::DoNotOptimize(target.get());
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
+        if (fresh)
+            ::munmap(target, length);
     }
+    if (reused)
+        ::munmap(reused, length);
     SetCounters(state, size);
 }
 
 // Each store case is followed by its memcpy case, so the two run side by side.
 void FillCases(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"MB", "timed", "block"})->Unit(benchmark::kMillisecond);
+    b->ArgNames({"MB", "timed|fresh", "block"})->Unit(benchmark::kMillisecond);
 }
 #define FILL_PAIR(mb, block)                                                     \
     BENCHMARK(BM_Fill)->Args({mb, 0, block})->Args({mb, 1, block})->Apply(FillCases); \
-    BENCHMARK(BM_MemcpyFill)->Args({mb, 0, block})->Apply(FillCases)
+    BENCHMARK(BM_MemcpyFill)->Args({mb, 1, block})->Args({mb, 0, block})->Apply(FillCases)
 FILL_PAIR(1, 0);
 FILL_PAIR(100, 0);
 FILL_PAIR(1, 1);

@@ -32,25 +32,12 @@ void FillTimes(Timestamp* out, std::int32_t n, Timestamp time)
         out[i] = time;
 }
 
-// Enlarges a buffer made by malloc; false, with the buffer unchanged, when
-// memory runs out.
-template <class T, class D>
-bool Regrow(std::unique_ptr<T[], D>& buffer, std::int64_t capacity)
-{
-    void* p = std::realloc(buffer.get(), static_cast<std::size_t>(capacity) * sizeof(T));
-    if (!p)
-        return false;
-    buffer.release();
-    buffer.reset(static_cast<T*>(p));
-    return true;
-}
-
 }  // namespace
 
 CCommData::CCommData(bool limited, const StoreOptions& options)
     : options_(&options), limited_(limited)
 {
-    if (!Regrow(rows_, kInitialRowCapacity) || !ResizeArrays(kInitialCapacity))
+    if (!rows_.Grow(kInitialRowCapacity) || !ResizeArrays(kInitialCapacity))
         throw std::bad_alloc();
     rowCapacity_ = kInitialRowCapacity;
     StartRow(0);
@@ -69,7 +56,7 @@ std::int32_t CCommData::Room() const
 // room for the whole capacity.
 bool CCommData::ResizeArrays(std::int32_t capacity)
 {
-    if (!Regrow(data_, capacity) || !Regrow(attributes_, capacity) || (times_ && !Regrow(times_, capacity)))
+    if (!data_.Grow(capacity) || !attributes_.Grow(capacity) || (times_ && !times_.Grow(capacity)))
         return false;
     capacity_ = capacity;
     return true;
@@ -92,11 +79,7 @@ bool CCommData::Reserve(std::int64_t needed)
 
 bool CCommData::CreateTimes()
 {
-    auto* p = static_cast<Timestamp*>(std::calloc(static_cast<std::size_t>(capacity_), sizeof(Timestamp)));
-    if (!p)
-        return false;
-    times_.reset(p);
-    return true;
+    return times_.GrowZeroed(capacity_);
 }
 
 bool CCommData::KeepTimes()
@@ -135,7 +118,7 @@ std::int32_t* CCommData::RoomForRows(std::int32_t rows)
         while (capacity < needed)
             capacity = NextCapacity(capacity);
         capacity = std::min<std::int64_t>(capacity, std::numeric_limits<std::int32_t>::max());
-        if (capacity < needed || !Regrow(rows_, capacity))
+        if (capacity < needed || !rows_.Grow(capacity))
             throw std::bad_alloc();
         rowCapacity_ = static_cast<std::int32_t>(capacity);
     }

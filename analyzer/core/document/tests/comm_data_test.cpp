@@ -88,6 +88,41 @@ TEST_F(CommDataTest, EveryByteOfABlockGetsItsTimeAndAttribute)
     EXPECT_EQ(Attrs(), attrs);
 }
 
+// Large arrays move to memory of their own as they grow; every byte keeps
+// its data, attribute and time through those moves, the rows included.
+TEST_F(CommDataTest, AStoreOfMegabytesKeepsEveryByte)
+{
+    options.rules = {16, BREAK_DIRECTION_CHANGE, 13};
+    std::string data;
+    std::vector<DataAttr> attrs;
+    std::vector<Timestamp> times;
+    for (int block = 0; data.size() < 700000; ++block) {
+        const std::size_t size = 1 + static_cast<std::size_t>(block * 7919 % 251);
+        const std::string bytes(size, static_cast<char>(block));
+        const DataAttr attr = (block % 2) ? ATTR_SENT : 0;
+        Add(bytes, attr, 1000 + block);
+        data += bytes;
+        attrs.insert(attrs.end(), size, attr);
+        times.insert(times.end(), size, 1000 + block);
+    }
+    EXPECT_EQ(Bytes(), data);
+    EXPECT_EQ(Attrs(), attrs);
+    EXPECT_EQ(Times(), times);
+    std::vector<std::int32_t> rows;
+    for (std::int32_t r = 0; r < store.GetRowCount(); ++r) {
+        std::int32_t start = 0;
+        store.GetRowStart(r, start);
+        rows.push_back(start);
+    }
+    store.RebuildRows();
+    for (std::int32_t r = 0; r < store.GetRowCount(); ++r) {
+        std::int32_t start = 0;
+        store.GetRowStart(r, start);
+        ASSERT_EQ(start, rows[static_cast<std::size_t>(r)]) << r;
+    }
+    EXPECT_EQ(store.GetRowCount(), static_cast<std::int32_t>(rows.size()));
+}
+
 TEST_F(CommDataTest, EmptyBlockAddsNothingAndSucceeds)
 {
     EXPECT_TRUE(store.AddBytes(nullptr, 0, 0, 0, 0));

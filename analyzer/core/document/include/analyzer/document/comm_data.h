@@ -3,11 +3,10 @@
 // with one, its timestamp; and the index of the display rows the views show.
 // Used on the user-interface thread only.
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "analyzer/common/data_attr.h"
+#include "analyzer/document/growable_block.h"
 #include "analyzer/document/store_options.h"
 #include "analyzer/common/timestamp.h"
 
@@ -60,7 +59,7 @@ public:
     bool GetTime(std::int32_t index, Timestamp& time) const;
     // Whether the store keeps times: from its first timed byte on, also
     // after it has been emptied.
-    bool HasTimes() const { return times_ != nullptr; }
+    bool HasTimes() const { return static_cast<bool>(times_); }
     // Makes the store keep times from now on, as its first timed byte
     // would; the bytes it holds get none. False when memory runs out.
     bool KeepTimes();
@@ -70,12 +69,6 @@ public:
     std::int32_t GetCapacity() const { return capacity_; }
 
 private:
-    struct FreeDeleter {
-        void operator()(void* p) const { std::free(p); }
-    };
-    template <class T>
-    using Buffer = std::unique_ptr<T[], FreeDeleter>;
-
     // How many more bytes an append may add.
     std::int32_t Room() const;
     bool Reserve(std::int64_t needed);
@@ -93,14 +86,14 @@ private:
 
     const StoreOptions* options_;
     // Start of each row, rowCount_ of them in room for rowCapacity_.
-    Buffer<std::int32_t> rows_;
+    GrowableArray<std::int32_t> rows_;
     std::int32_t rowCapacity_ = 0;
     DataAttr previousAttribute_ = 255;
     bool limited_;
     std::int32_t capacity_ = 0;
-    Buffer<std::uint8_t> data_;
-    Buffer<DataAttr> attributes_;
-    Buffer<Timestamp> times_;
+    GrowableArray<std::uint8_t> data_;
+    GrowableArray<DataAttr> attributes_;
+    GrowableArray<Timestamp> times_;
     Timestamp timeZero_ = 0;
     std::int32_t count_ = 0;
     std::int32_t rowCount_ = 0;
