@@ -99,29 +99,41 @@ std::int32_t CCommData::Store(const std::uint8_t* bytes, DataAttr first, DataAtt
         return 0;
     if (time != 0 && !times_ && !CreateTimes())
         return 0;
-    std::memcpy(data_.get() + count_, bytes, static_cast<std::size_t>(count));
-    attributes_[count_] = first;
-    std::memset(attributes_.get() + count_ + 1, following, static_cast<std::size_t>(count - 1));
-    if (times_)
-        FillTimes(times_.get() + count_, count, time);
+    // A slow line hands over a byte at a time: no calls for those.
+    if (count == 1) {
+        data_[count_] = bytes[0];
+        attributes_[count_] = first;
+        if (times_)
+            times_[count_] = time;
+    } else {
+        std::memcpy(data_.get() + count_, bytes, static_cast<std::size_t>(count));
+        attributes_[count_] = first;
+        std::memset(attributes_.get() + count_ + 1, following, static_cast<std::size_t>(count - 1));
+        if (times_)
+            FillTimes(times_.get() + count_, count, time);
+    }
     if (time != 0 && timeZero_ == 0)
         timeZero_ = time;
     count_ += count;
     return count;
 }
 
-std::int32_t* CCommData::RoomForRows(std::int32_t rows)
+void CCommData::GrowRows(std::int64_t needed)
+{
+    std::int64_t capacity = rowCapacity_;
+    while (capacity < needed)
+        capacity = NextCapacity(capacity);
+    capacity = std::min<std::int64_t>(capacity, std::numeric_limits<std::int32_t>::max());
+    if (capacity < needed || !rows_.Grow(capacity))
+        throw std::bad_alloc();
+    rowCapacity_ = static_cast<std::int32_t>(capacity);
+}
+
+inline std::int32_t* CCommData::RoomForRows(std::int32_t rows)
 {
     const std::int64_t needed = static_cast<std::int64_t>(rowCount_) + rows;
-    if (needed > rowCapacity_) {
-        std::int64_t capacity = rowCapacity_;
-        while (capacity < needed)
-            capacity = NextCapacity(capacity);
-        capacity = std::min<std::int64_t>(capacity, std::numeric_limits<std::int32_t>::max());
-        if (capacity < needed || !rows_.Grow(capacity))
-            throw std::bad_alloc();
-        rowCapacity_ = static_cast<std::int32_t>(capacity);
-    }
+    if (needed > rowCapacity_)
+        GrowRows(needed);
     return rows_.get() + rowCount_;
 }
 
@@ -150,12 +162,13 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
     if (i == to)
         return;
     // Then whole rows every width bytes, the last one possibly partial.
-    const std::int32_t rows = (to - i - 1) / width + 1;
-    std::int32_t* starts = RoomForRows(rows);
-    for (std::int32_t r = 0; r < rows; ++r)
-        starts[r] = i + r * width;
-    rowCount_ += rows;
-    currentRowLength_ = to - starts[rows - 1];
+    std::int64_t start = i;
+    do {
+        *RoomForRows(1) = static_cast<std::int32_t>(start);
+        ++rowCount_;
+        start += width;
+    } while (start < to);
+    currentRowLength_ = static_cast<std::int32_t>(to - (start - width));
 }
 
 // Breaks the rows of stored bytes [from, to) by width and by the break

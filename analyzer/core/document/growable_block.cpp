@@ -7,9 +7,10 @@
 namespace analyzer {
 namespace {
 
-// The size of a large page, and the size from which an array is mapped on
-// its own: below it the heap serves better.
 constexpr std::size_t kLargePage = std::size_t{1} << 21;
+// From this size on an array is mapped on its own; below it the heap serves
+// better. A mapped array takes at least one large page.
+constexpr std::size_t kMapFrom = std::size_t{1} << 18;
 
 std::size_t MappedLength(std::size_t bytes)
 {
@@ -49,7 +50,7 @@ bool GrowableBlock::Grow(std::size_t bytes)
 {
     if (bytes <= bytes_ && p_)
         return true;
-    if (bytes < kLargePage) {
+    if (bytes < kMapFrom) {
         void* p = std::realloc(p_, bytes ? bytes : 1);
         if (!p)
             return false;
@@ -88,7 +89,7 @@ bool GrowableBlock::GrowZeroed(std::size_t bytes)
 {
     if (p_)
         return false;
-    const bool map = bytes >= kLargePage;
+    const bool map = bytes >= kMapFrom;
     p_ = map ? MapAligned(MappedLength(bytes)) : std::calloc(bytes ? bytes : 1, 1);
     if (!p_)
         return false;

@@ -78,6 +78,7 @@ private:
                        std::int32_t room, Timestamp time);
     // Room for that many more row starts, where they go.
     std::int32_t* RoomForRows(std::int32_t rows);
+    void GrowRows(std::int64_t needed);
     void StartRow(std::int32_t index);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
