@@ -144,6 +144,22 @@ void CCommData::StartRow(std::int32_t index)
     currentRowLength_ = 0;
 }
 
+// Applies the width and the direction rule to the byte at index, with the
+// direction of the row so far in previous, and counts the byte in its row.
+void CCommData::BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width)
+{
+    if (width > 0 && currentRowLength_ >= width)
+        StartRow(index);
+    if (previous == 255)
+        previous = attribute;
+    if ((attribute & 0x03) != (previous & 0x03) || (attribute & ATTR_NEW_ROW)) {
+        if (index > 0)
+            StartRow(index);
+        previous = attribute;
+    }
+    ++currentRowLength_;
+}
+
 // Breaks the rows of stored bytes [from, to) by width alone.
 void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
 {
@@ -217,27 +233,17 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
     const Timestamp time = TimestampFromHalves(timeLow, timeHigh);
     const DataAttr following = attribute & kFollowingByteMask;
     const std::int32_t from = count_;
+    const std::int32_t added = Store(bytes, attribute, following, count, room, time);
     if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
-        const std::int32_t added = Store(bytes, attribute, following, count, room, time);
         BreakRun(from, from + added, rules);
         return added == count;
     }
     // The direction rule looks at the block's first byte only: the rest
     // shares its direction and has no new-row mark, so only the width
     // breaks rows inside the block.
-    const std::int32_t added = Store(bytes, attribute, following, count, room, time);
     if (added == 0)
         return false;
-    if (rules.width > 0 && currentRowLength_ >= rules.width)
-        StartRow(from);
-    if (previousAttribute_ == 255)
-        previousAttribute_ = attribute;
-    if ((attribute & 0x03) != (previousAttribute_ & 0x03) || (attribute & ATTR_NEW_ROW)) {
-        if (from > 0)
-            StartRow(from);
-        previousAttribute_ = attribute;
-    }
-    ++currentRowLength_;
+    BreakBeforeByte(from, attribute, previousAttribute_, rules.width);
     // 255 is also "no direction yet": a first byte of 0xFF leaves it so, and
     // the next byte then becomes the direction.
     if (added > 1 && previousAttribute_ == 255)
@@ -362,17 +368,7 @@ void CCommData::RebuildRows()
     }
     DataAttr previous = 255;
     for (std::int32_t i = 0; i < count_;) {
-        if (rules.width > 0 && currentRowLength_ >= rules.width)
-            StartRow(i);
-        const DataAttr attribute = attributes_[i];
-        if (previous == 255)
-            previous = attribute;
-        if ((attribute & 0x03) != (previous & 0x03) || (attribute & ATTR_NEW_ROW)) {
-            if (i > 0)
-                StartRow(i);
-            previous = attribute;
-        }
-        ++currentRowLength_;
+        BreakBeforeByte(i, attributes_[i], previous, rules.width);
         ++i;
         if (previous == 255)
             continue;

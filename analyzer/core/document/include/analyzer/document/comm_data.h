@@ -80,6 +80,7 @@ private:
     std::int32_t* RoomForRows(std::int32_t rows);
     void GrowRows(std::int64_t needed);
     void StartRow(std::int32_t index);
+    void BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
     bool Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
