@@ -45,7 +45,7 @@ CCommData::CCommData(bool limited, const StoreOptions& options)
 
 CCommData::~CCommData() = default;
 
-std::int32_t CCommData::Room() const
+inline std::int32_t CCommData::Room() const
 {
     const std::int32_t limit =
         limited_ ? std::max<std::int32_t>(0, options_->GetMaxDocumentSize()) : std::numeric_limits<std::int32_t>::max();
@@ -178,13 +178,12 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
     if (i == to)
         return;
     // Then whole rows every width bytes, the last one possibly partial.
-    std::int64_t start = i;
-    do {
-        *RoomForRows(1) = static_cast<std::int32_t>(start);
-        ++rowCount_;
-        start += width;
-    } while (start < to);
-    currentRowLength_ = static_cast<std::int32_t>(to - (start - width));
+    const std::int32_t rows = (to - i - 1) / width + 1;
+    std::int32_t* starts = RoomForRows(rows);
+    for (std::int32_t r = 0; r < rows; ++r)
+        starts[r] = i + r * width;
+    rowCount_ += rows;
+    currentRowLength_ = to - starts[rows - 1];
 }
 
 // Breaks the rows of stored bytes [from, to) by width and by the break
@@ -244,11 +243,13 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
     if (added == 0)
         return false;
     BreakBeforeByte(from, attribute, previousAttribute_, rules.width);
-    // 255 is also "no direction yet": a first byte of 0xFF leaves it so, and
-    // the next byte then becomes the direction.
-    if (added > 1 && previousAttribute_ == 255)
-        previousAttribute_ = following;
-    BreakPlainRun(from + 1, from + added, rules.width);
+    if (added > 1) {
+        // 255 is also "no direction yet": a first byte of 0xFF leaves it
+        // so, and the next byte then becomes the direction.
+        if (previousAttribute_ == 255)
+            previousAttribute_ = following;
+        BreakPlainRun(from + 1, from + added, rules.width);
+    }
     return added == count;
 }
 
