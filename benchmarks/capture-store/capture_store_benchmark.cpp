@@ -1,26 +1,33 @@
-// Appending blocks to the capture data store and rebuilding its rows, each
-// reported in bytes per second beside a plain memcpy of the same bytes.
+// Filling the capture data store from empty and rebuilding its rows, each
+// beside a plain memcpy of the same bytes.
+//
+// A fill starts from a new store, as a capture does, and appends the traffic
+// of a serial line block by block until the store holds the size asked for;
+// the memcpy beside it copies the same blocks into a buffer of that final
+// size, new or reused. The 1 MB and 100 MB cases show whether the time per
+// byte stays flat as the store grows.
 #include "analyzer/document/comm_data.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <sys/mman.h>
 #include <vector>
 
 using namespace analyzer;
 
 namespace {
 
+// The program's default display options: fixed rows of 10 bytes, broken
+// where the direction changes.
 struct BenchOptions : StoreOptions {
-    RowRules rules{16, BREAK_DIRECTION_CHANGE, 13};
+    RowRules rules{10, BREAK_DIRECTION_CHANGE, 13};
     RowRules GetRowRules() const override { return rules; }
-    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
+    std::int32_t GetMaxDocumentSize() const override { return 0x7FFFFFFF; }
 };
-
-// Appends restart after this much, so that memory stays bounded and the
-// store keeps its capacity.
-constexpr std::int32_t kAppendWindow = 16 << 20;
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n)
 {
@@ -31,55 +38,148 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n)
     return bytes;
 }
 
-// Args: block size, and whether the blocks carry times (a store that never
-// got a time keeps no times array).
-void BM_Append(benchmark::State& state)
-{
-    const auto block = static_cast<std::int32_t>(state.range(0));
-    const bool timed = state.range(1) != 0;
-    BenchOptions options;
-    CCommData store(false, options);
-    const std::vector<std::uint8_t> bytes = RandomBytes(static_cast<std::size_t>(block));
-    std::uint32_t time = 1;
-    DataAttr attribute = 0;
-    // Grow the store to the window first: what is measured is appending, not
-    // the system handing out fresh pages (the memcpy target is touched too).
-    while (store.GetCount() <= kAppendWindow - block)
-        store.AddBytes(bytes.data(), attribute, block, timed ? time++ : 0, 0);
-    store.RemoveAll();
-    for (auto _ : state) {
-        if (store.GetCount() > kAppendWindow - block)
-            store.RemoveAll();
-        // Alternating directions, as a request and its reply would.
-        attribute ^= ATTR_SENT;
-        benchmark::DoNotOptimize(store.AddBytes(bytes.data(), attribute, block, timed ? time++ : 0, 0));
-    }
-    state.SetBytesProcessed(state.iterations() * block);
-}
-BENCHMARK(BM_Append)->ArgsProduct({{1, 64, 4096}, {1, 0}});
+// A stretch of line traffic, replayed until a fill is done: the blocks a
+// reader hands over on a polled Modbus RTU line, requests of 8 bytes sent
+// and replies of 5 to 255 bytes received, each block with its own time.
+struct Traffic {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> blocks;
+};
 
-void BM_MemcpyAppend(benchmark::State& state)
+Traffic LineTraffic()
 {
-    const auto block = static_cast<std::size_t>(state.range(0));
-    const std::vector<std::uint8_t> bytes = RandomBytes(block);
-    std::vector<std::uint8_t> target(static_cast<std::size_t>(kAppendWindow));
-    std::size_t at = 0;
-    for (auto _ : state) {
-        if (at > target.size() - block)
-            at = 0;
-        std::memcpy(target.data() + at, bytes.data(), block);
-        benchmark::ClobberMemory();
-        at += block;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> reply(5, 255);
+    Traffic traffic;
+    std::int32_t total = 0;
+    while (total < (256 << 10)) {
+        const std::int32_t sizes[2] = {8, reply(random)};
+        for (const std::int32_t size : sizes) {
+            traffic.blocks.push_back(size);
+            total += size;
+        }
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block));
+    traffic.bytes = RandomBytes(static_cast<std::size_t>(total));
+    return traffic;
 }
-BENCHMARK(BM_MemcpyAppend)->Arg(1)->Arg(64)->Arg(4096);
+
+// Blocks of one fixed size instead, for the extremes: a byte at a time as
+// a slow line delivers it, and large blocks as a fast one does.
+Traffic FixedBlocks(std::int32_t size)
+{
+    Traffic traffic;
+    traffic.blocks.assign(static_cast<std::size_t>((256 << 10) / size), size);
+    traffic.bytes = RandomBytes(static_cast<std::size_t>(256 << 10) / static_cast<std::size_t>(size)
+                                * static_cast<std::size_t>(size));
+    return traffic;
+}
+
+Traffic TrafficFor(std::int64_t block)
+{
+    return block == 0 ? LineTraffic() : FixedBlocks(static_cast<std::int32_t>(block));
+}
+
+// Calls append(bytes, count, block number) until size bytes are handed over.
+template <class Append>
+void Replay(const Traffic& traffic, std::int64_t size, Append&& append)
+{
+    std::int64_t done = 0;
+    std::uint32_t n = 0;
+    while (done < size) {
+        std::size_t at = 0;
+        for (const std::int32_t block : traffic.blocks) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(block, size - done));
+            append(traffic.bytes.data() + at, count, n++);
+            done += count;
+            at += static_cast<std::size_t>(block);
+            if (done == size)
+                return;
+        }
+    }
+}
+
+void SetCounters(benchmark::State& state, std::int64_t size)
+{
+    state.SetBytesProcessed(state.iterations() * size);
+    // Elapsed time over bytes in billions: nanoseconds per byte.
+    state.counters["ns_per_byte"] = benchmark::Counter(static_cast<double>(state.iterations() * size) / 1e9,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Args: final size in MB; whether the blocks carry times (a store that
+// never got a time keeps no times array); block size, 0 for line traffic.
+void BM_Fill(benchmark::State& state)
+{
+    const std::int64_t size = state.range(0) << 20;
+    const bool timed = state.range(1) != 0;
+    const Traffic traffic = TrafficFor(state.range(2));
+    BenchOptions options;
+    for (auto _ : state) {
+        auto store = std::make_unique<CCommData>(false, options);
+        Replay(traffic, size, [&](const std::uint8_t* bytes, std::int32_t count, std::uint32_t n) {
+            // Requests are sent, replies received.
+            store->AddBytes(bytes, (n & 1) ? 0 : ATTR_SENT, count, timed ? 1000 + n : 0, 0);
+        });
+        benchmark::DoNotOptimize(store->GetRowCount());
+    }
+    SetCounters(state, size);
+}
+
+// The third argument: 1 copies into new memory each time, as the store
+// meets it; 0 into one buffer written beforehand and reused, so that only
+// the copying is measured.
+void BM_MemcpyFill(benchmark::State& state)
+{
+    const std::int64_t size = state.range(0) << 20;
+    const bool fresh = state.range(1) != 0;
+    const Traffic traffic = TrafficFor(state.range(2));
+    const auto length = static_cast<std::size_t>(size);
+    const auto map = [length] {
+        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            std::abort();
+        return static_cast<std::uint8_t*>(p);
+    };
+    std::uint8_t* reused = fresh ? nullptr : map();
+    if (reused)
+        std::memset(reused, 1, length);
+    for (auto _ : state) {
+        std::uint8_t* target = fresh ? map() : reused;
+        std::uint8_t* at = target;
+        Replay(traffic, size, [&](const std::uint8_t* bytes, std::int32_t count, std::uint32_t) {
+            std::memcpy(at, bytes, static_cast<std::size_t>(count));
+            at += count;
+        });
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+        if (fresh)
+            ::munmap(target, length);
+    }
+    if (reused)
+        ::munmap(reused, length);
+    SetCounters(state, size);
+}
+
+// Each store case is followed by its memcpy case, so the two run side by side.
+void FillCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"MB", "timed|fresh", "block"})->Unit(benchmark::kMillisecond);
+}
+#define FILL_PAIR(mb, block)                                                     \
+    BENCHMARK(BM_Fill)->Args({mb, 0, block})->Args({mb, 1, block})->Apply(FillCases); \
+    BENCHMARK(BM_MemcpyFill)->Args({mb, 1, block})->Args({mb, 0, block})->Apply(FillCases)
+FILL_PAIR(1, 0);
+FILL_PAIR(100, 0);
+FILL_PAIR(1, 1);
+FILL_PAIR(100, 1);
+FILL_PAIR(1, 4096);
+FILL_PAIR(100, 4096);
 
 void BM_RebuildRows(benchmark::State& state, int breakMode)
 {
     const auto size = static_cast<std::int32_t>(state.range(0) << 20);
     BenchOptions options;
-    options.rules.breakMode = breakMode;
+    options.rules = {16, breakMode, 13};
     CCommData store(false, options);
     const std::vector<std::uint8_t> bytes = RandomBytes(static_cast<std::size_t>(size));
     std::vector<DataAttr> attributes(bytes.size());

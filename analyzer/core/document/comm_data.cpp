@@ -9,13 +9,27 @@ namespace analyzer {
 namespace {
 
 constexpr std::int32_t kInitialCapacity = 100;
-// Capacity doubles below this size and grows by it from there on, which
-// bounds the room wasted by a large capture.
-constexpr std::int64_t kGrowthStep = 100000;
+constexpr std::int32_t kInitialRowCapacity = 10;
 
+// Every array grows by doubling, so appending stays amortised constant time
+// however large a capture becomes. Room that is never written costs no
+// memory: the system hands out pages as they are first touched.
 std::int64_t NextCapacity(std::int64_t capacity)
 {
-    return capacity < kGrowthStep ? capacity * 2 : capacity + kGrowthStep;
+    return capacity * 2;
+}
+
+// Writes one time into n slots with 64-byte stores: a captured byte costs
+// eight bytes of times, more than its data and attribute together.
+void FillTimes(Timestamp* out, std::int32_t n, Timestamp time)
+{
+    Timestamp pattern[8];
+    std::fill_n(pattern, 8, time);
+    std::int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(out + i, pattern, sizeof pattern);
+    for (; i < n; ++i)
+        out[i] = time;
 }
 
 }  // namespace
@@ -23,32 +37,26 @@ std::int64_t NextCapacity(std::int64_t capacity)
 CCommData::CCommData(bool limited, const StoreOptions& options)
     : options_(&options), limited_(limited)
 {
-    rows_.push_back(0);
-    if (!ResizeArrays(kInitialCapacity))
+    if (!rows_.Grow(kInitialRowCapacity) || !ResizeArrays(kInitialCapacity))
         throw std::bad_alloc();
+    rowCapacity_ = kInitialRowCapacity;
+    StartRow(0);
 }
 
 CCommData::~CCommData() = default;
 
-bool CCommData::IsFull() const
+inline std::int32_t CCommData::Room() const
 {
-    return limited_ && count_ >= std::max<std::int32_t>(0, options_->GetMaxDocumentSize());
+    const std::int32_t limit =
+        limited_ ? std::max<std::int32_t>(0, options_->GetMaxDocumentSize()) : std::numeric_limits<std::int32_t>::max();
+    return std::max(0, limit - count_);
 }
 
 // Grows every byte-indexed array together, so the times array always has
 // room for the whole capacity.
 bool CCommData::ResizeArrays(std::int32_t capacity)
 {
-    const auto grow = [capacity](auto& buffer) {
-        using T = std::remove_reference_t<decltype(buffer[0])>;
-        void* p = std::realloc(buffer.get(), static_cast<std::size_t>(capacity) * sizeof(T));
-        if (!p)
-            return false;
-        buffer.release();
-        buffer.reset(static_cast<T*>(p));
-        return true;
-    };
-    if (!grow(data_) || !grow(attributes_) || (times_ && !grow(times_)))
+    if (!data_.Grow(capacity) || !attributes_.Grow(capacity) || (times_ && !times_.Grow(capacity)))
         return false;
     capacity_ = capacity;
     return true;
@@ -71,56 +79,85 @@ bool CCommData::Reserve(std::int64_t needed)
 
 bool CCommData::CreateTimes()
 {
-    auto* p = static_cast<Timestamp*>(std::calloc(static_cast<std::size_t>(capacity_), sizeof(Timestamp)));
-    if (!p)
-        return false;
-    times_.reset(p);
-    return true;
+    return times_.GrowZeroed(capacity_);
 }
 
-bool CCommData::AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time)
+bool CCommData::KeepTimes()
 {
-    if (IsFull())
-        return false;
-    if (count_ == capacity_ && !Reserve(static_cast<std::int64_t>(count_) + 1))
-        return false;
-    if (time != 0 && !times_ && !CreateTimes())
-        return false;
-    data_[count_] = byte;
-    attributes_[count_] = attribute;
-    if (times_)
-        times_[count_] = time;
-    if (time != 0 && timeZero_ == 0)
-        timeZero_ = time;
-    ++count_;
-    ++currentRowLength_;
-    return true;
+    return times_ || CreateTimes();
 }
 
-// Stores a run of bytes with one attribute and one time; the caller breaks
-// the rows. Returns how many bytes were stored.
-std::int32_t CCommData::AppendRun(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, Timestamp time)
+// Stores a block with one time, the first byte with its attribute and the
+// rest with following; the caller breaks the rows. Returns how many bytes
+// were stored: all of them, or as many as the room allows, or none when
+// memory runs out.
+std::int32_t CCommData::Store(const std::uint8_t* bytes, DataAttr first, DataAttr following, std::int32_t count,
+                              std::int32_t room, Timestamp time)
 {
-    if (limited_)
-        count = std::min<std::int32_t>(count, std::max<std::int32_t>(0, options_->GetMaxDocumentSize()) - count_);
+    count = std::min(count, room);
     if (count <= 0 || !Reserve(static_cast<std::int64_t>(count_) + count))
         return 0;
     if (time != 0 && !times_ && !CreateTimes())
         return 0;
-    std::memcpy(data_.get() + count_, bytes, static_cast<std::size_t>(count));
-    std::memset(attributes_.get() + count_, attribute, static_cast<std::size_t>(count));
-    if (times_)
-        std::fill_n(times_.get() + count_, count, time);
+    // A slow line hands over a byte at a time: no calls for those.
+    if (count == 1) {
+        data_[count_] = bytes[0];
+        attributes_[count_] = first;
+        if (times_)
+            times_[count_] = time;
+    } else {
+        std::memcpy(data_.get() + count_, bytes, static_cast<std::size_t>(count));
+        attributes_[count_] = first;
+        std::memset(attributes_.get() + count_ + 1, following, static_cast<std::size_t>(count - 1));
+        if (times_)
+            FillTimes(times_.get() + count_, count, time);
+    }
     if (time != 0 && timeZero_ == 0)
         timeZero_ = time;
     count_ += count;
     return count;
 }
 
+void CCommData::GrowRows(std::int64_t needed)
+{
+    std::int64_t capacity = rowCapacity_;
+    while (capacity < needed)
+        capacity = NextCapacity(capacity);
+    capacity = std::min<std::int64_t>(capacity, std::numeric_limits<std::int32_t>::max());
+    if (capacity < needed || !rows_.Grow(capacity))
+        throw std::bad_alloc();
+    rowCapacity_ = static_cast<std::int32_t>(capacity);
+}
+
+inline std::int32_t* CCommData::RoomForRows(std::int32_t rows)
+{
+    const std::int64_t needed = static_cast<std::int64_t>(rowCount_) + rows;
+    if (needed > rowCapacity_)
+        GrowRows(needed);
+    return rows_.get() + rowCount_;
+}
+
 void CCommData::StartRow(std::int32_t index)
 {
-    rows_.push_back(index);
+    *RoomForRows(1) = index;
+    ++rowCount_;
     currentRowLength_ = 0;
+}
+
+// Applies the width and the direction rule to the byte at index, with the
+// direction of the row so far in previous, and counts the byte in its row.
+void CCommData::BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width)
+{
+    if (width > 0 && currentRowLength_ >= width)
+        StartRow(index);
+    if (previous == 255)
+        previous = attribute;
+    if ((attribute & 0x03) != (previous & 0x03) || (attribute & ATTR_NEW_ROW)) {
+        if (index > 0)
+            StartRow(index);
+        previous = attribute;
+    }
+    ++currentRowLength_;
 }
 
 // Breaks the rows of stored bytes [from, to) by width alone.
@@ -142,11 +179,10 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
         return;
     // Then whole rows every width bytes, the last one possibly partial.
     const std::int32_t rows = (to - i - 1) / width + 1;
-    const std::size_t first = rows_.size();
-    rows_.resize(first + static_cast<std::size_t>(rows));
-    std::int32_t* starts = rows_.data() + first;
+    std::int32_t* starts = RoomForRows(rows);
     for (std::int32_t r = 0; r < rows; ++r)
         starts[r] = i + r * width;
+    rowCount_ += rows;
     currentRowLength_ = to - starts[rows - 1];
 }
 
@@ -181,35 +217,7 @@ void CCommData::BreakRun(std::int32_t from, std::int32_t to, const RowRules& rul
 
 bool CCommData::AddByte(std::uint8_t byte, DataAttr attribute, std::uint32_t timeLow, std::uint32_t timeHigh)
 {
-    if (IsFull())
-        return false;
-    const RowRules rules = options_->GetRowRules();
-    const Timestamp time = TimestampFromHalves(timeLow, timeHigh);
-    if (rules.width > 0 && currentRowLength_ >= rules.width)
-        StartRow(count_);
-    switch (rules.breakMode) {
-    case BREAK_AFTER_CHARACTER:
-        if (!AppendByte(byte, attribute, time))
-            return false;
-        if (byte == rules.character)
-            StartRow(count_);
-        return true;
-    case BREAK_BEFORE_CHARACTER:
-        if (byte == rules.character && count_ > 0)
-            StartRow(count_);
-        return AppendByte(byte, attribute, time);
-    case BREAK_DIRECTION_CHANGE:
-        if (previousAttribute_ == 255)
-            previousAttribute_ = attribute;
-        if ((attribute & 0x03) != (previousAttribute_ & 0x03) || (attribute & ATTR_NEW_ROW)) {
-            if (count_ > 0)
-                StartRow(count_);
-            previousAttribute_ = attribute;
-        }
-        return AppendByte(byte, attribute, time);
-    default:
-        return AppendByte(byte, attribute, time);
-    }
+    return AddBytes(&byte, attribute, 1, timeLow, timeHigh);
 }
 
 bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, std::uint32_t timeLow,
@@ -217,23 +225,32 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
 {
     if (count < 1)
         return true;
-    if (!AddByte(bytes[0], attribute, timeLow, timeHigh))
+    const std::int32_t room = Room();
+    if (room == 0)
         return false;
-    if (count == 1)
-        return true;
-    // The rest of the block shares the first byte's direction and has no
-    // new-row mark, so the direction rule never breaks inside it: only the
-    // width and the break character do.
     const RowRules rules = options_->GetRowRules();
+    const Timestamp time = TimestampFromHalves(timeLow, timeHigh);
     const DataAttr following = attribute & kFollowingByteMask;
     const std::int32_t from = count_;
-    const std::int32_t added = AppendRun(bytes + 1, following, count - 1, TimestampFromHalves(timeLow, timeHigh));
-    // 255 is also "no direction yet": a first byte of 0xFF leaves it so, and
-    // the next byte then becomes the direction.
-    if (rules.breakMode == BREAK_DIRECTION_CHANGE && added > 0 && previousAttribute_ == 255)
-        previousAttribute_ = following;
-    BreakRun(from, from + added, rules);
-    return added == count - 1;
+    const std::int32_t added = Store(bytes, attribute, following, count, room, time);
+    if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
+        BreakRun(from, from + added, rules);
+        return added == count;
+    }
+    // The direction rule looks at the block's first byte only: the rest
+    // shares its direction and has no new-row mark, so only the width
+    // breaks rows inside the block.
+    if (added == 0)
+        return false;
+    BreakBeforeByte(from, attribute, previousAttribute_, rules.width);
+    if (added > 1) {
+        // 255 is also "no direction yet": a first byte of 0xFF leaves it
+        // so, and the next byte then becomes the direction.
+        if (previousAttribute_ == 255)
+            previousAttribute_ = following;
+        BreakPlainRun(from + 1, from + added, rules.width);
+    }
+    return added == count;
 }
 
 bool CCommData::LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count)
@@ -327,7 +344,8 @@ bool CCommData::DeleteBytes(std::int32_t position, std::int32_t count)
 void CCommData::RemoveAll()
 {
     count_ = 0;
-    rows_.assign(1, 0);
+    rowCount_ = 0;
+    StartRow(0);
     previousAttribute_ = 255;
     currentRowLength_ = 0;
 }
@@ -341,9 +359,9 @@ void CCommData::SetTimeZero(std::int32_t index)
 void CCommData::RebuildRows()
 {
     const RowRules rules = options_->GetRowRules();
-    rows_.clear();
+    rowCount_ = 0;
     if (rules.width > 0)
-        rows_.reserve(static_cast<std::size_t>(count_ / rules.width) + 1);
+        RoomForRows(count_ / rules.width + 1);
     StartRow(0);
     if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
         BreakRun(0, count_, rules);
@@ -351,17 +369,7 @@ void CCommData::RebuildRows()
     }
     DataAttr previous = 255;
     for (std::int32_t i = 0; i < count_;) {
-        if (rules.width > 0 && currentRowLength_ >= rules.width)
-            StartRow(i);
-        const DataAttr attribute = attributes_[i];
-        if (previous == 255)
-            previous = attribute;
-        if ((attribute & 0x03) != (previous & 0x03) || (attribute & ATTR_NEW_ROW)) {
-            if (i > 0)
-                StartRow(i);
-            previous = attribute;
-        }
-        ++currentRowLength_;
+        BreakBeforeByte(i, attributes_[i], previous, rules.width);
         ++i;
         if (previous == 255)
             continue;
@@ -410,7 +418,7 @@ bool CCommData::GetRowStart(std::int32_t row, std::int32_t& index) const
 {
     if (row < 0 || row >= GetRowCount())
         return false;
-    index = rows_[static_cast<std::size_t>(row)];
+    index = rows_[row];
     return true;
 }
 
@@ -418,8 +426,8 @@ std::int32_t CCommData::GetRowLength(std::int32_t row) const
 {
     if (row < 0 || row >= GetRowCount())
         return 0;
-    const std::int32_t start = rows_[static_cast<std::size_t>(row)];
-    const std::int32_t end = row + 1 < GetRowCount() ? rows_[static_cast<std::size_t>(row) + 1] : count_;
+    const std::int32_t start = rows_[row];
+    const std::int32_t end = row + 1 < rowCount_ ? rows_[row + 1] : count_;
     return end - start;
 }
 
@@ -427,15 +435,16 @@ bool CCommData::GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t
 {
     if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetRowLength(row))
         return false;
-    return GetByte(rows_[static_cast<std::size_t>(row)] + column, byte, attribute);
+    return GetByte(rows_[row] + column, byte, attribute);
 }
 
 void CCommData::FindRow(std::int32_t index, std::int32_t& row, std::int32_t& column) const
 {
-    const auto after = std::upper_bound(rows_.begin(), rows_.end(), index);
-    if (after == rows_.begin())
+    const std::int32_t* begin = rows_.get();
+    const std::int32_t* after = std::upper_bound(begin, begin + rowCount_, index);
+    if (after == begin)
         return;
-    row = static_cast<std::int32_t>(after - rows_.begin() - 1);
+    row = static_cast<std::int32_t>(after - begin - 1);
     column = index - *(after - 1);
 }
 

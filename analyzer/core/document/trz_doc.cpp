@@ -166,6 +166,13 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
     progress_.Start(static_cast<std::uint32_t>(length));
 
     const bool timed = length >= 2 && file[0] == kTimeMarker && file[1] == kTimeMarker;
+    // A timed file makes a timed capture even when none of its records has
+    // a time, or it holds none: saving it again keeps the marker.
+    if (timed && !store_->KeepTimes()) {
+        progress_.End();
+        ShowFileError(ENOMEM, path);
+        return false;
+    }
     const std::size_t recordSize = timed ? 10 : 2;
     std::size_t offset = timed ? 2 : 0;
     bool complete = true;

@@ -69,6 +69,60 @@ TEST_F(CommDataTest, BlockGivesItsAttributeToTheFirstByteOnly)
     EXPECT_EQ(Attrs(), (std::vector<DataAttr>{0x0C, 0x00, 0x00, 0x1F, 0x13}));
 }
 
+// Blocks are stored in wide pieces; every byte of a block of any length
+// gets the block's time and attribute, and its neighbours keep theirs.
+TEST_F(CommDataTest, EveryByteOfABlockGetsItsTimeAndAttribute)
+{
+    std::vector<Timestamp> times;
+    std::vector<DataAttr> attrs;
+    Timestamp time = 0x100000000LL;
+    for (const int size : {1, 7, 8, 9, 15, 16, 17, 64, 65, 300}) {
+        ++time;
+        const DataAttr attr = (size & 1) ? (ATTR_SENT | ATTR_NEW_ROW) : ATTR_INFO;
+        Add(std::string(static_cast<std::size_t>(size), 'x'), attr, time);
+        times.insert(times.end(), static_cast<std::size_t>(size), time);
+        attrs.push_back(attr);
+        attrs.insert(attrs.end(), static_cast<std::size_t>(size - 1), attr & kFollowingByteMask);
+    }
+    EXPECT_EQ(Times(), times);
+    EXPECT_EQ(Attrs(), attrs);
+}
+
+// Large arrays move to memory of their own as they grow; every byte keeps
+// its data, attribute and time through those moves, the rows included.
+TEST_F(CommDataTest, AStoreOfMegabytesKeepsEveryByte)
+{
+    options.rules = {16, BREAK_DIRECTION_CHANGE, 13};
+    std::string data;
+    std::vector<DataAttr> attrs;
+    std::vector<Timestamp> times;
+    for (int block = 0; data.size() < 700000; ++block) {
+        const std::size_t size = 1 + static_cast<std::size_t>(block * 7919 % 251);
+        const std::string bytes(size, static_cast<char>(block));
+        const DataAttr attr = (block % 2) ? ATTR_SENT : 0;
+        Add(bytes, attr, 1000 + block);
+        data += bytes;
+        attrs.insert(attrs.end(), size, attr);
+        times.insert(times.end(), size, 1000 + block);
+    }
+    EXPECT_EQ(Bytes(), data);
+    EXPECT_EQ(Attrs(), attrs);
+    EXPECT_EQ(Times(), times);
+    std::vector<std::int32_t> rows;
+    for (std::int32_t r = 0; r < store.GetRowCount(); ++r) {
+        std::int32_t start = 0;
+        store.GetRowStart(r, start);
+        rows.push_back(start);
+    }
+    store.RebuildRows();
+    for (std::int32_t r = 0; r < store.GetRowCount(); ++r) {
+        std::int32_t start = 0;
+        store.GetRowStart(r, start);
+        ASSERT_EQ(start, rows[static_cast<std::size_t>(r)]) << r;
+    }
+    EXPECT_EQ(store.GetRowCount(), static_cast<std::int32_t>(rows.size()));
+}
+
 TEST_F(CommDataTest, EmptyBlockAddsNothingAndSucceeds)
 {
     EXPECT_TRUE(store.AddBytes(nullptr, 0, 0, 0, 0));
@@ -112,7 +166,7 @@ TEST(CommDataLimit, UnlimitedStoreIgnoresTheLimit)
     EXPECT_EQ(loaded.GetCount(), 3);
 }
 
-TEST(CommDataGrowth, CapacityDoublesThenGrowsInSteps)
+TEST(CommDataGrowth, CapacityDoubles)
 {
     FixedStoreOptions options;
     CCommData store(false, options);
@@ -123,7 +177,7 @@ TEST(CommDataGrowth, CapacityDoublesThenGrowsInSteps)
             seen.push_back(store.GetCapacity());
     }
     const std::vector<std::int32_t> expected{100,   200,   400,   800,    1600,   3200,   6400,
-                                             12800, 25600, 51200, 102400, 202400, 302400, 402400};
+                                             12800, 25600, 51200, 102400, 204800, 409600};
     EXPECT_EQ(seen, expected);
 }
 

@@ -129,6 +129,50 @@ TEST_F(CaptureFile, LoadsTheTimedLayoutBackByteForByte)
     EXPECT_EQ(doc.GetTitle(), "timed.hex");
 }
 
+// Only the first two bytes both 0xFF mark a timed file; a file that loads
+// whole saves back to the same bytes, marker included.
+TEST_F(CaptureFile, TheTimeMarkerOnLoadingAndSavingBack)
+{
+    const std::string time = "\x08\x07\x06\x05\x04\x03\x02\x01";
+    const std::string noTime(8, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool timed;
+        std::vector<Record> records;
+        bool whole;
+    } cases[] = {
+        {"empty", "", false, {}, true},
+        {"a lone 0xFF", "\xff", false, {}, false},
+        {"the marker alone", "\xff\xff", true, {}, true},
+        {"unmarked, first record attribute 0xFF", std::string("\xff\x41\x00\x42", 4), false,
+         {{'A', 0xFF, 0}, {'B', 0, 0}}, true},
+        {"unmarked, first record 0xFF 0x00", std::string("\xff\x00", 2), false, {{0, 0xFF, 0}}, true},
+        {"unmarked, first data byte 0xFF", std::string("\x00\xff\x01\x41", 4), false,
+         {{0xFF, 0, 0}, {'A', ATTR_SENT, 0}}, true},
+        {"the marker and one byte", "\xff\xff\x01", true, {}, false},
+        {"the marker and a record cut short", "\xff\xff\x01\x42" + time.substr(0, 7), true, {}, false},
+        {"the marker and one record", "\xff\xff\x01\x42" + time, true, {{'B', ATTR_SENT, kTime}}, true},
+        {"the marker and a record without a time", std::string("\xff\xff\x00\x43", 4) + noTime, true,
+         {{'C', 0, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        const std::string path = dir_.file("in.hex");
+        writeFile(path, c.bytes);
+        CTrzDoc& doc = NewDoc();
+        EXPECT_EQ(doc.LoadCaptureFile(path), c.whole) << c.name;
+        EXPECT_EQ(doc.GetData().HasTimes(), c.timed) << c.name;
+        EXPECT_EQ(Records(doc), c.records) << c.name;
+        if (!c.whole)
+            continue;
+        EXPECT_TRUE(dialogs.messages().empty()) << c.name;
+        const std::string again = dir_.file("again.hex");
+        ASSERT_TRUE(doc.SaveCaptureFile(again)) << c.name;
+        EXPECT_EQ(readFile(again), c.bytes) << c.name;
+    }
+}
+
 TEST_F(CaptureFile, ALoadAppendsToWhatTheDocumentHolds)
 {
     CTrzDoc& doc = NewDoc();

@@ -3,11 +3,10 @@
 // with one, its timestamp; and the index of the display rows the views show.
 // Used on the user-interface thread only.
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "analyzer/common/data_attr.h"
+#include "analyzer/document/growable_block.h"
 #include "analyzer/document/store_options.h"
 #include "analyzer/common/timestamp.h"
 
@@ -52,7 +51,7 @@ public:
     bool CopyData(std::int32_t position, std::uint8_t* buffer, std::int32_t count) const;
     bool CopyDataAndAttrs(std::int32_t position, std::uint8_t* data, DataAttr* attributes,
                           std::int32_t count) const;
-    std::int32_t GetRowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+    std::int32_t GetRowCount() const { return rowCount_; }
     bool GetRowStart(std::int32_t row, std::int32_t& index) const;
     std::int32_t GetRowLength(std::int32_t row) const;
     bool GetByteInRow(std::int32_t row, std::int32_t column, std::uint8_t& byte, DataAttr& attribute) const;
@@ -60,41 +59,46 @@ public:
     bool GetTime(std::int32_t index, Timestamp& time) const;
     // Whether the store keeps times: from its first timed byte on, also
     // after it has been emptied.
-    bool HasTimes() const { return times_ != nullptr; }
+    bool HasTimes() const { return static_cast<bool>(times_); }
+    // Makes the store keep times from now on, as its first timed byte
+    // would; the bytes it holds get none. False when memory runs out.
+    bool KeepTimes();
     bool GetRelativeTime(std::int32_t index, Timestamp& time) const;
 
     // Room in the byte arrays, for those who watch the growth.
     std::int32_t GetCapacity() const { return capacity_; }
 
 private:
-    struct FreeDeleter {
-        void operator()(void* p) const { std::free(p); }
-    };
-    template <class T>
-    using Buffer = std::unique_ptr<T[], FreeDeleter>;
-
-    bool IsFull() const;
+    // How many more bytes an append may add.
+    std::int32_t Room() const;
     bool Reserve(std::int64_t needed);
     bool ResizeArrays(std::int32_t capacity);
     bool CreateTimes();
-    bool AppendByte(std::uint8_t byte, DataAttr attribute, Timestamp time);
-    std::int32_t AppendRun(const std::uint8_t* bytes, DataAttr attribute, std::int32_t count, Timestamp time);
+    std::int32_t Store(const std::uint8_t* bytes, DataAttr first, DataAttr following, std::int32_t count,
+                       std::int32_t room, Timestamp time);
+    // Room for that many more row starts, where they go.
+    std::int32_t* RoomForRows(std::int32_t rows);
+    void GrowRows(std::int64_t needed);
     void StartRow(std::int32_t index);
+    void BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
     bool Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
                 std::int32_t count);
 
     const StoreOptions* options_;
-    std::vector<std::int32_t> rows_;
+    // Start of each row, rowCount_ of them in room for rowCapacity_.
+    GrowableArray<std::int32_t> rows_;
+    std::int32_t rowCapacity_ = 0;
     DataAttr previousAttribute_ = 255;
     bool limited_;
     std::int32_t capacity_ = 0;
-    Buffer<std::uint8_t> data_;
-    Buffer<DataAttr> attributes_;
-    Buffer<Timestamp> times_;
+    GrowableArray<std::uint8_t> data_;
+    GrowableArray<DataAttr> attributes_;
+    GrowableArray<Timestamp> times_;
     Timestamp timeZero_ = 0;
     std::int32_t count_ = 0;
+    std::int32_t rowCount_ = 0;
     std::int32_t currentRowLength_ = 0;
 };
 
