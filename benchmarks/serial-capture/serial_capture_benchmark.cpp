@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 
 extern char** environ;
 
@@ -27,6 +28,21 @@ using benchmark_support::WaitUntil;
 
 // What a program writing a line hands over at a time.
 constexpr std::size_t kPiece = 4096;
+
+std::uint64_t CpuNanoseconds(clockid_t clock)
+{
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+// Processor time the capturing side used per byte, beside the rate.
+void SetCaptureCpu(benchmark::State& state, std::uint64_t cpuNanoseconds)
+{
+    if (state.iterations() > 0)
+        state.counters["capture_cpu_ns_per_byte"] =
+            static_cast<double>(cpuNanoseconds) / static_cast<double>(state.iterations() * state.range(0));
+}
 
 std::vector<std::uint8_t> Payload(std::size_t n)
 {
@@ -42,6 +58,8 @@ void BM_CaptureIntoDocument(benchmark::State& state)
     const auto size = static_cast<std::int32_t>(bytes.size());
     testing_support::TempDir config;
     testing_support::ScopedEnv configDir("TRZ_CONFIG_DIR", config.path());
+    // The engine's threads: this process's time without the feeder's.
+    std::uint64_t cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PseudoTerminal line;
@@ -57,12 +75,18 @@ void BM_CaptureIntoDocument(benchmark::State& state)
         state.ResumeTiming();
 
         bool written = false;
-        std::thread feeder([&] { written = line.writeAll(bytes, kPiece); });
+        std::uint64_t feederCpu = 0;
+        const std::uint64_t cpuBefore = CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+        std::thread feeder([&] {
+            written = line.writeAll(bytes, kPiece);
+            feederCpu = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        });
         const bool arrived = WaitUntil([&] {
             f.messages.Pump();
             return doc.GetData().GetCount() >= size;
         });
         feeder.join();
+        cpu += CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore - feederCpu;
 
         state.PauseTiming();
         const std::vector<std::uint8_t> captured = testing::DocumentBytes(doc);
@@ -74,12 +98,14 @@ void BM_CaptureIntoDocument(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    SetCaptureCpu(state, cpu);
 }
 
 void BM_SocatIntoFile(benchmark::State& state)
 {
     const auto bytes = Payload(static_cast<std::size_t>(state.range(0)));
     testing_support::TempDir dir;
+    std::uint64_t cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PseudoTerminal line;
@@ -98,12 +124,14 @@ void BM_SocatIntoFile(benchmark::State& state)
         state.ResumeTiming();
 
         bool written = false;
+        const std::uint64_t cpuBefore = benchmark_support::ProcessCpuNanoseconds(pid);
         std::thread feeder([&] { written = line.writeAll(bytes, kPiece); });
         const bool done = WaitUntil([&] {
             std::error_code ec;
             return std::filesystem::file_size(out, ec) >= bytes.size();
         });
         feeder.join();
+        cpu += benchmark_support::ProcessCpuNanoseconds(pid) - cpuBefore;
 
         state.PauseTiming();
         kill(pid, SIGTERM);
@@ -116,6 +144,7 @@ void BM_SocatIntoFile(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    SetCaptureCpu(state, cpu);
 }
 
 BENCHMARK(BM_CaptureIntoDocument)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
