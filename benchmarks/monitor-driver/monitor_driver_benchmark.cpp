@@ -228,7 +228,8 @@ private:
 };
 
 // Monitors COM1 and reads the records as the analyzer does, on a thread of
-// its own, counting the bytes that the records of sent data carry.
+// its own, counting the bytes that the records of sent and of received data
+// carry.
 class AnalyzerReader {
 public:
     AnalyzerReader() : device_(platform::devices::Device::Open("TrzMon"))
@@ -253,13 +254,13 @@ public:
     }
 
     bool ok() const { return ok_; }
-    // Reads what is left and returns every sent byte recorded since the
-    // last call.
-    std::size_t takeSentBytes()
+    // Reads what is left and returns every sent (or received) byte
+    // recorded since the last call.
+    std::size_t takeBytes(bool sent)
     {
         std::lock_guard lock(mutex_);
         readUntilEmpty();
-        return std::exchange(sentBytes_, 0);
+        return std::exchange(sent ? sentBytes_ : receivedBytes_, 0);
     }
 
 private:
@@ -284,6 +285,8 @@ private:
                 std::memcpy(&length, buffer_.data() + at + 4, 4);
                 if (type == trzmon::MONREC_TX_DATA)
                     sentBytes_ += length;
+                else if (type == trzmon::MONREC_RX_DATA)
+                    receivedBytes_ += length;
                 at += trzmon::MONITOR_RECORD_HEADER_SIZE + length;
             }
             if (Steady::now() - start > kReadBudget)
@@ -298,14 +301,15 @@ private:
     bool stop_ = false;
     bool ok_ = false;
     std::size_t sentBytes_ = 0;
+    std::size_t receivedBytes_ = 0;
     std::thread thread_;
 };
 
 // A program's writes on trzmon's published port reaching the far end of the
 // real port (sent), or the far end's bytes reaching the program (received);
 // monitored or not, and when monitored read as the analyzer does. "recorded"
-// is the share of the sent bytes that records carried: at full speed the
-// buffer fills between two reads and drops the rest.
+// is the share of the bytes that records carried: at full speed the buffer
+// fills between two reads and drops the rest.
 void ThroughTheMonitorsPublishedPort(benchmark::State& state)
 {
     MonitorHost host;
@@ -333,17 +337,17 @@ void ThroughTheMonitorsPublishedPort(benchmark::State& state)
     const auto total = static_cast<std::int64_t>(state.iterations() * kStreamBytes);
     state.SetBytesProcessed(total);
     setRelayCpu(state, benchmark_support::ProcessCpuNanoseconds(host.pid()) - cpuBefore);
-    if (reader && sent)
-        state.counters["recorded"] = static_cast<double>(reader->takeSentBytes()) / static_cast<double>(total);
+    if (reader)
+        state.counters["recorded"] = static_cast<double>(reader->takeBytes(sent)) / static_cast<double>(total);
 }
 BENCHMARK(ThroughTheMonitorsPublishedPort)
     ->ArgsProduct({{64, 4096}, {0, 1}, {0, 1}})
     ->ArgNames({"piece", "monitored", "received"})
     ->UseRealTime();
 
-// A line at 400 KB/s for two seconds, monitored and read as the analyzer
-// does: every byte must come out in a record ("dropped" counts those that
-// did not).
+// A line at 400 KB/s for two seconds in one direction, monitored and read
+// as the analyzer does: every byte must come out in a record ("dropped"
+// counts those that did not).
 void MonitoredLineAt400KBps(benchmark::State& state)
 {
     MonitorHost host;
@@ -357,17 +361,24 @@ void MonitoredLineAt400KBps(benchmark::State& state)
         return;
     }
     const std::size_t total = 2 * kLineBytesPerSecond;
+    const bool sentByProgram = state.range(1) == 0;
+    const int from = sentByProgram ? host.program() : host.remote();
+    const int to = sentByProgram ? host.remote() : host.program();
     for (auto _ : state)
-        if (!stream(host.program(), host.remote(), total, static_cast<std::size_t>(state.range(0)),
-                    kLineBytesPerSecond)) {
+        if (!stream(from, to, total, static_cast<std::size_t>(state.range(0)), kLineBytesPerSecond)) {
             state.SkipWithError("bytes lost on the way");
             break;
         }
     const std::size_t sent = static_cast<std::size_t>(state.iterations()) * total;
     state.SetBytesProcessed(static_cast<std::int64_t>(sent));
-    state.counters["dropped"] = static_cast<double>(sent - reader.takeSentBytes());
+    state.counters["dropped"] = static_cast<double>(sent - reader.takeBytes(sentByProgram));
 }
-BENCHMARK(MonitoredLineAt400KBps)->Arg(64)->Arg(4096)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MonitoredLineAt400KBps)
+    ->ArgsProduct({{64, 4096}, {0, 1}})
+    ->ArgNames({"piece", "received"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
