@@ -4,6 +4,7 @@
 // beside it, opens the slave as its port. The slave stays open here too, so
 // that it keeps its raw settings and the master never sees a hang-up between
 // the openings of a run.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <span>
 #include <stdlib.h>
 #include <string>
+#include <system_error>
 #include <termios.h>
 #include <thread>
 #include <sys/types.h>
