@@ -192,9 +192,16 @@ public:
         for (int n = 2; n <= 32; ++n)
             env_.push_back(
                 std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n), "/nonexistent"));
+        // Its words (a line per dropped block at full speed) would bury the
+        // figures.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         const char* argv[] = {TRZMON_PATH, nullptr};
-        if (!line_.ok() || posix_spawn(&pid_, TRZMON_PATH, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        if (!line_.ok() || posix_spawn(&pid_, TRZMON_PATH, &quiet, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = -1;
+        posix_spawn_file_actions_destroy(&quiet);
         const std::string link = runtime_.path() + "/trz/COM1";
         ok_ = pid_ > 0 && testing_support::waitFor([&] { return std::filesystem::exists(link); })
               && testing_support::waitFor(
