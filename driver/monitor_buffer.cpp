@@ -13,7 +13,10 @@ namespace {
 struct MonitorBuffer {
     KSPIN_LOCK lock;
     MonitorBlock* head = nullptr;
+    MonitorBlock* oldest = nullptr;  // the last block of the chain; the head when it is alone
     ULONG count = 0;
+    MonitorBlock* spares = nullptr;  // emptied blocks kept for reuse, linked by next
+    ULONG spareCount = 0;
     // Written by start and stop, read by completion routines without the lock.
     std::atomic<bool> monitoring{false};
     std::atomic<ULONG> port{0};
@@ -21,18 +24,53 @@ struct MonitorBuffer {
 
 MonitorBuffer g_buffer;
 
+void freeChain(MonitorBlock* block)
+{
+    while (block) {
+        MonitorBlock* next = block->next;
+        ExFreePoolWithTag(block, MONITOR_POOL_TAG);
+        block = next;
+    }
+}
+
+// A spare when there is one, else a block from the pool. Lock held once
+// the buffer is set up.
 MonitorBlock* allocateBlock()
 {
-    auto* block = static_cast<MonitorBlock*>(ExAllocatePoolWithTag(NonPagedPool, MONITOR_BLOCK_SIZE, MONITOR_POOL_TAG));
+    MonitorBlock* block = g_buffer.spares;
     if (block) {
-        block->used = 0;
-        block->next = nullptr;
+        g_buffer.spares = block->next;
+        --g_buffer.spareCount;
+    } else {
+        block = static_cast<MonitorBlock*>(ExAllocatePoolWithTag(NonPagedPool, MONITOR_BLOCK_SIZE, MONITOR_POOL_TAG));
+        if (!block)
+            return nullptr;
     }
+    block->used = 0;
+    block->next = nullptr;
+    block->newer = nullptr;
     return block;
 }
 
+// Keeps a block that a read has handed out for reuse, unless the list and
+// the spares already hold as many blocks as the buffer may have.
+void releaseBlock(MonitorBlock* block)
+{
+    KIRQL irql;
+    KeAcquireSpinLock(&g_buffer.lock, &irql);
+    const bool keep = g_buffer.head && g_buffer.count + g_buffer.spareCount < MONITOR_MAX_BLOCKS;
+    if (keep) {
+        block->next = g_buffer.spares;
+        g_buffer.spares = block;
+        ++g_buffer.spareCount;
+    }
+    KeReleaseSpinLock(&g_buffer.lock, irql);
+    if (!keep)
+        ExFreePoolWithTag(block, MONITOR_POOL_TAG);
+}
+
 // Puts an empty block in front of a head that holds records; false when
-// there is no pool for it. Lock held, fewer than MONITOR_MAX_BLOCKS blocks.
+// there is no block for it. Lock held, fewer than MONITOR_MAX_BLOCKS blocks.
 bool pushEmptyHead()
 {
     MonitorBlock* head = g_buffer.head;
@@ -42,6 +80,7 @@ bool pushEmptyHead()
     if (!block)
         return false;
     block->next = head;
+    head->newer = block;
     g_buffer.head = block;
     ++g_buffer.count;
     return true;
@@ -81,7 +120,10 @@ NTSTATUS MonAllocateFirstBlock()
     KeInitializeSpinLock(&g_buffer.lock);
     g_buffer.monitoring = false;
     g_buffer.port = 0;
+    g_buffer.spares = nullptr;
+    g_buffer.spareCount = 0;
     g_buffer.head = allocateBlock();
+    g_buffer.oldest = g_buffer.head;
     g_buffer.count = g_buffer.head ? 1 : 0;
     return g_buffer.head ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
 }
@@ -90,15 +132,13 @@ void MonFreeAllBlocks()
 {
     KIRQL irql;
     KeAcquireSpinLock(&g_buffer.lock, &irql);
-    MonitorBlock* block = g_buffer.head;
-    g_buffer.head = nullptr;
-    g_buffer.count = 0;
+    MonitorBlock* blocks = g_buffer.head;
+    MonitorBlock* spares = g_buffer.spares;
+    g_buffer.head = g_buffer.oldest = g_buffer.spares = nullptr;
+    g_buffer.count = g_buffer.spareCount = 0;
     KeReleaseSpinLock(&g_buffer.lock, irql);
-    while (block) {
-        MonitorBlock* next = block->next;
-        ExFreePoolWithTag(block, MONITOR_POOL_TAG);
-        block = next;
-    }
+    freeChain(blocks);
+    freeChain(spares);
 }
 
 void MonAppendRecord(MonitorRecordType type, ULONG length, const void* data)
@@ -143,18 +183,20 @@ void MonStopMonitoring()
     MonClearSelection();
     KIRQL irql;
     KeAcquireSpinLock(&g_buffer.lock, &irql);
+    MonitorBlock* older = nullptr;
+    MonitorBlock* spares = g_buffer.spares;
+    g_buffer.spares = nullptr;
+    g_buffer.spareCount = 0;
     if (g_buffer.head) {
-        MonitorBlock* older = g_buffer.head->next;
+        older = g_buffer.head->next;
         g_buffer.head->next = nullptr;
         g_buffer.head->used = 0;
+        g_buffer.oldest = g_buffer.head;
         g_buffer.count = 1;
-        while (older) {
-            MonitorBlock* next = older->next;
-            ExFreePoolWithTag(older, MONITOR_POOL_TAG);
-            older = next;
-        }
     }
     KeReleaseSpinLock(&g_buffer.lock, irql);
+    freeChain(older);
+    freeChain(spares);
 }
 
 NTSTATUS MonReadRecords(void* output, ULONG outputLength, ULONG* bytesReturned)
@@ -182,16 +224,14 @@ NTSTATUS MonReadRecords(void* output, ULONG outputLength, ULONG* bytesReturned)
         KeReleaseSpinLock(&g_buffer.lock, irql);
         return STATUS_SUCCESS;
     }
-    MonitorBlock* previous = head;
-    while (previous->next->next)
-        previous = previous->next;
-    MonitorBlock* oldest = previous->next;
-    previous->next = nullptr;
+    MonitorBlock* oldest = g_buffer.oldest;
+    g_buffer.oldest = oldest->newer;
+    g_buffer.oldest->next = nullptr;
     --g_buffer.count;
     KeReleaseSpinLock(&g_buffer.lock, irql);
     std::memcpy(output, oldest->records, oldest->used);
     *bytesReturned = oldest->used;
-    ExFreePoolWithTag(oldest, MONITOR_POOL_TAG);
+    releaseBlock(oldest);
     return STATUS_SUCCESS;
 }
 

@@ -3,14 +3,20 @@
 // completion routines append to and the control device reads from, oldest
 // block first. One spin lock guards the list; the monitoring flag and the
 // selected port are read without it.
+//
+// A block that a read has emptied is kept as a spare for the next new block,
+// so a steady stream that the reader keeps up with allocates nothing; the
+// list and the spares together hold at most MONITOR_MAX_BLOCKS blocks, and a
+// stop gives the spares back to the pool.
 #include "driver/monitor_protocol.h"
 #include "platform/nt/kernel.h"
 
 namespace trzmon {
 
 struct MonitorBlock {
-    nt::ULONG used;      // bytes of records in this block
-    MonitorBlock* next;  // the next older block
+    nt::ULONG used;       // bytes of records in this block
+    MonitorBlock* next;   // the next older block; in the spare list, the next spare
+    MonitorBlock* newer;  // the next newer block, so the oldest can be unlinked at once
     nt::UCHAR records[MONITOR_BLOCK_RECORD_LIMIT];
 };
 // With 64-bit references the header is larger than the 8 bytes a block of

@@ -28,6 +28,7 @@ namespace {
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
 constexpr std::size_t kChunk = 4096;
+constexpr int kPiecesPerPass = 4;
 
 // Raw, as a serial line passes bytes unchanged, and without software flow
 // control: the program that opens the line decides about XON and XOFF itself,
@@ -141,7 +142,16 @@ void PublishedPort::run()
         ::poll(fds, 2, kOpenPollMs);
         forwardSettings();
         if (fds[1].revents & POLLIN) {
-            if (forwardFromProgram() == Forwarded::ProgramClosed)
+            // What the program writes while one piece goes out is taken in
+            // the same pass without waiting again, a few pieces at most so
+            // that a stop is not kept waiting; its settings are looked at
+            // before each piece, as they were changed before the bytes.
+            Forwarded forwarded = forwardFromProgram();
+            for (int piece = 1; piece < kPiecesPerPass && forwarded == Forwarded::Some; ++piece) {
+                forwardSettings();
+                forwarded = forwardFromProgram();
+            }
+            if (forwarded == Forwarded::ProgramClosed)
                 closed();
         } else if (fds[1].revents & (POLLHUP | POLLERR)) {
             closed();

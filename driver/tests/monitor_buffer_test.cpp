@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -193,6 +194,64 @@ TEST_F(MonitorBufferTest, NoPoolAtAReadLosesNoRecord)
             all.insert(all.end(), read.begin(), read.end());
         EXPECT_EQ(all, expected);
     }
+}
+
+TEST_F(MonitorBufferTest, SteadyStreamReusesTheBlocksItRead)
+{
+    // Records of a size that straddles block ends, read as the analyzer
+    // does: a few blocks' worth, then reads until nothing is left.
+    const std::size_t kRecord = 5000;
+    std::uint32_t next = 0;
+    auto appendRound = [&](int records) {
+        for (int i = 0; i < records; ++i, ++next) {
+            std::string data(kRecord, static_cast<char>('a' + next % 26));
+            std::memcpy(data.data(), &next, sizeof next);
+            append(MONREC_RX_DATA, data);
+        }
+    };
+    std::uint32_t expected = 0;
+    auto drainAndCheck = [&] {
+        records_.clear();
+        readSizes();
+        for (const auto& read : records_)
+            for (const Record& r : read) {
+                ASSERT_EQ(r.data.size(), kRecord);
+                std::uint32_t value = 0;
+                std::memcpy(&value, r.data.data(), sizeof value);
+                EXPECT_EQ(value, expected++);
+            }
+    };
+    appendRound(60);  // about five blocks
+    drainAndCheck();
+
+    std::atomic<int> poolRequests{0};
+    auto previous = nt::ExSetPoolFailure([&](nt::POOL_TYPE, std::size_t, nt::ULONG tag) {
+        poolRequests += tag == MONITOR_POOL_TAG;
+        return false;
+    });
+    for (int round = 0; round < 20; ++round) {
+        appendRound(40);
+        drainAndCheck();
+    }
+    nt::ExSetPoolFailure(previous);
+    EXPECT_EQ(poolRequests, 0);
+    EXPECT_EQ(expected, next);
+    EXPECT_TRUE(debugLines_.empty());
+}
+
+TEST_F(MonitorBufferTest, KeptBlocksStayWithinTheBoundAndAStopGivesThemBack)
+{
+    for (int i = 0; i < 40; ++i)
+        append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, 'x'));
+    EXPECT_LE(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), MONITOR_MAX_BLOCKS);
+    readSizes();
+    EXPECT_LE(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), MONITOR_MAX_BLOCKS);
+    for (int i = 0; i < 40; ++i)
+        append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, 'y'));
+    EXPECT_LE(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), MONITOR_MAX_BLOCKS);
+    MonStopMonitoring();
+    EXPECT_EQ(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), 1u);
+    EXPECT_TRUE(readSizes().empty());
 }
 
 TEST_F(MonitorBufferTest, NothingIsRecordedWhileMonitoringIsOff)

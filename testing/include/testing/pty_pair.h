@@ -21,6 +21,7 @@ public:
     const std::string& a() const { return a_; }     // path of one end (a symlink)
     const std::string& b() const { return b_; }     // path of the other end
     const std::string& dir() const { return dir_; }
+    pid_t pid() const { return pid_; }  // socat's process
 
 private:
     pid_t pid_ = -1;
