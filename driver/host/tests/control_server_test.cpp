@@ -3,7 +3,9 @@
 // passed through unchanged.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <system_error>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -256,6 +258,35 @@ TEST_F(ControlServerTest, RequestStalledHalfwayEndsItsConnection)
         ::close(fd);
     }
     EXPECT_EQ(stop(idle), 0u);
+}
+
+TEST_F(ControlServerTest, RepliesNeverTakenEndTheConnection)
+{
+    trzmon_host::ControlLimits limits;
+    limits.requestTimeout = std::chrono::milliseconds(100);
+    serve(::geteuid(), limits);
+    const int fd = connectRaw();
+    // Requests sent and sent, their replies never read: once the socket is
+    // full both ways the host's reply cannot go out, and it must give up.
+    const std::string request = EncodeRequestHeader({kMajorDeviceControl, trzmon::IOCTL_MONITOR_STOP, 4, 0}) + u32(0);
+    std::string burst;
+    for (int i = 0; i < 1024; ++i)
+        burst += request;
+    // A send may go out in part; the next one goes on from there, so the
+    // host always sees whole frames.
+    for (std::size_t sent = 0;;) {
+        const std::size_t at = sent % burst.size();
+        const ssize_t n = ::send(fd, burst.data() + at, burst.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    pollfd hangUp{fd, POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&hangUp, 1, 30000), 1) << "the host still holds the connection";
+    EXPECT_TRUE(hangUp.revents & (POLLHUP | POLLRDHUP));
+    ::close(fd);
 }
 
 TEST_F(ControlServerTest, ConnectionWithoutAThreadIsRefusedAndTheHostGoesOn)
