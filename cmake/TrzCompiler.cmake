@@ -10,6 +10,12 @@ if(TRZ_SANITIZE)
 endif()
 
 option(TRZ_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(TRZ_FUZZ)
+  # Coverage for libFuzzer and AddressSanitizer in every library a target
+  # reads outside bytes with; only the fuzz targets link libFuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
 
 # Adds every listed child folder that has a CMakeLists.txt, so a subsystem's
 # folder list can name components before they exist.

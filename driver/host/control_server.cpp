@@ -32,38 +32,16 @@ bool makeAddress(const std::string& path, sockaddr_un* address)
     return true;
 }
 
-// One request on the connection's open of the control device; the output
-// bytes, never more than the peer asked for, are left in output.
-IoResult perform(FILE_OBJECT* control, const RequestHeader& header, const std::vector<char>& input,
-                 std::vector<char>& output)
-{
-    output.assign(header.outputLength, 0);
-    switch (header.major) {
-    case IRP_MJ_DEVICE_CONTROL:
-        return NtDeviceIoControlFile(control, header.code, input.data(), header.inputLength, output.data(),
-                                     header.outputLength);
-    case IRP_MJ_READ:
-        return NtReadFile(control, output.data(), header.outputLength);
-    case IRP_MJ_WRITE: {
-        IoResult result = NtWriteFile(control, input.data(), header.inputLength);
-        result.Information = 0;
-        return result;
-    }
-    case IRP_MJ_CREATE:
-    case IRP_MJ_CLOSE:
-        // The connection itself is the open; it is closed by hanging up.
-        return {STATUS_INVALID_DEVICE_REQUEST, 0};
-    default:
-        if (header.major > IRP_MJ_MAXIMUM_FUNCTION)
-            return {STATUS_INVALID_DEVICE_REQUEST, 0};
-        return NtSendRequest(control, static_cast<UCHAR>(header.major));
-    }
-}
-
 }  // namespace
 
-ControlServer::ControlServer(std::string socketPath, uid_t allowedUser)
-    : path_(std::move(socketPath)), allowedUser_(allowedUser)
+ControlServer::ControlServer(std::string socketPath, uid_t allowedUser, ControlLimits limits,
+                             ThreadStarter startThread)
+    : path_(std::move(socketPath)),
+      allowedUser_(allowedUser),
+      limits_(limits),
+      startThread_(startThread ? std::move(startThread)
+                               : [](std::function<void()> run) { return std::thread(std::move(run)); }),
+      budget_(limits.bufferBudget)
 {
 }
 
@@ -96,11 +74,30 @@ bool ControlServer::start(std::string* error)
 
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(platform::StatusText(platform::Status::FromErrno(errno)));
+    // The socket is made under a passing name and renamed into place once it
+    // listens and is private, so a client that sees the control device can
+    // connect to it at once.
+    const std::string making = path_ + ".new";
+    sockaddr_un makingAddress {};
+    if (!makeAddress(making, &makingAddress))
+        return fail("path too long");
+    if (::lstat(making.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(making.c_str());
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path_.c_str(), 0600) != 0 || ::listen(listen_, 8) != 0)
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&makingAddress), sizeof makingAddress) != 0)
         return fail(platform::StatusText(platform::Status::FromErrno(errno)));
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    if (::chmod(making.c_str(), 0600) != 0 || ::listen(listen_, 8) != 0 ||
+        ::rename(making.c_str(), path_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(making.c_str());
+        return fail(platform::StatusText(platform::Status::FromErrno(error)));
+    }
+    try {
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    } catch (const std::system_error& e) {
+        ::unlink(path_.c_str());
+        return fail(std::string("no thread for the control socket: ") + e.what());
+    }
     return true;
 }
 
@@ -152,10 +149,39 @@ void ControlServer::acceptLoop()
             return;
         }
         reapFinished();
-        connections_.push_back(fd);
-        const std::uint64_t id = nextId_++;
-        servers_.emplace(id, std::thread([this, fd, id] { serve(fd, id); }));
+        admit(fd);
     }
+}
+
+void ControlServer::admit(int fd)
+{
+    if (connections_.size() >= limits_.maxConnections) {
+        if (!refusing_)
+            std::fprintf(stderr, "trzmon: refused control connections: %zu are open already\n", connections_.size());
+        refusing_ = true;
+        ::close(fd);
+        return;
+    }
+    refusing_ = false;
+    const std::uint64_t id = nextId_;
+    try {
+        connections_.push_back(fd);
+        auto& server = servers_[id];
+        try {
+            server = startThread_([this, fd, id] { serve(fd, id); });
+        } catch (...) {
+            servers_.erase(id);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        // The thread never ran, so the connection is still ours to close.
+        if (!connections_.empty() && connections_.back() == fd)
+            connections_.pop_back();
+        std::fprintf(stderr, "trzmon: refused a control connection: %s\n", e.what());
+        ::close(fd);
+        return;
+    }
+    ++nextId_;
 }
 
 std::size_t ControlServer::ServerThreadCount()
@@ -182,25 +208,7 @@ void ControlServer::serve(int fd, std::uint64_t id)
 {
     FILE_OBJECT* control = nullptr;
     if (NT_SUCCESS(NtCreateFile(&control, "\\??\\TrzMon", FILE_ALL_ACCESS).Status)) {
-        std::vector<char> input, output;
-        for (;;) {
-            unsigned char head[kRequestHeaderSize];
-            if (!ReadFully(fd, head, sizeof head))
-                break;
-            const RequestHeader header = DecodeRequestHeader(head);
-            // Lengths come from the peer: bound them before allocating.
-            if (header.inputLength > kMaxFrameBuffer || header.outputLength > kMaxFrameBuffer)
-                break;
-            input.resize(header.inputLength);
-            if (header.inputLength && !ReadFully(fd, input.data(), input.size()))
-                break;
-            const IoResult result = perform(control, header, input, output);
-            const std::uint32_t information = std::min(result.Information, header.outputLength);
-            std::string reply = EncodeReplyHeader(static_cast<std::uint32_t>(result.Status), information);
-            reply.append(output.data(), information);
-            if (!WriteFully(fd, reply.data(), reply.size()))
-                break;
-        }
+        ServeControlConnection(fd, control, limits_, budget_);
         NtClose(control);
     }
     std::lock_guard guard(lock_);

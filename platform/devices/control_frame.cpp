@@ -1,7 +1,9 @@
 #include "platform/devices/control_frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,12 +53,29 @@ ReplyHeader DecodeReplyHeader(const unsigned char (&bytes)[kReplyHeaderSize])
     return {getU32(bytes), getU32(bytes + 4)};
 }
 
-bool ReadFully(int fd, void* buffer, std::size_t length)
+namespace {
+
+// Moves length bytes in or out, waiting for the socket between chunks until
+// the deadline (none when it is Tick::max()).
+bool transfer(int fd, char* at, std::size_t length, Clock::Tick deadline, bool out)
 {
-    auto* at = static_cast<char*>(buffer);
+    const bool bounded = deadline != Clock::Tick::max();
     while (length > 0) {
-        const ssize_t n = ::read(fd, at, length);
-        if (n < 0 && errno == EINTR)
+        if (bounded) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SystemClock::Instance().Now());
+            if (left.count() <= 0)
+                return false;
+            pollfd ready{fd, static_cast<short>(out ? POLLOUT : POLLIN), 0};
+            const int n = ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
+            if (n < 0 && errno != EINTR)
+                return false;
+            if (n <= 0)
+                continue;
+        }
+        // MSG_NOSIGNAL: a peer that went away is an error here, not a signal.
+        const int flags = (bounded ? MSG_DONTWAIT : 0) | (out ? MSG_NOSIGNAL : 0);
+        const ssize_t n = out ? ::send(fd, at, length, flags) : ::recv(fd, at, length, flags);
+        if (n < 0 && (errno == EINTR || (bounded && (errno == EAGAIN || errno == EWOULDBLOCK))))
             continue;
         if (n <= 0)
             return false;
@@ -66,20 +85,26 @@ bool ReadFully(int fd, void* buffer, std::size_t length)
     return true;
 }
 
+}  // namespace
+
+bool ReadFully(int fd, void* buffer, std::size_t length)
+{
+    return transfer(fd, static_cast<char*>(buffer), length, Clock::Tick::max(), false);
+}
+
 bool WriteFully(int fd, const void* buffer, std::size_t length)
 {
-    const auto* at = static_cast<const char*>(buffer);
-    while (length > 0) {
-        // MSG_NOSIGNAL: a peer that went away is an error here, not a signal.
-        const ssize_t n = ::send(fd, at, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return transfer(fd, static_cast<char*>(const_cast<void*>(buffer)), length, Clock::Tick::max(), true);
+}
+
+bool ReadFullyBefore(int fd, void* buffer, std::size_t length, Clock::Tick deadline)
+{
+    return transfer(fd, static_cast<char*>(buffer), length, deadline, false);
+}
+
+bool WriteFullyBefore(int fd, const void* buffer, std::size_t length, Clock::Tick deadline)
+{
+    return transfer(fd, static_cast<char*>(const_cast<void*>(buffer)), length, deadline, true);
 }
 
 }  // namespace platform::devices

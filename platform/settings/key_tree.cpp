@@ -100,6 +100,8 @@ Result<std::vector<std::string>> SplitKeyPath(std::string_view path)
         const std::string_view name = path.substr(start, end == std::string_view::npos ? end : end - start);
         if (name.empty() || !IsStorableName(name))
             return Status::Error(StatusCode::InvalidName, "invalid key path \"" + std::string(path) + "\"");
+        if (names.size() == kMaxKeyDepth)
+            return Status::Error(StatusCode::InvalidName, "key path deeper than " + std::to_string(kMaxKeyDepth) + " keys");
         names.emplace_back(name);
         if (end == std::string_view::npos)
             break;

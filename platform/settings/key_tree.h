@@ -33,8 +33,14 @@ struct KeyNode {
 
 bool SameName(std::string_view a, std::string_view b);
 
+// The deepest a key may lie below its hive, as in the registry. The tree and
+// its file are walked recursively, so a hand-edited file must not nest keys
+// without end.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 // Splits a backslash path into key names; empty for the key itself.
-// Fails on an empty name inside the path and on names the file cannot hold.
+// Fails on an empty name inside the path, on names the file cannot hold and
+// on a path deeper than kMaxKeyDepth.
 Result<std::vector<std::string>> SplitKeyPath(std::string_view path);
 
 // A key or value name that one line of the file can hold.

@@ -2,6 +2,7 @@
 
 #include "platform/text/strict_number.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::settings::detail {
@@ -227,6 +228,8 @@ ParsedHive ParseHive(std::string_view text, Hive hive)
                 auto names = SplitKeyPath(cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1));
                 if (!SameName(top, hiveName))
                     reason = "a section of another hive than " + std::string(hiveName);
+                else if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) > kMaxKeyDepth)
+                    reason = "a section more than " + std::to_string(kMaxKeyDepth) + " keys deep";
                 else if (!names.ok() || (cut != std::string_view::npos && names->empty()))
                     reason = "an empty key name in the section";
                 else {

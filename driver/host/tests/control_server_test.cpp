@@ -3,8 +3,12 @@
 // passed through unchanged.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
+#include <system_error>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,9 +47,11 @@ protected:
         nt::SetDebugPrintSink(previousSink_);
     }
 
-    void serve(uid_t allowed)
+    void serve(uid_t allowed, trzmon_host::ControlLimits limits = {},
+               trzmon_host::ControlServer::ThreadStarter startThread = {})
     {
-        server_ = std::make_unique<trzmon_host::ControlServer>(DeviceSocketPath("TrzMon"), allowed);
+        server_ = std::make_unique<trzmon_host::ControlServer>(DeviceSocketPath("TrzMon"), allowed, limits,
+                                                               std::move(startThread));
         std::string error;
         ASSERT_TRUE(server_->start(&error)) << error;
     }
@@ -66,6 +72,25 @@ protected:
             header = DecodeReplyHeader(reply);
         ::close(fd);
         return header;
+    }
+
+    // A connection of our own with the raw bytes sent; a read on it gives up
+    // after a generous limit instead of hanging the test.
+    int connectRaw()
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, DeviceSocketPath("TrzMon").c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const timeval limit{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return fd;
+    }
+
+    static std::uint32_t stop(Device& device)
+    {
+        return device.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, u32(0).data(), 4, nullptr, 0).status;
     }
 
     testing_support::TempDir runtime_;
@@ -177,4 +202,136 @@ TEST_F(ControlServerTest, ConnectionsThatEndLeaveNoThreadBehind)
         Device probe = Device::Open("TrzMon");
         return probe.valid() && server_->ServerThreadCount() <= 2;
     }));
+}
+
+TEST_F(ControlServerTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    trzmon_host::ControlLimits limits;
+    limits.maxConnections = 2;
+    serve(::geteuid(), limits);
+    auto first = std::make_unique<Device>(Device::Open("TrzMon"));
+    Device second = Device::Open("TrzMon");
+    // An answer on each shows that the host holds both.
+    ASSERT_EQ(stop(*first), 0u);
+    ASSERT_EQ(stop(second), 0u);
+
+    Device third = Device::Open("TrzMon");
+    EXPECT_EQ(stop(third), kStatusPipeBroken);
+    EXPECT_EQ(stop(second), 0u) << "the connections held go on";
+
+    // Once one hangs up, its place is free again.
+    first.reset();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        Device next = Device::Open("TrzMon");
+        return stop(next) == 0u;
+    }));
+}
+
+TEST_F(ControlServerTest, RequestStalledHalfwayEndsItsConnection)
+{
+    trzmon_host::ControlLimits limits;
+    limits.requestTimeout = std::chrono::milliseconds(100);
+    serve(::geteuid(), limits);
+    // Idle before any of the stalls below and after them: waiting between
+    // requests is not a stall.
+    Device idle = Device::Open("TrzMon");
+    ASSERT_EQ(stop(idle), 0u);
+
+    const std::string header = EncodeRequestHeader({kMajorDeviceControl, trzmon::IOCTL_MONITOR_STOP, 4, 0});
+    struct Case {
+        const char* name;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"one byte of the header", header.substr(0, 1)},
+        {"most of the header", header.substr(0, 15)},
+        {"the header and half the input", header + std::string(2, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = connectRaw();
+        ASSERT_TRUE(WriteFully(fd, c.sent.data(), c.sent.size()));
+        char byte;
+        // The host hangs up (0) rather than answer or wait on; -1 would be
+        // the test's own limit running out.
+        EXPECT_EQ(::read(fd, &byte, 1), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(stop(idle), 0u);
+}
+
+TEST_F(ControlServerTest, RepliesNeverTakenEndTheConnection)
+{
+    trzmon_host::ControlLimits limits;
+    limits.requestTimeout = std::chrono::milliseconds(100);
+    serve(::geteuid(), limits);
+    const int fd = connectRaw();
+    // Requests sent and sent, their replies never read: once the socket is
+    // full both ways the host's reply cannot go out, and it must give up.
+    const std::string request = EncodeRequestHeader({kMajorDeviceControl, trzmon::IOCTL_MONITOR_STOP, 4, 0}) + u32(0);
+    std::string burst;
+    for (int i = 0; i < 1024; ++i)
+        burst += request;
+    // A send may go out in part; the next one goes on from there, so the
+    // host always sees whole frames.
+    for (std::size_t sent = 0;;) {
+        const std::size_t at = sent % burst.size();
+        const ssize_t n = ::send(fd, burst.data() + at, burst.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    pollfd hangUp{fd, POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&hangUp, 1, 30000), 1) << "the host still holds the connection";
+    EXPECT_TRUE(hangUp.revents & (POLLHUP | POLLRDHUP));
+    ::close(fd);
+}
+
+TEST_F(ControlServerTest, ConnectionWithoutAThreadIsRefusedAndTheHostGoesOn)
+{
+    int refusals = 1;
+    serve(::geteuid(), {}, [&](std::function<void()> run) {
+        if (refusals-- > 0)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread");
+        return std::thread(std::move(run));
+    });
+    Device refused = Device::Open("TrzMon");
+    EXPECT_EQ(stop(refused), kStatusPipeBroken);
+    Device served = Device::Open("TrzMon");
+    EXPECT_EQ(stop(served), 0u);
+    EXPECT_EQ(server_->ServerThreadCount(), 1u);
+}
+
+TEST_F(ControlServerTest, RequestWhoseBuffersCannotBeHadIsRefused)
+{
+    trzmon_host::ControlLimits limits;
+    limits.bufferBudget = 2 * trzmon::MONITOR_READ_BUFFER_SIZE;
+    serve(::geteuid(), limits);
+    Device device = Device::Open("TrzMon");
+    Device other = Device::Open("TrzMon");
+    std::vector<char> output(kMaxFrameBuffer);
+    const std::vector<char> input(3 * trzmon::MONITOR_READ_BUFFER_SIZE, 'x');
+    struct Case {
+        const char* name;
+        std::uint32_t inputLength;
+        std::uint32_t outputLength;
+        std::uint32_t status;
+    };
+    const Case cases[] = {
+        {"a read within the budget", 0, trzmon::MONITOR_READ_BUFFER_SIZE, 0},
+        {"the whole budget", 0, 2 * trzmon::MONITOR_READ_BUFFER_SIZE, 0},
+        {"input beyond it", 3 * trzmon::MONITOR_READ_BUFFER_SIZE, 0, 0xC000009A},
+        {"output beyond it", 0, kMaxFrameBuffer, 0xC000009A},
+        {"a read after the refusals", 0, trzmon::MONITOR_READ_BUFFER_SIZE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IoControlResult result =
+            device.DeviceIoControl(trzmon::IOCTL_MONITOR_READ, input.data(), c.inputLength, output.data(), c.outputLength);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.information, 0u);
+    }
+    EXPECT_EQ(stop(other), 0u) << "the budget is given back after each request";
 }

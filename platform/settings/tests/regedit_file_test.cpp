@@ -207,6 +207,27 @@ TEST_F(RegeditFileTest, SectionsThatCannotBePlacedLoseTheirValuesAloud)
     EXPECT_EQ(reports.size(), 5u);
 }
 
+TEST_F(RegeditFileTest, KeysNestedBeyondTheLimitAreNotRead)
+{
+    // The tree is walked recursively: a hand-edited file with keys nested
+    // without end must be refused, not overflow the stack of every program.
+    auto path = [](int depth) {
+        std::string p = "HKEY_CURRENT_USER";
+        for (int i = 0; i < depth; ++i)
+            p += "\\k";
+        return p;
+    };
+    writeFile(userFile(), "REGEDIT4\n[" + path(512) + "]\n\"Deepest\"=\"1\"\n[" + path(513) + "]\n[" +
+                              path(200000) + "]\n");
+    auto deepest = store.Open(Hive::CurrentUser, path(512).substr(18));
+    ASSERT_TRUE(deepest.ok()) << StatusText(deepest.status());
+    EXPECT_EQ(deepest->QueryString("Deepest").value_or(""), "1");
+    EXPECT_TRUE(deepest->SubKeyNames()->empty());
+    EXPECT_TRUE(reported("line 4")) << "the 513th level";
+    EXPECT_TRUE(reported("line 5"));
+    EXPECT_TRUE(reported("more than 512 keys deep"));
+}
+
 TEST_F(RegeditFileTest, DamagedFileIsKeptBeforeTheFirstWrite)
 {
     const std::string original =

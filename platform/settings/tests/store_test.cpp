@@ -156,6 +156,10 @@ TEST_F(StoreTest, KeysAreCreatedOpenedEnumeratedAndDeleted)
 TEST_F(StoreTest, RefusesWhatTheFileCannotHold)
 {
     const Key key = settingsKey();
+    // Settings lies four keys deep: this one would be the 513th.
+    std::string deep = "k";
+    for (int i = 1; i < 509; ++i)
+        deep += "\\k";
     struct Case { const char* what; Status status; StatusCode want; };
     const Case cases[] = {
         {"empty key name", key.Create("a\\\\b").status(), StatusCode::InvalidName},
@@ -164,6 +168,7 @@ TEST_F(StoreTest, RefusesWhatTheFileCannotHold)
         {"line break in string", key.SetString("x", "one\ntwo"), StatusCode::InvalidValue},
         {"NUL in string", key.SetString("x", std::string("a\0b", 3)), StatusCode::InvalidValue},
         {"line break in name", key.SetDword("x\r", 1), StatusCode::InvalidName},
+        {"key nested too deep", key.Create(deep).status(), StatusCode::InvalidName},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.status.code(), c.want) << c.what;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock/clock.h"
+
 namespace platform::devices {
 
 constexpr std::uint32_t kMajorDeviceControl = 14;
@@ -40,5 +42,10 @@ ReplyHeader DecodeReplyHeader(const unsigned char (&bytes)[kReplyHeaderSize]);
 // Whole reads and writes on a stream socket; false when the peer is gone.
 bool ReadFully(int fd, void* buffer, std::size_t length);
 bool WriteFully(int fd, const void* buffer, std::size_t length);
+// The same, but also false when the whole length has not gone through by
+// `deadline` on the system clock: a peer cannot hold the caller by sending
+// or taking a frame halfway.
+bool ReadFullyBefore(int fd, void* buffer, std::size_t length, Clock::Tick deadline);
+bool WriteFullyBefore(int fd, const void* buffer, std::size_t length, Clock::Tick deadline);
 
 }  // namespace platform::devices
