@@ -1,6 +1,6 @@
 // A capture file from anywhere, opened as the analyzer opens one. A file
 // that loads whole is saved and opened again, and must give the same bytes,
-// attributes and times.
+// attributes and times, and stay timed or untimed as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc.SaveCaptureFile(again))
         std::abort();
     analyzer::CTrzDoc reopened(options, flags, progress);
-    if (!reopened.LoadCaptureFile(again) || Records(reopened) != loaded)
+    if (!reopened.LoadCaptureFile(again) || Records(reopened) != loaded ||
+        reopened.GetData().HasTimes() != doc.GetData().HasTimes())
         std::abort();
     return 0;
 }
