@@ -169,8 +169,10 @@ LinhaHistorico HistoricoBicos::FormatLR(long n, std::string_view r)
         const double diferenca = calculado - d.atual;
         d.calculado = alinhaEsquerda(FormatFixed(calculado, 2), 8);
         d.diferenca = alinhaEsquerda(FormatFixed(diferenca, 2), 8).substr(0, 4);
+        // The first record of a nozzle in a read has nothing before it: a
+        // difference there says only where the totaliser stood.
         if (diferenca > 1.0 || diferenca < -1.0)
-            d.marca = std::string(kMarcaDiferenca);
+            d.marca = std::string(saida.novoBico ? kMarcaInicial : kMarcaDiferenca);
         if (r.size() >= 61)
             d.tag = corpo(r, 49, 16);
         return true;

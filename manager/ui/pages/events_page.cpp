@@ -53,8 +53,17 @@ EventsPage::EventsPage(EventsEnvironment environment, QWidget* parent) : QWidget
 void EventsPage::InicializaGrids()
 {
     LimpaGrade(*StringEvents);
-    // The tenth, untitled column keeps each event's whole reply.
-    Titulos(*StringEvents, {U("Número"), "Vr.", "Data/Hora", "Evento", "P1", "P2", "P3", "P4", "P5", ""});
+    Titulos();
+    static constexpr int kLarguras[kColunasEvento] = {62, 40, 130, 200, 35, 35, 35, 35, 35, 320};
+    for (int column = 0; column < kColunasEvento; ++column)
+        StringEvents->setColumnWidth(column, kLarguras[column]);
+}
+
+void EventsPage::Titulos()
+{
+    // The tenth, untitled column keeps each event's whole reply. Clearing
+    // the rows takes the title row too; the titles come back.
+    ui::Titulos(*StringEvents, {U("Número"), "Vr.", "Data/Hora", "Evento", "P1", "P2", "P3", "P4", "P5", ""});
 }
 
 void EventsPage::InicializaEventos() { tabelaEventos_.Inicializa(); }
@@ -72,6 +81,7 @@ void EventsPage::LeEventos(int count)
     if (leituras == nullptr)
         return;
     LimpaGrade(*StringEvents);
+    Titulos();
     leituras->StartReadEvents(count);
     env_.progresso.exec();
     // Closing the dialog leaves the read; the events read so far stay.
@@ -118,6 +128,7 @@ void EventsPage::Button32Click()
     if (path.isEmpty())
         return;
     LimpaGrade(*StringEvents);
+    Titulos();
     if (!QFileInfo::exists(path))
         return;
     const auto linhas = dvq::files::LeLinhas(path.toStdString());
@@ -152,6 +163,7 @@ void EventsPage::Progresso(int posicao, const std::string& resposta, std::uint32
 void EventsPage::LimpaEventos()
 {
     LimpaGrade(*StringEvents);
+    Titulos();
     StringEvents->SetRowCount(kLinhasLeitura);
     StringEvents->SetTopRow(1);
 }

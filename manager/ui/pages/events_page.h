@@ -64,6 +64,7 @@ public:
 
 private:
     QString Escolhe(const EscolhaArquivo& escolha);
+    void Titulos();
 
     EventsEnvironment env_;
     dvq::protocol::TabelaEventos tabelaEventos_;

@@ -72,6 +72,7 @@ HistoryPage::HistoryPage(HistoryEnvironment environment, QWidget* parent)
                            [this] {
                                LimpaLista(*StringGrid2, 15);
                                LimpaLista(*StringGrid5, 9);
+                               Titulos();
                            },
                            [this](long n, const std::string& registro) { FormatLR(n, Utf8ToCp1252(registro)); },
                            [this](const QString& linha) { Memo2->appendPlainText(linha); },
@@ -94,10 +95,16 @@ HistoryPage::~HistoryPage() = default;
 void HistoryPage::InicializaGrids()
 {
     LimpaGrade(*StringGrid2);
-    Titulos(*StringGrid5, {"Registro", "Erro"});
-    Titulos(*StringGrid2, {"Reg.", "Bico", "P.U.", "Volume", "Total R$", "Data/Hora", "Tempo", "Enc.Anterior",
-                           "Enc.Atual", "Enc.Calculado", U("Diferença"), "Erro", "TAG", "String"});
+    Titulos();
     gradesHistorico_.assign(1, GradeHistorico{StringGrid2, "Abastecimentos"});
+}
+
+void HistoryPage::Titulos()
+{
+    // Clearing the rows takes the title row too; the titles come back.
+    ui::Titulos(*StringGrid5, {"Registro", "Erro"});
+    ui::Titulos(*StringGrid2, {"Reg.", "Bico", "P.U.", "Volume", "Total R$", "Data/Hora", "Tempo", "Enc.Anterior",
+                               "Enc.Atual", "Enc.Calculado", U("Diferença"), "Erro", "TAG", "String"});
 }
 
 int HistoryPage::CriaPaginaHistorico(const QString& nome)
@@ -166,6 +173,7 @@ void HistoryPage::LimpaHistorico()
     gradeDoBico_.fill(-1);
     bicos_.LimpaHistorico();
     LimpaGrade(*StringGrid2);
+    Titulos();
 }
 
 void HistoryPage::Button26Click()

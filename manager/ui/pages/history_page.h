@@ -90,6 +90,7 @@ public:
 
 private:
     QString Escolhe(const EscolhaArquivo& escolha);
+    void Titulos();
     void LimpaLista(platform::vcl::TStringGrid& grade, int linhas);
 
     HistoryEnvironment env_;

@@ -108,7 +108,7 @@ TEST(HistoryRowsTest, FirstRecordsOfANozzleByTheirFields)
          {{6, "00G4"}, {11, "STRING"}}, {"0042;STRING;"}},
         {"first record compared with a totaliser of 0",
          com([](Campos& c) { c.totalizador = "0000100000"; }), kAnoComum,
-         {{7, "0"}, {8, "1000"}, {10, "-994"}, {11, "DIF-S1"}}, {"0042;DIF-S1;"}},
+         {{7, "0"}, {8, "1000"}, {10, "-994"}, {11, "ENC-IN"}}, {"0042;ENC-IN;"}},
         {"extended record shows tag 1", com([](Campos& c) { c.tag = "00000000DEADBEEF"; }), kAnoComum,
          {{12, "00000000DEADBEEF"}}, {}},
     };

@@ -22,6 +22,8 @@ namespace dvq::protocol {
 
 // The marks of the "Erro" column.
 inline constexpr std::string_view kMarcaDiferenca = "DIF-S1";
+// The first record of a nozzle in a read whose totaliser is not its volume.
+inline constexpr std::string_view kMarcaInicial = "ENC-IN";
 inline constexpr std::string_view kMarcaVazio = "EMP-AB";
 inline constexpr std::string_view kMarcaNaoRecebido = "ERR-RX";
 inline constexpr std::string_view kMarcaTexto = "STRING";
