@@ -18,7 +18,8 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura
     : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
 {
     // The actions are in place before the thread's first turn.
-    historico_ = std::make_unique<dvq::link::LeituraHistorico>(*thread_, janelas.historico,
+    configuracao_ = std::make_unique<dvq::link::LeituraConfiguracao>(*thread_);
+    historico_ = std::make_unique<dvq::link::LeituraHistorico>(*thread_, janelas.historico, *configuracao_,
                                                                std::string(dvq::protocol::kNumeroGuardaPadrao));
     eventos_ = std::make_unique<dvq::link::LeituraEventos>(*thread_, janelas.eventos);
     thread_->Start();

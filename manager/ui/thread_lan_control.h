@@ -63,6 +63,7 @@ private:
     dvq::link::LinkWindow& window_;
     platform::serial::TermiosPort port_;
     std::unique_ptr<dvq::link::ThreadLan> thread_;
+    std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao_;
     std::unique_ptr<dvq::link::LeituraHistorico> historico_;
     std::unique_ptr<dvq::link::LeituraEventos> eventos_;
 };

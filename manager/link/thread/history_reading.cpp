@@ -13,8 +13,9 @@ constexpr std::size_t kLarguraCabecalho = 81;
 
 }  // namespace
 
-LeituraHistorico::LeituraHistorico(ThreadLan& thread, HistoryWindow& window, std::string numeroGuarda)
-    : thread_(thread), window_(window), numeroGuarda_(std::move(numeroGuarda))
+LeituraHistorico::LeituraHistorico(ThreadLan& thread, HistoryWindow& window, LeituraConfiguracao& configuracao,
+                                   std::string numeroGuarda)
+    : thread_(thread), window_(window), configuracao_(configuracao), numeroGuarda_(std::move(numeroGuarda))
 {
     thread_.SetAcao(Pedido::ReadHistorico1, [this] { ReadHistorico1(); });
     thread_.SetAcao(Pedido::ReadHistorico2, [this] { ReadHistorico2(); });
@@ -52,6 +53,8 @@ void LeituraHistorico::StopReadHistorico()
 {
     thread_.Limpa(Pedido::ReadHistorico1);
     thread_.Limpa(Pedido::ReadHistorico2);
+    configuracao_.LeConfiguracao(window_);
+    configuracao_.LeConfiguracaoTgx(window_);
     window_.SetBotoesLink(true);
 }
 

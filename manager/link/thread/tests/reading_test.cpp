@@ -80,7 +80,8 @@ protected:
         thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(),
                                              simulator->port());
         window.thread = thread.get();
-        historico = std::make_unique<LeituraHistorico>(*thread, leitura, "73194625");
+        configuracao = std::make_unique<dvq::link::LeituraConfiguracao>(*thread);
+        historico = std::make_unique<LeituraHistorico>(*thread, leitura, *configuracao, "73194625");
         eventos = std::make_unique<LeituraEventos>(*thread, leitura);
         thread->Start();
         ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));
@@ -113,6 +114,7 @@ protected:
     RecordingWindow window;
     RecordingReadingWindow leitura;
     std::unique_ptr<ThreadLan> thread;
+    std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao;
     std::unique_ptr<LeituraHistorico> historico;
     std::unique_ptr<LeituraEventos> eventos;
 };
@@ -171,15 +173,25 @@ TEST_F(ReadingSimulatorTest, OlderTypesReadTheAddressBlocksFirstOverTheSerialRoa
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(1000)), 0u);
 }
 
-TEST_F(ReadingSimulatorTest, AReadStoppedHalfWayKeepsWhatCameAndPollingResumes)
+TEST_F(ReadingSimulatorTest, AReadStoppedHalfWayKeepsWhatCameAndEndsWithTheConfiguration)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}})"));
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6},
+        "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 2},
+                     {"channel": 2, "brand": "G", "decimal": "3A", "nozzle": 1, "count": 1}]})"));
     historico->StartReadHistorico();
     ASSERT_TRUE(waitServing([&] { return leitura.registros.size() >= 50; }));
     historico->StopReadHistorico();
     const std::size_t lidos = leitura.registros.size();
     EXPECT_TRUE(LeituraTerminou());
     EXPECT_EQ(leitura.buttons.back(), true);
+    // The pump channels, then the identifiers, each run after its title.
+    ASSERT_TRUE(waitServing([&] { return !thread->Pendente(Pedido::ReadConfigTgx); }));
+    ASSERT_EQ(leitura.texto.size(), 3u + 2u + 3u + 1u) << "two channels, no identifier";
+    EXPECT_EQ(leitura.texto[1], "Configura\xE7\xF5" "es de bombas");
+    EXPECT_EQ(leitura.texto[3].substr(0, 4), "(C01");
+    EXPECT_EQ(leitura.texto[4].substr(0, 4), "(C02");
+    EXPECT_EQ(leitura.texto[6], "Configura\xE7\xF5" "es de identificadores");
+    EXPECT_EQ(leitura.texto[8], "(0)");
     const std::size_t decodificados = window.decoded.size();
     ASSERT_TRUE(waitServing([&] { return window.decoded.size() > decodificados + 3; }));
     EXPECT_EQ(leitura.registros.size(), lidos);
@@ -305,6 +317,7 @@ protected:
     RecordingWindow window;
     RecordingReadingWindow leitura;
     std::unique_ptr<ThreadLan> thread;
+    std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao;
     std::unique_ptr<LeituraHistorico> historico;
     std::mutex mutex;
     std::set<int> silenciosos;
@@ -316,7 +329,8 @@ TEST_F(BlockReadTest, ABlockThatNeverAnswersIsSkippedAndTheNextFailureSkipsAtOnc
     silenciosos = {3, 4};
     thread = std::make_unique<ThreadLan>(window, port, trace, clock);
     window.thread = thread.get();
-    historico = std::make_unique<LeituraHistorico>(*thread, leitura, "73194625");
+    configuracao = std::make_unique<dvq::link::LeituraConfiguracao>(*thread);
+    historico = std::make_unique<LeituraHistorico>(*thread, leitura, *configuracao, "73194625");
     thread->SetOpenSerial("COM2");
     thread->Start();
     ASSERT_TRUE(waitServing([&] { return window.Has("port open"); }));

@@ -4,6 +4,7 @@
 // 9999 at once; one exchange per turn. A block or record that does not come
 // is asked again and skipped after more than three failures in a row; a
 // skipped record still gets its row. Also the erase of the fuelling memory.
+#include "dvq/thread/configuration_reading.h"
 #include "dvq/thread/reading_window.h"
 #include "dvq/thread/thread_lan.h"
 
@@ -20,8 +21,10 @@ public:
     // Exchanges in a row without an answer before a block or record is skipped.
     static constexpr int kFalhasAntesDePular = 3;
 
-    // Registers the actions of requests 3, 4 and 10 on thread.
-    LeituraHistorico(ThreadLan& thread, HistoryWindow& window, std::string numeroGuarda);
+    // Registers the actions of requests 3, 4 and 10 on thread; configuracao
+    // reads the configuration into the history text when a read stops.
+    LeituraHistorico(ThreadLan& thread, HistoryWindow& window, LeituraConfiguracao& configuracao,
+                     std::string numeroGuarda);
 
     // User-interface thread.
     void StartReadHistorico();
@@ -38,6 +41,7 @@ private:
 
     ThreadLan& thread_;
     HistoryWindow& window_;
+    LeituraConfiguracao& configuracao_;
     std::string numeroGuarda_;
     long ultimo_ = 0;
     long contador_ = 0;

@@ -21,11 +21,18 @@ public:
     virtual void Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos) = 0;
 };
 
-class HistoryWindow : public ReadingWindow {
+// A text that reads add lines to (the history's full text, the
+// configuration memo).
+class TextWindow {
+public:
+    virtual ~TextWindow() = default;
+    virtual void AdicionaTexto(const std::string& linha) = 0;
+};
+
+class HistoryWindow : public ReadingWindow, public TextWindow {
 public:
     // The full text of the history page (Memo2).
     virtual void LimpaTexto() = 0;
-    virtual void AdicionaTexto(const std::string& linha) = 0;
     // A stored record, and a record that did not arrive.
     virtual void FormatLR(long numero, const std::string& registro) = 0;
     virtual void HistoricoErroRX(const std::string& texto, long numero) = 0;
