@@ -14,11 +14,12 @@
 #include "progress_dialog.h"
 #include "recording_window.h"
 #include "simulator.h"
-#include "testing/pty_pair.h"
 
 #include "platform/serial/termios_port.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,15 +67,22 @@ std::vector<std::string> Registros()
     return registros;
 }
 
+// Runs the event loop, as the program's window does, until cond holds: the
+// link thread's calls to the window are served as they come.
 template <class Cond>
 bool Serving(Cond cond, std::chrono::milliseconds limit)
 {
-    return testing_support::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return cond();
-        },
-        limit);
+    QEventLoop loop;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, &loop, [&] {
+        if (cond())
+            loop.quit();
+    });
+    vigia.start(5);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (!cond())
+        loop.exec();
+    return cond();
 }
 
 struct Paginas {

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dvq::ui {
@@ -30,6 +31,7 @@ using platform::text::Cp1252ToUtf8;
 using platform::text::Utf8ToCp1252;
 
 constexpr int kPaginasFixas = 2;
+constexpr int kIntervaloPinturaMs = 100;
 constexpr const char* kSeparadorFim = "--------------------------------------------------------";
 
 QString DoControlador(const std::string& texto) { return QString::fromStdString(Cp1252ToUtf8(texto)); }
@@ -82,6 +84,14 @@ HistoryPage::HistoryPage(HistoryEnvironment environment, QWidget* parent)
                            },
                        },
                        this);
+
+    pintura_ = new QTimer(this);
+    pintura_->setSingleShot(true);
+    pintura_->setInterval(kIntervaloPinturaMs);
+    connect(pintura_, &QTimer::timeout, this, [this] {
+        setUpdatesEnabled(true);
+        repaint();
+    });
 
     connect(Button26, &QPushButton::clicked, this, [this] { Button26Click(); });
     connect(Button29, &QPushButton::clicked, this, [this] { Button29Click(); });
@@ -138,6 +148,7 @@ void HistoryPage::FormatLR(long numero, const std::string& registro)
     if (linha.linha.empty())
         return;
     const QString texto = DoControlador(linha.linha);
+    AdiaPintura();
     AdicionaLinha(texto, *StringGrid2);
     if (linha.linhaNoBico && linha.bico && gradeDoBico_[*linha.bico] > 0)
         AdicionaLinha(texto, *gradesHistorico_[gradeDoBico_[*linha.bico]].grade);
@@ -145,8 +156,19 @@ void HistoryPage::FormatLR(long numero, const std::string& registro)
         AdicionaLinha(DoControlador(erro), *StringGrid5);
 }
 
+void HistoryPage::AdiaPintura()
+{
+    // A read adds a row per exchange; painting the page for each would cost
+    // more than the exchange itself, so rows are shown a few times a second.
+    if (pintura_->isActive())
+        return;
+    setUpdatesEnabled(false);
+    pintura_->start();
+}
+
 void HistoryPage::HistoricoErroRX(const std::string& texto, long numero)
 {
+    AdiaPintura();
     AdicionaLinha(DoControlador(dvq::protocol::HistoricoBicos::HistoricoErroRX(texto, numero)), *StringGrid2);
 }
 

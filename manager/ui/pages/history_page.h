@@ -19,6 +19,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace dvq::ui {
 
@@ -91,6 +92,7 @@ public:
 private:
     QString Escolhe(const EscolhaArquivo& escolha);
     void Titulos();
+    void AdiaPintura();
     void LimpaLista(platform::vcl::TStringGrid& grade, int linhas);
 
     HistoryEnvironment env_;
@@ -98,6 +100,8 @@ private:
     std::vector<GradeHistorico> gradesHistorico_;
     // The place in GradesHistorico of each nozzle's grid, -1 before its first record.
     std::array<int, dvq::protocol::kBicosHistorico> gradeDoBico_{};
+    // Paints the history grid at most this often while rows pour in.
+    QTimer* pintura_;
 };
 
 }  // namespace dvq::ui
