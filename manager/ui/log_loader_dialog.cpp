@@ -5,51 +5,25 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace dvq::ui {
 
 TForm9::TForm9(platform::Clock& clock, DestinoLog destino, QWidget* parent)
-    : QDialog(parent), clock_(clock), destino_(std::move(destino))
+    : DialogoAguarde(parent), clock_(clock), destino_(std::move(destino))
 {
-    setWindowTitle("DVQManager r7q - Aguarde");
-    ProgressBar1 = new QProgressBar(this);
-    Button29 = new QPushButton("Parar", this);
-    Button1 = new QPushButton("Detalhes >>", this);
-    Panel1 = new QWidget(this);
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setReadOnly(true);
-    auto* panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(Memo1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button29);
-    buttons->addWidget(Button1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
-    layout->addWidget(Panel1, 1);
-
     Timer1 = new platform::vcl::TTimer(this);
     Timer1->SetEnabled(false);
     Timer1->SetInterval(kEsperaMs);
     Timer1->OnTimer = [this] { Timer1Timer(); };
     connect(Button29, &QPushButton::clicked, this, [this] { Button29Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm9::FormShow()
 {
-    resize(490, kAltura);
-    ProgressBar1->setValue(0);
-    Panel1->hide();
-    Memo1->clear();
-    Button1->setText("Detalhes >>");
+    MostraFechado();
     parar_ = false;
     Timer1->SetEnabled(true);
 }
@@ -65,14 +39,6 @@ void TForm9::Button29Click()
     clock_.Sleep(std::chrono::milliseconds(1000));
     parar_ = true;
     close();
-}
-
-void TForm9::Button1Click()
-{
-    const bool mostra = Button1->text() == "Detalhes >>";
-    Button1->setText(mostra ? "Detalhes <<" : "Detalhes >>");
-    resize(width(), mostra ? kAlturaDetalhes : kAltura);
-    Panel1->setVisible(mostra);
 }
 
 void TForm9::LoadLogFile(const QString& path)

@@ -1,19 +1,15 @@
 #pragma once
 // TForm9, the dialog that loads a history log file back into the history
 // page: a line at a time, with its progress, its details and "Parar".
+#include "waiting_dialog.h"
+
 #include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 #include <string>
-
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QWidget;
 
 namespace dvq::ui {
 
@@ -29,11 +25,9 @@ struct DestinoLog {
     std::function<void(const QString&)> erro;
 };
 
-class TForm9 : public QDialog {
+class TForm9 : public DialogoAguarde {
     Q_OBJECT
 public:
-    static constexpr int kAltura = 250;
-    static constexpr int kAlturaDetalhes = 402;
     static constexpr int kEsperaMs = 500;
 
     TForm9(platform::Clock& clock, DestinoLog destino, QWidget* parent = nullptr);
@@ -44,13 +38,7 @@ public:
     void FormShow();
     void Timer1Timer();
     void Button29Click();
-    void Button1Click();
 
-    QProgressBar* ProgressBar1;
-    QPushButton* Button29;
-    QPushButton* Button1;
-    QWidget* Panel1;
-    QPlainTextEdit* Memo1;
     platform::vcl::TTimer* Timer1;
 
 protected:

@@ -51,22 +51,9 @@ TEST(HistoryRowsTest, DecodedRecordFillsEveryColumn)
     const std::string r = Campos{}.Registro();
     const auto linha = bicos.FormatLR(42, r);
     EXPECT_EQ(linha.memo, "[0042] " + r);
-    const auto c = Celulas(linha.linha);
-    ASSERT_EQ(c.size(), 14u);
-    EXPECT_EQ(c[0], "0042");
-    EXPECT_EQ(c[1], "04");
-    EXPECT_EQ(c[2], "2,199");
-    EXPECT_EQ(c[3], "0005,67");
-    EXPECT_EQ(c[4], "0012,34");
-    EXPECT_EQ(c[5], "14/12/25 09:30");
-    EXPECT_EQ(c[6], "180");
-    EXPECT_EQ(c[7], "0");
-    EXPECT_EQ(c[8], "5,67");
-    EXPECT_EQ(c[9], "5,67    ");
-    EXPECT_EQ(c[10], "0,00");
-    EXPECT_EQ(c[11], "");
-    EXPECT_EQ(c[12], "");
-    EXPECT_EQ(c[13], r);
+    EXPECT_EQ(Celulas(linha.linha),
+              (std::vector<std::string>{"0042", "04", "2,199", "0005,67", "0012,34", "14/12/25 09:30", "180", "0",
+                                        "5,67", "5,67    ", "0,00", "", "", r}));
     EXPECT_TRUE(linha.novoBico);
     EXPECT_TRUE(linha.linhaNoBico);
     EXPECT_EQ(linha.bico, 4);
