@@ -197,6 +197,18 @@ TEST_F(ReadingSimulatorTest, AReadStoppedHalfWayKeepsWhatCameAndEndsWithTheConfi
     EXPECT_EQ(leitura.registros.size(), lidos);
 }
 
+TEST_F(ReadingSimulatorTest, TheFuellingMemoryIsErasedWithTheGuardNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "erase_guard": "73194625",
+        "records": [{"number": 0, "nozzle": "04"}]})"));
+    historico->SetEraseMemAb();
+    EXPECT_EQ(leitura.buttons, std::vector<bool>{false});
+    ASSERT_TRUE(waitServing([&] { return !thread->Pendente(Pedido::EraseMemAb); }));
+    EXPECT_EQ(leitura.buttons, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoApagaAbastecimentos("73194625").texto), 1u);
+    EXPECT_NE(std::find(window.terminal.begin(), window.terminal.end(), "Resposta: (C#)"), window.terminal.end());
+}
+
 // Forty-two events written from slot 8180 leave the pointer at 30.
 std::string AnelAte30()
 {
