@@ -105,6 +105,7 @@ HistoryPage::~HistoryPage() = default;
 void HistoryPage::InicializaGrids()
 {
     LimpaGrade(*StringGrid2);
+    LimpaGrade(*StringGrid5);
     Titulos();
     gradesHistorico_.assign(1, GradeHistorico{StringGrid2, "Abastecimentos"});
 }
