@@ -9,6 +9,18 @@
 
 namespace dvq::ui {
 
+// The long reads of the link thread and the erase of the fuelling memory.
+class ReadingControl {
+public:
+    virtual ~ReadingControl() = default;
+    virtual void StartReadHistorico() = 0;
+    virtual void StopReadHistorico() = 0;
+    virtual void SetEraseMemAb() = 0;
+    // count: 8191 for the whole ring, else the last count events.
+    virtual void StartReadEvents(int count) = 0;
+    virtual void StopReadEvents() = 0;
+};
+
 class LinkControl {
 public:
     virtual ~LinkControl() = default;
@@ -34,6 +46,8 @@ public:
                                    const std::string& campo4, const std::string& campo5) = 0;
     // What the live view decoders need of the thread.
     virtual LiveViewLink ParaPaineis() { return {}; }
+    // The reads, when this link has them.
+    virtual ReadingControl* Leituras() { return nullptr; }
     // Asks the thread to end and waits until it has left its loop.
     virtual void Encerra() = 0;
 };

@@ -72,10 +72,14 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     abastecimentos_ = new FuellingsPage(*Form10);
     terminal_ = new TerminalPage;
     diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
-    eventos_ = new EventsPage;
+    eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
+                                                [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});
     configuracao_ = new ConfigurationPage;
     cartoes_ = new CardsPage;
-    historico_ = new HistoryPage;
+    historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog, [this] { return Leituras(); },
+                                                    [this] { return LabelSerie->text(); },
+                                                    [this](bool enabled) { SetButtons(enabled); },
+                                                    env_.escolheArquivo});
     mensagens_ = new MessagesPage;
     identificacoes_ = new IdentificationsPage;
     wireless_ = new WirelessPage;
@@ -251,6 +255,8 @@ void TForm1::FormShow()
         figura->SetPicture(Figura::Falha);
     CreateThreads();
 }
+
+ReadingControl* TForm1::Leituras() const { return threadLan_ ? threadLan_->Leituras() : nullptr; }
 
 void TForm1::CreateThreads()
 {
@@ -506,6 +512,7 @@ void TForm1::SetButtons(bool enabled)
     abastecimentos_->SetButtons(enabled);
     terminal_->SetButtons(enabled);
     eventos_->SetButtons(enabled);
+    historico_->SetButtons(enabled);
     configuracao_->SetButtons(enabled);
     cartoes_->SetButtons(enabled);
 }

@@ -4,6 +4,7 @@
 // link events), the connect buttons, the status bar and the link pictures.
 // Each page owns its controls and handlers; the live view decoders
 // (LiveViewPanels) draw into the pages they paint.
+#include "file_choice.h"
 #include "link_control.h"
 #include "pictures.h"
 
@@ -65,6 +66,8 @@ struct MainWindowEnvironment {
     std::function<std::unique_ptr<LinkControl>(class TForm1&)> createLinkThread;
     // Closes the login window, which ends the program.
     std::function<void()> closeLogin;
+    // The pages' open and save dialogs; empty for the system's.
+    EscolheArquivo escolheArquivo = {};
 };
 
 class TForm1 : public QMainWindow, public dvq::link::LinkWindow {
@@ -114,6 +117,7 @@ public:
 
     NivelAcesso Nivel() const { return nivel_; }
     LinkControl* ThreadLan() const { return threadLan_.get(); }
+    ReadingControl* Leituras() const;
     LiveViewPanels& Paineis() { return *paineis_; }
     bool TabVisivel(int pagina) const;
     QString StatusPanel(int painel) const;

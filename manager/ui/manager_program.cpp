@@ -1,6 +1,8 @@
 #include "manager_program.h"
 
 #include "program_version.h"
+#include "pages/events_page.h"
+#include "pages/history_page.h"
 #include "thread_lan_control.h"
 
 #include <QApplication>
@@ -34,8 +36,9 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
     mainWindow_ = std::make_unique<TForm1>(
         MainWindowEnvironment{options_.clock, trace_, *dialog_, *debug_, progresso_, conectando_, kVersao,
                               [this](TForm1& window) {
-                                  return std::make_unique<ThreadLanControl>(window, trace_, options_.clock,
-                                                                            options_.tcpPort);
+                                  return std::make_unique<ThreadLanControl>(
+                                      window, JanelasLeitura{window.Historico(), window.Eventos()}, trace_,
+                                      options_.clock, options_.tcpPort);
                               },
                               // Closing the login window, the main form, ends the program.
                               [this] { login_->close(); }},

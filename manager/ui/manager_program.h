@@ -38,6 +38,7 @@ public:
     TForm1* MainWindow() { return mainWindow_.get(); }
     TfrmDebug& Debug() { return *debug_; }
     TForm6& Conectando() { return conectando_; }
+    TForm5& Progresso() { return progresso_; }
     TForm7& Dialog() { return *dialog_; }
 
 private:

@@ -2,24 +2,18 @@
 // TForm5, the progress dialog shown while the link thread reads or writes a
 // series of records. It closes itself 1500 ms after the last report, so that
 // a stalled operation does not leave it open.
+#include "waiting_dialog.h"
+
 #include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
-#include <QDialog>
-
 class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QWidget;
 
 namespace dvq::ui {
 
-class TForm5 : public QDialog {
+class TForm5 : public DialogoAguarde {
     Q_OBJECT
 public:
-    static constexpr int kAltura = 250;
-    static constexpr int kAlturaDetalhes = 402;
     static constexpr int kVigiaMs = 1500;
 
     explicit TForm5(platform::Clock& clock, QWidget* parent = nullptr);
@@ -34,14 +28,8 @@ public:
     void FormClose();
     void Timer1Timer();
     void Button29Click();
-    void Button1Click();
 
     QLabel* Label1;
-    QProgressBar* ProgressBar1;
-    QPushButton* Button29;
-    QPushButton* Button1;
-    QWidget* Panel1;
-    QPlainTextEdit* Memo1;
     platform::vcl::TTimer* Timer1;
 
 protected:

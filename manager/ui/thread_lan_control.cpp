@@ -13,7 +13,24 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::Lin
     thread_->Start();
 }
 
-ThreadLanControl::~ThreadLanControl() { Encerra(); }
+ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura janelas, dvq::link::LinkTrace& trace,
+                                   platform::Clock& clock, std::uint16_t tcpPort)
+    : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
+{
+    // The actions are in place before the thread's first turn.
+    configuracao_ = std::make_unique<dvq::link::LeituraConfiguracao>(*thread_);
+    historico_ = std::make_unique<dvq::link::LeituraHistorico>(*thread_, janelas.historico, *configuracao_,
+                                                               std::string(dvq::protocol::kNumeroGuardaPadrao));
+    eventos_ = std::make_unique<dvq::link::LeituraEventos>(*thread_, janelas.eventos);
+    thread_->Start();
+}
+
+ThreadLanControl::~ThreadLanControl()
+{
+    Encerra();
+    // The thread's actions point into the reads: the thread goes first.
+    thread_.reset();
+}
 
 LiveViewLink ThreadLanControl::ParaPaineis()
 {

@@ -5,6 +5,8 @@
 #include "link_control.h"
 #include "live_view_link.h"
 
+#include "dvq/thread/event_reading.h"
+#include "dvq/thread/history_reading.h"
 #include "dvq/thread/thread_lan.h"
 #include "platform/serial/termios_port.h"
 
@@ -12,11 +14,20 @@
 
 namespace dvq::ui {
 
-class ThreadLanControl final : public LinkControl {
+// The windows that the long reads fill.
+struct JanelasLeitura {
+    dvq::link::HistoryWindow& historico;
+    dvq::link::EventsWindow& eventos;
+};
+
+class ThreadLanControl final : public LinkControl, public ReadingControl {
 public:
     // Starts the thread for window, with the serial port it owns.
     ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace, platform::Clock& clock,
                      std::uint16_t tcpPort = dvq::link::kPortaControlador);
+    // The same, with the history and event reads.
+    ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura janelas, dvq::link::LinkTrace& trace,
+                     platform::Clock& clock, std::uint16_t tcpPort = dvq::link::kPortaControlador);
     ~ThreadLanControl() override;
 
     dvq::link::ThreadLan& Thread() { return *thread_; }
@@ -38,6 +49,13 @@ public:
                            const std::string& campo4, const std::string& campo5) override;
     void Encerra() override;
 
+    ReadingControl* Leituras() override { return historico_ ? this : nullptr; }
+    void StartReadHistorico() override { historico_->StartReadHistorico(); }
+    void StopReadHistorico() override { historico_->StopReadHistorico(); }
+    void SetEraseMemAb() override { historico_->SetEraseMemAb(); }
+    void StartReadEvents(int count) override { eventos_->StartReadEvents(count); }
+    void StopReadEvents() override { eventos_->StopReadEvents(); }
+
 private:
     // "(&I)" on the thread's exchange, from inside a decoder.
     void ConfirmaAbastecimento();
@@ -45,6 +63,9 @@ private:
     dvq::link::LinkWindow& window_;
     platform::serial::TermiosPort port_;
     std::unique_ptr<dvq::link::ThreadLan> thread_;
+    std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao_;
+    std::unique_ptr<dvq::link::LeituraHistorico> historico_;
+    std::unique_ptr<dvq::link::LeituraEventos> eventos_;
 };
 
 }  // namespace dvq::ui

@@ -76,4 +76,24 @@ const std::array<std::string_view, kNomesEventos>& NomesEventos()
     return kNomes;
 }
 
+void TabelaEventos::Inicializa()
+{
+    for (std::size_t codigo = 0; codigo < kNomesEventos; ++codigo)
+        nomes_[codigo] = std::string(NomesEventos()[codigo]);
+}
+
+std::optional<std::string> TabelaEventos::Nome(long codigo) const
+{
+    if (codigo < 0 || codigo >= static_cast<long>(kNomesEventos) || nomes_[codigo].empty())
+        return std::nullopt;
+    return nomes_[codigo];
+}
+
+void TabelaEventos::Guarda(long codigo, std::string_view nome)
+{
+    if (codigo < 0 || codigo >= static_cast<long>(kNomesEventos))
+        return;
+    nomes_[codigo] = std::string(nome);
+}
+
 }  // namespace dvq::protocol

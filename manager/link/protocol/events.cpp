@@ -4,6 +4,9 @@
 #include "dvq/protocol/frame.h"
 #include "platform/text/strict_number.h"
 
+#include <cstdint>
+#include <cstdio>
+
 namespace dvq::protocol {
 
 namespace {
@@ -52,6 +55,63 @@ std::optional<TEvento> DecodificaEvento(std::string_view reply)
     if (major && minor)
         e.versao = std::string{*major, '.', *minor};
     return e;
+}
+
+}  // namespace dvq::protocol
+
+namespace dvq::protocol {
+
+namespace {
+
+constexpr long kSegundosAno = 32140800;   // 12 months of 31 days
+constexpr long kSegundosMes = 2678400;
+constexpr long kSegundosDia = 86400;
+
+// At least two digits, as the controller's dates were always printed: a
+// negative number keeps its sign before the digits.
+std::string doisDigitos(long v)
+{
+    char texto[24];
+    std::snprintf(texto, sizeof texto, "%.2ld", v);
+    return texto;
+}
+
+}  // namespace
+
+std::string FormataDataEvento(std::string_view hex)
+{
+    const auto valor = platform::text::ParseHex(hex);
+    if (!valor)
+        return {};
+    const long s = static_cast<std::int32_t>(static_cast<std::uint32_t>(*valor));
+    long ano = s / kSegundosAno;
+    long r = s % kSegundosAno;
+    long mes = r / kSegundosMes;
+    r -= mes * kSegundosMes;
+    const long dia = r / kSegundosDia;
+    const long hora = (r % kSegundosDia) / 3600;
+    const long minuto = (r % 3600) / 60;
+    const long segundo = r % 60;
+    if (mes == 0) {
+        mes = 12;
+        --ano;
+    }
+    return doisDigitos(dia) + "/" + doisDigitos(mes) + "/" + doisDigitos(ano) + " " + doisDigitos(hora) + ":" +
+           doisDigitos(minuto) + ":" + doisDigitos(segundo);
+}
+
+std::optional<std::string> LinhaEvento(std::string_view command, std::string_view reply, std::string_view texto)
+{
+    const auto evento = DecodificaEvento(reply);
+    if (!evento || evento->Vazio())
+        return std::nullopt;
+    const auto numero = Campo(command, 5, 4);
+    std::string linha = std::string(numero.value_or("")) + ";" + evento->versao + ";" +
+                        FormataDataEvento(evento->horario) + ";" + std::string(texto) + ";";
+    for (const std::string& parametro : evento->parametros)
+        linha += parametro + ";";
+    linha += std::string(reply) + ";";
+    return linha;
 }
 
 }  // namespace dvq::protocol

@@ -201,9 +201,14 @@ void ThreadLan::Turn()
     }
 
     if (const auto pedido = PrimeiroPendente()) {
-        // A failed action keeps its request and runs again next turn.
+        // A failed action keeps its request and runs again next turn. A
+        // request withdrawn while its action waited for the window (a read
+        // stopped) is not run.
         try {
-            Synchronize(acoes_[static_cast<int>(*pedido)]);
+            Synchronize([this, pedido = *pedido] {
+                if (Pendente(pedido))
+                    acoes_[static_cast<int>(pedido)]();
+            });
         } catch (...) {
         }
     } else {

@@ -56,8 +56,8 @@ TEST(MainWindowStartTest, GridTitlesAndCardTypesAreSetAtCreation)
     EXPECT_EQ(f.form.Cartoes().TabelaTipos()[0x1], QString::fromUtf8("TAG Veículo"));
     EXPECT_EQ(f.form.Cartoes().TabelaTipos()[0xF], "Controle Total");
     EXPECT_TRUE(f.form.Cartoes().TabelaTipos()[0x10].isEmpty());
-    ASSERT_EQ(f.form.Eventos().TabelaEventos().size(), 67u);
-    EXPECT_EQ(f.form.Eventos().TabelaEventos()[66], "Desabilit Wireless  ");
+    ASSERT_EQ(f.form.Eventos().Tabela().Tamanho(), 67u);
+    EXPECT_EQ(f.form.Eventos().Tabela().Nome(66), "Desabilit Wireless  ");
     EXPECT_EQ(f.form.PageControl1->currentIndex(), kPaginaAbastecimentos);
     EXPECT_EQ(f.form.imgLan->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.form.Wireless().LQI[31]->Picture(), Figura::Wifi0);

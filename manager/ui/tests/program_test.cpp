@@ -2,12 +2,16 @@
 // level, the connect button, and the live pages filling while the
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
+#include "grid_lines.h"
 #include "manager_program.h"
 #include "pages/diagnostics_page.h"
+#include "pages/events_page.h"
+#include "pages/history_page.h"
 #include "pages/fuellings_page.h"
 #include "pages/terminal_page.h"
 #include "pages/wireless_page.h"
 #include "qstring_printer.h"
+#include "progress_dialog.h"
 #include "thread_lan_control.h"
 #include "ui_test_support.h"
 
@@ -27,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,6 +227,63 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     EXPECT_TRUE(form.Button7->isEnabled());
     EXPECT_TRUE(form.DisplayFirmSerial->text().isEmpty());
     EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
+}
+
+QString ScreenshotFolder()
+{
+    const char* binary = std::getenv("TRZ_BINARY_DIR");
+    const QString folder = QString(binary ? binary : ".") + "/screenshots";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvents)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    HistoryPage& historico = form.Historico();
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    TForm5& progresso = program->Progresso();
+
+    // The button runs the progress dialog modally: the checks run inside its
+    // loop, on a timer, and stop the read with "Parar" half-way.
+    bool viuDialogo = false;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible() || Cell(*historico.StringGrid2, 0, 30).isEmpty())
+            return;
+        vigia.stop();
+        viuDialogo = true;
+        EXPECT_EQ(progresso.ProgressBar1->maximum(), 10000);
+        progresso.Button1->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-history-reading.png"));
+        EXPECT_TRUE(progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-progress.png"));
+        progresso.Button29->click();
+    });
+    vigia.start();
+    historico.Button26->click();
+    ASSERT_TRUE(viuDialogo);
+    const int lidos = GridTag(*historico.StringGrid2);
+    const QStringList memo = historico.Memo2->toPlainText().split('\n');
+    ASSERT_GE(memo.size(), 3);
+    EXPECT_EQ(memo.back(), "Número de Série : " + form.LabelSerie->text());
+    EXPECT_EQ(Cell(*historico.StringGrid2, 0, 1), "0000");
+    EXPECT_EQ(Cell(*historico.StringGrid2, 11, 25), "EMP-AB") << "the demo's erased record";
+    EXPECT_GE(historico.PageControl2->count(), 3) << "a page per nozzle";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GridTag(*historico.StringGrid2), lidos) << "the read ended with the dialog";
+
+    EventsPage& eventos = form.Eventos();
+    form.PageControl1->setCurrentIndex(kPaginaEventos);
+    // The dialog closes by itself once the read is over and the reports stop.
+    eventos.BotoesEventos[4]->click();
+    EXPECT_FALSE(progresso.isVisible());
+    EXPECT_EQ(eventos.StringEvents->Cells(0, 10), "");
+    EXPECT_FALSE(eventos.StringEvents->Cells(3, 9).isEmpty()) << "the demo's nine events";
+    EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-events.png"));
+    EXPECT_TRUE(dialog->texts.empty());
 }
 
 }  // namespace

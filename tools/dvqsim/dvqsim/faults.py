@@ -3,7 +3,8 @@
 from . import scenario as sc
 from .controller import RECORD, RUN
 
-FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after"}
+FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after",
+              "refuse_records"}
 
 
 class Faults:
@@ -22,6 +23,12 @@ class Faults:
                 isinstance(n, int) and not isinstance(n, bool) for n in self.bad_checksum):
             raise sc.ScenarioError("faults: bad_record_checksum must be true or a list of record numbers")
         self.crlf = sc.field(faults, "crlf", False, bool, "faults")
+        # Record number -> how many of its next reads go unanswered.
+        self.refusals = {}
+        for key, count in sc.field(faults, "refuse_records", {}, dict, "faults").items():
+            if not key.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
+                raise sc.ScenarioError("faults: refuse_records maps record numbers to counts")
+            self.refusals[int(key)] = count
         self.close_after = sc.field(faults, "close_after", 0, int, "faults")
 
     def closes(self, commands):
@@ -34,7 +41,7 @@ class Faults:
         if reply.note == RECORD and frames and self._corrupt_record(body):
             frames = [frames[0][:-3] + "%02X" % ((int(frames[0][-3:-1], 16) + 1) % 256) + ")"]
         note = "" if reply.note in (RUN, RECORD) else reply.note
-        if frames and self._silenced(body):
+        if frames and (self._silenced(body) or self._refused(body)):
             frames, note = [], "silent"
         sent = []
         for text in frames:
@@ -47,6 +54,15 @@ class Faults:
         if isinstance(self.silent, list):
             return body[:2] in self.silent
         return self.silent
+
+    def _refused(self, body):
+        if not body.startswith("&LR") or not body[3:].isdigit():
+            return False
+        number = int(body[3:])
+        if self.refusals.get(number, 0) <= 0:
+            return False
+        self.refusals[number] -= 1
+        return True
 
     def _corrupt_record(self, body):
         if isinstance(self.bad_checksum, list):

@@ -65,6 +65,15 @@ class Faults(unittest.TestCase):
             self.assertFalse(checksum_holds(link.ask(framed("&LR" + number))))
         self.assertTrue(checksum_holds(link.ask("(&A)")))
 
+    def test_refused_record_reads(self):
+        link = self.start({"refuse_records": {"1": 2}}, records=RECORDS)
+        link.send(framed("&LR0001"))
+        link.send(framed("&LR0001"))
+        self.assertTrue(wait_for(lambda: len(self.sim.log()) == 2))
+        self.assertEqual([line[4] for line in self.sim.log()], ["silent", "silent"])
+        self.assertTrue(checksum_holds(link.ask(framed("&LR0001"))), "answered once the refusals are used up")
+        self.assertTrue(checksum_holds(link.ask(framed("&LR0000"))), "other records are not touched")
+
     def test_line_end_after_replies(self):
         link = self.start({"crlf": True})
         link.send("(&V)(&V)")

@@ -35,4 +35,16 @@ struct TEvento {
 // after the version.
 std::optional<TEvento> DecodificaEvento(std::string_view reply);
 
+// The controller counts seconds in a calendar of years of 12 months of 31
+// days: "dd/MM/yy hh:mm:ss", every field at least two digits, the day as
+// counted (00 to 30) and month 0 shown as December of the year before. Empty
+// when the text is not hexadecimal.
+std::string FormataDataEvento(std::string_view hex);
+
+// The row of the event grid for an event reply to command, with its name
+// text: number, version, date, text, P1..P5 and the whole reply, each
+// followed by ";". Nothing for a reply that fails the check, an empty slot or
+// a reply that is not an event.
+std::optional<std::string> LinhaEvento(std::string_view command, std::string_view reply, std::string_view texto);
+
 }  // namespace dvq::protocol

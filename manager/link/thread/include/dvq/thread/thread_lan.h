@@ -87,6 +87,8 @@ public:
 
     // Every exchange of the program, from whichever thread is allowed to talk.
     bool Write(TDataCom& exchange) { return link_.Write(exchange); }
+    // The exchange's command and reply to the terminal (inside an action).
+    void WriteTerminal();
     Link& GetLink() { return link_; }
 
 protected:
@@ -102,7 +104,6 @@ private:
     void Poll();
     void Parse();
     void RefreshStatusBar();
-    void WriteTerminal();
     void WriteAutomacao(const protocol::TAutomacao& automacao);
 
     // Built-in actions.

@@ -1,0 +1,53 @@
+#include "dvq/thread/configuration_reading.h"
+
+#include "dvq/protocol/commands.h"
+
+namespace dvq::link {
+
+LeituraConfiguracao::LeituraConfiguracao(ThreadLan& thread) : thread_(thread)
+{
+    thread_.SetAcao(Pedido::ReadConfig, [this] { ReadConfig(); });
+    thread_.SetAcao(Pedido::ReadConfigTgx, [this] { ReadConfigTgx(); });
+}
+
+void LeituraConfiguracao::LeConfiguracao(TextWindow& saida)
+{
+    saida_ = &saida;
+    thread_.Pede(Pedido::ReadConfig);
+}
+
+void LeituraConfiguracao::LeConfiguracaoTgx(TextWindow& saida)
+{
+    saida_ = &saida;
+    thread_.Pede(Pedido::ReadConfigTgx);
+}
+
+void LeituraConfiguracao::ReadConfig()
+{
+    Le("Configura\xE7\xF5" "es de bombas", protocol::ComandoLeConfiguracao(), Pedido::ReadConfig);
+}
+
+void LeituraConfiguracao::ReadConfigTgx()
+{
+    Le("Configura\xE7\xF5" "es de identificadores", protocol::ComandoLeConfiguracaoTgx(), Pedido::ReadConfigTgx);
+}
+
+void LeituraConfiguracao::Le(const char* titulo, const std::string& comando, Pedido pedido)
+{
+    if (saida_ != nullptr) {
+        TextWindow& saida = *saida_;
+        const std::string linha(56, '-');
+        saida.AdicionaTexto(linha);
+        saida.AdicionaTexto(titulo);
+        saida.AdicionaTexto(linha);
+        const auto sink = [&saida](const std::string& quadro) { saida.AdicionaTexto(quadro); };
+        Link& link = thread_.GetLink();
+        if (link.Tcp().IsConnected())
+            link.Tcp().WriteConfigLan(comando, kTempoConfiguracao, sink);
+        else if (link.Serial().IsOpen())
+            link.Serial().WriteConfigSerial(comando, kTempoConfiguracao, sink);
+    }
+    thread_.Limpa(pedido);
+}
+
+}  // namespace dvq::link
