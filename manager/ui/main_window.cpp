@@ -446,6 +446,18 @@ void TForm1::ComPortAfterClose()
     }
 }
 
+void TForm1::ComPortLost()
+{
+    for (ImageBox* link : {imgSerial, imgRede, imgLan})
+        link->SetPicture(Figura::Bloqueada);
+    for (QLabel* display : {DisplayFirmSerial, DisplayMonSerial, DisplayBatSerial, LabelSerie})
+        display->clear();
+    // Nothing can be asked of the controller until the port is back, but
+    // "Fecha Serial" stays to stop waiting for it.
+    SetButtons(false);
+    Button6->setEnabled(true);
+}
+
 void TForm1::TraceRXU(const std::string& line)
 {
     // Terminal lines carry the controller's 8-bit bytes as they came.
