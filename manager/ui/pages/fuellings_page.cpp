@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,6 +47,8 @@ FuellingsPage::FuellingsPage(TForm10& detalhes, QWidget* parent) : QWidget(paren
     left->addWidget(GridAb, 1);
     GridVs = NovaGrade(Panel23, "GridVs");
     GridVs->setMaximumHeight(150);
+    // The tag takes the room the grid has, so sixteen digits show whole.
+    GridVs->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(GridVs);
     Panel11 = new QWidget(Panel23);
     auto* tools = new QHBoxLayout(Panel11);

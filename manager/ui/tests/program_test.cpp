@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -187,6 +188,14 @@ TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPage
         if (hidden)
             form.PageControl1->setTabVisible(page, false);
     }
+    // The debug window's lists follow the newest lines as they come.
+    QCoreApplication::processEvents();
+    for (QPlainTextEdit* memo : {program->Debug().Memo5, program->Debug().Memo1}) {
+        const QScrollBar* bar = memo->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << memo->objectName().toStdString();
+    }
+    EXPECT_TRUE(program->Debug().grab().save(folder + "/DVQManagerR7Q-debug.png"));
     program->Conectando().show();
     program->Conectando().SetEtapa(2);
     program->Conectando().EtapaConcluida(1, true);
