@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace dvq::ui {
 namespace {
 
@@ -230,6 +232,48 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     EXPECT_TRUE(form.Button7->isEnabled());
     EXPECT_TRUE(form.DisplayFirmSerial->text().isEmpty());
     EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
+}
+
+// The controller's end of the line stops and comes back, as a controller
+// that is switched off and on: the manager notices both without a press.
+TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway)
+{
+    testing_support::TempDir dir;
+    const std::string link = dir.file("COM4");
+    const auto pointAt = [&](const std::string& target) {
+        const std::string temporary = link + ".new";
+        ::unlink(temporary.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), temporary.c_str()), 0);
+        ASSERT_EQ(::rename(temporary.c_str(), link.c_str()), 0);
+    };
+    auto serial = std::make_unique<Simulator>(DemoScenario());
+    ASSERT_TRUE(serial->ok()) << serial->error();
+    ASSERT_NO_FATAL_FAILURE(pointAt(serial->ptyLink()));
+    testing_support::ScopedEnv map("TRZ_COM4", link);
+    TForm1& form = LogIn(1, "qd,5172364415");
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
+    form.ComboBox7->setCurrentText("COM4");
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
+    ASSERT_TRUE(WaitServing([&] { return !form.LabelSerie->text().isEmpty(); }));
+
+    serial.reset();
+    ASSERT_TRUE(WaitServing([&] { return form.LabelSerie->text().isEmpty(); }));
+    EXPECT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
+    EXPECT_EQ(form.Button6->text(), "Fecha Serial") << "the user can still stop waiting";
+    EXPECT_TRUE(form.Button6->isEnabled());
+
+    serial = std::make_unique<Simulator>(DemoScenario());
+    ASSERT_TRUE(serial->ok()) << serial->error();
+    ASSERT_NO_FATAL_FAILURE(pointAt(serial->ptyLink()));
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
+    EXPECT_TRUE(WaitServing([&] { return form.LabelSerie->text() == "G - 00031415"; }));
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Livre);
+    EXPECT_TRUE(dialog->texts.empty()) << "no message while the controller was away";
+
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
 }
 
 }  // namespace
