@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The toolkit's main job: build what is needed, start the controller simulator
 # with the demo scenario and start DVQManagerR7Q against it. The simulator
-# answers on TCP 127.0.0.1:1771 and on a pseudo-terminal that COM1 is mapped
-# to; it is stopped when the manager ends.
+# answers on TCP 127.0.0.1:1771 (on another port when 1771 is taken) and on a
+# pseudo-terminal that COM1 is mapped to; it is stopped when the manager ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -39,11 +39,21 @@ trap 'exit 143' TERM
 trap 'exit 130' INT
 
 # The simulator prints one line when it is ready; nothing is started before.
-exec {simout}< <(exec /usr/bin/python3 "$sim" --tcp 1771 --pty "$link" --scenario "$scenario" --log "$log")
-simpid=$!
-if ! read -r -t 30 ready <&"$simout" || [[ "$ready" != "dvqsim ready"* ]]; then
-  echo "start: the controller simulator did not come up (is TCP port 1771 taken?)." >&2
-  exit 1
+start_simulator() {
+  exec {simout}< <(exec /usr/bin/python3 "$sim" --tcp "$1" --pty "$link" --scenario "$scenario" --log "$log")
+  simpid=$!
+  read -r -t 30 ready <&"$simout" && [[ "$ready" == "dvqsim ready"* ]]
+}
+if ! start_simulator 1771; then
+  # Most often another program has TCP port 1771. The manager reaches the
+  # controller on that port only, but the serial road needs no port at all.
+  wait "$simpid" 2>/dev/null || true
+  simpid=""
+  if ! start_simulator 0; then
+    echo "start: the controller simulator did not come up." >&2
+    exit 1
+  fi
+  echo "start: TCP port 1771 is taken; use \"Conectar RS-232\" on COM1 (\"Conectar Ethernet\" reaches whatever has 1771)." >&2
 fi
 echo "start: $ready (COM1 -> $link, command log $log)"
 

@@ -1,5 +1,7 @@
 #include "dvq/access/manager_settings.h"
 
+#include "platform/text/cp1252.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
@@ -56,7 +58,9 @@ ManagerSettings ManagerSettings::Load(platform::settings::Store& store)
     auto key = store.Open(platform::settings::Hive::CurrentUser, kChavePrograma);
     if (!key.ok())
         return settings;
-    if (auto prefixo = key->QueryString(kValorPrefixoCodigoVersao); prefixo.ok())
+    // Any other length would let a shorter code through, or none at all.
+    if (auto prefixo = key->QueryString(kValorPrefixoCodigoVersao);
+        prefixo.ok() && platform::text::Cp1252Length(*prefixo) == kTamanhoPrefixoCodigoVersao)
         settings.prefixo_ = *prefixo;
     if (auto senha = key->QueryString(kValorSenhaTecnico); senha.ok())
         settings.senhaProtegida_ = *senha;

@@ -6,6 +6,10 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <memory>
+#include <QScrollBar>
 
 namespace dvq::ui {
 
@@ -17,11 +21,26 @@ TfrmDebug::TfrmDebug(QWidget* parent) : QWidget(parent, Qt::Window)
     for (QPlainTextEdit* memo : {Memo5, Memo1}) {
         memo->setReadOnly(true);
         memo->setMaximumBlockCount(kLinhasMaximas);
+        SegueOFim(*memo);
     }
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Memo5);
     layout->addWidget(Memo1);
     resize(900, 500);
+}
+
+void TfrmDebug::SegueOFim(QPlainTextEdit& memo)
+{
+    // The list's own test of whether it is at its end goes wrong once long
+    // lines wrap, and the lines are laid out after they are added: the list
+    // follows its end whenever it grows, unless the user scrolled back.
+    QScrollBar* bar = memo.verticalScrollBar();
+    auto segue = std::make_shared<bool>(true);
+    connect(bar, &QScrollBar::valueChanged, &memo, [bar, segue](int value) { *segue = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, &memo, [bar, segue](int, int maximum) {
+        if (*segue)
+            bar->setValue(maximum);
+    });
 }
 
 TfrmDebug::~TfrmDebug()

@@ -34,6 +34,7 @@ protected:
 
 private:
     void AddLine(QPlainTextEdit* memo, const std::string& line);
+    static void SegueOFim(QPlainTextEdit& memo);
 
     dvq::link::LinkTrace* trace_ = nullptr;
 };

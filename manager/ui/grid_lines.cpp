@@ -1,5 +1,6 @@
 #include "grid_lines.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -9,6 +10,31 @@ namespace dvq::ui {
 namespace {
 
 constexpr const char* kTag = "Tag";
+constexpr const char* kLinhasPelaAltura = "LinhasPelaAltura";
+
+// A grid is cleared when its window is made, before any layout has given it
+// its height: its rows follow the height it gets, a row per 20 pixels, and
+// never drop below that as it grows.
+class LinhasPelaAltura final : public QObject {
+public:
+    explicit LinhasPelaAltura(platform::vcl::TStringGrid& grid) : QObject(&grid), grid_(grid)
+    {
+        grid.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &grid_ && event->type() == QEvent::Resize) {
+            const int linhas = grid_.height() / kAlturaLinha;
+            if (grid_.RowCount() < linhas)
+                grid_.SetRowCount(linhas);
+        }
+        return false;
+    }
+
+private:
+    platform::vcl::TStringGrid& grid_;
+};
 
 int LinhasVisiveis(const platform::vcl::TStringGrid& grid)
 {
@@ -24,6 +50,10 @@ void SetGridTag(platform::vcl::TStringGrid& grid, int tag) { grid.setProperty(kT
 
 void LimpaGrade(platform::vcl::TStringGrid& grid)
 {
+    if (!grid.property(kLinhasPelaAltura).toBool()) {
+        grid.setProperty(kLinhasPelaAltura, true);
+        new LinhasPelaAltura(grid);
+    }
     grid.verticalHeader()->setDefaultSectionSize(kAlturaLinha);
     grid.SetRowCount(std::max(grid.height() / kAlturaLinha, grid.FixedRows() + 1));
     if (grid.ColCount() > 0)

@@ -1,5 +1,7 @@
 #include "live_view_panels.h"
 
+#include "platform/text/cp1252.h"
+
 #include "dvq/protocol/diagnostics.h"
 #include "dvq/protocol/fuelling.h"
 #include "dvq/protocol/live_view.h"
@@ -94,7 +96,9 @@ void LiveViewPanels::WriteAbastecimento(const protocol::RespostaAbastecimento& r
         return;
     if (resposta.texto != ultimoAbastecimento_) {
         ultimoAbastecimento_ = resposta.texto;
-        surface_.FormatAb(Texto(resposta.texto));
+        // The controller's 8-bit text, one character per byte, so that a
+        // noisy byte cannot move the fields after it.
+        surface_.FormatAb(QString::fromStdString(platform::text::Cp1252ToUtf8(resposta.texto)));
     }
     if (surface_.CheckBox2->isChecked() && resposta.Confirmavel() && link_.confirmaAbastecimento)
         link_.confirmaAbastecimento();

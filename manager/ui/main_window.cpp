@@ -50,6 +50,26 @@ namespace protocol = dvq::protocol;
 constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
 constexpr const char* kConectarSerial = "Conectar RS-232";
+constexpr const char* kFechaSerial = "Fecha Serial";
+// The widest texts the identification boxes show, with room to spare.
+constexpr const char* kSerieMaisLarga = "W - 00000000";
+constexpr const char* kBateriaMaisLarga = "00,00 V";
+constexpr const char* kVersaoMaisLarga = "0.W";
+constexpr int kFolgaMostrador = 6;
+
+// A button as wide as the widest of its captions, so that the controls
+// after it stay where they are when its caption changes.
+void LarguraDasLegendas(QPushButton& botao, std::initializer_list<const char*> legendas)
+{
+    const QString atual = botao.text();
+    int largura = 0;
+    for (const char* legenda : legendas) {
+        botao.setText(legenda);
+        largura = std::max(largura, botao.sizeHint().width());
+    }
+    botao.setText(atual);
+    botao.setFixedWidth(largura);
+}
 constexpr const char* kMaker = "Tarvolen";
 
 // The link's texts for the window, other than the terminal lines, are UTF-8.
@@ -141,6 +161,7 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     Button6 = new QPushButton(kConectarSerial, bar);
     imgSerial = new ImageBox(bar);
     editIP = new QLineEdit("192.168.0.91", bar);
+    editIP->setMinimumWidth(QFontMetrics(editIP->font()).horizontalAdvance("000.000.000.000") + 2 * kFolgaMostrador);
     editIP->setMaximumWidth(130);
     Button7 = new QPushButton(kConectarEthernet, bar);
     imgLan = new ImageBox(bar);
@@ -151,6 +172,7 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     TrackBar1->setSingleStep(50);
     TrackBar1->setPageStep(50);
     TrackBar1->setValue(500);
+    TrackBar1->setMinimumWidth(40);
     TrackBar1->setMaximumWidth(120);
     TrackBar1->setToolTip("Intervalo de leitura (ms)");
     DisplayFirmSerial = new QLabel(bar);
@@ -158,17 +180,23 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     DisplayBatSerial = new QLabel(bar);
     LabelSerie = new QLabel(bar);
     for (QLabel* display : {DisplayFirmSerial, DisplayMonSerial, DisplayBatSerial, LabelSerie}) {
-        display->setMinimumWidth(50);
         display->setFrameShape(QFrame::StyledPanel);
+        display->setMargin(kFolgaMostrador / 2);
     }
+    const QFontMetrics medida(LabelSerie->font());
+    const int moldura = 2 * (LabelSerie->frameWidth() + kFolgaMostrador);
+    for (QLabel* versao : {DisplayFirmSerial, DisplayMonSerial})
+        versao->setMinimumWidth(medida.horizontalAdvance(kVersaoMaisLarga) + moldura);
+    DisplayBatSerial->setMinimumWidth(medida.horizontalAdvance(kBateriaMaisLarga) + moldura);
+    LabelSerie->setMinimumWidth(medida.horizontalAdvance(kSerieMaisLarga) + moldura);
+    LarguraDasLegendas(*Button6, {kConectarSerial, kFechaSerial});
+    LarguraDasLegendas(*Button7, {kConectarEthernet, kFechaEthernet});
     layout->addWidget(ComboBox7);
     layout->addWidget(Button6);
     layout->addWidget(imgSerial);
-    layout->addSpacing(12);
     layout->addWidget(editIP);
     layout->addWidget(Button7);
     layout->addWidget(imgLan);
-    layout->addSpacing(12);
     layout->addWidget(imgRede);
     layout->addWidget(TrackBar1);
     layout->addStretch();
@@ -427,7 +455,7 @@ void TForm1::ComPortAfterOpen()
         threadLan_->ContinueTerminal();
     imgSerial->SetPicture(Figura::Livre);
     ComboBox7->setEnabled(false);
-    Button6->setText("Fecha Serial");
+    Button6->setText(kFechaSerial);
     SetButtons(true);
     Button7->setEnabled(false);
     Button6->setEnabled(true);
@@ -450,6 +478,18 @@ void TForm1::ComPortAfterClose()
         threadLan_->SetSerialClose(false);
         threadLan_->ResetIdentificacao();
     }
+}
+
+void TForm1::ComPortLost()
+{
+    for (ImageBox* link : {imgSerial, imgRede, imgLan})
+        link->SetPicture(Figura::Bloqueada);
+    for (QLabel* display : {DisplayFirmSerial, DisplayMonSerial, DisplayBatSerial, LabelSerie})
+        display->clear();
+    // Nothing can be asked of the controller until the port is back, but
+    // "Fecha Serial" stays to stop waiting for it.
+    SetButtons(false);
+    Button6->setEnabled(true);
 }
 
 void TForm1::TraceRXU(const std::string& line)

@@ -111,6 +111,7 @@ public:
     void TcpConnectFailed() override;
     void ComPortAfterOpen() override;
     void ComPortAfterClose() override;
+    void ComPortLost() override;
     void TraceRXU(const std::string& line) override;
     void Decode(const dvq::protocol::RespostaPolling& resposta) override;
     void IdentificationChanged(const dvq::protocol::Identificacao& identificacao) override;

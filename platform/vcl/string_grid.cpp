@@ -45,7 +45,19 @@ void TStringGrid::SetRowCount(int rows)
 
 void TStringGrid::SetColCount(int columns)
 {
+    // A row selected across the whole grid stays so when columns are added:
+    // grids are cleared and their row 1 selected before their titles give
+    // them their columns.
+    const int old = columnCount();
+    QList<QTableWidgetSelectionRange> whole;
+    for (const QTableWidgetSelectionRange& range : selectedRanges())
+        if (old > 0 && range.leftColumn() == 0 && range.rightColumn() == old - 1)
+            whole.push_back(range);
     setColumnCount(std::max(columns, 1));
+    if (columnCount() > old)
+        for (const QTableWidgetSelectionRange& range : whole)
+            setRangeSelected(QTableWidgetSelectionRange(range.topRow(), old, range.bottomRow(), columnCount() - 1),
+                             true);
     for (int row = 0; row < rowCount(); ++row)
         StyleRow(row);
 }

@@ -6,11 +6,17 @@ namespace dvq::protocol {
 
 MudancaIdentificacao AplicaAutomacao(Identificacao& identificacao, const TAutomacao& automacao)
 {
-    identificacao.bateria = automacao.bateria;
-    identificacao.firmware = automacao.firmware;
-    identificacao.monitor = automacao.monitor;
-    identificacao.textoFirmware = automacao.textoFirmware;
-    identificacao.textoMonitor = automacao.textoMonitor;
+    // A field that did not parse keeps what was known before.
+    if (automacao.bateria)
+        identificacao.bateria = *automacao.bateria;
+    if (automacao.firmware) {
+        identificacao.firmware = *automacao.firmware;
+        identificacao.textoFirmware = automacao.textoFirmware;
+    }
+    if (automacao.monitor) {
+        identificacao.monitor = *automacao.monitor;
+        identificacao.textoMonitor = automacao.textoMonitor;
+    }
     identificacao.rede = automacao.rede;
     MudancaIdentificacao change;
     if (automacao.tipo) {
@@ -45,6 +51,13 @@ std::string TextoVersao(Versao versao)
     if (versao.decimos % 10 != 0)
         text += "," + std::to_string(versao.decimos % 10);
     return text;
+}
+
+std::string TextoSerie(const Identificacao& identificacao)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(identificacao.numeroSerie));
+    return std::string(1, identificacao.modelo) + " - " + digits;
 }
 
 std::string TextoBateria(double volts)

@@ -69,21 +69,16 @@ std::optional<TAutomacao> DecodificaAutomacao(std::string_view reply, char marca
         return std::nullopt;
     const std::string_view firmware = *Campo(reply, 41, 3);
     const std::string_view monitor = *Campo(reply, 45, 3);
-    const auto firmwareVersion = version(firmware);
-    const auto monitorVersion = version(monitor);
-    const auto battery = platform::text::ParseHex(*Campo(reply, 49, 2));
-    if (!firmwareVersion || !monitorVersion || !battery)
-        return std::nullopt;
-
     TAutomacao a;
     if (const auto type = platform::text::ParseDigits(*Campo(reply, 39, 1)))
         a.tipo = static_cast<int>(*type);
-    a.firmware = *firmwareVersion;
-    a.textoFirmware = std::string(firmware);
-    a.monitor = *monitorVersion;
-    a.textoMonitor = std::string(monitor);
+    if ((a.firmware = version(firmware)))
+        a.textoFirmware = std::string(firmware);
+    if ((a.monitor = version(monitor)))
+        a.textoMonitor = std::string(monitor);
     a.rede = Letra(reply, 48) == 'G';
-    a.bateria = static_cast<double>(*battery) / kPassosPorVolt;
+    if (const auto battery = platform::text::ParseHex(*Campo(reply, 49, 2)))
+        a.bateria = static_cast<double>(*battery) / kPassosPorVolt;
     return a;
 }
 

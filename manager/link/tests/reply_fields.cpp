@@ -81,11 +81,11 @@ Leitor Status(char marca)
         if (s->automacao) {
             const p::TAutomacao& a = *s->automacao;
             c["tipo"] = a.tipo ? std::to_string(*a.tipo) : "-";
-            c["firmware"] = p::TextoVersao(a.firmware);
+            c["firmware"] = a.firmware ? p::TextoVersao(*a.firmware) : "-";
             c["textoFirmware"] = a.textoFirmware;
-            c["monitor"] = p::TextoVersao(a.monitor);
+            c["monitor"] = a.monitor ? p::TextoVersao(*a.monitor) : "-";
             c["rede"] = a.rede ? "sim" : "nao";
-            c["bateria"] = p::TextoBateria(a.bateria);
+            c["bateria"] = a.bateria ? p::TextoBateria(*a.bateria) : "-";
         }
         return c;
     };

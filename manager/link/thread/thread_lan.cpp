@@ -185,7 +185,11 @@ void ThreadLan::Turn()
         Synchronize([this] { InitBuffCommand(); });
 
     NoteTcpDrop();
+    NoteSerialHangUp();
     if (!link_.IsOpen()) {
+        // "Fecha Serial" while a hung-up port waits to be opened again.
+        if (Pendente(Pedido::SerialClose))
+            Synchronize([this] { SerialClose(); });
         // A closed link is off line, and stays so until the first reply
         // after it opens again.
         if (link_.OnLine())
@@ -215,6 +219,7 @@ void ThreadLan::Turn()
         Poll();
     }
     NoteTcpDrop();
+    NoteSerialHangUp();
     online_ = link_.OnLine();
     Synchronize([this] { RefreshStatusBar(); });
 }
@@ -225,6 +230,18 @@ void ThreadLan::NoteTcpDrop()
     if (tcpAberto_ && !aberto)
         Synchronize([this] { window_.IndySocket1Disconnected(); });
     tcpAberto_ = aberto;
+}
+
+void ThreadLan::NoteSerialHangUp()
+{
+    if (!link_.Serial().TakeHangUp())
+        return;
+    reabreSerial_ = true;
+    trace_.Method("SerialHangUp");
+    Synchronize([this] {
+        ResetIdentificacao();
+        window_.ComPortLost();
+    });
 }
 
 void ThreadLan::OpenLan()
@@ -253,10 +270,25 @@ void ThreadLan::OpenSerial()
 {
     std::string nome;
     Synchronize([&] {
-        window_.ConnectingStage(1, "Conectando em " + portName_);
+        if (!reabreSerial_)
+            window_.ConnectingStage(1, "Conectando em " + portName_);
         nome = portName_;
     });
     const std::string erro = link_.Serial().Open(nome);
+    if (reabreSerial_) {
+        // The controller's end is still away: no message each second; the
+        // request stays, and the next turn tries again.
+        if (!erro.empty())
+            return;
+        reabreSerial_ = false;
+        trace_.Method("SerialReopen");
+        Synchronize([this] {
+            window_.ComPortAfterOpen();
+            SetReadDVQSerie();
+            SetReadDVQStatus();
+        });
+        return;
+    }
     Synchronize([&] {
         if (erro.empty()) {
             window_.ComPortAfterOpen();
@@ -341,6 +373,7 @@ void ThreadLan::WriteAutomacao(const protocol::TAutomacao& automacao)
     }
     window_.SetStatusPanel(kPainelAutomacao, protocol::TextoAutomacaoEncontrada(identificacao_));
     window_.IdentificationChanged(identificacao_);
+    window_.SetLabelSerie(protocol::TextoSerie(identificacao_));
 }
 
 void ThreadLan::SendExtCommand()
@@ -411,7 +444,8 @@ void ThreadLan::SocketClose()
 
 void ThreadLan::SerialClose()
 {
-    if (link_.Serial().IsOpen()) {
+    if (link_.Serial().IsOpen() || reabreSerial_) {
+        reabreSerial_ = false;
         link_.Serial().Close();
         window_.ComPortAfterClose();
     }

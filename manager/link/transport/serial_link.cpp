@@ -5,6 +5,7 @@
 #include "platform/paths/com_map.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,15 @@ constexpr milliseconds kFatiaLeitura{50};
 // The controller is not ready for a configuration command right after the
 // previous exchange.
 constexpr milliseconds kPausaConfiguracao{500};
+
+// The far end is gone (a pseudo-terminal whose controller end closed; the
+// port reports an end of file as EIO): the descriptor will never carry a byte
+// again, however often it is tried.
+bool Desligou(const platform::Status& status)
+{
+    const int erro = status.systemError();
+    return erro == EIO || erro == ENXIO;
+}
 }  // namespace
 
 SerialLink::SerialLink(platform::serial::Port& port, platform::Clock& clock, LinkTrace& trace, Stopping stopping)
@@ -51,6 +61,20 @@ void SerialLink::Close()
 {
     if (port_.isOpen())
         port_.close();
+    caiu_ = false;
+}
+
+bool SerialLink::TakeHangUp()
+{
+    return caiu_.exchange(false);
+}
+
+void SerialLink::NoteFailure(const platform::Status& status)
+{
+    if (status.ok() || !Desligou(status) || !port_.isOpen())
+        return;
+    port_.close();
+    caiu_ = true;
 }
 
 bool SerialLink::IsOpen() const
@@ -63,6 +87,7 @@ bool SerialLink::Send(const std::string& command)
     port_.purge(platform::serial::Purge::Both);
     std::vector<std::uint8_t> bytes(command.begin(), command.end());
     const auto written = port_.write(bytes);
+    NoteFailure(written.status);
     return written.count == bytes.size();
 }
 
@@ -70,6 +95,8 @@ std::optional<char> SerialLink::ReadOne(platform::Clock::Tick deadline)
 {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.Now());
     const auto byte = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));
+    if (!byte.ok())
+        NoteFailure(byte.status());
     if (!byte.ok() || !byte.value())
         return std::nullopt;
     return static_cast<char>(*byte.value());

@@ -39,7 +39,9 @@ std::string TcpLink::WriteLan(const std::string& command, std::uint32_t timeoutM
 {
     trace_.Method("WriteLan:" + command);
     const auto leftover = connection_.ReadUntil(')', milliseconds(1));
-    if (leftover.status.ok() && !leftover.data.empty())
+    // A leftover without its ")" comes back as a time-out, and is as much
+    // a leftover as a whole late reply.
+    if (!leftover.data.empty())
         trace_.MethodAlways("Lixo In : " + leftover.data);
     NoteClosed(leftover.status);
     if (!connection_.IsConnected())

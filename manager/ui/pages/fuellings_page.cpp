@@ -1,5 +1,7 @@
 #include "pages/fuellings_page.h"
 
+#include "platform/text/cp1252.h"
+
 #include "details_dialog.h"
 #include "grid_lines.h"
 #include "pages/page_parts.h"
@@ -10,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +47,8 @@ FuellingsPage::FuellingsPage(TForm10& detalhes, QWidget* parent) : QWidget(paren
     left->addWidget(GridAb, 1);
     GridVs = NovaGrade(Panel23, "GridVs");
     GridVs->setMaximumHeight(150);
+    // The tag takes the room the grid has, so sixteen digits show whole.
+    GridVs->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(GridVs);
     Panel11 = new QWidget(Panel23);
     auto* tools = new QHBoxLayout(Panel11);
@@ -106,10 +111,12 @@ void FuellingsPage::SetButtons(bool enabled) { Button10->setEnabled(enabled); }
 
 void FuellingsPage::FormatAb(const QString& resposta)
 {
-    const auto abastecimento = dvq::protocol::DecodificaAbastecimento(resposta.toStdString());
+    // The reply is the controller's 8-bit text; its fields are read by byte.
+    const auto abastecimento =
+        dvq::protocol::DecodificaAbastecimento(platform::text::Utf8ToCp1252(resposta.toStdString()));
     if (!abastecimento)
         return;
-    const auto t = [](const std::string& texto) { return QString::fromStdString(texto); };
+    const auto t = [](const std::string& texto) { return QString::fromStdString(platform::text::Cp1252ToUtf8(texto)); };
     const QString hora = t(abastecimento->hora) + ":" + t(abastecimento->minuto);
     const QStringList campos{t(abastecimento->bico),        t(abastecimento->total),  t(abastecimento->volume),
                              hora,                          t(abastecimento->precoUnitario),

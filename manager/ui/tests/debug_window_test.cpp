@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,47 @@ TEST(TfrmDebug, LinesFromTheLinkThreadArriveAndAReplacedWindowLetsGo)
         QCoreApplication::processEvents();
         return Lines(second.Memo1).size() == 10;
     }));
+}
+
+TEST(TfrmDebug, BothListsFollowNewLinesUnlessScrolledBack)
+{
+    platform::ManualClock clock;
+    LinkTrace trace(clock);
+    TfrmDebug window;
+    window.Attach(trace);
+    // Exchange lines come also while the window is hidden.
+    for (int i = 0; i < 100; ++i)
+        trace.Exchange("Comando :(&V)");
+    QCoreApplication::processEvents();
+    window.show();
+    const auto bottom = [](const QPlainTextEdit* memo) {
+        QCoreApplication::processEvents();
+        const QScrollBar* bar = memo->verticalScrollBar();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
+    EXPECT_TRUE(bottom(window.Memo1)) << "shown at its newest line";
+    for (int i = 0; i < TfrmDebug::kLinhasMaximas + 200; ++i) {
+        trace.Exchange("Comando :(&S)");
+        trace.Method("Write");
+        if (i % 500 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(bottom(window.Memo1));
+    EXPECT_TRUE(bottom(window.Memo5));
+
+    // A click leaves the text cursor on an earlier line; scrolled back down,
+    // the list follows again.
+    window.Memo1->moveCursor(QTextCursor::Start);
+    window.Memo1->verticalScrollBar()->setValue(window.Memo1->verticalScrollBar()->maximum());
+    for (int i = 0; i < 3; ++i)
+        trace.Exchange("Resposta:(0)");
+    EXPECT_TRUE(bottom(window.Memo1));
+
+    // Someone reading an earlier line keeps it in view.
+    window.Memo1->verticalScrollBar()->setValue(0);
+    trace.Exchange("Resposta:(0)");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Memo1->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

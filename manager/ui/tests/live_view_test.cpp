@@ -6,6 +6,7 @@
 #include "pages/wireless_page.h"
 
 #include "dvq/protocol/frame.h"
+#include "platform/text/cp1252.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,6 +91,22 @@ TEST_F(LiveViewTest, FuellingFieldsFollowTheDecimalCodes)
         EXPECT_EQ(gridAb().Cells(7, 1), "1111222233334444");
         EXPECT_EQ(gridAb().Cells(8, 1), "0042");
         EXPECT_EQ(gridAb().Cells(9, 1), QString::fromStdString(reply));
+    }
+}
+
+TEST_F(LiveViewTest, ANoisyByteInAFuellingMovesNoOtherField)
+{
+    // 0xC3 0xA9 would read as one character in UTF-8, and a lone 0xC9 as a
+    // broken one: either way the fields after it would move.
+    for (const std::string noise : {"\xC3\xA9", "\xC9" "E"}) {
+        SCOPED_TRACE(noise);
+        LimpaGrade(gridAb());
+        const std::string reply = Fuelling("3A", "23", "00000000DEADBE" + noise + "1111222233334444");
+        f.Recebe(D::Abastecimento, reply);
+        EXPECT_EQ(gridAb().Cells(0, 1), "23");
+        EXPECT_EQ(gridAb().Cells(6, 1), QString::fromStdString(platform::text::Cp1252ToUtf8("00000000DEADBE" + noise)));
+        EXPECT_EQ(gridAb().Cells(7, 1), "1111222233334444");
+        EXPECT_EQ(gridAb().Cells(8, 1), "0042");
     }
 }
 

@@ -123,6 +123,21 @@ TEST_F(LoginTest, TechnicianPasswordAndPrefixComeFromTheSettings)
     EXPECT_EQ(stored.find("outra,senha"), std::string::npos) << "the password is never stored as it is typed";
 }
 
+TEST_F(LoginTest, AStoredPrefixThatIsEmptyOrNotEightCharactersIsRefusedAndTheDefaultKept)
+{
+    for (const char* prefix : {"", "ABC", "ABCDEFGHI"}) {
+        SCOPED_TRACE(prefix);
+        SetSetting(dvq::kValorPrefixoCodigoVersao, prefix);
+        window.reset();
+        EXPECT_EQ(Try(kTecnico, "r7qTecno131"), dvq::kTecnico);
+        window.reset();
+        EXPECT_EQ(Try(kTecnico, QString(prefix) + "131"), std::nullopt);
+    }
+    SetSetting(dvq::kValorPrefixoCodigoVersao, "Preço123");
+    window.reset();
+    EXPECT_EQ(Try(kTecnico, QString::fromUtf8("Preço123131")), dvq::kTecnico) << "eight characters, nine bytes";
+}
+
 TEST_F(LoginTest, AStoredPasswordMadeByAStandardPbkdf2ToolIsAccepted)
 {
     // Python: hashlib.pbkdf2_hmac("sha256", b"outra,senha", salt, 1000)

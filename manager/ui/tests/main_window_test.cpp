@@ -19,6 +19,9 @@
 #include "testing/scoped_env.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSlider>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -62,6 +65,31 @@ TEST(MainWindowStartTest, GridTitlesAndCardTypesAreSetAtCreation)
     EXPECT_EQ(f.form.imgLan->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.form.Wireless().LQI[31]->Picture(), Figura::Wifi0);
     EXPECT_EQ(f.form.Diagnostico().C[0]->Picture(), Figura::Vazio);
+}
+
+TEST(MainWindowStartTest, ClearedGridsSelectRowOneAcrossEveryColumnAndGetARowPerTwentyPixels)
+{
+    MainWindowFixture f(kCliente);
+    f.Show();
+    QCoreApplication::processEvents();
+    using Grid = platform::vcl::TStringGrid;
+    const std::pair<const char*, Grid*> grids[] = {
+        {"GridAb", f.form.Abastecimentos().GridAb},    {"GridVs", f.form.Abastecimentos().GridVs},
+        {"StringEvents", f.form.Eventos().StringEvents}, {"StringGrid3", f.form.Cartoes().StringGrid3},
+        {"StringGrid2", f.form.Historico().StringGrid2}, {"GridID", f.form.Identificacoes().GridID},
+    };
+    for (const auto& [name, grid] : grids) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(grid->ColCount(), 1);
+        for (int column = 0; column < grid->ColCount(); ++column)
+            EXPECT_TRUE(grid->item(1, column)->isSelected()) << column;
+    }
+    // The level-1 fuelling grid is shown at the first showing, after it was
+    // cleared: it still gets its rows.
+    const Grid& gridAb = *f.form.Abastecimentos().GridAb;
+    ASSERT_TRUE(gridAb.isVisible());
+    EXPECT_GT(gridAb.height() / kAlturaLinha, 2);
+    EXPECT_EQ(gridAb.RowCount(), gridAb.height() / kAlturaLinha);
 }
 
 struct LevelCase {
@@ -188,6 +216,58 @@ TEST(MainWindowLinkTest, TcpConnectionAsksForTheIdentificationAfterASecond)
         EXPECT_EQ(picture->Picture(), Figura::Bloqueada);
     EXPECT_EQ(f.link->Count("ClearSocketClose"), 1);
     EXPECT_EQ(f.link->Count("ResetIdentificacao"), 1);
+}
+
+// The whole text shows inside the box's frame and margin.
+bool ShowsWhole(const QLabel& box)
+{
+    const int room = box.contentsRect().width() - 2 * box.margin();
+    return box.fontMetrics().horizontalAdvance(box.text()) <= room && box.margin() > 0;
+}
+
+TEST(MainWindowLinkTest, TheConnectionBarFitsTheWindowAndStaysPutAsCaptionsChange)
+{
+    MainWindowFixture f;
+    f.Show();
+    TForm1& form = f.form;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.width(), 1001);
+    const auto places = [&] {
+        std::vector<QRect> rects;
+        const std::vector<QWidget*> bar{form.Button6, form.Button7, form.editIP, form.TrackBar1,
+                                        form.DisplayBatSerial, form.LabelSerie};
+        for (QWidget* w : bar)
+            rects.push_back(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
+        return rects;
+    };
+    const auto before = places();
+    form.ComPortAfterOpen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), before) << "\"Fecha Serial\"";
+    form.ComPortAfterClose();
+    form.IndySocket1Connected();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), before) << "\"Fecha Ethernet\"";
+
+    dvq::protocol::Identificacao identificacao;
+    identificacao.bateria = 13.14;
+    identificacao.textoFirmware = "3.A";
+    identificacao.textoMonitor = "1.4";
+    form.IdentificationChanged(identificacao);
+    form.SetLabelSerie("G - 00031415");
+    QCoreApplication::processEvents();
+    for (QLabel* box : {form.DisplayFirmSerial, form.DisplayMonSerial, form.DisplayBatSerial, form.LabelSerie}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_TRUE(ShowsWhole(*box));
+        EXPECT_LE(box->mapTo(&form, QPoint(box->width(), 0)).x(), form.width()) << "inside the window";
+    }
+    EXPECT_EQ(places(), before);
+
+    form.show();
+    f.Recebe(dvq::protocol::Decodificador::VisualizacaoTag, "(0900000000A1B2C3D4)");
+    const auto& gridVs = *form.Abastecimentos().GridVs;
+    EXPECT_GE(gridVs.columnWidth(2), gridVs.fontMetrics().horizontalAdvance("00000000A1B2C3D4") + 8)
+        << "the tag shows whole";
 }
 
 TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)

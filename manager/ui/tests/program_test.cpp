@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QProgressBar>
@@ -37,6 +38,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace dvq::ui {
 namespace {
@@ -193,6 +196,14 @@ TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPage
         if (hidden)
             form.PageControl1->setTabVisible(page, false);
     }
+    // The debug window's lists follow the newest lines as they come.
+    QCoreApplication::processEvents();
+    for (QPlainTextEdit* memo : {program->Debug().Memo5, program->Debug().Memo1}) {
+        const QScrollBar* bar = memo->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << memo->objectName().toStdString();
+    }
+    EXPECT_TRUE(program->Debug().grab().save(folder + "/DVQManagerR7Q-debug.png"));
     program->Conectando().show();
     program->Conectando().SetEtapa(2);
     program->Conectando().EtapaConcluida(1, true);
@@ -284,6 +295,48 @@ TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvent
     EXPECT_FALSE(eventos.StringEvents->Cells(3, 9).isEmpty()) << "the demo's nine events";
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-events.png"));
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// The controller's end of the line stops and comes back, as a controller
+// that is switched off and on: the manager notices both without a press.
+TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway)
+{
+    testing_support::TempDir dir;
+    const std::string link = dir.file("COM4");
+    const auto pointAt = [&](const std::string& target) {
+        const std::string temporary = link + ".new";
+        ::unlink(temporary.c_str());
+        ASSERT_EQ(::symlink(target.c_str(), temporary.c_str()), 0);
+        ASSERT_EQ(::rename(temporary.c_str(), link.c_str()), 0);
+    };
+    auto serial = std::make_unique<Simulator>(DemoScenario());
+    ASSERT_TRUE(serial->ok()) << serial->error();
+    ASSERT_NO_FATAL_FAILURE(pointAt(serial->ptyLink()));
+    testing_support::ScopedEnv map("TRZ_COM4", link);
+    TForm1& form = LogIn(1, "qd,5172364415");
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
+    form.ComboBox7->setCurrentText("COM4");
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
+    ASSERT_TRUE(WaitServing([&] { return !form.LabelSerie->text().isEmpty(); }));
+
+    serial.reset();
+    ASSERT_TRUE(WaitServing([&] { return form.LabelSerie->text().isEmpty(); }));
+    EXPECT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
+    EXPECT_EQ(form.Button6->text(), "Fecha Serial") << "the user can still stop waiting";
+    EXPECT_TRUE(form.Button6->isEnabled());
+
+    serial = std::make_unique<Simulator>(DemoScenario());
+    ASSERT_TRUE(serial->ok()) << serial->error();
+    ASSERT_NO_FATAL_FAILURE(pointAt(serial->ptyLink()));
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
+    EXPECT_TRUE(WaitServing([&] { return form.LabelSerie->text() == "G - 00031415"; }));
+    EXPECT_EQ(form.imgSerial->Picture(), Figura::Livre);
+    EXPECT_TRUE(dialog->texts.empty()) << "no message while the controller was away";
+
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
 }
 
 }  // namespace

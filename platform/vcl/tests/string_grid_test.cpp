@@ -44,3 +44,20 @@ TEST(TStringGrid, FixedRowsAreNotSelectableAndTopRowStartsBelowThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TStringGrid, ARowSelectedAcrossTheGridStaysSoWhenColumnsAreAdded)
+{
+    TStringGrid grid;
+    grid.SetRowCount(4);
+    grid.setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, grid.ColCount() - 1), true);
+    grid.setRangeSelected(QTableWidgetSelectionRange(3, 0, 3, 1), true);  // part of a row
+    grid.SetColCount(10);
+    for (int column = 0; column < 10; ++column) {
+        EXPECT_TRUE(grid.item(1, column)->isSelected()) << column;
+        EXPECT_EQ(grid.item(3, column)->isSelected(), column < 2) << column;
+    }
+}
+
+}  // namespace

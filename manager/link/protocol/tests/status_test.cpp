@@ -36,7 +36,7 @@ TEST(StatusTest, FullReplyGivesLettersAndIdentification)
     EXPECT_EQ(s->automacao->textoFirmware, "3.1");
     EXPECT_EQ(s->automacao->monitor, Versao::De(2, 0));
     EXPECT_TRUE(s->automacao->rede);
-    EXPECT_NEAR(s->automacao->bateria, 0x7A / 10.2, 1e-9);
+    EXPECT_NEAR(s->automacao->bateria.value_or(0), 0x7A / 10.2, 1e-9);
 }
 
 TEST(StatusTest, FirmwareTenthIsHexadecimal)
@@ -45,7 +45,7 @@ TEST(StatusTest, FirmwareTenthIsHexadecimal)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->firmware, Versao::De(4, 0));
     EXPECT_EQ(a->textoFirmware, "3.A");
-    EXPECT_EQ(TextoVersao(a->firmware), "4");
+    EXPECT_EQ(TextoVersao(a->firmware.value_or(Versao{})), "4");
 }
 
 TEST(StatusTest, ShorterRepliesCarryLettersButNoIdentification)
@@ -76,18 +76,47 @@ TEST(StatusTest, IdentifierModuleMarksWithLowerCaseV)
     EXPECT_FALSE(DecodificaStatus(status(), kMarcaIdentificador)->automacao);
 }
 
-TEST(StatusTest, UnreadableIdentificationIsNotTaken)
+TEST(StatusTest, EachIdentificationFieldIsTakenOnItsOwn)
 {
-    for (const std::string& reply :
-         {status("6", 'V', "a.1"), status("6", 'V', "3.G"), status("6", 'V', "3.1", "2.x"),
-          status("6", 'V', "3.1", "2.0", 'G', "ZZ"), status("6", 'V', "3.1", "2.0", 'G', " 7")})
-        EXPECT_FALSE(DecodificaAutomacao(reply)) << reply;
-    // A type that is not a digit keeps the rest of the identification.
-    const auto a = DecodificaAutomacao(status("?"));
-    ASSERT_TRUE(a);
-    EXPECT_FALSE(a->tipo);
-    EXPECT_EQ(a->firmware, Versao::De(3, 1));
+    struct Case {
+        std::string reply;
+        bool tipo, firmware, monitor, bateria;
+    };
+    const Case cases[] = {
+        {status("6", 'V', "a.1"), true, false, true, true},
+        {status("6", 'V', "3.G"), true, false, true, true},
+        {status("6", 'V', "3.1", "2.x"), true, true, false, true},
+        {status("6", 'V', "3.1", "2.0", 'G', "ZZ"), true, true, true, false},
+        {status("6", 'V', "3.1", "2.0", 'G', " 7"), true, true, true, false},
+        {status("?"), false, true, true, true},
+        {status("?", 'V', "x.x", "y.y", 'N', "??"), false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const auto a = DecodificaAutomacao(c.reply);
+        ASSERT_TRUE(a) << "a 51-character reply with its marker is always an identification";
+        EXPECT_EQ(a->tipo.has_value(), c.tipo);
+        EXPECT_EQ(a->firmware.has_value(), c.firmware);
+        EXPECT_EQ(a->textoFirmware.empty(), !c.firmware);
+        EXPECT_EQ(a->monitor.has_value(), c.monitor);
+        EXPECT_EQ(a->textoMonitor.empty(), !c.monitor);
+        EXPECT_EQ(a->bateria.has_value(), c.bateria);
+    }
     EXPECT_FALSE(DecodificaAutomacao(status("6", 'V', "3.1", "2.0", 'N'))->rede);
+}
+
+TEST(StatusTest, AFieldThatDoesNotParseKeepsWhatWasKnown)
+{
+    Identificacao identificacao;
+    AplicaAutomacao(identificacao, *DecodificaAutomacao(status("6", 'V', "3.1", "2.0", 'G', "7A")));
+    const auto mudanca = AplicaAutomacao(identificacao, *DecodificaAutomacao(status("7", 'V', "3.2", "?.?", 'N', "ZZ")));
+    EXPECT_TRUE(mudanca.tipoMudou);
+    EXPECT_EQ(identificacao.tipo, 7);
+    EXPECT_EQ(identificacao.firmware, Versao::De(3, 2));
+    EXPECT_EQ(identificacao.textoMonitor, "2.0");
+    EXPECT_EQ(identificacao.monitor, Versao::De(2, 0));
+    EXPECT_NEAR(identificacao.bateria, 0x7A / 10.2, 1e-9);
+    EXPECT_FALSE(identificacao.rede);
 }
 
 TEST(StatusTest, RefusesOtherReplies)

@@ -78,6 +78,7 @@ public:
             thread->ResetIdentificacao();
         }
     }
+    void ComPortLost() override { events.push_back("port lost"); }
     void TraceRXU(const std::string& line) override { terminal.push_back(line); }
     void Decode(const protocol::RespostaPolling& resposta) override
     {

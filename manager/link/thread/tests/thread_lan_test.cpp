@@ -13,6 +13,7 @@
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,10 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,8 +57,14 @@ public:
     explicit ExchangeWatchingPort(platform::serial::Port& inner) : inner_(inner) {}
 
     std::atomic<int> splitExchanges{0};
+    std::atomic<int> reads{0};
+    std::atomic<int> opens{0};
 
-    platform::Status open(const std::string& path) override { return inner_.open(path); }
+    platform::Status open(const std::string& path) override
+    {
+        ++opens;
+        return inner_.open(path);
+    }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
     platform::Status applySettings(const platform::serial::Settings& s) override { return inner_.applySettings(s); }
@@ -63,6 +74,7 @@ public:
     platform::serial::Transfer read(std::span<std::uint8_t> b) override { return inner_.read(b); }
     platform::Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override
     {
+        ++reads;
         if (writer_ != std::this_thread::get_id())
             ++splitExchanges;
         return inner_.readByte(limit);
@@ -269,6 +281,19 @@ TEST_F(ThreadLanTest, IdentificationReadsFillTheControllerAndRebuildThePollingLi
     EXPECT_EQ(thread->ListaPolling().size(), 5u) << "status, identifier status, live view, tags and card reads";
 }
 
+TEST_F(ThreadLanTest, AnIdentificationWithAnUnreadableFieldIsStillTakenAndShown)
+{
+    // Battery "ZZ"; the serial number was never read.
+    status = "(SLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL00006V3.2-1.0GZZ)";
+    ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
+    thread->SetReadDVQStatus();
+    ASSERT_TRUE(waitServing([&] { return window.Has("done 3"); }));
+    EXPECT_EQ(thread->getTipoAutomacao(), '6');
+    EXPECT_EQ(thread->GetFirmware(), 3.2);
+    EXPECT_EQ(thread->ListaPolling().size(), 5u) << "rebuilt by the type";
+    EXPECT_EQ(window.labelSerie, "c - 00000000") << "set by the identification too";
+}
+
 TEST_F(ThreadLanTest, EveryDecodedIdentificationRebuildsThePollingList)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnSerial(port));
@@ -410,6 +435,122 @@ TEST_F(ThreadLanSimulatorTest, ARefusedConnectionIsReported)
     thread->SetOpenLan("127.0.0.1");
     ASSERT_TRUE(waitServing([&] { return window.Has("connect failed"); }));
     EXPECT_EQ(window.errors, std::vector<std::string>{"Falha ao conectar."});
+}
+
+// The controller's end of a real pseudo-terminal, reached through a link
+// that always names the newest slave, as the simulator's link does. Closing
+// it hangs the line up; opening it again makes a new slave behind the link.
+class ControllerEnd {
+public:
+    ControllerEnd() : link_(dir_.filePath("controller").toStdString()) { Open(); }
+    ~ControllerEnd() { Close(); }
+
+    bool ok() const { return master_ >= 0; }
+    const std::string& link() const { return link_; }
+
+    void Open()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            Close();
+            return;
+        }
+        const std::string temporary = link_ + ".new";
+        ::unlink(temporary.c_str());
+        if (::symlink(::ptsname(master_), temporary.c_str()) != 0
+            || ::rename(temporary.c_str(), link_.c_str()) != 0)
+            Close();
+    }
+
+    void Close()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+    // What the manager sent, until it holds `text` or the limit passed.
+    bool Receives(const std::string& text, std::chrono::milliseconds limit = 20s)
+    {
+        return testing_support::waitFor(
+            [&] {
+                char buffer[256];
+                pollfd p{master_, POLLIN, 0};
+                if (::poll(&p, 1, 0) == 1) {
+                    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+                    if (n > 0)
+                        received_.append(buffer, static_cast<std::size_t>(n));
+                }
+                QCoreApplication::processEvents();
+                return received_.find(text) != std::string::npos;
+            },
+            limit);
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::string link_;
+    int master_ = -1;
+    std::string received_;
+};
+
+class ThreadLanHangUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(controller.ok());
+        thread = std::make_unique<ThreadLan>(window, watched, trace, platform::SystemClock::Instance());
+        window.thread = thread.get();
+        thread->Start();
+        thread->SetOpenSerial("COM6");
+        ASSERT_TRUE(waitServing([&] { return window.Has("port open"); }));
+        ASSERT_TRUE(controller.Receives("(&S)")) << "the thread polls the open port";
+    }
+
+    int Count(const std::string& event) const
+    {
+        return static_cast<int>(std::count(window.events.begin(), window.events.end(), event));
+    }
+
+    ControllerEnd controller;
+    testing_support::ScopedEnv map{"TRZ_COM6", controller.link()};
+    platform::serial::TermiosPort port;
+    ExchangeWatchingPort watched{port};
+    dvq::link::LinkTrace trace;
+    RecordingWindow window;
+    std::unique_ptr<ThreadLan> thread;
+};
+
+TEST_F(ThreadLanHangUpTest, APortWhoseFarEndHungUpIsOpenedAgainWhenItComesBackWithoutSpinningMeanwhile)
+{
+    controller.Close();
+    ASSERT_TRUE(waitServing([&] { return window.Has("port lost"); }));
+    EXPECT_FALSE(port.isOpen()) << "a dead descriptor is not kept";
+    EXPECT_EQ(thread->getTipoAutomacao(), '0');
+
+    // While the far end is away the thread tries to open the port once a
+    // turn and reads nothing.
+    const int readsWhileAway = watched.reads;
+    const int opensBefore = watched.opens;
+    ASSERT_TRUE(waitServing([&] { return watched.opens >= opensBefore + 2; }));
+    EXPECT_EQ(watched.reads, readsWhileAway);
+    EXPECT_EQ(window.panel2, "Off Line");
+
+    controller.Open();
+    ASSERT_TRUE(waitServing([&] { return Count("port open") == 2; }));
+    EXPECT_TRUE(controller.Receives(dvq::protocol::ComandoNumeroSerie()))
+        << "the controller behind the port is identified again";
+    EXPECT_TRUE(window.errors.empty()) << "no message each time the port could not be opened";
+    EXPECT_EQ(Count("port lost"), 1);
+}
+
+TEST_F(ThreadLanHangUpTest, ClosingThePortWhileItsFarEndIsAwayStopsWaitingForIt)
+{
+    controller.Close();
+    ASSERT_TRUE(waitServing([&] { return window.Has("port lost"); }));
+    thread->Pede(Pedido::SerialClose);
+    ASSERT_TRUE(waitServing([&] { return window.Has("port closed"); }));
+    EXPECT_FALSE(thread->Pendente(Pedido::SerialClose));
 }
 
 }  // namespace

@@ -100,3 +100,55 @@ TEST_F(SerialLinkTest, TheConfigurationRunCollectsEveryFrameForTheWholeTimeOut)
 }
 
 }  // namespace
+
+// A far end that hung up closes the port at once, so the exchange ends
+// instead of reading a dead descriptor until its time-out; other failures
+// leave it open.
+TEST(SerialLinkHangUpTest, EndOfFileEioAndEnxioCloseThePortOtherFailuresDoNot)
+{
+    struct Case {
+        const char* name;
+        FakePort::Operation op;
+        int error;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"read EIO (also the end of file)", FakePort::Operation::Read, EIO, true},
+        {"read ENXIO", FakePort::Operation::Read, ENXIO, true},
+        {"write EIO", FakePort::Operation::Write, EIO, true},
+        {"read EINVAL", FakePort::Operation::Read, EINVAL, false},
+        {"write EAGAIN", FakePort::Operation::Write, EAGAIN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        FakePort port(clock);
+        LinkTrace trace(clock);
+        SerialLink link(port, clock, trace, [] { return false; });
+        testing_support::ScopedEnv map("TRZ_COM3", "/dev/fake-controller");
+        ASSERT_EQ(link.Open("COM3"), "");
+        port.failNext(c.op, platform::Status::FromErrno(c.error));
+        const auto start = clock.Now();
+        link.WriteSerial("(&S)", 1200);
+        EXPECT_EQ(link.IsOpen(), !c.closes);
+        EXPECT_EQ(link.TakeHangUp(), c.closes);
+        EXPECT_FALSE(link.TakeHangUp()) << "reported once";
+        if (c.closes && c.op == FakePort::Operation::Read) {
+            EXPECT_LT(clock.Now() - start, 1200ms) << "the exchange ends with the port";
+        }
+    }
+}
+
+TEST(SerialLinkHangUpTest, ClosingTheLinkForgetsAHangUpNotYetTaken)
+{
+    ManualClock clock;
+    FakePort port(clock);
+    LinkTrace trace(clock);
+    SerialLink link(port, clock, trace, [] { return false; });
+    testing_support::ScopedEnv map("TRZ_COM3", "/dev/fake-controller");
+    ASSERT_EQ(link.Open("COM3"), "");
+    port.failNext(FakePort::Operation::Write, platform::Status::FromErrno(EIO));
+    link.WriteSerial("(&S)", 100);
+    link.Close();
+    EXPECT_FALSE(link.TakeHangUp());
+}

@@ -70,16 +70,28 @@ TEST_F(TcpLinkTest, SendsTheCommandAsALineAndEndsTheReplyWithOneParenthesis)
 
 TEST_F(TcpLinkTest, AReplyThatCameTooLateIsTracedAsJunkAndNotTakenForTheNext)
 {
-    std::thread silent([this] { commandLines.push_back(peer.ReadUntil('\n', 10s).data); });
-    EXPECT_EQ(link.WriteLan("(&S)", 50), "");
-    silent.join();
-    ASSERT_TRUE(peer.WriteAll("(SLATE)", 10s).ok());
+    struct Case {
+        const char* name;
+        std::string late;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {"whole late reply", "(SLATE)", "(SLATE"},
+        {"late reply without its end", "(SLA", "(SLA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread silent([this] { commandLines.push_back(peer.ReadUntil('\n', 10s).data); });
+        EXPECT_EQ(link.WriteLan("(&S)", 50), "");
+        silent.join();
+        ASSERT_TRUE(peer.WriteAll(c.late, 10s).ok());
 
-    std::thread answer = AnswerNextLine("(TG9900012345AB)");
-    EXPECT_EQ(link.WriteLan("(&T99N3A)", 5000), "(TG9900012345AB)");
-    answer.join();
-    ASSERT_FALSE(methodLines.empty());
-    EXPECT_NE(methodLines.back().find(" - Lixo In : (SLATE"), std::string::npos) << methodLines.back();
+        std::thread answer = AnswerNextLine("(TG9900012345AB)");
+        EXPECT_EQ(link.WriteLan("(&T99N3A)", 5000), "(TG9900012345AB)");
+        answer.join();
+        ASSERT_FALSE(methodLines.empty());
+        EXPECT_EQ(methodLines.back().substr(methodLines.back().find(" - ")), " - Lixo In : " + c.traced);
+    }
 }
 
 }  // namespace

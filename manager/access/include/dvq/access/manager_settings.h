@@ -1,7 +1,8 @@
 #pragma once
 // The manager's own settings, in the current user's hive under
 // Software\DVQ\DVQManagerR7Q:
-//   "PrefixoCodigoVersao"  string, the version code's prefix (default below);
+//   "PrefixoCodigoVersao"  string, the version code's prefix, eight characters
+//                          (default below; any other value is refused);
 //   "SenhaTecnico"         string, the technician password, kept only as
 //                          "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
 //                          (ProtegeSenha makes it). Without it, the program's
@@ -18,6 +19,7 @@ inline constexpr std::string_view kChavePrograma = "Software\\DVQ\\DVQManagerR7Q
 inline constexpr std::string_view kValorPrefixoCodigoVersao = "PrefixoCodigoVersao";
 inline constexpr std::string_view kValorSenhaTecnico = "SenhaTecnico";
 inline constexpr std::string_view kPrefixoCodigoVersaoPadrao = "r7qTecno";
+inline constexpr std::size_t kTamanhoPrefixoCodigoVersao = 8;
 
 class ManagerSettings {
 public:

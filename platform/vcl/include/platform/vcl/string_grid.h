@@ -18,6 +18,7 @@ public:
     int RowCount() const { return rowCount(); }
     void SetRowCount(int rows);
     int ColCount() const { return columnCount(); }
+    // A row selected across every column stays selected across the new ones.
     void SetColCount(int columns);
     int FixedRows() const { return fixedRows_; }
     void SetFixedRows(int rows);

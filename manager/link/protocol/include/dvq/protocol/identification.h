@@ -45,6 +45,9 @@ void ResetIdentificacao(Identificacao& identificacao);
 // "Conectado ao Simulador DVQ" for type 0.
 std::string TextoAutomacaoEncontrada(const Identificacao& identificacao);
 
+// The "Série" box: model letter + " - " + the serial number's eight digits.
+std::string TextoSerie(const Identificacao& identificacao);
+
 // "%2.2f V" with the decimal comma.
 std::string TextoBateria(double volts);
 

@@ -24,14 +24,16 @@ std::optional<TStatusBico> StatusDaLetra(char letra);
 // The hint shown for a state, e.g. "Aguarda liberação".
 std::string_view TextoStatusBico(TStatusBico status);
 
+// Each field is read on its own: one that does not parse is nothing, and the
+// others are still taken.
 struct TAutomacao {
     std::optional<int> tipo;     // nothing when position 39 is not a digit
-    Versao firmware;
-    std::string textoFirmware;   // positions 41..43 as sent
-    Versao monitor;
-    std::string textoMonitor;
+    std::optional<Versao> firmware;
+    std::string textoFirmware;   // positions 41..43 as sent, with firmware
+    std::optional<Versao> monitor;
+    std::string textoMonitor;    // positions 45..47 as sent, with monitor
     bool rede = false;
-    double bateria = 0.0;        // volts
+    std::optional<double> bateria;  // volts
 };
 
 inline constexpr std::size_t kTamanhoStatusCompleto = 51;
@@ -42,8 +44,7 @@ struct TStatus {
     std::size_t comprimento = 0;
     // Positions 3 up to 34 or to the one before ")": at most 32 letters.
     std::string letras;
-    // Present for a 51-character reply with the marker at 40 whose version
-    // and battery fields are readable.
+    // Present for a 51-character reply with the marker at 40.
     std::optional<TAutomacao> automacao;
 
     // The letter of nozzle 1..32, or '\0' when the reply has none for it.
@@ -58,7 +59,7 @@ inline constexpr char kMarcaIdentificador = 'v';
 std::optional<TStatus> DecodificaStatus(std::string_view reply, char marca = kMarcaAutomacao);
 
 // The identification at 39..50 of a 51-character status reply with `marca` at
-// 40; nothing when a version or the battery is not readable.
+// 40.
 std::optional<TAutomacao> DecodificaAutomacao(std::string_view reply, char marca = kMarcaAutomacao);
 
 }  // namespace dvq::protocol

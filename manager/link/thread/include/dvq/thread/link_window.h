@@ -37,6 +37,9 @@ public:
     virtual void TcpConnectFailed() = 0;
     virtual void ComPortAfterOpen() = 0;
     virtual void ComPortAfterClose() = 0;
+    // The serial port closed by itself (its far end hung up); the link
+    // thread opens it again as soon as it can, until it is closed.
+    virtual void ComPortLost() = 0;
 
     // One line of the terminal ("Comando : ..." or "Resposta: ...").
     virtual void TraceRXU(const std::string& line) = 0;

@@ -101,6 +101,7 @@ private:
     void OpenLan();
     void OpenSerial();
     void NoteTcpDrop();
+    void NoteSerialHangUp();
     void Poll();
     void Parse();
     void RefreshStatusBar();
@@ -123,6 +124,9 @@ private:
     std::atomic<bool> reconstroi_{true};
     std::atomic<bool> abreTcp_{false};
     std::atomic<bool> abreSerial_{false};
+    // The serial port hung up and is opened again quietly, once a turn,
+    // until it opens or the user closes it.
+    bool reabreSerial_ = false;
     std::string host_;
     std::string portName_;
     bool tcpAberto_ = false;

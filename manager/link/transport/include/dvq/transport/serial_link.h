@@ -7,6 +7,7 @@
 #include "platform/serial/port.h"
 #include "platform/clock/clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     std::string Open(const std::string& comName);
     void Close();
     bool IsOpen() const;
+    // True once after the port closed by itself because its far end hung up
+    // (end of file, EIO, ENXIO): the next turn opens it again.
+    bool TakeHangUp();
 
     // Sends the command and returns the reply from its "(" on: up to and with
     // its ")", or as far as it came when the time-out passed first.
@@ -38,6 +42,8 @@ public:
 
 private:
     bool Send(const std::string& command);
+    // A failure that means the far end hung up closes the port.
+    void NoteFailure(const platform::Status& status);
     // One byte, or nothing when none came in time or the port failed.
     std::optional<char> ReadOne(platform::Clock::Tick deadline);
 
@@ -45,6 +51,7 @@ private:
     platform::Clock& clock_;
     LinkTrace& trace_;
     Stopping stopping_;
+    std::atomic<bool> caiu_{false};
 };
 
 }  // namespace dvq::link
