@@ -54,6 +54,21 @@ private:
 
 }  // namespace
 
+// One text for all pieces, then the attribute of each piece's first
+// character: what a text per piece gives.
+void ModbusOutputText::pieces(const modbus::PieceText& text)
+{
+    const std::string_view all = text.text();
+    const size_t at = out_.size();
+    out_.AppendOutputText(all, attr_);
+    if (out_.size() != at + all.size())
+        return;
+    uint8_t* attrs = out_.attrs() + at;
+    for (const uint16_t start : text.starts())
+        if (start < all.size())
+            attrs[start] = attr_;
+}
+
 void ModbusExceptionText(uint8_t code, uint8_t attr, FilterOutput& out)
 {
     ModbusOutputText text(out, attr);

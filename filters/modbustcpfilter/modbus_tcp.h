@@ -13,6 +13,7 @@ public:
     size_t unitOffset() const override { return 6; }
     std::string_view unitLabel() const override { return "Unit ID"; }
     bool mayStart(const DecoderInput& in, size_t p) const override;
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                  bool responseExpected) const override;
 };

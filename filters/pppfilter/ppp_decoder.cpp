@@ -8,10 +8,10 @@
 //   7E           flag
 #include "ppp_decoder.h"
 
-#include <cstdio>
-#include <string>
+#include <cstring>
 
 #include "decoder_frame/checksums.h"
+#include "decoder_frame/text_builder.h"
 #include "ppp_names.h"
 
 namespace decoders {
@@ -31,14 +31,6 @@ constexpr uint8_t kNewU = 0x01, kNewW = 0x02, kNewA = 0x04, kNewS = 0x08, kPush 
 // Two masks that cannot occur as plain changes stand for the common cases
 // that carry no deltas: echoed interactive traffic and one-way data.
 constexpr uint8_t kSpecialMask = 0x0F, kSpecialEcho = 0x0B, kSpecialData = 0x0F;
-
-template <class... Args>
-std::string Format(const char* format, Args... args)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
 
 uint16_t Be16(const uint8_t* b) { return uint16_t(b[0] << 8 | b[1]); }
 uint32_t Be32(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
@@ -144,6 +136,13 @@ void PppDecoder::reset()
     toss_ = false;
 }
 
+// A frame starts at a flag.
+size_t PppDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
+{
+    const void* found = std::memchr(in.data + p, kFlag, limit - p);
+    return found != nullptr ? size_t(static_cast<const uint8_t*>(found) - in.data) : limit;
+}
+
 size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
 {
     if (in.has(p, 3) && in.data[p] == kFlag && in.data[p + 1] != kFlag) {
@@ -152,21 +151,35 @@ size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, Fi
         size_t i = p + 1;
         bool closed = false, overlong = false;
         while (i < in.count) {
-            uint8_t b = in.data[i];
-            if (b == kFlag) {
+            // The bytes up to the next flag or escape go over in one piece.
+            size_t run = i;
+            while (run < in.count && in.data[run] != kFlag && in.data[run] != kEscape)
+                ++run;
+            const size_t room = kFrameLimit - 1 - collected;
+            const size_t n = run - i < room ? run - i : room;
+            std::memcpy(f.data.data() + collected, in.data + i, n);
+            std::memcpy(f.attrs.data() + collected, in.attrs + i, n);
+            collected += n;
+            i += n;
+            if (i < run) {
+                overlong = true;
+                break;
+            }
+            if (i == in.count)
+                break;
+            if (in.data[i] == kFlag) {
                 closed = true;
                 break;
             }
-            if (b == kEscape) {
-                if (i + 1 >= in.count)
-                    break;
-                b = in.data[++i] ^ 0x20;
-            }
+            // An escape: the byte after it, whatever it is, XOR 0x20.
+            if (i + 1 >= in.count)
+                break;
             if (collected == kFrameLimit - 1) {
                 overlong = true;
                 break;
             }
-            f.data[collected] = b;
+            ++i;
+            f.data[collected] = in.data[i] ^ 0x20;
             f.attrs[collected] = in.attrs[i];
             ++collected;
             ++i;
@@ -293,37 +306,36 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
     }
 
     if (level >= 1) {
-        std::string line = "* PPP";
+        TextBuilder<256> line;
+        line << "* PPP";
         if (level == 1)
-            line += addressAndControl ? " Uncomp," : " Comp,";
+            line << (addressAndControl ? " Uncomp," : " Comp,");
         else
-            line += addressAndControl ? " Uncompressed frame," : " Compressed frame,";
+            line << (addressAndControl ? " Uncompressed frame," : " Compressed frame,");
         if (level >= 3)
-            line += Format(" length:%u", unsigned(length - protocolEnd));
+            line << " length:" << unsigned(length - protocolEnd);
         if (level >= 2) {
-            line += Format(" protocol:%u", unsigned(protocol));
-            if (const char* name = NameOf(PppProtocolNames, protocol))
-                line += std::string(" (") + name + ")";
+            line << " protocol:" << unsigned(protocol);
+            if (const std::string_view name = kPppProtocols.find(protocol); !name.empty())
+                line << " (" << name << ")";
             // Only a first fragment carries the inner protocol; on the others
             // these bytes are data, and no fragment details are shown.
-            const char* innerName = multilink ? NameOf(PppProtocolNames, inner) : nullptr;
-            if (innerName != nullptr) {
-                line += std::string(" (") + innerName + ")";
-                line += Format(" seq num:%u", unsigned(sequence));
+            const std::string_view innerName = multilink ? kPppProtocols.find(inner) : std::string_view();
+            if (!innerName.empty()) {
+                line << " (" << innerName << ")";
+                line << " seq num:" << unsigned(sequence);
                 if (beginning)
-                    line += " BE";
+                    line << " BE";
             }
         }
-        out.AppendOutputText(line, uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
+        out.AppendOutputText(line.view(), uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
     }
     if (withHeaders && slots_[current_].inUse) {
         uint8_t headers[kHeaders];
         slots_[current_].store(headers);
-        for (uint8_t b : headers)
-            out.AppendOutput(b, f.attrs[pos]);
+        out.AppendOutput(headers, f.attrs[pos], kHeaders);
     }
-    for (size_t i = pos; i < length; ++i)
-        out.AppendOutput(f.data[i], f.attrs[i]);
+    out.AppendOutput(f.data.data() + pos, f.attrs.data() + pos, length - pos);
     if (level >= 1)
         out.AppendOutputText("* PPP End", uint8_t((f.attrs[length] & kAttrSent) | 0x0E));
 }

@@ -13,6 +13,7 @@ namespace decoders {
 class PppDecoder : public Decoder {
 public:
     void reset() override;
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
 
     // One connection's saved IPv4 and TCP headers (no options).

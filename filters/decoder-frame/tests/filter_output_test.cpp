@@ -12,8 +12,7 @@ struct GrowthCase {
 
 class FilterOutputGrowth : public ::testing::TestWithParam<GrowthCase> {};
 
-// Doubling from 2000 until the capacity reaches 100000, then steps of 100000:
-// 2000, 4000, ..., 64000, 128000, 228000.
+// Doubling from 2000: 2000, 4000, ..., 64000, 128000, 256000, 512000.
 TEST_P(FilterOutputGrowth, CapacityAfterAppends)
 {
     FilterOutput out;
@@ -32,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Frame, FilterOutputGrowth,
                                            GrowthCase{1999, 2000}, GrowthCase{2000, 2000},
                                            GrowthCase{2001, 4000}, GrowthCase{64000, 64000},
                                            GrowthCase{64001, 128000},
-                                           GrowthCase{128001, 228000},
-                                           GrowthCase{228001, 328000}));
+                                           GrowthCase{128001, 256000},
+                                           GrowthCase{256001, 512000}));
 
 TEST(FilterOutput, TextLineMarksOnlyItsFirstByte)
 {

@@ -4,9 +4,16 @@
 // after Filter returns, until the next Filter call or the unloading.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace decoders {
+
+// Attribute bits of the captured data that the decoders use.
+inline constexpr uint8_t kAttrSent = 0x01;
+inline constexpr uint8_t kAttrInfo = 0x02;
+// Bits 2 and 3 (direction colour, new row) belong to a line's first byte only.
+inline constexpr uint8_t kAttrFollowingMask = 0xF3;
 
 class FilterOutput {
 public:
@@ -25,13 +32,47 @@ public:
 
     // Appends one byte and its attribute, growing first when full. Once the
     // arrays cannot grow (no memory, or past what a 32-bit count can hold)
-    // the output is failed and every later append is dropped.
-    void AppendOutput(uint8_t byte, uint8_t attr);
-    void AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count);
+    // the output is failed: the append that did not fit and every later one
+    // are dropped, and what fitted before stays.
+    void AppendOutput(uint8_t byte, uint8_t attr)
+    {
+        if (length_ == capacity_ && !makeRoom(1))
+            return;
+        data_[length_] = byte;
+        attrs_[length_] = attr;
+        ++length_;
+    }
+    // Appends count bytes with their own attributes.
+    void AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count)
+    {
+        if (count > capacity_ - length_ && !makeRoom(count))
+            return;
+        std::memcpy(data_ + length_, data, count);
+        std::memcpy(attrs_ + length_, attrs, count);
+        length_ += count;
+    }
+    // Appends count bytes that all carry attr.
+    void AppendOutput(const uint8_t* data, uint8_t attr, size_t count)
+    {
+        if (count > capacity_ - length_ && !makeRoom(count))
+            return;
+        std::memcpy(data_ + length_, data, count);
+        std::memset(attrs_ + length_, attr, count);
+        length_ += count;
+    }
     // A text line: the first character with attr, every further one with
     // attr & 0xF3, so only a line's first byte can start a row or keep the
     // direction colour. An empty text appends nothing.
-    void AppendOutputText(std::string_view text, uint8_t attr);
+    void AppendOutputText(std::string_view text, uint8_t attr)
+    {
+        const size_t count = text.size();
+        if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
+            return;
+        std::memcpy(data_ + length_, text.data(), count);
+        std::memset(attrs_ + length_, attr & kAttrFollowingMask, count);
+        attrs_[length_] = attr;
+        length_ += count;
+    }
 
     bool failed() const { return failed_; }
     size_t size() const { return length_; }
@@ -40,7 +81,9 @@ public:
     uint8_t* attrs() const { return attrs_; }
 
 private:
-    bool grow();
+    // Grows so that count more bytes fit; false when they cannot, and the
+    // output is failed.
+    bool makeRoom(size_t count);
 
     uint8_t* data_ = nullptr;
     uint8_t* attrs_ = nullptr;
@@ -49,11 +92,5 @@ private:
     bool failed_ = false;
     size_t maxLength_ = kMaxLength;
 };
-
-// Attribute bits of the captured data that the decoders use.
-inline constexpr uint8_t kAttrSent = 0x01;
-inline constexpr uint8_t kAttrInfo = 0x02;
-// Bits 2 and 3 (direction colour, new row) belong to a line's first byte only.
-inline constexpr uint8_t kAttrFollowingMask = 0xF3;
 
 }  // namespace decoders

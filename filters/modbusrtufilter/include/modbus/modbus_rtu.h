@@ -12,6 +12,7 @@ public:
     size_t unitOffset() const override { return 0; }
     std::string_view unitLabel() const override { return "station"; }
     bool mayStart(const DecoderInput&, size_t) const override { return true; }
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                  bool responseExpected) const override;
 };
