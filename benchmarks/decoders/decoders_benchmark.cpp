@@ -21,7 +21,9 @@
 namespace decoders::bench {
 namespace {
 
-constexpr size_t kPackets = 120000;
+// A full capture document at the default "Max document size" (2,000,000
+// bytes): the PPP frames of 30000 packets take 1.94 MB.
+constexpr size_t kPackets = 30000;
 constexpr uint32_t kFullest = 3;
 
 const Traffic& TheTraffic()

@@ -87,6 +87,9 @@ private:
 
     uint8_t* data_ = nullptr;
     uint8_t* attrs_ = nullptr;
+    // Bytes mapped for each array: at least the capacity.
+    size_t dataMapped_ = 0;
+    size_t attrsMapped_ = 0;
     size_t length_ = 0;
     size_t capacity_ = 0;
     bool failed_ = false;

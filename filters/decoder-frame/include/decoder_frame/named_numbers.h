@@ -1,7 +1,7 @@
 #pragma once
 // Tables of protocol numbers and their display names.
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,7 +13,7 @@ struct NamedNumber {
     const char* name;
 };
 
-// A table's names by number, sorted when the program is built: a decoder
+// A table's names by number, hashed when the program is built: a decoder
 // looks names up for every packet, and the port table has hundreds of rows.
 // Where a number is listed twice, the later row's name counts.
 template <size_t N>
@@ -21,26 +21,35 @@ class NameIndex {
 public:
     consteval explicit NameIndex(const NamedNumber (&table)[N])
     {
-        std::array<size_t, N> order{};
-        for (size_t i = 0; i < N; ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return table[a].number != table[b].number ? table[a].number < table[b].number : a > b;
-        });
-        for (size_t i = 0; i < N; ++i) {
-            numbers_[i] = table[order[i]].number;
-            names_[i] = table[order[i]].name;
+        for (size_t row = 0; row < N; ++row) {
+            size_t slot = Hash(table[row].number);
+            while (rows_[slot] != 0 && table[rows_[slot] - 1].number != table[row].number)
+                slot = (slot + 1) & kMask;
+            rows_[slot] = uint16_t(row + 1);
+            numbers_[row] = table[row].number;
+            names_[row] = table[row].name;
         }
     }
 
     // The name listed for number, or empty.
     std::string_view find(uint32_t number) const
     {
-        const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
-        return it != numbers_.end() && *it == number ? names_[size_t(it - numbers_.begin())] : std::string_view();
+        for (size_t slot = Hash(number); rows_[slot] != 0; slot = (slot + 1) & kMask)
+            if (numbers_[rows_[slot] - 1] == number)
+                return names_[rows_[slot] - 1];
+        return {};
     }
 
 private:
+    // At most a quarter of the slots in use, so that a number that is not
+    // listed, the common case for ports, meets an empty slot at once.
+    static constexpr size_t kSlots = std::bit_ceil(N * 4);
+    static constexpr size_t kMask = kSlots - 1;
+    static_assert(N < 0xFFFF);
+
+    static constexpr size_t Hash(uint32_t number) { return size_t(number * 2654435761u >> 16) & kMask; }
+
+    std::array<uint16_t, kSlots> rows_{};
     std::array<uint32_t, N> numbers_{};
     std::array<std::string_view, N> names_{};
 };

@@ -2,7 +2,6 @@
 // A line of text built in place from pieces and decimal numbers, for the
 // lines that decoders write for every unit they show: no allocation and no
 // format string to parse. What does not fit in N characters is cut off.
-#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -15,9 +14,15 @@ class TextBuilder {
 public:
     TextBuilder& operator<<(std::string_view text)
     {
-        const size_t n = std::min(text.size(), N - size_);
-        std::memcpy(buffer_ + size_, text.data(), n);
-        size_ += n;
+        // Tested apart from the copy, so that a literal's copy has a fixed
+        // size and compiles to a few moves.
+        if (text.size() <= N - size_) {
+            std::memcpy(buffer_ + size_, text.data(), text.size());
+            size_ += text.size();
+        } else {
+            std::memcpy(buffer_ + size_, text.data(), N - size_);
+            size_ = N;
+        }
         return *this;
     }
     TextBuilder& operator<<(unsigned value)
