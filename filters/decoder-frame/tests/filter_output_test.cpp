@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "decoder_frame/filter_output.h"
 
 namespace decoders {
@@ -55,6 +58,44 @@ TEST(FilterOutput, GrowthPastTheLimitFailsAndKeepsWhatFits)
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.size(), 2500u);
     EXPECT_EQ(out.capacity(), 2500u);
+}
+
+// A bulk append larger than a doubling grows as far as it needs at once.
+TEST(FilterOutput, BulkAppendsKeepBytesAndAttributes)
+{
+    FilterOutput out;
+    std::vector<uint8_t> data(10000), attrs(10000);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = uint8_t(i);
+        attrs[i] = uint8_t(i * 7);
+    }
+    out.AppendOutput('<', 0x09);
+    out.AppendOutput(data.data(), attrs.data(), data.size());
+    out.AppendOutput(data.data(), uint8_t(0x21), 3);
+    ASSERT_EQ(out.size(), 10004u);
+    EXPECT_EQ(out.capacity(), 16000u);
+    EXPECT_EQ(out.data()[0], '<');
+    EXPECT_EQ(out.attrs()[0], 0x09);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.data() + 1));
+    EXPECT_TRUE(std::equal(attrs.begin(), attrs.end(), out.attrs() + 1));
+    EXPECT_EQ(std::vector<uint8_t>(out.data() + 10001, out.data() + 10004), (std::vector<uint8_t>{0, 1, 2}));
+    EXPECT_EQ(std::vector<uint8_t>(out.attrs() + 10001, out.attrs() + 10004), (std::vector<uint8_t>{0x21, 0x21, 0x21}));
+}
+
+// Once an append does not fit, nothing more is taken, not even what would
+// fit in the room left.
+TEST(FilterOutput, BulkAppendPastTheLimitFailsTheOutput)
+{
+    FilterOutput out(2500);
+    const std::vector<uint8_t> block(1000, 'b');
+    out.AppendOutput(block.data(), block.data(), block.size());
+    out.AppendOutput(block.data(), block.data(), block.size());
+    EXPECT_FALSE(out.failed());
+    out.AppendOutput(block.data(), block.data(), block.size());
+    EXPECT_TRUE(out.failed());
+    out.AppendOutput('x', 0);
+    out.AppendOutputText("y", 0);
+    EXPECT_EQ(out.size(), 2000u);
 }
 
 TEST(FilterOutput, ClearReleasesEverything)

@@ -45,7 +45,7 @@ public:
     // Appends count bytes with their own attributes.
     void AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count)
     {
-        if (count > capacity_ - length_ && !makeRoom(count))
+        if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
             return;
         std::memcpy(data_ + length_, data, count);
         std::memcpy(attrs_ + length_, attrs, count);
@@ -54,7 +54,7 @@ public:
     // Appends count bytes that all carry attr.
     void AppendOutput(const uint8_t* data, uint8_t attr, size_t count)
     {
-        if (count > capacity_ - length_ && !makeRoom(count))
+        if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
             return;
         std::memcpy(data_ + length_, data, count);
         std::memset(attrs_ + length_, attr, count);
