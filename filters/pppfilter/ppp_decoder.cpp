@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder_frame/checksums.h"
 #include "decoder_frame/text_builder.h"
 #include "ppp_names.h"
@@ -43,6 +47,26 @@ void Put32(uint8_t* b, uint32_t v)
 {
     Put16(b, uint16_t(v >> 16));
     Put16(b + 2, uint16_t(v));
+}
+
+// The first flag or escape in [p, end), or end: frames are unframed a run
+// at a time, sixteen bytes to a test where the processor allows it.
+const uint8_t* FindFlagOrEscape(const uint8_t* p, const uint8_t* end)
+{
+#if defined(__SSE2__)
+    const __m128i flag = _mm_set1_epi8(char(kFlag)), escape = _mm_set1_epi8(char(kEscape));
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, flag), _mm_cmpeq_epi8(bytes, escape)));
+        if (found != 0)
+            return p + __builtin_ctz(unsigned(found));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == kFlag || *p == kEscape)
+            return p;
+    return end;
 }
 
 // Reads the compressed header's fields without ever passing the frame's end.
@@ -146,57 +170,65 @@ size_t PppDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit)
 size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
 {
     if (in.has(p, 3) && in.data[p] == kFlag && in.data[p + 1] != kFlag) {
-        Frame& f = frame_;
-        size_t collected = 0;
-        size_t i = p + 1;
-        bool closed = false, overlong = false;
-        while (i < in.count) {
-            // The bytes up to the next flag or escape go over in one piece.
-            size_t run = i;
-            while (run < in.count && in.data[run] != kFlag && in.data[run] != kEscape)
-                ++run;
-            const size_t room = kFrameLimit - 1 - collected;
-            const size_t n = run - i < room ? run - i : room;
-            std::memcpy(f.data.data() + collected, in.data + i, n);
-            std::memcpy(f.attrs.data() + collected, in.attrs + i, n);
-            collected += n;
-            i += n;
-            if (i < run) {
-                overlong = true;
-                break;
+        const uint8_t* end = in.data + in.count;
+        size_t i = size_t(FindFlagOrEscape(in.data + p + 1, end) - in.data);
+        // Most frames hold no escape: they are decoded where they lie.
+        if (i < in.count && in.data[i] == kFlag) {
+            const size_t collected = i - (p + 1);
+            if (collected <= kFrameLimit - 1 && collected > 6) {
+                decode({in.data + p + 1, in.attrs + p + 1, collected - 2}, infoLevel, out);
+                return i + 1;
             }
-            if (i == in.count)
-                break;
-            if (in.data[i] == kFlag) {
-                closed = true;
-                break;
+        } else {
+            Frame& f = frame_;
+            size_t collected = 0;
+            i = p + 1;
+            bool closed = false, overlong = false;
+            while (i < in.count) {
+                // The bytes up to the next flag or escape go over in one piece.
+                const size_t run = size_t(FindFlagOrEscape(in.data + i, end) - in.data);
+                const size_t room = kFrameLimit - 1 - collected;
+                const size_t n = run - i < room ? run - i : room;
+                std::memcpy(f.data.data() + collected, in.data + i, n);
+                std::memcpy(f.attrs.data() + collected, in.attrs + i, n);
+                collected += n;
+                i += n;
+                if (i < run) {
+                    overlong = true;
+                    break;
+                }
+                if (i == in.count)
+                    break;
+                if (in.data[i] == kFlag) {
+                    closed = true;
+                    break;
+                }
+                // An escape: the byte after it, whatever it is, XOR 0x20.
+                if (i + 1 >= in.count)
+                    break;
+                if (collected == kFrameLimit - 1) {
+                    overlong = true;
+                    break;
+                }
+                ++i;
+                f.data[collected] = in.data[i] ^ 0x20;
+                f.attrs[collected] = in.attrs[i];
+                ++collected;
+                ++i;
             }
-            // An escape: the byte after it, whatever it is, XOR 0x20.
-            if (i + 1 >= in.count)
-                break;
-            if (collected == kFrameLimit - 1) {
-                overlong = true;
-                break;
+            if (closed && !overlong && collected > 6) {
+                decode({f.data.data(), f.attrs.data(), collected - 2}, infoLevel, out);
+                return i + 1;
             }
-            ++i;
-            f.data[collected] = in.data[i] ^ 0x20;
-            f.attrs[collected] = in.attrs[i];
-            ++collected;
-            ++i;
-        }
-        if (closed && !overlong && collected > 6) {
-            f.length = collected - 2;
-            decode(f, infoLevel, out);
-            return i + 1;
         }
     }
     out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 
-bool PppDecoder::decompress(const Frame& f, size_t& pos)
+bool PppDecoder::decompress(const FrameView& f, size_t& pos)
 {
-    Reader r(f.data.data(), pos, f.length);
+    Reader r(f.data, pos, f.length);
     const uint8_t mask = r.byte();
     const size_t afterMask = r.pos();
     if (!r.ok())
@@ -263,7 +295,7 @@ bool PppDecoder::decompress(const Frame& f, size_t& pos)
     return true;
 }
 
-void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
+void PppDecoder::decode(FrameView f, uint32_t level, FilterOutput& out)
 {
     const size_t length = f.length;
     size_t pos = 0;
@@ -294,7 +326,14 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
     bool withHeaders = false;
     if (protocol == kUncompressedTcp && length - pos > 9 && f.data[pos + 9] < kSlots) {
         current_ = f.data[pos + 9];
-        f.data[pos + 9] = 6;  // the slot number stood in the protocol field
+        // The slot number stood in the protocol field, and is put back in
+        // a copy of the frame: the input is the host's.
+        if (f.data != frame_.data.data()) {
+            std::memcpy(frame_.data.data(), f.data, f.length + 2);
+            std::memcpy(frame_.attrs.data(), f.attrs, f.length + 2);
+            f = {frame_.data.data(), frame_.attrs.data(), f.length};
+        }
+        frame_.data[pos + 9] = 6;
         if (length - pos >= kHeaders) {
             slots_[current_].load(&f.data[pos]);
             slots_[current_].inUse = true;
@@ -335,7 +374,7 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
         slots_[current_].store(headers);
         out.AppendOutput(headers, f.attrs[pos], kHeaders);
     }
-    out.AppendOutput(f.data.data() + pos, f.attrs.data() + pos, length - pos);
+    out.AppendOutput(f.data + pos, f.attrs + pos, length - pos);
     if (level >= 1)
         out.AppendOutputText("* PPP End", uint8_t((f.attrs[length] & kAttrSent) | 0x0E));
 }
