@@ -42,11 +42,6 @@ void Port(Line& line, uint16_t port, bool withName)
         Named(line, kServicePorts.find(port));
 }
 
-void Address(Line& line, const uint8_t* a)
-{
-    line << unsigned(a[0]) << "." << unsigned(a[1]) << "." << unsigned(a[2]) << "." << unsigned(a[3]);
-}
-
 class PacketStep {
 public:
     PacketStep(const DecoderInput& in, uint32_t level, FilterOutput& out) : in_(in), level_(level), out_(out) {}
@@ -70,10 +65,8 @@ public:
         if (level_ >= 1) {
             Line text;
             text << "* IP  ";
-            Address(text, h + 12);
-            text << " -> ";
-            Address(text, h + 16);
-            text << " ";
+            text.address(h + 12) << " -> ";
+            text.address(h + 16) << " ";
             if (level_ >= 3)
                 text << "ver:" << unsigned(h[0] >> 4) << " Id:" << unsigned(in_.be16(p + 4)) << " TTL:"
                      << unsigned(h[8]) << " ";

@@ -38,7 +38,11 @@ public:
 
 class ModbusDecoder : public Decoder {
 public:
-    explicit ModbusDecoder(const ModbusFraming& framing) : framing_(framing) {}
+    explicit ModbusDecoder(const ModbusFraming& framing)
+        : framing_(framing), headerLength_(framing.headerLength()), trailerLength_(framing.trailerLength()),
+          unitOffset_(framing.unitOffset()), unitLabel_(framing.unitLabel())
+    {
+    }
     void reset() override { responseExpected_ = false; }
     size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override
     {
@@ -47,7 +51,12 @@ public:
     size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
 
 private:
+    friend class ModbusStep;
+
     const ModbusFraming& framing_;
+    // The framing's constants, asked once rather than for every frame.
+    size_t headerLength_, trailerLength_, unitOffset_;
+    std::string_view unitLabel_;
     bool responseExpected_ = false;
 };
 

@@ -5,7 +5,7 @@
 
 namespace decoders {
 
-class ModbusRtuFraming : public ModbusFraming {
+class ModbusRtuFraming final : public ModbusFraming {
 public:
     size_t headerLength() const override { return 1; }
     size_t trailerLength() const override { return 2; }
@@ -20,10 +20,16 @@ public:
 // The protocol of the "Modbus RTU" plug-in.
 class ModbusRtuDecoder : public ModbusDecoder {
 public:
-    ModbusRtuDecoder() : ModbusDecoder(framing_) {}
+    ModbusRtuDecoder() : ModbusDecoder(Framing()) {}
 
 private:
-    ModbusRtuFraming framing_;
+    // The framing holds nothing, so one serves every decoder, and it exists
+    // before the decoder asks it for its constants.
+    static const ModbusRtuFraming& Framing()
+    {
+        static const ModbusRtuFraming framing;
+        return framing;
+    }
 };
 
 }  // namespace decoders
