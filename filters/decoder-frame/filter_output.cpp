@@ -57,6 +57,15 @@ void FilterOutput::clear()
     failed_ = false;
 }
 
+void FilterOutput::expect(size_t bytes)
+{
+    if (bytes > maxLength_)
+        bytes = maxLength_;
+    if (!failed_ && bytes > capacity_)
+        if (Resize(data_, dataMapped_, bytes))
+            Resize(attrs_, attrsMapped_, bytes);
+}
+
 // Starts at 2000 bytes and doubles, so that appending stays amortised
 // constant time however large the capture; a fixed step would copy the
 // whole output again every step.

@@ -11,6 +11,7 @@
 #include "modbus/modbus_decoder.h"
 
 namespace decoders {
+
 // One decoding step over a candidate frame at p.
 class ModbusStep {
 public:

@@ -6,8 +6,8 @@ namespace decoders {
 
 size_t ModbusRtuFraming::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
 {
-    for (; p < limit; ++p)
-        if (in.has(p + 1) && modbus::FindFunction(in.data[p + 1] & 0x7F) != nullptr)
+    for (; p < limit && in.has(p + 1); ++p)
+        if (modbus::FindFunction(in.data[p + 1] & 0x7F) != nullptr)
             return p;
     return limit;
 }

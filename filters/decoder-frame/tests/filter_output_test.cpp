@@ -98,6 +98,21 @@ TEST(FilterOutput, BulkAppendPastTheLimitFailsTheOutput)
     EXPECT_EQ(out.size(), 2000u);
 }
 
+// Room set aside beforehand changes neither the capacity nor what is kept.
+TEST(FilterOutput, ExpectedSizeLeavesTheCapacityAlone)
+{
+    FilterOutput out;
+    out.expect(5000000);
+    EXPECT_EQ(out.capacity(), 0u);
+    for (size_t i = 0; i < 300000; ++i)
+        out.AppendOutput(uint8_t(i), uint8_t(i >> 8));
+    EXPECT_EQ(out.capacity(), 512000u);
+    for (size_t i = 0; i < out.size(); i += 997) {
+        ASSERT_EQ(out.data()[i], uint8_t(i));
+        ASSERT_EQ(out.attrs()[i], uint8_t(i >> 8));
+    }
+}
+
 TEST(FilterOutput, ClearReleasesEverything)
 {
     FilterOutput out;

@@ -29,6 +29,10 @@ public:
 
     // Frees both arrays; length and capacity go back to 0.
     void clear();
+    // Sets address space aside for an output of about this many bytes, so
+    // that growing up to there moves nothing; memory is taken only as the
+    // output is written. The capacity does not change.
+    void expect(size_t bytes);
 
     // Appends one byte and its attribute, growing first when full. Once the
     // arrays cannot grow (no memory, or past what a 32-bit count can hold)
