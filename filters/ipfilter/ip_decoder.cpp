@@ -11,8 +11,7 @@
 // their attribute marks them as information text.
 #include "ip_decoder.h"
 
-#include <cstring>
-
+#include "decoder_frame/byte_search.h"
 #include "decoder_frame/checksums.h"
 #include "decoder_frame/text_builder.h"
 #include "ip_names.h"
@@ -162,8 +161,7 @@ private:
 // Every packet starts with 0x45 (version 4, no options).
 size_t IpDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
 {
-    const void* found = std::memchr(in.data + p, 0x45, limit - p);
-    return found != nullptr ? size_t(static_cast<const uint8_t*>(found) - in.data) : limit;
+    return size_t(FindByte(in.data + p, in.data + limit, 0x45) - in.data);
 }
 
 size_t IpDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)

@@ -1,6 +1,6 @@
 #include "modbus_tcp.h"
 
-#include <cstring>
+#include "decoder_frame/byte_search.h"
 
 namespace decoders {
 
@@ -17,10 +17,10 @@ size_t ModbusTcpFraming::nextCandidate(const DecoderInput& in, size_t p, size_t 
 {
     while (p < limit && in.has(p + 7)) {
         const size_t end = limit + 2 < in.count ? limit + 2 : in.count;
-        const void* zero = std::memchr(in.data + p + 2, 0, end - (p + 2));
-        if (zero == nullptr)
+        const size_t zero = size_t(FindByte(in.data + p + 2, in.data + end, 0) - in.data);
+        if (zero == end)
             break;
-        const size_t q = size_t(static_cast<const uint8_t*>(zero) - in.data) - 2;
+        const size_t q = zero - 2;
         if (mayStart(in, q) && in.has(q + 7) && modbus::FindFunction(in.data[q + 7] & 0x7F) != nullptr)
             return q;
         p = q + 1;

@@ -10,10 +10,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "decoder_frame/byte_search.h"
 #include "decoder_frame/checksums.h"
 #include "decoder_frame/text_builder.h"
 #include "ppp_names.h"
@@ -49,24 +46,10 @@ void Put32(uint8_t* b, uint32_t v)
     Put16(b + 2, uint16_t(v));
 }
 
-// The first flag or escape in [p, end), or end: frames are unframed a run
-// at a time, sixteen bytes to a test where the processor allows it.
+// Frames are unframed a run at a time, up to the next flag or escape.
 const uint8_t* FindFlagOrEscape(const uint8_t* p, const uint8_t* end)
 {
-#if defined(__SSE2__)
-    const __m128i flag = _mm_set1_epi8(char(kFlag)), escape = _mm_set1_epi8(char(kEscape));
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, flag), _mm_cmpeq_epi8(bytes, escape)));
-        if (found != 0)
-            return p + __builtin_ctz(unsigned(found));
-    }
-#endif
-    for (; p < end; ++p)
-        if (*p == kFlag || *p == kEscape)
-            return p;
-    return end;
+    return FindEither(p, end, kFlag, kEscape);
 }
 
 // Reads the compressed header's fields without ever passing the frame's end.
@@ -163,8 +146,7 @@ void PppDecoder::reset()
 // A frame starts at a flag.
 size_t PppDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
 {
-    const void* found = std::memchr(in.data + p, kFlag, limit - p);
-    return found != nullptr ? size_t(static_cast<const uint8_t*>(found) - in.data) : limit;
+    return size_t(FindByte(in.data + p, in.data + limit, kFlag) - in.data);
 }
 
 size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
