@@ -31,8 +31,8 @@ bool RunDecoder(Decoder& decoder, const DecoderInput& in, uint32_t infoLevel,
     if (progress.ProgressStart == nullptr || progress.ProgressStep == nullptr || progress.ProgressEnd == nullptr)
         return false;
     out.clear();
-    // Decoded text usually makes the output larger than the input.
-    out.expect(2 * in.count);
+    // Decoded text makes an output up to four or five times its input.
+    out.expect(4 * in.count);
     decoder.reset();
     progress.ProgressStart(static_cast<uint32_t>(in.count));
 
