@@ -94,16 +94,19 @@ constexpr auto kRowOfCode = [] {
 static_assert(std::is_sorted(std::begin(kFunctions), std::end(kFunctions),
                              [](const Function& a, const Function& b) { return a.code < b.code; }));
 
-// Each data byte's eight bits as digits, least significant first.
-constexpr auto kBits = [] {
-    std::array<std::array<char, 8>, 256> bits{};
-    for (size_t byte = 0; byte < 256; ++byte)
+// A blank, then each data byte's eight bits as digits, least significant
+// first.
+constexpr auto kBlankAndBits = [] {
+    std::array<std::array<char, 9>, 256> bits{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+        bits[byte][0] = ' ';
         for (size_t bit = 0; bit < 8; ++bit)
-            bits[byte][bit] = (byte >> bit & 1) ? '1' : '0';
+            bits[byte][1 + bit] = (byte >> bit & 1) ? '1' : '0';
+    }
     return bits;
 }();
 
-constexpr std::string_view kBit[] = {"0", "1"};
+constexpr std::string_view kBlankAndBit[] = {" 0", " 1"};
 constexpr std::string_view kBitAndBlank[] = {"0 ", "1 "};
 
 void Unit(const Message& m, PieceText& text)
@@ -139,9 +142,8 @@ void ShowCoils(const Message& m, TextSink& out)
     text.piece() << "Data:";
     const size_t n = CountedBytes(m, 1);
     for (size_t i = 0; i < n; ++i) {
-        text.piece() << " ";
-        for (char digit : kBits[m.pdu[2 + i]])
-            text.piece() << std::string_view(&digit, 1);
+        const auto& bits = kBlankAndBits[m.pdu[2 + i]];
+        text.singles({bits.data(), bits.size()});
     }
     out.pieces(text);
 }
@@ -215,10 +217,8 @@ void ShowForceCoils(const Message& m, TextSink& out)
     // The coil count says how many bits are meant; the byte count how many
     // were sent. Show what both allow.
     const size_t coils = std::min<size_t>(m.be16(3), CountedBytes(m, 5) * 8);
-    for (size_t i = 0; i < coils; ++i) {
-        text.piece() << " ";
-        text.piece() << kBit[m.pdu[6 + i / 8] >> (i % 8) & 1];
-    }
+    for (size_t i = 0; i < coils; ++i)
+        text.singles(kBlankAndBit[m.pdu[6 + i / 8] >> (i % 8) & 1]);
     out.pieces(text);
 }
 

@@ -45,6 +45,18 @@ public:
             starts_[pieces_++] = uint16_t(text_.size());
         return *this;
     }
+    // Pieces of one character each, one for every character of chars.
+    PieceText& singles(std::string_view chars)
+    {
+        if (chars.empty())
+            return *this;
+        piece();
+        const size_t first = text_.size();
+        text_ << chars;
+        for (size_t i = first + 1; i < text_.size() && pieces_ < kCapacity; ++i)
+            starts_[pieces_++] = uint16_t(i);
+        return *this;
+    }
     PieceText& operator<<(std::string_view text)
     {
         text_ << text;
