@@ -82,6 +82,39 @@ TEST(FilterOutput, BulkAppendsKeepBytesAndAttributes)
     EXPECT_EQ(std::vector<uint8_t>(out.attrs() + 10001, out.attrs() + 10004), (std::vector<uint8_t>{0x21, 0x21, 0x21}));
 }
 
+// Short appends take their own copying path for each size up to 64 bytes:
+// every size, each kind of append, at an offset that is not aligned.
+TEST(FilterOutput, AppendsOfEverySmallSize)
+{
+    std::vector<uint8_t> data(100), attrs(100);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = uint8_t('A' + i % 50);
+        attrs[i] = uint8_t(0x80 | i);
+    }
+    for (size_t n = 0; n <= 70; ++n) {
+        SCOPED_TRACE(n);
+        FilterOutput out;
+        out.AppendOutput('<', 0x0F);
+        out.AppendOutput(data.data(), attrs.data(), n);
+        out.AppendOutput(data.data() + 1, uint8_t(0x21), n);
+        out.AppendOutputText({reinterpret_cast<const char*>(data.data() + 2), n}, 0x0D);
+        out.AppendOutput('>', 0x0F);
+        ASSERT_EQ(out.size(), 3 * n + 2);
+        std::vector<uint8_t> expectedData{'<'}, expectedAttrs{0x0F};
+        expectedData.insert(expectedData.end(), data.begin(), data.begin() + long(n));
+        expectedAttrs.insert(expectedAttrs.end(), attrs.begin(), attrs.begin() + long(n));
+        expectedData.insert(expectedData.end(), data.begin() + 1, data.begin() + 1 + long(n));
+        expectedAttrs.insert(expectedAttrs.end(), n, 0x21);
+        expectedData.insert(expectedData.end(), data.begin() + 2, data.begin() + 2 + long(n));
+        for (size_t i = 0; i < n; ++i)
+            expectedAttrs.push_back(i == 0 ? 0x0D : 0x01);
+        expectedData.push_back('>');
+        expectedAttrs.push_back(0x0F);
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expectedData);
+        EXPECT_EQ(std::vector<uint8_t>(out.attrs(), out.attrs() + out.size()), expectedAttrs);
+    }
+}
+
 // Once an append does not fit, nothing more is taken, not even what would
 // fit in the room left.
 TEST(FilterOutput, BulkAppendPastTheLimitFailsTheOutput)

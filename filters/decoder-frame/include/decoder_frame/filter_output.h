@@ -15,6 +15,65 @@ inline constexpr uint8_t kAttrInfo = 0x02;
 // Bits 2 and 3 (direction colour, new row) belong to a line's first byte only.
 inline constexpr uint8_t kAttrFollowingMask = 0xF3;
 
+namespace output_detail {
+
+// Most appends are a line or a packet's data, a few dozen bytes: these copy
+// them with a few overlapping moves where a library call would cost more
+// than the copy.
+template <size_t N>
+inline void Move(uint8_t* to, const uint8_t* from)
+{
+    uint8_t chunk[N];
+    std::memcpy(chunk, from, N);
+    std::memcpy(to, chunk, N);
+}
+
+inline void Copy(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n > 64) {
+        std::memcpy(to, from, n);
+    } else if (n > 32) {
+        Move<32>(to, from);
+        Move<32>(to + n - 32, from + n - 32);
+    } else if (n > 16) {
+        Move<16>(to, from);
+        Move<16>(to + n - 16, from + n - 16);
+    } else if (n >= 8) {
+        Move<8>(to, from);
+        Move<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+        Move<4>(to, from);
+        Move<4>(to + n - 4, from + n - 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline void Fill(uint8_t* to, uint8_t value, size_t n)
+{
+    if (n > 64) {
+        std::memset(to, value, n);
+        return;
+    }
+    uint8_t pattern[32];
+    std::memset(pattern, value, sizeof pattern);
+    if (n > 32) {
+        std::memcpy(to, pattern, 32);
+        std::memcpy(to + n - 32, pattern, 32);
+    } else if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8)
+            std::memcpy(to + i, pattern, 8);
+        std::memcpy(to + n - 8, pattern, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = value;
+    }
+}
+
+}  // namespace output_detail
+
 class FilterOutput {
 public:
     // Largest count that the interface's signed 32-bit outCount can carry.
@@ -51,8 +110,8 @@ public:
     {
         if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
             return;
-        std::memcpy(data_ + length_, data, count);
-        std::memcpy(attrs_ + length_, attrs, count);
+        output_detail::Copy(data_ + length_, data, count);
+        output_detail::Copy(attrs_ + length_, attrs, count);
         length_ += count;
     }
     // Appends count bytes that all carry attr.
@@ -60,8 +119,8 @@ public:
     {
         if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
             return;
-        std::memcpy(data_ + length_, data, count);
-        std::memset(attrs_ + length_, attr, count);
+        output_detail::Copy(data_ + length_, data, count);
+        output_detail::Fill(attrs_ + length_, attr, count);
         length_ += count;
     }
     // A text line: the first character with attr, every further one with
@@ -72,8 +131,8 @@ public:
         const size_t count = text.size();
         if (count == 0 || (count > capacity_ - length_ && !makeRoom(count)))
             return;
-        std::memcpy(data_ + length_, text.data(), count);
-        std::memset(attrs_ + length_, attr & kAttrFollowingMask, count);
+        output_detail::Copy(data_ + length_, reinterpret_cast<const uint8_t*>(text.data()), count);
+        output_detail::Fill(attrs_ + length_, attr & kAttrFollowingMask, count);
         attrs_[length_] = attr;
         length_ += count;
     }
