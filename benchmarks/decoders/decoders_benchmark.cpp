@@ -2,7 +2,7 @@
 // comes on a real line (Modbus-sized packets), at the fullest information
 // level; beside tshark decoding the same packets from a capture file in the
 // same run. Compare items_per_second (packets per second): tshark's figure
-// leaves out its start-up, which is timed once on a one-packet file.
+// leaves out its start-up.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -168,18 +168,27 @@ void BM_Velden(benchmark::State& s)
 }
 
 // tshark over the same packets, showing the fields the decoders show at
-// their fullest level.
-void Tshark(benchmark::State& state, uint32_t linkType, const std::vector<Packet>& packets, const std::string& options)
+// their fullest level. Its start-up, timed on a one-packet file (the best of
+// three), is left out; the document goes in four times over, so that what
+// is left is mostly decoding.
+void Tshark(benchmark::State& state, uint32_t linkType, const std::vector<Packet>& document, const std::string& options)
 {
+    std::vector<Packet> packets;
+    for (int copy = 0; copy < 4; ++copy)
+        packets.insert(packets.end(), document.begin(), document.end());
     const PcapFile file(linkType, packets), one(linkType, {packets.front()});
     if (!file.ok() || !one.ok()) {
         state.SkipWithError("no capture file");
         return;
     }
-    const double startup = TimeTshark("-r " + one.path() + " " + options);
-    if (startup < 0) {
-        state.SkipWithError("tshark failed");
-        return;
+    double startup = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double seconds = TimeTshark("-r " + one.path() + " " + options);
+        if (seconds < 0) {
+            state.SkipWithError("tshark failed");
+            return;
+        }
+        startup = startup < 0 || seconds < startup ? seconds : startup;
     }
     for (auto _ : state) {
         const double seconds = TimeTshark("-r " + file.path() + " " + options);
