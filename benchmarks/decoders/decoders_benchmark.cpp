@@ -1,179 +1,241 @@
-// Throughput of each decoder over a large capture of its own protocol, and
-// tshark reading the same IP packets from a capture file in the same run.
+// Each decoder, and the chains the analyzer runs them in, over traffic as it
+// comes on a real line (Modbus-sized packets), at the fullest information
+// level; beside tshark decoding the same packets from a capture file in the
+// same run. Compare items_per_second (packets per second): tshark's figure
+// leaves out its start-up.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "decoder_frame/checksums.h"
 #include "decoder_frame/decoder.h"
 #include "ip_decoder.h"
 #include "modbus/modbus_rtu.h"
 #include "modbus_tcp.h"
+#include "modbus_traffic.h"
 #include "ppp_decoder.h"
+#include "tshark_peer.h"
 #include "velden_decoder.h"
 
+namespace decoders::bench {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr size_t kCaptureSize = 8 << 20;
+// A full capture document at the default "Max document size" (2,000,000
+// bytes): the PPP frames of 30000 packets take 1.94 MB.
+constexpr size_t kPackets = 30000;
+constexpr uint32_t kFullest = 3;
 
-void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
-void Append(Bytes& to, const std::string& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-Bytes Repeat(const Bytes& unit)
+const Traffic& TheTraffic()
 {
-    Bytes capture;
-    capture.reserve(kCaptureSize + unit.size());
-    while (capture.size() < kCaptureSize)
-        Append(capture, unit);
-    return capture;
+    static const Traffic traffic = MakeTraffic(kPackets);
+    return traffic;
 }
 
-Bytes WithCrc(Bytes b)
+// The host's progress functions as a run sees them: a division for every
+// step and a redraw only when the shown value (0 to 1000) changes.
+uint32_t g_total = 1;
+int g_shown = 0;
+int g_redraws = 0;
+void Start(uint32_t total)
 {
-    const uint16_t crc = decoders::ModbusCrc16(b.data(), b.size());
-    b.push_back(uint8_t(crc));
-    b.push_back(uint8_t(crc >> 8));
-    return b;
+    g_total = total == 0 ? 1 : total;
+    g_shown = 0;
 }
-
-Bytes TcpPacket(uint16_t id, size_t payload)
+TrzBool Step(uint32_t position)
 {
-    const size_t total = 40 + payload;
-    Bytes p{0x45, 0, uint8_t(total >> 8), uint8_t(total), uint8_t(id >> 8), uint8_t(id), 0x40, 0, 64, 6, 0, 0,
-            10, 0, 0, 1, 10, 0, 0, 2, 0x04, 0x01, 0x00, 0x17, 0, 0, 0, 1, 0, 0, 0, 1, 0x50, 0x18, 0x20, 0, 0, 0, 0, 0};
-    const uint16_t sum = uint16_t(~decoders::InternetChecksum(p.data(), 20));
-    p[10] = uint8_t(sum >> 8);
-    p[11] = uint8_t(sum);
-    for (size_t i = 0; i < payload; ++i)
-        p.push_back(uint8_t('a' + i % 26));
-    return p;
-}
-
-Bytes VeldenCapture()
-{
-    Bytes unit;
-    Append(unit, std::string("\x15" "0176\x03\x06" "0167\x03"));
-    Append(unit, std::string("\x02" "000011VQ000V1.23ck0\x03"));
-    Append(unit, std::string("\x02" "000011TX00017\nblock name\ndata\nck0\x03"));
-    Append(unit, std::string(64, 'x'));
-    return Repeat(unit);
-}
-
-Bytes PppCapture()
-{
-    Bytes body{0xFF, 0x03, 0x00, 0x21};
-    Append(body, TcpPacket(1, 200));
-    Bytes frame{0x7E};
-    for (uint8_t b : body) {
-        if (b == 0x7E || b == 0x7D) {
-            frame.push_back(0x7D);
-            b ^= 0x20;
-        }
-        frame.push_back(b);
+    const int value = int(uint64_t(position) * 1000 / g_total);
+    if (value != g_shown) {
+        g_shown = value;
+        ++g_redraws;
     }
-    Append(frame, Bytes{0x12, 0x34, 0x7E});
-    return Repeat(frame);
+    return true;
 }
-
-Bytes ModbusRtuCapture()
-{
-    Bytes unit = WithCrc({0x11, 0x03, 0x00, 0x00, 0x00, 0x0A});
-    Bytes response{0x11, 0x03, 20};
-    for (int i = 0; i < 20; ++i)
-        response.push_back(uint8_t(i));
-    Append(unit, WithCrc(response));
-    return Repeat(unit);
-}
-
-Bytes ModbusTcpCapture()
-{
-    Bytes unit{0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x11, 0x03, 0x00, 0x00, 0x00, 0x0A,
-               0x00, 0x01, 0x00, 0x00, 0x00, 0x17, 0x11, 0x03, 20};
-    for (int i = 0; i < 20; ++i)
-        unit.push_back(uint8_t(i));
-    return Repeat(unit);
-}
-
-std::vector<Bytes> IpPackets()
-{
-    std::vector<Bytes> packets;
-    size_t size = 0;
-    for (uint16_t id = 0; size < kCaptureSize; ++id) {
-        packets.push_back(TcpPacket(id, 512));
-        size += packets.back().size();
-    }
-    return packets;
-}
-
-Bytes IpCapture()
-{
-    Bytes capture;
-    for (const auto& p : IpPackets())
-        Append(capture, p);
-    return capture;
-}
-
-void Start(uint32_t) {}
-TrzBool Step(uint32_t) { return true; }
 void End() {}
 
-template <class DecoderType>
-void Decode(benchmark::State& state, const Bytes& capture, uint32_t level)
+// One slot of a run: a decoder and its own output, which the next slot reads.
+struct Slot {
+    std::unique_ptr<Decoder> decoder;
+    FilterOutput output;
+    uint8_t abortedAttr;
+};
+
+template <class D>
+std::unique_ptr<Slot> MakeSlot(uint8_t abortedAttr = 0x0A)
 {
-    DecoderType decoder;
-    const Bytes attrs(capture.size(), 0x01);
-    decoders::FilterOutput out;
-    for (auto _ : state) {
-        const bool ok = decoders::RunDecoder(decoder, {capture.data(), attrs.data(), capture.size()}, level,
-                                             {Start, Step, End}, 0x0A, out);
-        benchmark::DoNotOptimize(ok);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(capture.size()));
+    auto slot = std::make_unique<Slot>();
+    slot->decoder = std::make_unique<D>();
+    slot->abortedAttr = abortedAttr;
+    return slot;
 }
 
-void BM_Velden(benchmark::State& s) { Decode<decoders::VeldenDecoder>(s, VeldenCapture(), 0); }
-void BM_Ppp(benchmark::State& s) { Decode<decoders::PppDecoder>(s, PppCapture(), 3); }
-void BM_ModbusRtu(benchmark::State& s) { Decode<decoders::ModbusRtuDecoder>(s, ModbusRtuCapture(), 0); }
-void BM_Ip(benchmark::State& s) { Decode<decoders::IpDecoder>(s, IpCapture(), 3); }
-void BM_ModbusTcp(benchmark::State& s) { Decode<decoders::ModbusTcpDecoder>(s, ModbusTcpCapture(), 0); }
-
-// The same IP packets as BM_Ip in a raw-IP capture file, read by tshark.
-void BM_TsharkIp(benchmark::State& state)
+// Runs the capture through the slots in turn, as "Run through filter" does.
+void RunChain(benchmark::State& state, const Capture& capture, size_t packets,
+              std::vector<std::unique_ptr<Slot>> slots)
 {
-    char path[] = "/tmp/trz-bench-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        state.SkipWithError("no temporary file");
+    size_t outputBytes = 0;
+    for (auto _ : state) {
+        DecoderInput in{capture.data.data(), capture.attrs.data(), capture.data.size()};
+        for (auto& slot : slots) {
+            if (!RunDecoder(*slot->decoder, in, kFullest, {Start, Step, End}, slot->abortedAttr, slot->output)) {
+                state.SkipWithError("decoder failed");
+                return;
+            }
+            in = {slot->output.data(), slot->output.attrs(), slot->output.size()};
+        }
+        outputBytes = in.count;
+        benchmark::DoNotOptimize(in.data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * packets));
+    state.SetBytesProcessed(int64_t(state.iterations() * capture.data.size()));
+    state.counters["out/in"] = double(outputBytes) / double(capture.data.size());
+}
+
+void BM_Ppp(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<PppDecoder>(0x0E));
+    RunChain(s, Captured(TheTraffic().pppFrames), kPackets, std::move(slots));
+}
+
+void BM_ModbusRtu(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<ModbusRtuDecoder>());
+    RunChain(s, Captured(TheTraffic().modbusRtu), kPackets, std::move(slots));
+}
+
+void BM_Ip(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<IpDecoder>());
+    RunChain(s, Captured(TheTraffic().ip), kPackets, std::move(slots));
+}
+
+void BM_ModbusTcp(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<ModbusTcpDecoder>());
+    RunChain(s, Captured(TheTraffic().modbusTcp), kPackets, std::move(slots));
+}
+
+void BM_IpModbusTcp(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<IpDecoder>());
+    slots.push_back(MakeSlot<ModbusTcpDecoder>());
+    RunChain(s, Captured(TheTraffic().ip), kPackets, std::move(slots));
+}
+
+void BM_PppIpModbusTcp(benchmark::State& s)
+{
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<PppDecoder>(0x0E));
+    slots.push_back(MakeSlot<IpDecoder>());
+    slots.push_back(MakeSlot<ModbusTcpDecoder>());
+    RunChain(s, Captured(TheTraffic().pppFrames), kPackets, std::move(slots));
+}
+
+// A project download to an operator panel: mode switches and version
+// queries answered with acknowledgements, then blocks of project data.
+void BM_Velden(benchmark::State& s)
+{
+    const std::string ack = "\x06" "0167\x03";
+    std::vector<Packet> session;
+    auto add = [&](const std::string& text, bool sent) { session.push_back({Bytes(text.begin(), text.end()), sent}); };
+    auto command = [](const char* letters, const std::string& parameters) {
+        return std::string("\x02") + "000011" + letters + "000" + parameters + "ck0\x03";
+    };
+    size_t frames = 0;
+    for (int block = 0; frames < kPackets; ++block) {
+        if (block % 64 == 0) {
+            add(command("TF", ""), true);
+            add(ack, false);
+            add(command("VQ", ""), true);
+            add(command("VS", "V4.12.7"), false);
+            add(command("DR", "0\n1\nModbus RTU\n3\n14\n7\n"), false);
+            add(ack, true);
+            frames += 6;
+        }
+        add(command("TX", std::to_string(block) + "\nblock\n" + std::string(24 + block % 17, 'a' + block % 26) + "\n"),
+            true);
+        add(block % 97 == 0 ? "\x15" "0176\x03" : ack, false);
+        frames += 2;
+    }
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.push_back(MakeSlot<VeldenDecoder>());
+    RunChain(s, Captured(session), frames, std::move(slots));
+}
+
+// tshark over the same packets, showing the fields the decoders show at
+// their fullest level. Its start-up, timed on a one-packet file (the best of
+// three), is left out; the document goes in four times over, so that what
+// is left is mostly decoding.
+void Tshark(benchmark::State& state, uint32_t linkType, const std::vector<Packet>& document, const std::string& options)
+{
+    std::vector<Packet> packets;
+    for (int copy = 0; copy < 4; ++copy)
+        packets.insert(packets.end(), document.begin(), document.end());
+    const PcapFile file(linkType, packets), one(linkType, {packets.front()});
+    if (!file.ok() || !one.ok()) {
+        state.SkipWithError("no capture file");
         return;
     }
-    FILE* file = fdopen(fd, "wb");
-    const uint32_t header[] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 101};
-    std::fwrite(header, 1, 24, file);
-    size_t bytes = 0;
-    for (const auto& p : IpPackets()) {
-        const uint32_t record[] = {0, 0, uint32_t(p.size()), uint32_t(p.size())};
-        std::fwrite(record, 1, sizeof record, file);
-        std::fwrite(p.data(), 1, p.size(), file);
-        bytes += p.size();
-    }
-    std::fclose(file);
-    const std::string command = std::string("tshark -r ") + path +
-                                " -T fields -e ip.src -e ip.dst -e ip.id -e tcp.srcport -e tcp.dstport"
-                                " > /dev/null 2>&1";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+    double startup = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double seconds = TimeTshark("-r " + one.path() + " " + options);
+        if (seconds < 0) {
             state.SkipWithError("tshark failed");
-            break;
+            return;
         }
+        startup = startup < 0 || seconds < startup ? seconds : startup;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    unlink(path);
+    for (auto _ : state) {
+        const double seconds = TimeTshark("-r " + file.path() + " " + options);
+        if (seconds < 0) {
+            state.SkipWithError("tshark failed");
+            return;
+        }
+        state.SetIterationTime(seconds > startup ? seconds - startup : seconds);
+    }
+    size_t bytes = 0;
+    for (const auto& p : packets)
+        bytes += p.bytes.size();
+    state.SetItemsProcessed(int64_t(state.iterations() * packets.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+    state.counters["startup_s"] = startup;
+}
+
+const std::string kIpFields =
+    " -o ip.check_checksum:TRUE -T fields -e ip.src -e ip.dst -e ip.version -e ip.id -e ip.ttl -e ip.len"
+    " -e ip.proto -e tcp.srcport -e tcp.dstport -e tcp.hdr_len -e tcp.flags";
+const std::string kModbusFields =
+    " -e modbus.func_code -e modbus.reference_num -e modbus.word_cnt -e modbus.bit_cnt"
+    " -e modbus.regval_uint16 -e modbus.bitval -e modbus.exception_code";
+const std::string kPppFields = " -e ppp.address -e ppp.control -e ppp.protocol";
+
+void BM_TsharkPpp(benchmark::State& s)
+{
+    Tshark(s, kLinkPpp, TheTraffic().pppPcap, "--disable-protocol ip -T fields" + kPppFields);
+}
+
+void BM_TsharkModbusRtu(benchmark::State& s)
+{
+    Tshark(s, kLinkUser0, TheTraffic().modbusRtu,
+           "-o 'uat:user_dlts:\"User 0 (DLT=147)\",\"mbrtu\",\"0\",\"\",\"0\",\"\"'"
+           " -o mbrtu.crc_verification:TRUE -T fields -e mbrtu.unit_id" + kModbusFields);
+}
+
+void BM_TsharkIp(benchmark::State& s) { Tshark(s, kLinkRawIp, TheTraffic().ip, "--disable-protocol mbtcp" + kIpFields); }
+
+void BM_TsharkIpModbusTcp(benchmark::State& s)
+{
+    Tshark(s, kLinkRawIp, TheTraffic().ip, kIpFields + " -e mbtcp.unit_id" + kModbusFields);
+}
+
+void BM_TsharkPppIpModbusTcp(benchmark::State& s)
+{
+    Tshark(s, kLinkPpp, TheTraffic().pppPcap, kIpFields + kPppFields + " -e mbtcp.unit_id" + kModbusFields);
 }
 
 BENCHMARK(BM_Velden)->Unit(benchmark::kMillisecond);
@@ -181,8 +243,15 @@ BENCHMARK(BM_Ppp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModbusRtu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModbusTcp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TsharkIp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_IpModbusTcp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PppIpModbusTcp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TsharkPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TsharkModbusRtu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TsharkIp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TsharkIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TsharkPppIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
+}  // namespace decoders::bench
 
 BENCHMARK_MAIN();

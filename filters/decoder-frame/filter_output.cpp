@@ -1,72 +1,91 @@
 #include "decoder_frame/filter_output.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace decoders {
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Whole pages; from 2 MB on whole huge pages, which keeps a moved array on
+// a huge page boundary.
+size_t MappedSize(size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t unit = bytes >= kHugePage ? kHugePage : page;
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// The arrays are mappings of their own: growing one moves its pages to a
+// larger range without copying them, and a large one is backed by huge
+// pages where the system has them, so that filling it takes a fault per
+// 2 MB rather than per 4 KB.
+bool Resize(uint8_t*& array, size_t& mapped, size_t bytes)
+{
+    const size_t size = MappedSize(bytes);
+    if (size <= mapped)
+        return true;
+    void* p = array == nullptr ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                               : mremap(array, mapped, size, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED)
+        return false;
+    if (size >= kHugePage)
+        madvise(p, size, MADV_HUGEPAGE);
+    array = static_cast<uint8_t*>(p);
+    mapped = size;
+    return true;
+}
+
+void Release(uint8_t*& array, size_t& mapped)
+{
+    if (array != nullptr)
+        munmap(array, mapped);
+    array = nullptr;
+    mapped = 0;
+}
+
+}  // namespace
 
 FilterOutput::~FilterOutput() { clear(); }
 
 void FilterOutput::clear()
 {
-    std::free(data_);
-    std::free(attrs_);
-    data_ = attrs_ = nullptr;
+    Release(data_, dataMapped_);
+    Release(attrs_, attrsMapped_);
     length_ = capacity_ = 0;
     failed_ = false;
 }
 
-// Doubles from 2000 up to 100000 bytes, then grows linearly by 100000, so a
-// large capture is decoded without a reallocation per byte and without
-// doubling far beyond what it needs.
-bool FilterOutput::grow()
+void FilterOutput::expect(size_t bytes)
 {
-    size_t next;
-    if (capacity_ == 0)
-        next = 2000;
-    else if (capacity_ > 99999)
-        next = capacity_ + 100000;
-    else
-        next = capacity_ * 2;
-    if (next > maxLength_)
-        next = maxLength_;
-    if (next <= capacity_)
-        return false;
-
-    auto* data = static_cast<uint8_t*>(std::realloc(data_, next));
-    if (data == nullptr)
-        return false;
-    data_ = data;
-    auto* attrs = static_cast<uint8_t*>(std::realloc(attrs_, next));
-    if (attrs == nullptr)
-        return false;
-    attrs_ = attrs;
-    capacity_ = next;
-    return true;
+    if (bytes > maxLength_)
+        bytes = maxLength_;
+    if (!failed_ && bytes > capacity_)
+        if (Resize(data_, dataMapped_, bytes))
+            Resize(attrs_, attrsMapped_, bytes);
 }
 
-void FilterOutput::AppendOutput(uint8_t byte, uint8_t attr)
+// Starts at 2000 bytes and doubles, so that appending stays amortised
+// constant time however large the capture; a fixed step would copy the
+// whole output again every step.
+bool FilterOutput::makeRoom(size_t count)
 {
     if (failed_)
-        return;
-    if (length_ >= capacity_ && !grow()) {
-        failed_ = true;
-        return;
+        return false;
+    size_t next = capacity_ == 0 ? 2000 : capacity_;
+    while (next - length_ < count && next < maxLength_)
+        next = next < maxLength_ / 2 ? next * 2 : maxLength_;
+    if (next > maxLength_)
+        next = maxLength_;
+    if (next - length_ >= count && Resize(data_, dataMapped_, next) && Resize(attrs_, attrsMapped_, next)) {
+        capacity_ = next;
+        return true;
     }
-    data_[length_] = byte;
-    attrs_[length_] = attr;
-    ++length_;
-}
-
-void FilterOutput::AppendOutput(const uint8_t* data, const uint8_t* attrs, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        AppendOutput(data[i], attrs[i]);
-}
-
-void FilterOutput::AppendOutputText(std::string_view text, uint8_t attr)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-        AppendOutput(static_cast<uint8_t>(text[i]), i == 0 ? attr : uint8_t(attr & kAttrFollowingMask));
+    failed_ = true;
+    // Nothing more fits: the inline appends see no room and come here.
+    capacity_ = length_;
+    return false;
 }
 
 }  // namespace decoders

@@ -11,10 +11,9 @@
 // their attribute marks them as information text.
 #include "ip_decoder.h"
 
-#include <cstdio>
-#include <string>
-
+#include "decoder_frame/byte_search.h"
 #include "decoder_frame/checksums.h"
+#include "decoder_frame/text_builder.h"
 #include "ip_names.h"
 
 namespace decoders {
@@ -25,19 +24,21 @@ constexpr size_t kUdpHeader = 8;
 constexpr uint8_t kProtocolTcp = 6;
 constexpr uint8_t kProtocolUdp = 17;
 
-template <class... Args>
-std::string Format(const char* format, Args... args)
+// Long enough for the longest line: two addresses or ports with their names
+// and every field and flag.
+using Line = TextBuilder<256>;
+
+void Named(Line& line, std::string_view name)
 {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
+    if (!name.empty())
+        line << " (" << name << ")";
 }
 
-std::string Named(const char* name) { return name ? std::string(" (") + name + ")" : std::string(); }
-
-std::string PortText(uint16_t port, bool withName)
+void Port(Line& line, uint16_t port, bool withName)
 {
-    return Format("%u", unsigned(port)) + (withName ? Named(NameOf(ServicePortNames, port)) : "");
+    line << unsigned(port);
+    if (withName)
+        Named(line, kServicePorts.find(port));
 }
 
 class PacketStep {
@@ -52,7 +53,7 @@ public:
             i = in_.count - 1;
         return uint8_t((in_.attrs[i] & 0x01) | 0x0E);
     }
-    void line(const std::string& text, size_t about) { out_.AppendOutputText(text, lineAttr(about)); }
+    void line(std::string_view text, size_t about) { out_.AppendOutputText(text, lineAttr(about)); }
     void copy(size_t from, size_t count) { out_.AppendOutput(in_.data + from, in_.attrs + from, count); }
 
     // Returns where the next step starts.
@@ -61,17 +62,19 @@ public:
         const uint8_t* h = in_.data + p;
         const uint8_t protocol = h[9];
         if (level_ >= 1) {
-            std::string text = Format("* IP  %u.%u.%u.%u -> %u.%u.%u.%u ", h[12], h[13], h[14], h[15],
-                                      h[16], h[17], h[18], h[19]);
+            Line text;
+            text << "* IP  ";
+            text.address(h + 12) << " -> ";
+            text.address(h + 16) << " ";
             if (level_ >= 3)
-                text += Format("ver:%u Id:%u TTL:%u ", unsigned(h[0] >> 4), unsigned(in_.be16(p + 4)),
-                               unsigned(h[8]));
+                text << "ver:" << unsigned(h[0] >> 4) << " Id:" << unsigned(in_.be16(p + 4)) << " TTL:"
+                     << unsigned(h[8]) << " ";
             if (level_ >= 2)
-                text += Format("length:%u ", unsigned(length));
-            text += Format("protocol:%u", unsigned(protocol));
+                text << "length:" << unsigned(length) << " ";
+            text << "protocol:" << unsigned(protocol);
             if (level_ >= 2)
-                text += Named(NameOf(IpProtocolNames, protocol));
-            line(text, p);
+                Named(text, kIpProtocols.find(protocol));
+            line(text.view(), p);
         }
         const size_t q = p + kIpHeader;
         const size_t payload = length - kIpHeader;
@@ -92,24 +95,27 @@ private:
     {
         const size_t headerLength = payload > 13 ? size_t(in_.data[q + 12] >> 4) * 4 : 0;
         if (payload <= 13 || payload < headerLength) {
-            for (size_t i = 0; i < payload; ++i)
-                out_.AppendOutput(in_.data[q + i], kAttrInfo);
+            out_.AppendOutput(in_.data + q, kAttrInfo, payload);
             return;
         }
         if (level_ >= 2) {
-            std::string text = "* TCP " + PortText(in_.be16(q), true) + " -> " + PortText(in_.be16(q + 2), true);
+            Line text;
+            text << "* TCP ";
+            Port(text, in_.be16(q), true);
+            text << " -> ";
+            Port(text, in_.be16(q + 2), true);
             if (level_ >= 3) {
-                text += Format(" Header length:%u Flags:", unsigned(headerLength));
+                text << " Header length:" << unsigned(headerLength) << " Flags:";
                 static constexpr struct {
                     uint8_t bit;
-                    const char* name;
+                    std::string_view name;
                 } kFlags[] = {{0x20, " URG"}, {0x10, " ACK"}, {0x08, " PSH"},
                               {0x04, " RST"}, {0x02, " SYN"}, {0x01, " FIN"}};
                 for (const auto& f : kFlags)
                     if (in_.data[q + 13] & f.bit)
-                        text += f.name;
+                        text << f.name;
             }
-            line(text, q);
+            line(text.view(), q);
         }
         copy(q + headerLength, payload - headerLength);
         if (level_ >= 2)
@@ -130,10 +136,14 @@ private:
         }
         if (level_ >= 1) {
             const bool names = level_ >= 2;
-            std::string text = "* UDP " + PortText(in_.be16(q), names) + " -> " + PortText(in_.be16(q + 2), names);
+            Line text;
+            text << "* UDP ";
+            Port(text, in_.be16(q), names);
+            text << " -> ";
+            Port(text, in_.be16(q + 2), names);
             if (level_ >= 3)
-                text += Format(" length:%u", unsigned(in_.be16(q + 4)));
-            line(text, q);
+                text << " length:" << unsigned(in_.be16(q + 4));
+            line(text.view(), q);
         }
         copy(q + kUdpHeader, payload - kUdpHeader);
         if (level_ >= 1)
@@ -147,6 +157,12 @@ private:
 };
 
 }  // namespace
+
+// Every packet starts with 0x45 (version 4, no options).
+size_t IpDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
+{
+    return size_t(FindByte(in.data + p, in.data + limit, 0x45) - in.data);
+}
 
 size_t IpDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
 {

@@ -9,6 +9,7 @@ namespace decoders {
 class IpDecoder : public Decoder {
 public:
     void reset() override {}
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
 };
 

@@ -400,4 +400,7 @@ inline constexpr NamedNumber ServicePortNames[] = {
     {38036, "timestep"},
 };
 
+inline constexpr NameIndex kIpProtocols{IpProtocolNames};
+inline constexpr NameIndex kServicePorts{ServicePortNames};
+
 }  // namespace decoders

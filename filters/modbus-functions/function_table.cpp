@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstring>
 #include <iterator>
 
 namespace modbus {
@@ -96,42 +94,29 @@ constexpr auto kRowOfCode = [] {
 static_assert(std::is_sorted(std::begin(kFunctions), std::end(kFunctions),
                              [](const Function& a, const Function& b) { return a.code < b.code; }));
 
-// One text piece, built in place: pieces are short and many, and a decoder
-// makes them for every frame it shows.
-class Piece {
-public:
-    Piece& operator<<(std::string_view text)
-    {
-        const size_t n = std::min(text.size(), sizeof buffer_ - size_);
-        std::memcpy(buffer_ + size_, text.data(), n);
-        size_ += n;
-        return *this;
+// A blank, then each data byte's eight bits as digits, least significant
+// first.
+constexpr auto kBlankAndBits = [] {
+    std::array<std::array<char, 9>, 256> bits{};
+    for (size_t byte = 0; byte < 256; ++byte) {
+        bits[byte][0] = ' ';
+        for (size_t bit = 0; bit < 8; ++bit)
+            bits[byte][1 + bit] = (byte >> bit & 1) ? '1' : '0';
     }
-    Piece& operator<<(unsigned value)
-    {
-        const auto result = std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, value);
-        if (result.ec == std::errc())
-            size_ = size_t(result.ptr - buffer_);
-        return *this;
-    }
-    void to(TextSink& out) const { out.piece({buffer_, size_}); }
+    return bits;
+}();
 
-private:
-    char buffer_[128];
-    size_t size_ = 0;
-};
-
-constexpr std::string_view kBit[] = {"0", "1"};
+constexpr std::string_view kBlankAndBit[] = {" 0", " 1"};
 constexpr std::string_view kBitAndBlank[] = {"0 ", "1 "};
 
-void ShowUnit(const Message& m, TextSink& out)
+void Unit(const Message& m, PieceText& text)
 {
-    (Piece() << m.name << m.unitLabel << ": " << unsigned(m.unit) << " ").to(out);
+    text.piece() << m.name << m.unitLabel << ": " << unsigned(m.unit) << " ";
 }
 
-void ShowAddressCount(const Message& m, TextSink& out)
+void AddressCount(const Message& m, PieceText& text)
 {
-    (Piece() << "address: " << unsigned(m.be16(1)) << " count: " << unsigned(m.be16(3)) << " ").to(out);
+    text.piece() << "address: " << unsigned(m.be16(1)) << " count: " << unsigned(m.be16(3)) << " ";
 }
 
 // The data bytes after the byte count at offset at: as many as the count
@@ -143,79 +128,108 @@ size_t CountedBytes(const Message& m, size_t at)
 
 void ShowUnitAddressCount(const Message& m, TextSink& out)
 {
-    ShowUnit(m, out);
-    ShowAddressCount(m, out);
+    PieceText text;
+    Unit(m, text);
+    AddressCount(m, text);
+    out.pieces(text);
 }
 
+// Every digit of a coil is a piece of its own, and so is the blank before
+// each byte.
 void ShowCoils(const Message& m, TextSink& out)
 {
-    out.piece("Data:");
+    PieceText text;
+    text.piece() << "Data:";
     const size_t n = CountedBytes(m, 1);
     for (size_t i = 0; i < n; ++i) {
-        out.piece(" ");
-        for (int bit = 0; bit < 8; ++bit)
-            out.piece(kBit[m.pdu[2 + i] >> bit & 1]);
+        const auto& bits = kBlankAndBits[m.pdu[2 + i]];
+        text.singles({bits.data(), bits.size()});
     }
+    out.pieces(text);
 }
 
 void ShowDiscretes(const Message& m, TextSink& out)
 {
-    out.piece("Data: ");
+    PieceText text;
+    text.piece() << "Data: ";
     const size_t n = CountedBytes(m, 1);
     for (size_t i = 0; i < n; ++i) {
         for (int bit = 0; bit < 8; ++bit)
-            out.piece(kBitAndBlank[m.pdu[2 + i] >> bit & 1]);
-        out.piece("   ");
+            text.piece() << kBitAndBlank[m.pdu[2 + i] >> bit & 1];
+        text.piece() << "   ";
     }
+    out.pieces(text);
 }
 
 // Registers from offset first, n data bytes; an odd last byte is no register.
-void ShowRegisterValues(const Message& m, size_t first, size_t n, TextSink& out)
+void RegisterValues(const Message& m, size_t first, size_t n, PieceText& text)
 {
     for (size_t i = 0; i + 1 < n; i += 2)
-        (Piece() << unsigned(m.be16(first + i)) << " ").to(out);
+        text.piece() << unsigned(m.be16(first + i)) << " ";
 }
 
 void ShowRegisters(const Message& m, TextSink& out)
 {
-    out.piece("Data: ");
-    ShowRegisterValues(m, 2, CountedBytes(m, 1), out);
+    PieceText text;
+    text.piece() << "Data: ";
+    RegisterValues(m, 2, CountedBytes(m, 1), text);
+    out.pieces(text);
 }
 
 void ShowWriteCoil(const Message& m, TextSink& out)
 {
-    ShowUnit(m, out);
+    PieceText text;
+    Unit(m, text);
     const uint8_t high = m.pdu[3];
     const std::string_view state = high == 0xFF ? "ON" : high == 0x00 ? "OFF" : "ERROR";
-    (Piece() << "address: " << unsigned(m.be16(1)) << " data: " << state).to(out);
+    text.piece() << "address: " << unsigned(m.be16(1)) << " data: " << state;
+    out.pieces(text);
 }
 
 void ShowWriteRegister(const Message& m, TextSink& out)
 {
-    ShowUnit(m, out);
-    (Piece() << "address: " << unsigned(m.be16(1)) << " data: " << unsigned(m.be16(3))).to(out);
+    PieceText text;
+    Unit(m, text);
+    text.piece() << "address: " << unsigned(m.be16(1)) << " data: " << unsigned(m.be16(3));
+    out.pieces(text);
 }
 
-void ShowStatus(const Message& m, TextSink& out) { (Piece() << "Data: " << unsigned(m.pdu[1]) << " ").to(out); }
+void ShowUnit(const Message& m, TextSink& out)
+{
+    PieceText text;
+    Unit(m, text);
+    out.pieces(text);
+}
+
+void ShowStatus(const Message& m, TextSink& out)
+{
+    PieceText text;
+    text.piece() << "Data: " << unsigned(m.pdu[1]) << " ";
+    out.pieces(text);
+}
 
 void ShowForceCoils(const Message& m, TextSink& out)
 {
-    ShowUnitAddressCount(m, out);
-    out.piece(" data: ");
+    PieceText text;
+    Unit(m, text);
+    AddressCount(m, text);
+    text.piece() << " data: ";
     // The coil count says how many bits are meant; the byte count how many
     // were sent. Show what both allow.
     const size_t coils = std::min<size_t>(m.be16(3), CountedBytes(m, 5) * 8);
-    for (size_t i = 0; i < coils; ++i) {
-        out.piece(" ");
-        out.piece(kBit[m.pdu[6 + i / 8] >> (i % 8) & 1]);
-    }
+    for (size_t i = 0; i < coils; ++i)
+        text.singles(kBlankAndBit[m.pdu[6 + i / 8] >> (i % 8) & 1]);
+    out.pieces(text);
 }
 
 void ShowWriteRegisters(const Message& m, TextSink& out)
 {
-    ShowUnitAddressCount(m, out);
-    out.piece(" data: ");
-    ShowRegisterValues(m, 6, CountedBytes(m, 5), out);
+    PieceText text;
+    Unit(m, text);
+    AddressCount(m, text);
+    text.piece() << " data: ";
+    RegisterValues(m, 6, CountedBytes(m, 5), text);
+    out.pieces(text);
 }
 
 void ShowOk(const Message&, TextSink& out) { out.piece("OK"); }
@@ -245,12 +259,24 @@ std::string_view ExceptionName(uint8_t code)
 
 void ShowException(uint8_t code, TextSink& out)
 {
-    out.piece("Exception: ");
+    PieceText text;
+    text.piece() << "Exception: ";
     const std::string_view name = ExceptionName(code);
     if (!name.empty())
-        out.piece(name);
+        text.piece() << name;
     else
-        (Piece() << unsigned(code) << " ").to(out);
+        text.piece() << unsigned(code) << " ";
+    out.pieces(text);
+}
+
+void TextSink::pieces(const PieceText& text)
+{
+    const std::string_view all = text.text();
+    const auto starts = text.starts();
+    for (size_t i = 0; i < starts.size() && starts[i] < all.size(); ++i) {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : all.size();
+        piece(all.substr(starts[i], end - starts[i]));
+    }
 }
 
 }  // namespace modbus

@@ -11,15 +11,12 @@
 #include "modbus/modbus_decoder.h"
 
 namespace decoders {
-namespace {
 
 // One decoding step over a candidate frame at p.
-class Step {
+class ModbusStep {
 public:
-    Step(const ModbusFraming& framing, const DecoderInput& in, size_t p, bool responseExpected,
-         FilterOutput& out)
-        : framing_(framing), in_(in), p_(p), pdu_(p + framing.headerLength()),
-          responseExpected_(responseExpected), text_(out, in.attrs[p])
+    ModbusStep(const ModbusDecoder& decoder, const DecoderInput& in, size_t p, FilterOutput& out)
+        : decoder_(decoder), in_(in), p_(p), pdu_(p + decoder.headerLength_), text_(out, in.attrs[p])
     {
     }
 
@@ -35,24 +32,37 @@ public:
                 return 0;
             pduLength += in_.data[pdu_ + handler.countAt];
         }
-        const size_t length = framing_.headerLength() + pduLength + framing_.trailerLength();
-        if (!in_.has(p_, length) || !framing_.accepts(in_, p_, length, handler.kind, responseExpected_))
+        const size_t length = decoder_.headerLength_ + pduLength + decoder_.trailerLength_;
+        if (!in_.has(p_, length) ||
+            !decoder_.framing_.accepts(in_, p_, length, handler.kind, decoder_.responseExpected_))
             return 0;
-        const modbus::Message message{name, framing_.unitLabel(), in_.data[p_ + framing_.unitOffset()],
+        const modbus::Message message{name, decoder_.unitLabel_, in_.data[p_ + decoder_.unitOffset_],
                                       in_.data + pdu_, pduLength};
         handler.show(message, text_);
         return length;
     }
 
 private:
-    const ModbusFraming& framing_;
+    const ModbusDecoder& decoder_;
     const DecoderInput& in_;
     size_t p_, pdu_;
-    bool responseExpected_;
     ModbusOutputText text_;
 };
 
-}  // namespace
+// One text for all pieces, then the attribute of each piece's first
+// character: what a text per piece gives.
+void ModbusOutputText::pieces(const modbus::PieceText& text)
+{
+    const std::string_view all = text.text();
+    const size_t at = out_.size();
+    out_.AppendOutputText(all, attr_);
+    if (out_.size() != at + all.size())
+        return;
+    uint8_t* attrs = out_.attrs() + at;
+    for (const uint16_t start : text.starts())
+        if (start < all.size())
+            attrs[start] = attr_;
+}
 
 void ModbusExceptionText(uint8_t code, uint8_t attr, FilterOutput& out)
 {
@@ -66,10 +76,10 @@ size_t ModbusDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOut
         out.AppendOutput(in.data[p], in.attrs[p]);
         return p + 1;
     };
-    if (!framing_.mayStart(in, p) || !in.has(p + framing_.headerLength()))
+    if (!framing_.mayStart(in, p) || !in.has(p + headerLength_))
         return copy();
 
-    Step s(framing_, in, p, responseExpected_, out);
+    ModbusStep s(*this, in, p, out);
     const uint8_t fc = s.functionCode();
     const modbus::Function* function = modbus::FindFunction(fc & 0x7F);
     if (function == nullptr)

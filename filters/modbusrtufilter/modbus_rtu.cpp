@@ -4,6 +4,14 @@
 
 namespace decoders {
 
+size_t ModbusRtuFraming::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
+{
+    for (; p < limit && in.has(p + 1); ++p)
+        if (modbus::FindFunction(in.data[p + 1] & 0x7F) != nullptr)
+            return p;
+    return limit;
+}
+
 bool ModbusRtuFraming::accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind, bool) const
 {
     const uint16_t crc = ModbusCrc16(in.data + p, length - 2);

@@ -8,10 +8,11 @@
 //   7E           flag
 #include "ppp_decoder.h"
 
-#include <cstdio>
-#include <string>
+#include <cstring>
 
+#include "decoder_frame/byte_search.h"
 #include "decoder_frame/checksums.h"
+#include "decoder_frame/text_builder.h"
 #include "ppp_names.h"
 
 namespace decoders {
@@ -32,14 +33,6 @@ constexpr uint8_t kNewU = 0x01, kNewW = 0x02, kNewA = 0x04, kNewS = 0x08, kPush 
 // that carry no deltas: echoed interactive traffic and one-way data.
 constexpr uint8_t kSpecialMask = 0x0F, kSpecialEcho = 0x0B, kSpecialData = 0x0F;
 
-template <class... Args>
-std::string Format(const char* format, Args... args)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    return buffer;
-}
-
 uint16_t Be16(const uint8_t* b) { return uint16_t(b[0] << 8 | b[1]); }
 uint32_t Be32(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
 void Put16(uint8_t* b, uint16_t v)
@@ -51,6 +44,12 @@ void Put32(uint8_t* b, uint32_t v)
 {
     Put16(b, uint16_t(v >> 16));
     Put16(b + 2, uint16_t(v));
+}
+
+// Frames are unframed a run at a time, up to the next flag or escape.
+const uint8_t* FindFlagOrEscape(const uint8_t* p, const uint8_t* end)
+{
+    return FindEither(p, end, kFlag, kEscape);
 }
 
 // Reads the compressed header's fields without ever passing the frame's end.
@@ -144,46 +143,74 @@ void PppDecoder::reset()
     toss_ = false;
 }
 
+// A frame starts at a flag.
+size_t PppDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
+{
+    return size_t(FindByte(in.data + p, in.data + limit, kFlag) - in.data);
+}
+
 size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
 {
     if (in.has(p, 3) && in.data[p] == kFlag && in.data[p + 1] != kFlag) {
-        Frame& f = frame_;
-        size_t collected = 0;
-        size_t i = p + 1;
-        bool closed = false, overlong = false;
-        while (i < in.count) {
-            uint8_t b = in.data[i];
-            if (b == kFlag) {
-                closed = true;
-                break;
+        const uint8_t* end = in.data + in.count;
+        size_t i = size_t(FindFlagOrEscape(in.data + p + 1, end) - in.data);
+        // Most frames hold no escape: they are decoded where they lie.
+        if (i < in.count && in.data[i] == kFlag) {
+            const size_t collected = i - (p + 1);
+            if (collected <= kFrameLimit - 1 && collected > 6) {
+                decode({in.data + p + 1, in.attrs + p + 1, collected - 2}, infoLevel, out);
+                return i + 1;
             }
-            if (b == kEscape) {
+        } else {
+            Frame& f = frame_;
+            size_t collected = 0;
+            i = p + 1;
+            bool closed = false, overlong = false;
+            while (i < in.count) {
+                // The bytes up to the next flag or escape go over in one piece.
+                const size_t run = size_t(FindFlagOrEscape(in.data + i, end) - in.data);
+                const size_t room = kFrameLimit - 1 - collected;
+                const size_t n = run - i < room ? run - i : room;
+                std::memcpy(f.data.data() + collected, in.data + i, n);
+                std::memcpy(f.attrs.data() + collected, in.attrs + i, n);
+                collected += n;
+                i += n;
+                if (i < run) {
+                    overlong = true;
+                    break;
+                }
+                if (i == in.count)
+                    break;
+                if (in.data[i] == kFlag) {
+                    closed = true;
+                    break;
+                }
+                // An escape: the byte after it, whatever it is, XOR 0x20.
                 if (i + 1 >= in.count)
                     break;
-                b = in.data[++i] ^ 0x20;
+                if (collected == kFrameLimit - 1) {
+                    overlong = true;
+                    break;
+                }
+                ++i;
+                f.data[collected] = in.data[i] ^ 0x20;
+                f.attrs[collected] = in.attrs[i];
+                ++collected;
+                ++i;
             }
-            if (collected == kFrameLimit - 1) {
-                overlong = true;
-                break;
+            if (closed && !overlong && collected > 6) {
+                decode({f.data.data(), f.attrs.data(), collected - 2}, infoLevel, out);
+                return i + 1;
             }
-            f.data[collected] = b;
-            f.attrs[collected] = in.attrs[i];
-            ++collected;
-            ++i;
-        }
-        if (closed && !overlong && collected > 6) {
-            f.length = collected - 2;
-            decode(f, infoLevel, out);
-            return i + 1;
         }
     }
     out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 
-bool PppDecoder::decompress(const Frame& f, size_t& pos)
+bool PppDecoder::decompress(const FrameView& f, size_t& pos)
 {
-    Reader r(f.data.data(), pos, f.length);
+    Reader r(f.data, pos, f.length);
     const uint8_t mask = r.byte();
     const size_t afterMask = r.pos();
     if (!r.ok())
@@ -250,7 +277,7 @@ bool PppDecoder::decompress(const Frame& f, size_t& pos)
     return true;
 }
 
-void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
+void PppDecoder::decode(FrameView f, uint32_t level, FilterOutput& out)
 {
     const size_t length = f.length;
     size_t pos = 0;
@@ -281,7 +308,14 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
     bool withHeaders = false;
     if (protocol == kUncompressedTcp && length - pos > 9 && f.data[pos + 9] < kSlots) {
         current_ = f.data[pos + 9];
-        f.data[pos + 9] = 6;  // the slot number stood in the protocol field
+        // The slot number stood in the protocol field, and is put back in
+        // a copy of the frame: the input is the host's.
+        if (f.data != frame_.data.data()) {
+            std::memcpy(frame_.data.data(), f.data, f.length + 2);
+            std::memcpy(frame_.attrs.data(), f.attrs, f.length + 2);
+            f = {frame_.data.data(), frame_.attrs.data(), f.length};
+        }
+        frame_.data[pos + 9] = 6;
         if (length - pos >= kHeaders) {
             slots_[current_].load(&f.data[pos]);
             slots_[current_].inUse = true;
@@ -293,37 +327,36 @@ void PppDecoder::decode(Frame& f, uint32_t level, FilterOutput& out)
     }
 
     if (level >= 1) {
-        std::string line = "* PPP";
+        TextBuilder<256> line;
+        line << "* PPP";
         if (level == 1)
-            line += addressAndControl ? " Uncomp," : " Comp,";
+            line << (addressAndControl ? " Uncomp," : " Comp,");
         else
-            line += addressAndControl ? " Uncompressed frame," : " Compressed frame,";
+            line << (addressAndControl ? " Uncompressed frame," : " Compressed frame,");
         if (level >= 3)
-            line += Format(" length:%u", unsigned(length - protocolEnd));
+            line << " length:" << unsigned(length - protocolEnd);
         if (level >= 2) {
-            line += Format(" protocol:%u", unsigned(protocol));
-            if (const char* name = NameOf(PppProtocolNames, protocol))
-                line += std::string(" (") + name + ")";
+            line << " protocol:" << unsigned(protocol);
+            if (const std::string_view name = kPppProtocols.find(protocol); !name.empty())
+                line << " (" << name << ")";
             // Only a first fragment carries the inner protocol; on the others
             // these bytes are data, and no fragment details are shown.
-            const char* innerName = multilink ? NameOf(PppProtocolNames, inner) : nullptr;
-            if (innerName != nullptr) {
-                line += std::string(" (") + innerName + ")";
-                line += Format(" seq num:%u", unsigned(sequence));
+            const std::string_view innerName = multilink ? kPppProtocols.find(inner) : std::string_view();
+            if (!innerName.empty()) {
+                line << " (" << innerName << ")";
+                line << " seq num:" << unsigned(sequence);
                 if (beginning)
-                    line += " BE";
+                    line << " BE";
             }
         }
-        out.AppendOutputText(line, uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
+        out.AppendOutputText(line.view(), uint8_t((f.attrs[pos] & kAttrSent) | 0x0E));
     }
     if (withHeaders && slots_[current_].inUse) {
         uint8_t headers[kHeaders];
         slots_[current_].store(headers);
-        for (uint8_t b : headers)
-            out.AppendOutput(b, f.attrs[pos]);
+        out.AppendOutput(headers, f.attrs[pos], kHeaders);
     }
-    for (size_t i = pos; i < length; ++i)
-        out.AppendOutput(f.data[i], f.attrs[i]);
+    out.AppendOutput(f.data + pos, f.attrs + pos, length - pos);
     if (level >= 1)
         out.AppendOutputText("* PPP End", uint8_t((f.attrs[length] & kAttrSent) | 0x0E));
 }

@@ -13,6 +13,7 @@ namespace decoders {
 class PppDecoder : public Decoder {
 public:
     void reset() override;
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
 
     // One connection's saved IPv4 and TCP headers (no options).
@@ -37,14 +38,20 @@ public:
 private:
     static constexpr size_t kFrameLimit = 2048;
 
+    // A frame's bytes without the flags, the escapes and the two check
+    // bytes: in the input itself when it holds no escape, else collected.
+    struct FrameView {
+        const uint8_t* data;
+        const uint8_t* attrs;
+        size_t length;
+    };
     struct Frame {
         std::array<uint8_t, kFrameLimit> data{};
         std::array<uint8_t, kFrameLimit> attrs{};
-        size_t length = 0;  // without the two check bytes
     };
 
-    void decode(Frame& frame, uint32_t infoLevel, FilterOutput& out);
-    bool decompress(const Frame& frame, size_t& pos);
+    void decode(FrameView frame, uint32_t infoLevel, FilterOutput& out);
+    bool decompress(const FrameView& frame, size_t& pos);
 
     std::array<Connection, kSlots> slots_{};
     size_t current_ = 0;

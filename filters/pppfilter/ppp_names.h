@@ -133,4 +133,6 @@ inline constexpr NamedNumber PppProtocolNames[] = {
     {0xC481, "Proprietary Node ID Authentication Protocol"},
 };
 
+inline constexpr NameIndex kPppProtocols{PppProtocolNames};
+
 }  // namespace decoders

@@ -11,9 +11,11 @@
 // ends with 02 FF FF FF.
 #include "velden_decoder.h"
 
-#include <cstdio>
+#include <array>
 #include <cstring>
-#include <string>
+#include <string_view>
+
+#include "decoder_frame/text_builder.h"
 
 namespace decoders {
 namespace {
@@ -35,7 +37,7 @@ enum class Kind {
 
 struct Command {
     char letters[3];
-    const char* line;
+    std::string_view line;
     Kind kind;
 };
 
@@ -43,7 +45,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"TF", "Switch to Transfer (TF)", Kind::Fixed},
     {"RU", "Switch to Run (RU)", Kind::Fixed},
-    {"BS", "Set baudrate to %u baud (BS)", Kind::Baudrate},
+    // The baud rate goes between the two halves.
+    {"BS", "Set baudrate to ", Kind::Baudrate},
     {"VQ", "Request version (VQ)", Kind::Version},
     {"VS", "Send version (VS)", Kind::Version},
     {"DD", "Request driver version (DD)", Kind::AfterEtx15},
@@ -71,6 +74,13 @@ constexpr Command kCommands[] = {
     {"RS", "Recipe setup (RS)", Kind::AfterEtx15},
 };
 
+// The first byte of every frame the decoder knows.
+constexpr auto kFrameStart = [] {
+    std::array<bool, 256> start{};
+    start[0x15] = start[0x06] = start[0x04] = start[kStx] = true;
+    return start;
+}();
+
 bool IsControlFrame(const DecoderInput& in, size_t p, uint8_t control, const char* digits)
 {
     return in.has(p, 6) && in.data[p] == control && std::memcmp(in.data + p + 1, digits, 4) == 0 &&
@@ -92,10 +102,10 @@ public:
 
     size_t find(size_t from, uint8_t byte) const
     {
-        for (size_t i = from; i < in_.count; ++i)
-            if (in_.data[i] == byte)
-                return i;
-        return in_.count;
+        if (from >= in_.count)
+            return in_.count;
+        const void* found = std::memchr(in_.data + from, byte, in_.count - from);
+        return found != nullptr ? size_t(static_cast<const uint8_t*>(found) - in_.data) : in_.count;
     }
     // The position after the first ETX at or after k; past the end when none.
     size_t afterEtx(size_t k) const
@@ -124,12 +134,12 @@ public:
         return i > q;
     }
 
-    void line(const char* text) { out_.AppendOutputText(text, a_); }
-    void text(const std::string& text, uint8_t attr) { out_.AppendOutputText(text, attr); }
+    void line(std::string_view text) { out_.AppendOutputText(text, a_); }
+    void text(std::string_view text, uint8_t attr) { out_.AppendOutputText(text, attr); }
     void copy(size_t from, size_t to)
     {
-        for (size_t i = from; i < to; ++i)
-            out_.AppendOutput(in_.data[i], in_.attrs[i]);
+        if (from < to)
+            out_.AppendOutput(in_.data + from, in_.attrs + from, to - from);
     }
 
     size_t run(const Command& c)
@@ -148,9 +158,9 @@ public:
         case Kind::Baudrate: {
             unsigned baud = 0;
             number(p + 12, baud);
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, c.line, baud);
-            line(buffer);
+            TextBuilder<64> text;
+            text << c.line << baud << " baud (BS)";
+            line(text.view());
             return afterEtx(p + 15);
         }
         case Kind::Version: {
@@ -262,7 +272,9 @@ private:
         unsigned value = 0;
         if (!number(p_ + 12, value))
             return afterEtx(p_ + 12);
-        text(std::to_string(value) + " ", attr(p_ + 12));
+        TextBuilder<16> number;
+        number << value << " ";
+        text(number.view(), attr(p_ + 12));
         const Field f1 = field(p_ + 12);
         if (!f1.complete)
             return end();
@@ -297,6 +309,13 @@ private:
 };
 
 }  // namespace
+
+size_t VeldenDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit) const
+{
+    while (p < limit && !kFrameStart[in.data[p]])
+        ++p;
+    return p;
+}
 
 size_t VeldenDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOutput& out)
 {

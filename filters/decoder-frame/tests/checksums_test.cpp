@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "decoder_frame/checksums.h"
 #include "decoder_testing.h"
 
@@ -23,6 +25,31 @@ TEST(ModbusCrc16, KnownFrames)
         const auto b = Hex(c.bytes);
         EXPECT_EQ(ModbusCrc16(b.data(), b.size()), c.crc) << c.bytes;
     }
+}
+
+// Bit by bit, as the CRC is defined: the table-driven one must agree for
+// every length, whatever part of it goes eight bytes at a time.
+uint16_t CrcBitByBit(const uint8_t* data, size_t count)
+{
+    uint16_t v = 0xFFFF;
+    for (size_t i = 0; i < count; ++i) {
+        v ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            v = (v & 1) ? uint16_t((v >> 1) ^ 0xA001) : uint16_t(v >> 1);
+    }
+    return v;
+}
+
+TEST(ModbusCrc16, AgreesWithTheDefinitionForEveryLength)
+{
+    std::vector<uint8_t> data(300);
+    uint32_t state = 1;
+    for (auto& b : data) {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 16);
+    }
+    for (size_t count = 0; count <= data.size(); ++count)
+        ASSERT_EQ(ModbusCrc16(data.data(), count), CrcBitByBit(data.data(), count)) << count;
 }
 
 TEST(InternetChecksum, ValidHeaderSumsToAllOnes)

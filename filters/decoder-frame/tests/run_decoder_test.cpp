@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "decoder_frame/decoder.h"
@@ -23,6 +24,18 @@ public:
         return p + 1;
     }
     int resets = 0;
+};
+
+// PairDecoder that says where a pair may start, so that the bytes in
+// between are copied in runs.
+class SkippingPairDecoder : public PairDecoder {
+public:
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override
+    {
+        while (p < limit && in.data[p] != 'A')
+            ++p;
+        return p;
+    }
 };
 
 // Turns every byte into a long line, to overrun a small output.
@@ -89,6 +102,79 @@ TEST(RunDecoder, MissingCallbackFailsWithoutTouchingTheOutput)
     }
 }
 
+
+// The host redraws, and can be cancelled, only where position x 1000 / total
+// changes; the run asks it there and nowhere else, and copies plain bytes in
+// runs that end where it asks.
+TEST(RunDecoder, AsksTheHostWhereItsDisplayMoves)
+{
+    struct Case {
+        size_t count;
+        std::vector<uint32_t> steps;
+    } cases[] = {
+        {3, {1, 2, 3}},
+        {1000, {}},  // every position moves the display
+        {2500, {}},  // the display moves at 3, 5, 8, 10, ...
+    };
+    cases[1].steps.resize(1000);
+    for (uint32_t i = 0; i < 1000; ++i)
+        cases[1].steps[i] = i + 1;
+    for (uint32_t value = 1; value <= 1000; ++value)
+        cases[2].steps.push_back((value * 2500 + 999) / 1000);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        g_recorded = {};
+        SkippingPairDecoder decoder;
+        FilterOutput out;
+        const std::vector<uint8_t> data(c.count, 'x');
+        ASSERT_TRUE(RunDecoder(decoder, {data.data(), data.data(), data.size()}, 0, {RecStart, RecStep, RecEnd},
+                               0x0A, out));
+        EXPECT_EQ(g_recorded.steps, c.steps);
+        EXPECT_EQ(out.size(), c.count);
+    }
+}
+
+// The host as specified: it answers false (the user cancelled) at the
+// cancelAt-th change of its display.
+size_t g_total = 1, g_shown = 0, g_changes = 0, g_cancelAt = 0;
+void HostStart(uint32_t total)
+{
+    g_total = total == 0 ? 1 : total;
+    g_shown = g_changes = 0;
+}
+TrzBool HostStep(uint32_t position)
+{
+    const size_t value = size_t(uint64_t(position) * 1000 / g_total);
+    if (value == g_shown)
+        return true;
+    g_shown = value;
+    return ++g_changes != g_cancelAt;
+}
+void HostEnd() {}
+
+// A cancel cuts the output where asking after every byte would have cut it.
+TEST(RunDecoder, CopiedRunsCancelWhereSingleStepsWould)
+{
+    std::vector<uint8_t> data;
+    for (size_t i = 0; i < 3000; ++i)
+        data.push_back(i % 97 == 5 ? 'A' : i % 97 == 6 ? 'B' : 'x');
+    for (size_t cancelAt : {1, 2, 3, 500, 999, 1000}) {
+        SCOPED_TRACE(cancelAt);
+        g_cancelAt = cancelAt;
+        PairDecoder stepping;
+        SkippingPairDecoder skipping;
+        FilterOutput byStep, bySkip;
+        ASSERT_TRUE(RunDecoder(stepping, {data.data(), data.data(), data.size()}, 0, {HostStart, HostStep, HostEnd},
+                               0x0A, byStep));
+        ASSERT_TRUE(RunDecoder(skipping, {data.data(), data.data(), data.size()}, 0, {HostStart, HostStep, HostEnd},
+                               0x0A, bySkip));
+        ASSERT_EQ(byStep.size(), bySkip.size());
+        EXPECT_TRUE(std::equal(byStep.data(), byStep.data() + byStep.size(), bySkip.data()));
+        EXPECT_TRUE(std::equal(byStep.attrs(), byStep.attrs() + byStep.size(), bySkip.attrs()));
+    }
+    g_cancelAt = 0;
+}
 
 class RunDecoderCancel : public ::testing::TestWithParam<uint8_t> {};
 

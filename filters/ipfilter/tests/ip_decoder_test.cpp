@@ -3,6 +3,7 @@
 #include "decoder_frame/checksums.h"
 #include "decoder_testing.h"
 #include "ip_decoder.h"
+#include "ip_names.h"
 
 namespace decoders {
 namespace {
@@ -145,6 +146,12 @@ TEST(IpDecoder, ShortSegmentCarriesInformationAttribute)
     const auto r = testing::Decode(decoder, Ip(6, Hex("01 02 03")), 0, 0x01);
     ASSERT_EQ(r.text, Bytes(Hex("01 02 03")));
     EXPECT_EQ(r.attrs, (std::vector<uint8_t>{0x02, 0x02, 0x02}));
+}
+
+TEST(IpNames, IndexesAgreeWithTheTables)
+{
+    EXPECT_TRUE(testing::FindsWhatASearchFromTheEndFinds(kIpProtocols, IpProtocolNames, 0x1FF));
+    EXPECT_TRUE(testing::FindsWhatASearchFromTheEndFinds(kServicePorts, ServicePortNames, 0xFFFF));
 }
 
 }  // namespace

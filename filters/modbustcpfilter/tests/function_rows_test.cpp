@@ -1,6 +1,7 @@
 // Every row of the Modbus function table, on each transport's framing: its request,
 // its response and an exception after a second request decode to what the
-// row's handlers show, piece by piece, in the order the expectation allows.
+// row's handlers show, piece by piece, in the order the expectation allows;
+// and every exception text, in both decoders.
 #include <gtest/gtest.h>
 
 #include "decoder_frame/checksums.h"
@@ -105,6 +106,49 @@ TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
 INSTANTIATE_TEST_SUITE_P(Modbus, ModbusFunctionRows,
                          ::testing::Values(Transport{"rtu", &kRtu, RtuFrame}, Transport{"tcp", &kTcp, TcpFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ExceptionCase {
+    uint8_t code;
+    const char* text;
+};
+
+// Every exception text as the analyzer has always shown it, four with a
+// lower-case "l" in place of an "I", and codes without a text shown as
+// numbers.
+constexpr ExceptionCase kExceptions[] = {
+    {1, "ILLEGAL FUNCTlON (0x01) "},
+    {2, "ILLEGAL DATA ADDRESS (0x02) "},
+    {3, "ILLEGAL DATA VALUE (0x03) "},
+    {4, "ILLEGAL RESPONSE LENGTH (0x04) "},
+    {5, "ACKNOWLEDGE (0x05) "},
+    {6, "SLAVE DEVlCE BUSY (0x06) "},
+    {7, "NEGATlVE ACKNOWLEDGE (0x07) "},
+    {8, "MEMORY PARlTY ERROR (0x08) "},
+    {10, "GATEWAY PATH UNAVAILABLE (0x0A) "},
+    {11, "GATEWAY TARGET DEVICE FAILED TO RESPOND (0x0B) "},
+    {0, "0 "},
+    {9, "9 "},
+    {12, "12 "},
+    {255, "255 "},
+};
+
+// An exception to a write (0x86) answers in either state, so each code
+// stands alone.
+TEST_P(ModbusFunctionRows, ExceptionTexts)
+{
+    const Transport& t = GetParam();
+    ModbusDecoder decoder(*t.framing);
+    for (const ExceptionCase& c : kExceptions) {
+        SCOPED_TRACE(int(c.code));
+        const auto decoded = testing::Decode(decoder, t.frame({0x86, c.code}), 0, kAttr);
+        ASSERT_TRUE(decoded.ok);
+        const std::string exception = "Exception: ";
+        EXPECT_EQ(decoded.text, exception + c.text);
+        std::vector<uint8_t> attrs(decoded.text.size(), uint8_t(kAttr & kAttrFollowingMask));
+        attrs[0] = attrs[exception.size()] = kAttr;
+        EXPECT_EQ(decoded.attrs, attrs);
+    }
+}
 
 }  // namespace
 }  // namespace decoders

@@ -2,6 +2,7 @@
 
 #include "decoder_testing.h"
 #include "ppp_decoder.h"
+#include "ppp_names.h"
 #include "ppp_test_frames.h"
 
 namespace decoders {
@@ -163,6 +164,11 @@ TEST(PppDecoder, LineAttributes)
     EXPECT_EQ(r.attrs[1], 0x03);
     EXPECT_EQ(r.attrs[line.size()], 0x09);
     EXPECT_EQ(r.attrs[line.size() + 4], 0x0F);
+}
+
+TEST(PppNames, IndexAgreesWithTheTable)
+{
+    EXPECT_TRUE(testing::FindsWhatASearchFromTheEndFinds(kPppProtocols, PppProtocolNames, 0xFFFF));
 }
 
 }  // namespace

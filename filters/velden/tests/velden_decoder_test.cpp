@@ -100,3 +100,87 @@ TEST(Velden, LinesTakeTheFrameAttributeAndFieldsKeepTheirOwn)
 
 }  // namespace
 }  // namespace decoders
+
+namespace decoders {
+namespace {
+
+// What a piece of the output should be: a line appended with the attribute
+// of the input byte at `at`, or the input bytes [at, end) copied with their
+// own attributes.
+struct Piece {
+    std::string line;  // empty: a copy
+    size_t at;
+    size_t end = 0;
+};
+Piece Line(std::string text, size_t at) { return {std::move(text), at}; }
+Piece Copied(size_t from, size_t to) { return {"", from, to}; }
+
+struct AttrCase {
+    const char* name;
+    std::string input;
+    std::vector<Piece> output;
+};
+
+void PrintTo(const AttrCase& c, std::ostream* os) { *os << c.name; }
+
+class VeldenAttributes : public ::testing::TestWithParam<AttrCase> {};
+
+// Every input byte has an attribute of its own, so that a line or a field
+// that takes its attribute from the wrong byte shows.
+TEST_P(VeldenAttributes, LinesAndFieldsCarryTheAttributesOfTheirBytes)
+{
+    const auto input = B(GetParam().input);
+    std::vector<uint8_t> attrs(input.size());
+    for (size_t i = 0; i < attrs.size(); ++i)
+        attrs[i] = uint8_t(i * 37 + 0x0D);
+
+    std::string text;
+    std::vector<uint8_t> expected;
+    for (const Piece& piece : GetParam().output) {
+        if (piece.line.empty()) {
+            text.append(GetParam().input, piece.at, piece.end - piece.at);
+            expected.insert(expected.end(), attrs.begin() + long(piece.at), attrs.begin() + long(piece.end));
+            continue;
+        }
+        text += piece.line;
+        expected.push_back(attrs[piece.at]);
+        expected.insert(expected.end(), piece.line.size() - 1, uint8_t(attrs[piece.at] & 0xF3));
+    }
+
+    VeldenDecoder decoder;
+    const auto r = testing::Decode(decoder, input, 0, 0, attrs);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.text, text);
+    EXPECT_EQ(r.attrs, expected);
+}
+
+// Parameters start at offset 12 of a command frame.
+INSTANTIATE_TEST_SUITE_P(
+    Velden, VeldenAttributes,
+    ::testing::Values(
+        AttrCase{"NackThenAck", kNack + kAck, {Line("********* NACK *********", 0), Line("Ack", 6)}},
+        AttrCase{"ByteThenEndOfTransmission", "x" + kEot, {Copied(0, 1), Line("End of transmission", 1)}},
+        AttrCase{"Baudrate", Command("BS", "9600\n") + "+", {Line("Set baudrate to 9600 baud (BS)", 0), Copied(21, 22)}},
+        AttrCase{"Version", Command("VQ", "V1.23"),
+                 {Line("Request version (VQ)", 0), Line(": ", 12), Copied(12, 17)}},
+        // Fields: "a" 12, "b" 14, "Modbus" 16-21, "3" 23, "14" 25-26, "7" 28.
+        AttrCase{"DriverVersion", Command("DR", "a\nb\nModbus\n3\n14\n7\n"),
+                 {Line("Driver version (DR)", 0), Line(": ", 12), Copied(16, 22), Line(" v", 23), Copied(23, 24),
+                  Line(".", 25), Copied(25, 27), Line(".", 28), Copied(28, 29)}},
+        // The frame ends at 23; the image end sequence starts at 29.
+        AttrCase{"DownloadDriver", Command("DL", "x\nPLC\n2\n") + "image" + "\x02\xFF\xFF\xFF" + "0123456" + "rest",
+                 {Line("Download driver (DL): ", 0), Copied(14, 17), Line(" v", 18), Copied(18, 19), Line("Ack", 37),
+                  Copied(40, 44)}},
+        // ENQ at 16, then "a", LF at 18, "bb", LF at 21, BEL.
+        AttrCase{"DriverConfig", Command("DC", "skip\x05" "a\nbb\n\x07"),
+                 {Line("Driver config (DC): ", 0), Copied(17, 18), Line(" ", 18), Copied(19, 21), Line(" ", 21)}},
+        AttrCase{"Block", Command("TX", "17x\nname\n") + "n",
+                 {Line("Block (TX): ", 0), Line("17 ", 12), Copied(16, 20), Copied(25, 26)}},
+        // "lang" 12-15, LF 16, "skip" skipped, "text" 22-25.
+        AttrCase{"TextLibrary", Command("TL", "lang\nskip\ntext\nmore\x07") + "n",
+                 {Line("Text library (TL): ", 0), Copied(12, 16), Line(" ", 16), Copied(22, 26), Copied(36, 37)}},
+        AttrCase{"UnknownCommandCopied", Command("ZZ", ""), {Copied(0, 16)}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace decoders

@@ -28,6 +28,10 @@ public:
     virtual ~Decoder() = default;
     // Forgets what an earlier run left: each run starts in the initial state.
     virtual void reset() = 0;
+    // The first position in [p, limit) at which a unit of the protocol may
+    // start, or limit. The run copies the bytes before it as they are,
+    // which is what step would do with each of them, in one go.
+    virtual size_t nextCandidate(const DecoderInput&, size_t p, size_t) const { return p; }
     // Looks at position p (< in.count), appends what it decodes or the byte
     // at p, and returns where the next step starts (> p; past the end ends
     // the run).
@@ -38,6 +42,10 @@ public:
 // clears the output, steps through the input reporting progress, and ends
 // with "* Aborted" (abortedAttr) when the user cancels, which still counts as
 // success. False as well when the output could not grow.
+//
+// The host shows position x 1000 / total and answers a step whose value it
+// already shows with true at once, so the run asks it only where that value
+// changes: as often as the display moves, not once per byte.
 bool RunDecoder(Decoder& decoder, const DecoderInput& in, uint32_t infoLevel,
                 const DecoderCallbacks& progress, uint8_t abortedAttr, FilterOutput& out);
 

@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "decoder_frame/text_builder.h"
+
 namespace modbus {
 
 // What kind of frame a layout describes, for the transport's own checks
@@ -28,12 +30,63 @@ enum class FrameKind {
     WriteMultipleResponse,
 };
 
+// One frame's text: its pieces back to back, and where each piece starts.
+// Pieces are built in place, one after the other; an empty piece is none.
+class PieceText {
+public:
+    // The longest text a frame can give: a 255-byte payload of discrete
+    // inputs, at 19 characters a byte, with room to spare.
+    static constexpr size_t kCapacity = 6144;
+
+    // Starts the next piece; what follows belongs to it.
+    PieceText& piece()
+    {
+        if (pieces_ < kCapacity && (pieces_ == 0 || starts_[pieces_ - 1] != text_.size()))
+            starts_[pieces_++] = uint16_t(text_.size());
+        return *this;
+    }
+    // Pieces of one character each, one for every character of chars.
+    PieceText& singles(std::string_view chars)
+    {
+        if (chars.empty())
+            return *this;
+        piece();
+        const size_t first = text_.size();
+        text_ << chars;
+        for (size_t i = first + 1; i < text_.size() && pieces_ < kCapacity; ++i)
+            starts_[pieces_++] = uint16_t(i);
+        return *this;
+    }
+    PieceText& operator<<(std::string_view text)
+    {
+        text_ << text;
+        return *this;
+    }
+    PieceText& operator<<(unsigned value)
+    {
+        text_ << value;
+        return *this;
+    }
+
+    std::string_view text() const { return text_.view(); }
+    // The offset of each piece's first character, ascending; the last may
+    // equal the text's size when that piece stayed empty.
+    std::span<const uint16_t> starts() const { return {starts_, pieces_}; }
+
+private:
+    decoders::TextBuilder<kCapacity> text_;
+    uint16_t starts_[kCapacity];
+    size_t pieces_ = 0;
+};
+
 // Receives a function's text, piece by piece. Where a piece starts matters:
 // a piece may start a row, so pieces are never joined or split.
 class TextSink {
 public:
     virtual ~TextSink() = default;
     virtual void piece(std::string_view text) = 0;
+    // A frame's pieces at once; a sink that can take them together says so.
+    virtual void pieces(const PieceText& text);
 };
 
 // One frame's function part, complete, and the unit it was sent to or from.

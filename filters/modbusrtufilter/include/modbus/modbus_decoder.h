@@ -26,6 +26,10 @@ public:
     virtual std::string_view unitLabel() const = 0;
     // Whether a frame may start at p at all; tested before the function code.
     virtual bool mayStart(const DecoderInput& in, size_t p) const = 0;
+    // The first position in [p, limit) where a frame may start: mayStart
+    // holds and a known function code (or an exception to one) follows the
+    // header. limit when there is none.
+    virtual size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const = 0;
     // Whether the length bytes at p (already known to lie inside the input)
     // form a frame of that kind.
     virtual bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
@@ -34,12 +38,25 @@ public:
 
 class ModbusDecoder : public Decoder {
 public:
-    explicit ModbusDecoder(const ModbusFraming& framing) : framing_(framing) {}
+    explicit ModbusDecoder(const ModbusFraming& framing)
+        : framing_(framing), headerLength_(framing.headerLength()), trailerLength_(framing.trailerLength()),
+          unitOffset_(framing.unitOffset()), unitLabel_(framing.unitLabel())
+    {
+    }
     void reset() override { responseExpected_ = false; }
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override
+    {
+        return framing_.nextCandidate(in, p, limit);
+    }
     size_t step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out) override;
 
 private:
+    friend class ModbusStep;
+
     const ModbusFraming& framing_;
+    // The framing's constants, asked once rather than for every frame.
+    size_t headerLength_, trailerLength_, unitOffset_;
+    std::string_view unitLabel_;
     bool responseExpected_ = false;
 };
 
@@ -49,6 +66,7 @@ class ModbusOutputText final : public modbus::TextSink {
 public:
     ModbusOutputText(FilterOutput& out, uint8_t attr) : out_(out), attr_(attr) {}
     void piece(std::string_view text) override { out_.AppendOutputText(text, attr_); }
+    void pieces(const modbus::PieceText& text) override;
 
 private:
     FilterOutput& out_;

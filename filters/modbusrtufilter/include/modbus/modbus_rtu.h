@@ -5,13 +5,14 @@
 
 namespace decoders {
 
-class ModbusRtuFraming : public ModbusFraming {
+class ModbusRtuFraming final : public ModbusFraming {
 public:
     size_t headerLength() const override { return 1; }
     size_t trailerLength() const override { return 2; }
     size_t unitOffset() const override { return 0; }
     std::string_view unitLabel() const override { return "station"; }
     bool mayStart(const DecoderInput&, size_t) const override { return true; }
+    size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override;
     bool accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
                  bool responseExpected) const override;
 };
@@ -19,10 +20,16 @@ public:
 // The protocol of the "Modbus RTU" plug-in.
 class ModbusRtuDecoder : public ModbusDecoder {
 public:
-    ModbusRtuDecoder() : ModbusDecoder(framing_) {}
+    ModbusRtuDecoder() : ModbusDecoder(Framing()) {}
 
 private:
-    ModbusRtuFraming framing_;
+    // The framing holds nothing, so one serves every decoder, and it exists
+    // before the decoder asks it for its constants.
+    static const ModbusRtuFraming& Framing()
+    {
+        static const ModbusRtuFraming framing;
+        return framing;
+    }
 };
 
 }  // namespace decoders
