@@ -455,18 +455,19 @@ public:
             Close();
             return;
         }
-        const std::string temporary = link_ + ".new";
-        ::unlink(temporary.c_str());
-        if (::symlink(::ptsname(master_), temporary.c_str()) != 0
-            || ::rename(temporary.c_str(), link_.c_str()) != 0)
+        if (!PointAt(::ptsname(master_)))
             Close();
     }
 
+    // The link then names no device: the slave's number is free again and
+    // another program's new pseudo-terminal may take it, which the manager
+    // must not find behind this link while the controller is away.
     void Close()
     {
         if (master_ >= 0)
             ::close(master_);
         master_ = -1;
+        PointAt(link_ + ".away");
     }
 
     // What the manager sent, until it holds `text` or the limit passed.
@@ -488,6 +489,13 @@ public:
     }
 
 private:
+    bool PointAt(const std::string& target)
+    {
+        const std::string temporary = link_ + ".new";
+        ::unlink(temporary.c_str());
+        return ::symlink(target.c_str(), temporary.c_str()) == 0 && ::rename(temporary.c_str(), link_.c_str()) == 0;
+    }
+
     QTemporaryDir dir_;
     std::string link_;
     int master_ = -1;
