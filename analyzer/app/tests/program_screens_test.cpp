@@ -1,11 +1,17 @@
 // The real program on a real window system (run under Xvfb by CTest): its
-// first run and a restart that takes the saved placement back. Leaves a
-// screenshot of each in the build folder (screenshots/) for a person to
-// look at.
+// first run, a restart that takes the saved placement back, and a capture
+// with events and both directions in each data format. Leaves a screenshot
+// of each in the build folder (screenshots/) for a person to look at.
 #include "analyzer/app/trz_app.h"
+#include "analyzer/common/data_attr.h"
+#include "analyzer/common/event_code.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/docking/bar_sides.h"
 #include "analyzer/ui/docking/dialog_bar.h"
+#include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "testing/scoped_env.h"
@@ -31,6 +37,28 @@ bool ServeUntil(Cond cond)
     while (!cond() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return cond();
+}
+
+// A line as the analyzer records it: the port opens, the master polls and
+// the slave answers, a modem line changes now and then.
+std::string CaptureOfAPolledLine()
+{
+    std::string bytes;
+    const auto add = [&bytes](DataAttr attribute, const std::string& data) {
+        for (char c : data)
+            bytes += std::string(1, static_cast<char>(attribute)) + c;
+    };
+    add(ATTR_EVENT_BYTE, std::string(1, static_cast<char>(EVT_PORT_OPENED)));
+    add(ATTR_INFO, "COM1 9600,8,N,1");
+    const std::string request("\x01\x03\x00\x10\x00\x02\xc5\xce", 8);
+    const std::string reply("\x01\x03\x04\x00\x2a\x01\x00\xfa\x33\r\n", 11);
+    for (int i = 0; i < 12; ++i) {
+        add(ATTR_SENT, request);
+        add(0, reply);
+        if (i % 4 == 1)
+            add(ATTR_EVENT_BYTE, std::string(1, static_cast<char>(i % 8 == 1 ? EVT_DTR_SET : EVT_DTR_RESET)));
+    }
+    return bytes;
 }
 
 QString ScreenshotFile(const char* name)
@@ -85,16 +113,7 @@ protected:
 
 TEST_F(ProgramScreens, FirstRunThenARestartInTheSavedPlacement)
 {
-    std::string bytes;
-    const std::string request("\x01\x03\x00\x10\x00\x02\xc5\xce", 8);
-    const std::string reply("\x01\x03\x04\x00\x2a\x01\x00\xfa\x33", 9);
-    for (int i = 0; i < 12; ++i) {
-        for (char c : request)
-            bytes += std::string("\x01", 1) + c;
-        for (char c : reply)
-            bytes += std::string("\x00", 1) + c;
-    }
-    testing_support::writeFile(capture_, bytes);
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
 
     const QRect placed(90, 60, 1040, 700);
     RunProgram([&](CMainFrame& frame) {
@@ -112,6 +131,39 @@ TEST_F(ProgramScreens, FirstRunThenARestartInTheSavedPlacement)
         EXPECT_EQ(frame.dockWidgetArea(frame.InfoBar()), Qt::RightDockWidgetArea);
         Screenshot("TRZ-restart.png");
     });
+}
+
+TEST_F(ProgramScreens, ACaptureInEachDataFormatFromTheSettings)
+{
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
+    const struct {
+        int format;
+        const char* screenshot;
+    } formats[] = {
+        {0, "TRZ-capture-hex.png"},
+        {1, "TRZ-capture-ascii.png"},
+        {2, "TRZ-capture-hex-ascii.png"},
+    };
+    for (const auto& f : formats) {
+        SettingsOptionsStorage(platform::settings::Store::Default()).WriteInt("Data format", f.format);
+        RunProgram([&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->CaretInAsciiHalf(), f.format == 1) << f.format;
+            EXPECT_EQ(view->Caret(), (CTrzView::Position{0, 0})) << "a capture opens at its start";
+            // A selection over both directions and an event, made with the keys.
+            view->setFocus();
+            view->KeyDown(Qt::Key_Down, Qt::NoModifier);
+            for (int i = 0; i < 3; ++i)
+                view->KeyDown(Qt::Key_Down, Qt::ShiftModifier);
+            std::int32_t first = 0, end = 0;
+            view->GetSelection(first, end);
+            EXPECT_LT(first, end) << f.format;
+            Screenshot(f.screenshot);
+        });
+    }
 }
 
 }  // namespace
