@@ -11,9 +11,11 @@
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/common/resource_ids.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QDir>
@@ -21,7 +23,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +75,12 @@ QString ScreenshotFile(const char* name)
     return folder + "/" + name;
 }
 
+// A view that notes that new data was announced.
+struct NewDataWatch : platform::mfc::CView {
+    void OnUpdate(platform::mfc::CView*, int hint) override { told = told || hint == CTrzDoc::HINT_NEW_DATA; }
+    bool told = false;
+};
+
 class ProgramScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,10 +92,11 @@ protected:
     // Runs the program on the capture file; during its message loop, once
     // its window is on the screen, calls step with the frame and then
     // closes the window as the user does.
-    void RunProgram(const std::function<void(CMainFrame&)>& step)
+    void RunProgram(const std::function<void(CMainFrame&)>& step, bool withCapture = true)
     {
         StartupServices services;
         CTrzApp app(services);
+        app_ = &app;
         QTimer::singleShot(0, [&] {
             CMainFrame* frame = app.GetMainFrame();
             ASSERT_NE(frame, nullptr);
@@ -91,7 +104,11 @@ protected:
             step(*frame);
             frame->close();
         });
-        EXPECT_EQ(app.Run({"TRZ", capture_}), 0);
+        std::vector<std::string> arguments = {"TRZ"};
+        if (withCapture)
+            arguments.push_back(capture_);
+        EXPECT_EQ(app.Run(arguments), 0);
+        app_ = nullptr;
     }
 
     void Screenshot(const char* name)
@@ -109,6 +126,8 @@ protected:
     testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
     platform::mfc::ScriptedDialogs dialogs_;
     std::string capture_ = config_.file("line.hex");
+    // The program while RunProgram runs it.
+    CTrzApp* app_ = nullptr;
 };
 
 TEST_F(ProgramScreens, FirstRunThenARestartInTheSavedPlacement)
@@ -164,6 +183,65 @@ TEST_F(ProgramScreens, ACaptureInEachDataFormatFromTheSettings)
             Screenshot(f.screenshot);
         });
     }
+}
+
+TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    RunProgram(
+        [&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+            frame.ChildFrameOf(*doc)->showMaximized();
+            NewDataWatch newData;
+            doc->AddView(&newData);
+            ASSERT_TRUE(app_->RouteCommand(ID_CONNECT)) << testing::PrintToString(frame.StatusLines());
+            const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(peer, 0);
+            std::int32_t expected = 0;
+            // Sends lines from the peer and serves the program until all have come.
+            const auto send = [&](int lines) {
+                for (int i = 0; i < lines; ++i) {
+                    const std::string text = "reading " + std::to_string(expected) + " = 42.0\r\n";
+                    ASSERT_EQ(::write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+                    expected += static_cast<std::int32_t>(text.size());
+                }
+                ASSERT_TRUE(ServeUntil([&] { return doc->GetData().GetCount() == expected; }))
+                    << doc->GetData().GetCount() << " of " << expected;
+                // The views hear of it at the frame's next tick.
+                newData.told = false;
+                ASSERT_TRUE(ServeUntil([&] { return newData.told; }));
+            };
+            const auto lastRowInSight = [&] {
+                return view->Caret().row == doc->GetData().GetRowCount() - 1 &&
+                       view->viewport()->rect().contains(view->CaretRect());
+            };
+
+            send(60);
+            EXPECT_TRUE(lastRowInSight()) << "Autoscroll follows the line";
+            frame.resize(700, 500);
+            send(20);
+            EXPECT_TRUE(lastRowInSight()) << "and still after a resize";
+            Screenshot("TRZ-connected.png");
+
+            // A click above the last row stops the following.
+            view->setFocus();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+            const CTrzView::Position clicked = view->Caret();
+            EXPECT_LT(clicked.row, doc->GetData().GetRowCount() - 1);
+            send(10);
+            EXPECT_EQ(view->Caret(), clicked) << "the caret stays where the user put it";
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            send(10);
+            EXPECT_TRUE(lastRowInSight()) << "Ctrl+End follows again";
+            ::close(peer);
+            // The capture is not kept.
+            dialogs_.answerNextMessage(platform::mfc::IDNO);
+        },
+        false);
 }
 
 }  // namespace
