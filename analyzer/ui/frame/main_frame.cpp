@@ -344,10 +344,12 @@ void CMainFrame::UpdateCommands()
     }
     if (!toolbar_)
         return;
+    // Only a change: a new icon lays the toolbar out again, and that work
+    // would bring the next idle call, for ever.
     const auto& connectIcon = images_[IsConnected() ? kImageConnected : 8];
     const auto [first, last] = actions_.equal_range(ID_CONNECT);
     for (auto it = first; it != last; ++it)
-        if (it->second->parent() == toolbar_)
+        if (it->second->parent() == toolbar_ && it->second->icon().cacheKey() != connectIcon.cacheKey())
             it->second->setIcon(connectIcon);
 }
 

@@ -477,5 +477,22 @@ TEST_F(Frame, TheDataViewPublishesTheRowWidthOfItsWindow)
     EXPECT_GT(published[1], published[0] + 5) << "a wider window takes more bytes per row";
 }
 
+TEST_F(Frame, AnIdlePassThatFindsNothingNewChangesNoButton)
+{
+    // A changed button lays the toolbar out again, which would bring the
+    // next idle pass at once: the program would never rest.
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    NewDocument();
+    frame->OnIdle();
+    int changes = 0;
+    for (QAction* action : frame->ToolBar()->actions())
+        QObject::connect(action, &QAction::changed, [&changes] { ++changes; });
+    frame->OnIdle();
+    frame->OnIdle();
+    EXPECT_EQ(changes, 0);
+}
+
 }  // namespace
 }  // namespace analyzer
