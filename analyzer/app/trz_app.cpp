@@ -6,6 +6,7 @@
 #include "analyzer/options/serial_port_probe.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/paths/program_dir.h"
@@ -132,6 +133,7 @@ bool CTrzApp::InitInstance()
     ownedOptions_ = std::make_unique<COptions>(std::move(environment));
     options_ = ownedOptions_.get();
     storeOptions_ = std::make_unique<COptionsStoreOptions>(*options_, shared);
+    views_ = std::make_unique<DataViewShared>(*options_, shared, colours, *storeOptions_);
 
     LoadStdProfileSettings(10);
     template_ = std::make_unique<platform::mfc::CDocTemplate>(LoadResString(kStrDocTemplate), [this] {
@@ -168,7 +170,7 @@ bool CTrzApp::CreateMainFrame()
     MainFrameSetup setup;
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
-    frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, setup);
+    frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
     connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_);
     frame_->AttachEngine(&connection_->Engine());
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });

@@ -1,13 +1,21 @@
 // The real program on a real window system (run under Xvfb by CTest): its
-// first run and a restart that takes the saved placement back. Leaves a
-// screenshot of each in the build folder (screenshots/) for a person to
-// look at.
+// first run, a restart that takes the saved placement back, and a capture
+// with events and both directions in each data format. Leaves a screenshot
+// of each in the build folder (screenshots/) for a person to look at.
 #include "analyzer/app/trz_app.h"
+#include "analyzer/common/data_attr.h"
+#include "analyzer/common/event_code.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/docking/bar_sides.h"
 #include "analyzer/ui/docking/dialog_bar.h"
+#include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/common/resource_ids.h"
+#include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QDir>
@@ -15,7 +23,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +45,28 @@ bool ServeUntil(Cond cond)
     return cond();
 }
 
+// A line as the analyzer records it: the port opens, the master polls and
+// the slave answers, a modem line changes now and then.
+std::string CaptureOfAPolledLine()
+{
+    std::string bytes;
+    const auto add = [&bytes](DataAttr attribute, const std::string& data) {
+        for (char c : data)
+            bytes += std::string(1, static_cast<char>(attribute)) + c;
+    };
+    add(ATTR_EVENT_BYTE, std::string(1, static_cast<char>(EVT_PORT_OPENED)));
+    add(ATTR_INFO, "COM1 9600,8,N,1");
+    const std::string request("\x01\x03\x00\x10\x00\x02\xc5\xce", 8);
+    const std::string reply("\x01\x03\x04\x00\x2a\x01\x00\xfa\x33\r\n", 11);
+    for (int i = 0; i < 12; ++i) {
+        add(ATTR_SENT, request);
+        add(0, reply);
+        if (i % 4 == 1)
+            add(ATTR_EVENT_BYTE, std::string(1, static_cast<char>(i % 8 == 1 ? EVT_DTR_SET : EVT_DTR_RESET)));
+    }
+    return bytes;
+}
+
 QString ScreenshotFile(const char* name)
 {
     const char* binary = std::getenv("TRZ_BINARY_DIR");
@@ -40,6 +74,12 @@ QString ScreenshotFile(const char* name)
     QDir().mkpath(folder);
     return folder + "/" + name;
 }
+
+// A view that notes that new data was announced.
+struct NewDataWatch : platform::mfc::CView {
+    void OnUpdate(platform::mfc::CView*, int hint) override { told = told || hint == CTrzDoc::HINT_NEW_DATA; }
+    bool told = false;
+};
 
 class ProgramScreens : public ::testing::Test {
 protected:
@@ -52,10 +92,11 @@ protected:
     // Runs the program on the capture file; during its message loop, once
     // its window is on the screen, calls step with the frame and then
     // closes the window as the user does.
-    void RunProgram(const std::function<void(CMainFrame&)>& step)
+    void RunProgram(const std::function<void(CMainFrame&)>& step, bool withCapture = true)
     {
         StartupServices services;
         CTrzApp app(services);
+        app_ = &app;
         QTimer::singleShot(0, [&] {
             CMainFrame* frame = app.GetMainFrame();
             ASSERT_NE(frame, nullptr);
@@ -63,7 +104,11 @@ protected:
             step(*frame);
             frame->close();
         });
-        EXPECT_EQ(app.Run({"TRZ", capture_}), 0);
+        std::vector<std::string> arguments = {"TRZ"};
+        if (withCapture)
+            arguments.push_back(capture_);
+        EXPECT_EQ(app.Run(arguments), 0);
+        app_ = nullptr;
     }
 
     void Screenshot(const char* name)
@@ -81,20 +126,13 @@ protected:
     testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
     platform::mfc::ScriptedDialogs dialogs_;
     std::string capture_ = config_.file("line.hex");
+    // The program while RunProgram runs it.
+    CTrzApp* app_ = nullptr;
 };
 
 TEST_F(ProgramScreens, FirstRunThenARestartInTheSavedPlacement)
 {
-    std::string bytes;
-    const std::string request("\x01\x03\x00\x10\x00\x02\xc5\xce", 8);
-    const std::string reply("\x01\x03\x04\x00\x2a\x01\x00\xfa\x33", 9);
-    for (int i = 0; i < 12; ++i) {
-        for (char c : request)
-            bytes += std::string("\x01", 1) + c;
-        for (char c : reply)
-            bytes += std::string("\x00", 1) + c;
-    }
-    testing_support::writeFile(capture_, bytes);
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
 
     const QRect placed(90, 60, 1040, 700);
     RunProgram([&](CMainFrame& frame) {
@@ -112,6 +150,98 @@ TEST_F(ProgramScreens, FirstRunThenARestartInTheSavedPlacement)
         EXPECT_EQ(frame.dockWidgetArea(frame.InfoBar()), Qt::RightDockWidgetArea);
         Screenshot("TRZ-restart.png");
     });
+}
+
+TEST_F(ProgramScreens, ACaptureInEachDataFormatFromTheSettings)
+{
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
+    const struct {
+        int format;
+        const char* screenshot;
+    } formats[] = {
+        {0, "TRZ-capture-hex.png"},
+        {1, "TRZ-capture-ascii.png"},
+        {2, "TRZ-capture-hex-ascii.png"},
+    };
+    for (const auto& f : formats) {
+        SettingsOptionsStorage(platform::settings::Store::Default()).WriteInt("Data format", f.format);
+        RunProgram([&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->CaretInAsciiHalf(), f.format == 1) << f.format;
+            EXPECT_EQ(view->Caret(), (CTrzView::Position{0, 0})) << "a capture opens at its start";
+            // A selection over both directions and an event, made with the keys.
+            view->setFocus();
+            view->KeyDown(Qt::Key_Down, Qt::NoModifier);
+            for (int i = 0; i < 3; ++i)
+                view->KeyDown(Qt::Key_Down, Qt::ShiftModifier);
+            std::int32_t first = 0, end = 0;
+            view->GetSelection(first, end);
+            EXPECT_LT(first, end) << f.format;
+            Screenshot(f.screenshot);
+        });
+    }
+}
+
+TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    RunProgram(
+        [&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+            frame.ChildFrameOf(*doc)->showMaximized();
+            NewDataWatch newData;
+            doc->AddView(&newData);
+            ASSERT_TRUE(app_->RouteCommand(ID_CONNECT)) << testing::PrintToString(frame.StatusLines());
+            const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(peer, 0);
+            std::int32_t expected = 0;
+            // Sends lines from the peer and serves the program until all have come.
+            const auto send = [&](int lines) {
+                for (int i = 0; i < lines; ++i) {
+                    const std::string text = "reading " + std::to_string(expected) + " = 42.0\r\n";
+                    ASSERT_EQ(::write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+                    expected += static_cast<std::int32_t>(text.size());
+                }
+                ASSERT_TRUE(ServeUntil([&] { return doc->GetData().GetCount() == expected; }))
+                    << doc->GetData().GetCount() << " of " << expected;
+                // The views hear of it at the frame's next tick.
+                newData.told = false;
+                ASSERT_TRUE(ServeUntil([&] { return newData.told; }));
+            };
+            const auto lastRowInSight = [&] {
+                return view->Caret().row == doc->GetData().GetRowCount() - 1 &&
+                       view->viewport()->rect().contains(view->CaretRect());
+            };
+
+            send(60);
+            EXPECT_TRUE(lastRowInSight()) << "Autoscroll follows the line";
+            frame.resize(700, 500);
+            send(20);
+            EXPECT_TRUE(lastRowInSight()) << "and still after a resize";
+            Screenshot("TRZ-connected.png");
+
+            // A click above the last row stops the following.
+            view->setFocus();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+            const CTrzView::Position clicked = view->Caret();
+            EXPECT_LT(clicked.row, doc->GetData().GetRowCount() - 1);
+            send(10);
+            EXPECT_EQ(view->Caret(), clicked) << "the caret stays where the user put it";
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            send(10);
+            EXPECT_TRUE(lastRowInSight()) << "Ctrl+End follows again";
+            ::close(peer);
+            // The capture is not kept.
+            dialogs_.answerNextMessage(platform::mfc::IDNO);
+        },
+        false);
 }
 
 }  // namespace

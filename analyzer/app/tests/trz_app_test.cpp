@@ -9,6 +9,7 @@
 #include "analyzer/options/option_ids.h"
 #include "analyzer/ui/controls/button_ex.h"
 #include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/views/trz_rec_view.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -359,6 +361,8 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
         return std::count(views.hints.begin(), views.hints.end(), int(CTrzDoc::HINT_NEW_DATA)) > 0;
     }));
     EXPECT_EQ(connected->GetData().GetCount(), 2);
+    EXPECT_EQ(frame.ChildFrameOf(*connected)->GetActiveView()->Caret(), (CTrzView::Position{0, 2}))
+        << "the view follows the new data";
     ::close(peer);
 
     CTrzDoc* other = app.OnFileNew();
@@ -370,6 +374,54 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
     EXPECT_EQ(app.GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
     EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
+}
+
+// Peak resident memory of the process so far, in kilobytes.
+long PeakKilobytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(AppStart, ACaptureWithARowForEveryByteOpensAtItsFirstScreen)
+{
+    // Directions alternate at every byte, and the rows break at every
+    // change of direction.
+    constexpr int kBytes = 2000000;
+    std::string file(2 * kBytes, '\0');
+    for (int i = 0; i < kBytes; ++i) {
+        file[2 * i] = static_cast<char>(i % 2);
+        file[2 * i + 1] = static_cast<char>(i);
+    }
+    const std::string path = config_.file("every-byte.hex");
+    testing_support::writeFile(path, file);
+    file.clear();
+    file.shrink_to_fit();
+    CTrzApp app(services_);
+    Start(app);
+    ASSERT_EQ(CTrzApp::Options()->GetValue(OPTION_BREAK), BREAK_DIRECTION_CHANGE);
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.show();
+
+    const long before = PeakKilobytes();
+    dialogs_.answerNextFile(path);
+    ASSERT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
+    CTrzDoc* doc = frame.GetActiveCaptureDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetData().GetCount(), kBytes);
+    EXPECT_EQ(doc->GetData().GetRowCount(), kBytes);
+    CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+    EXPECT_EQ(view->Caret(), (CTrzView::Position{0, 0}));
+    EXPECT_EQ(view->ScrollY(), 0);
+    EXPECT_FALSE(view->grab().isNull());
+    // The store and its row index; the view adds nothing for each row.
+    EXPECT_LT(PeakKilobytes() - before, 400L * 1024);
+
+    EXPECT_TRUE(view->KeyDown(Qt::Key_End, Qt::ControlModifier));
+    EXPECT_EQ(view->Caret(), (CTrzView::Position{kBytes - 1, 1}));
+    EXPECT_TRUE(view->viewport()->rect().contains(view->CaretRect()))
+        << "the last row is in sight";
 }
 
 }  // namespace

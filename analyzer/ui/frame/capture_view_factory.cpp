@@ -4,11 +4,9 @@
 
 namespace analyzer {
 
-std::unique_ptr<CaptureView> MakeCaptureView(CTrzDoc& document, QWidget* parent)
+std::unique_ptr<CaptureView> MakeCaptureView(CTrzDoc& document, DataViewShared& shared, QWidget* parent)
 {
-    auto view = std::make_unique<HexRowsView>(std::function<void()>());
-    view->setParent(parent);
-    document.AddView(view.get());
+    auto view = std::make_unique<CTrzRecView>(parent, document, shared);
     view->OnUpdate(nullptr, CTrzDoc::HINT_ALL);
     return view;
 }

@@ -7,16 +7,17 @@
 
 namespace analyzer {
 
-CChildFrame::CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, std::function<void()> disconnect,
-                         std::function<void(CTrzDoc&)> closeDocument)
+CChildFrame::CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, DataViewShared& views,
+                         std::function<void()> disconnect, std::function<void(CTrzDoc&)> closeDocument)
     : document_(&document),
       disconnect_(std::move(disconnect)),
       closeDocument_(std::move(closeDocument)),
       openMaximised_(app.GetProfileInt("Settings", "Document maximized", 0) != 0)
 {
-    view_ = MakeCaptureView(document, this);
+    view_ = MakeCaptureView(document, views, this);
+    // The document tells its views when its title or connected state changes.
+    view_->SetTitleListener([this] { OnUpdateFrameTitle(); });
     setWidget(view_.get());
-    document.AddView(&titleWatcher_);
     resize(640, 400);
     OnUpdateFrameTitle();
 }
@@ -35,7 +36,6 @@ void CChildFrame::Detach()
         return;
     if (view_)
         document_->RemoveView(view_.get());
-    document_->RemoveView(&titleWatcher_);
     document_ = nullptr;
 }
 
@@ -82,12 +82,6 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         disconnect_();
     if (closeDocument_)
         closeDocument_(*document_);
-}
-
-void CChildFrame::TitleWatcher::OnUpdate(platform::mfc::CView*, int hint)
-{
-    if (hint < 0)
-        frame_.OnUpdateFrameTitle();
 }
 
 }  // namespace analyzer

@@ -104,10 +104,12 @@ int RepairConnectionType(int type, bool trzmonOpen, bool trqmonOpen)
     return type;
 }
 
-CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions* options, MainFrameSetup setup)
+CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions* options, DataViewShared& views,
+                       MainFrameSetup setup)
     : app_(app),
       documents_(documents),
       options_(options),
+      views_(views),
       setup_(std::move(setup)),
       ownTimers_(setup_.timers ? nullptr
                                : std::make_unique<mfc::QtTimers>([this](unsigned id) { OnTimer(id); })),
@@ -342,10 +344,12 @@ void CMainFrame::UpdateCommands()
     }
     if (!toolbar_)
         return;
+    // Only a change: a new icon lays the toolbar out again, and that work
+    // would bring the next idle call, for ever.
     const auto& connectIcon = images_[IsConnected() ? kImageConnected : 8];
     const auto [first, last] = actions_.equal_range(ID_CONNECT);
     for (auto it = first; it != last; ++it)
-        if (it->second->parent() == toolbar_)
+        if (it->second->parent() == toolbar_ && it->second->icon().cacheKey() != connectIcon.cacheKey())
             it->second->setIcon(connectIcon);
 }
 
@@ -385,7 +389,7 @@ bool CMainFrame::CreateDocumentView(mfc::CDocument& document)
         return false;
     const bool firstChild = MdiClient()->subWindowList().isEmpty();
     auto* child = new CChildFrame(
-        app_, *capture, [this] { Disconnect(); },
+        app_, *capture, views_, [this] { Disconnect(); },
         [this](CTrzDoc& closing) {
             if (closing.SaveModified())
                 documents_.CloseDocument(&closing);
@@ -443,7 +447,7 @@ CTrzDoc* CMainFrame::LoadCaptureDocument(const std::string& path)
     if (!document)
         return nullptr;
     // Shown at once rather than at the next tick.
-    document->UpdateAllViews(nullptr, CTrzDoc::HINT_ALL);
+    document->UpdateAllViews(nullptr, CTrzDoc::HINT_NEW_DATA);
     if (CChildFrame* child = ChildFrameOf(*document))
         child->GetActiveView()->GoToStart();
     return document;
@@ -457,9 +461,17 @@ void CMainFrame::UpdateAllDocuments(int hint)
 
 void CMainFrame::RebuildAllRows()
 {
-    for (mfc::CDocument* document : documents_.GetDocuments())
-        if (auto* capture = dynamic_cast<CTrzDoc*>(document))
+    // Through the view where there is one, so that its caret and selection
+    // stay on their bytes.
+    for (mfc::CDocument* document : documents_.GetDocuments()) {
+        auto* capture = dynamic_cast<CTrzDoc*>(document);
+        if (!capture)
+            continue;
+        if (const CChildFrame* child = ChildFrameOf(*capture); child && child->GetActiveView())
+            child->GetActiveView()->RebuildRows();
+        else
             capture->GetData().RebuildRows();
+    }
 }
 
 bool CMainFrame::IsConnected() const

@@ -8,6 +8,8 @@
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/views/data_view_shared.h"
+#include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/mfc/timers.h"
@@ -19,6 +21,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -33,8 +36,9 @@ using platform::mfc::CWinApp;
 
 class PlainRows : public StoreOptions {
 public:
-    RowRules GetRowRules() const override { return {16, BREAK_NO, 13}; }
+    RowRules GetRowRules() const override { return {width, BREAK_NO, 13}; }
     std::int32_t GetMaxDocumentSize() const override { return 2000000; }
+    int width = 16;
 };
 
 class Frame : public ::testing::Test {
@@ -44,7 +48,7 @@ protected:
     std::unique_ptr<CMainFrame> MakeFrame(MainFrameSetup setup = {})
     {
         setup.timers = &timers_;
-        auto frame = std::make_unique<CMainFrame>(app_, documents_, nullptr, std::move(setup));
+        auto frame = std::make_unique<CMainFrame>(app_, documents_, nullptr, views_, std::move(setup));
         CMainFrame* f = frame.get();
         documents_.SetFrameFactory([f](platform::mfc::CDocument& d) { return f->CreateDocumentView(d); });
         documents_.SetCloseListener([f](platform::mfc::CDocument& d) { f->RemoveDocumentView(d); });
@@ -75,6 +79,10 @@ protected:
     platform::mfc::ScriptedDialogs dialogs_;
     CWinApp app_{"TRZ"};
     PlainRows rows_;
+    COptions options_{OptionsEnvironment{}};
+    SharedAppState appState_;
+    AppColours colours_;
+    DataViewShared views_{options_, appState_, colours_, rows_};
     DocumentFlags flags_;
     trz::plugins::NoProgress progress_;
     platform::mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
@@ -381,6 +389,109 @@ TEST_F(Frame, ACaptureFileLoadsIntoTheActiveDocumentOnlyByItsExactEnding)
     EXPECT_EQ(doc->GetData().GetCount(), 2);
     EXPECT_EQ(doc->GetPathName(), hex);
     EXPECT_EQ(frame->GetActiveCaptureDoc(), doc);
+}
+
+TEST_F(Frame, EachDocumentWindowShowsItsDocumentInAFollowingDataView)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    CTrzDoc* first = NewDocument();
+    CTrzDoc* second = NewDocument();
+    CTrzRecView* firstView = frame->ChildFrameOf(*first)->GetActiveView();
+    CTrzRecView* secondView = frame->ChildFrameOf(*second)->GetActiveView();
+    ASSERT_NE(firstView, nullptr);
+    EXPECT_EQ(firstView->GetDocument(), first);
+    EXPECT_EQ(secondView->GetDocument(), second);
+    EXPECT_EQ(frame->ChildFrameOf(*second)->widget(), secondView);
+
+    const std::vector<std::uint8_t> bytes(40, 0x55);
+    first->AddData(bytes.data(), ATTR_SENT, 0, 0, static_cast<std::int32_t>(bytes.size()));
+    frame->UpdateCaptureViews(*first, CTrzDoc::HINT_NEW_DATA);
+    EXPECT_EQ(firstView->Caret(), (CTrzView::Position{2, 8})) << "the caret follows the new data";
+    EXPECT_EQ(secondView->Caret(), (CTrzView::Position{0, 0})) << "the other document's view is not told";
+}
+
+TEST_F(Frame, ALoadedCaptureShowsItsFirstByte)
+{
+    const std::string hex = config_.file("line.hex");
+    std::string file;
+    for (int i = 0; i < 2000; ++i)
+        file += std::string("\x01", 1) + static_cast<char>(i);
+    testing_support::writeFile(hex, file);
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    CTrzDoc* doc = NewDocument();
+    CTrzRecView* view = frame->ChildFrameOf(*doc)->GetActiveView();
+    ASSERT_EQ(frame->LoadCaptureDocument(hex), doc);
+    EXPECT_EQ(view->GetData().GetCount(), 2000);
+    EXPECT_EQ(view->Caret(), (CTrzView::Position{0, 0}));
+    EXPECT_EQ(view->ScrollY(), 0);
+    EXPECT_FALSE(view->FollowsEnd()) << "the start stays in sight while data comes";
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the scroll range covers the loaded rows at once";
+}
+
+TEST_F(Frame, RowsBrokenAgainKeepTheCaretOnItsByte)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    CTrzDoc* doc = NewDocument();
+    CTrzRecView* view = frame->ChildFrameOf(*doc)->GetActiveView();
+    const std::vector<std::uint8_t> bytes(40, 0x55);
+    doc->AddData(bytes.data(), 0, 0, 0, static_cast<std::int32_t>(bytes.size()));
+    frame->UpdateCaptureViews(*doc, CTrzDoc::HINT_NEW_DATA);
+    view->MoveCaret({1, 4}, false);
+    view->MoveCaret({1, 6}, true);
+
+    rows_.width = 8;
+    frame->RebuildAllRows();
+    EXPECT_EQ(doc->GetData().GetRowCount(), 5);
+    EXPECT_EQ(view->Caret(), (CTrzView::Position{2, 6})) << "byte 22";
+    EXPECT_EQ(view->Anchor(), (CTrzView::Position{2, 4})) << "byte 20";
+    std::int32_t first = 0, end = 0;
+    view->GetSelection(first, end);
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(end, 22);
+}
+
+TEST_F(Frame, TheDataViewPublishesTheRowWidthOfItsWindow)
+{
+    // Automatic: the rows follow the window.
+    options_.SetValue(OPTION_DISPLAY_WIDTH, 0);
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->resize(1000, 700);
+    frame->show();
+    CTrzDoc* doc = NewDocument();
+    CChildFrame* child = frame->ChildFrameOf(*doc);
+    child->showNormal();
+    std::vector<int> published;
+    for (const int width : {400, 800}) {
+        child->resize(width, 300);
+        QApplication::processEvents();
+        published.push_back(appState_.automaticRowWidth);
+        EXPECT_EQ(published.back(), child->GetActiveView()->BytesPerRow()) << width;
+    }
+    EXPECT_GT(published[0], 0);
+    EXPECT_GT(published[1], published[0] + 5) << "a wider window takes more bytes per row";
+}
+
+TEST_F(Frame, AnIdlePassThatFindsNothingNewChangesNoButton)
+{
+    // A changed button lays the toolbar out again, which would bring the
+    // next idle pass at once: the program would never rest.
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    NewDocument();
+    frame->OnIdle();
+    int changes = 0;
+    for (QAction* action : frame->ToolBar()->actions())
+        QObject::connect(action, &QAction::changed, [&changes] { ++changes; });
+    frame->OnIdle();
+    frame->OnIdle();
+    EXPECT_EQ(changes, 0);
 }
 
 }  // namespace

@@ -191,21 +191,32 @@ void CTrzView::ComputeBytesPerRow()
     // The rows follow the width whenever it changes, not only on a resize:
     // rows wider than the view would run the hexadecimal cells into the
     // ASCII ones. Positions keep the bytes they stood on.
-    if (!fixed && (bytes != before || published != bytes)) {
-        CCommData& data = GetData();
-        std::int32_t caret = 0, anchor = 0, active = 0, previous = 0;
-        RowColToIndex(caret_.row, caret_.column, caret);
-        RowColToIndex(anchor_.row, anchor_.column, anchor);
-        RowColToIndex(activeEnd_.row, activeEnd_.column, active);
-        RowColToIndex(previousEnd_.row, previousEnd_.column, previous);
-        data.RebuildRows();
-        data.FindRow(caret, caret_.row, caret_.column);
-        data.FindRow(anchor, anchor_.row, anchor_.column);
-        data.FindRow(active, activeEnd_.row, activeEnd_.column);
-        data.FindRow(previous, previousEnd_.row, previousEnd_.column);
-        seenStore_ = nullptr;
-        viewport()->update();
-    }
+    if (!fixed && (bytes != before || published != bytes))
+        RebuildKeepingPositions();
+}
+
+void CTrzView::RebuildKeepingPositions()
+{
+    CCommData& data = GetData();
+    std::int32_t caret = 0, anchor = 0, active = 0, previous = 0;
+    RowColToIndex(caret_.row, caret_.column, caret);
+    RowColToIndex(anchor_.row, anchor_.column, anchor);
+    RowColToIndex(activeEnd_.row, activeEnd_.column, active);
+    RowColToIndex(previousEnd_.row, previousEnd_.column, previous);
+    data.RebuildRows();
+    data.FindRow(caret, caret_.row, caret_.column);
+    data.FindRow(anchor, anchor_.row, anchor_.column);
+    data.FindRow(active, activeEnd_.row, activeEnd_.column);
+    data.FindRow(previous, previousEnd_.row, previousEnd_.column);
+    seenStore_ = nullptr;
+    viewport()->update();
+}
+
+void CTrzView::RebuildRows()
+{
+    RebuildKeepingPositions();
+    UpdateScrollSizes();
+    PlaceCaret(false, false, false);
 }
 
 void CTrzView::UpdateScrollSizes()

@@ -24,6 +24,7 @@ namespace analyzer {
 
 class CaptureConnection;
 class CMainFrame;
+class DataViewShared;
 
 struct ClipboardFormats {
     std::uint32_t hexData = 0;    // "CF_TRZ_HEX_DATA"
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<FilterChoices> filterChoices_;
     std::unique_ptr<COptions> ownedOptions_;
     std::unique_ptr<COptionsStoreOptions> storeOptions_;
+    // The display font, metrics and published row width of every data view.
+    std::unique_ptr<DataViewShared> views_;
     // No progress display exists yet: capture files load and save unseen.
     trz::plugins::NoProgress documentProgress_;
     std::unique_ptr<platform::mfc::CDocTemplate> template_;

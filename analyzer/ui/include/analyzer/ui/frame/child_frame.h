@@ -4,7 +4,6 @@
 // the document of a running connection (" (Connected)"); closing it ends
 // that connection before the document is asked about saving.
 #include "analyzer/ui/frame/capture_view_factory.h"
-#include "platform/mfc/document.h"
 
 #include <QMdiSubWindow>
 
@@ -18,13 +17,15 @@ class CWinApp;
 namespace analyzer {
 
 class CTrzDoc;
+class DataViewShared;
 
 class CChildFrame : public QMdiSubWindow {
 public:
     // disconnect ends the running connection; closeDocument asks about
     // saving and closes the document (and with it this window).
-    CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, std::function<void()> disconnect,
-                std::function<void(CTrzDoc&)> closeDocument);
+    // views: what the data views share.
+    CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, DataViewShared& views,
+                std::function<void()> disconnect, std::function<void(CTrzDoc&)> closeDocument);
     ~CChildFrame() override;
 
     // None once the document has gone.
@@ -48,21 +49,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Told when the document's title or connected state changes.
-    class TitleWatcher : public platform::mfc::CView {
-    public:
-        explicit TitleWatcher(CChildFrame& frame) : frame_(frame) {}
-        void OnUpdate(platform::mfc::CView*, int hint) override;
-
-    private:
-        CChildFrame& frame_;
-    };
-
     CTrzDoc* document_;
     std::function<void()> disconnect_;
     std::function<void(CTrzDoc&)> closeDocument_;
     std::unique_ptr<CaptureView> view_;
-    TitleWatcher titleWatcher_{*this};
     int lastModified_ = -1;
     const bool openMaximised_;
 };

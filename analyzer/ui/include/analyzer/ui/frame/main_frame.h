@@ -39,6 +39,7 @@ class CButtonEx;
 class CChildFrame;
 class COptions;
 class CTreeBar;
+class DataViewShared;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -62,9 +63,10 @@ public:
 
     // app: settings, command routing and idle update; documents: the
     // documents the children show; options: "Type", repaired at creation
-    // (may be none). All must outlive the frame.
+    // (may be none); views: what the children's data views share. All must
+    // outlive the frame.
     CMainFrame(platform::mfc::CWinApp& app, platform::mfc::CDocTemplate& documents, COptions* options,
-               MainFrameSetup setup = {});
+               DataViewShared& views, MainFrameSetup setup = {});
     ~CMainFrame() override;
 
     // Makes the bars and starts timer 2; false when the frame cannot be
@@ -155,6 +157,7 @@ private:
     platform::mfc::CWinApp& app_;
     platform::mfc::CDocTemplate& documents_;
     COptions* options_;
+    DataViewShared& views_;
     MainFrameSetup setup_;
     std::unique_ptr<platform::mfc::QtTimers> ownTimers_;
     platform::mfc::TimerHost& timers_;

@@ -53,6 +53,9 @@ public:
     virtual void UpdateScrollSizes();
     // Empties the shown store and goes back to its start.
     virtual void ClearData();
+    // Breaks the shown store's rows again under the current rules; the
+    // caret and the selection stay on their bytes.
+    void RebuildRows();
     // The capture document shown, or none.
     CTrzDoc* GetDocument() const;
     // The selection as byte indexes, half-open [first, end).
@@ -129,6 +132,7 @@ private:
 
     void RefreshDisplayFlags();
     void ComputeBytesPerRow();
+    void RebuildKeepingPositions();
     void MeasureFont();
     void DrawRow(std::int32_t row, std::int64_t y);
     void ClampPosition(Position& position) const;
