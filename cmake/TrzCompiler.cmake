@@ -14,7 +14,9 @@ if(TRZ_FUZZ)
   # Coverage for libFuzzer and AddressSanitizer in every library a target
   # reads outside bytes with; only the fuzz targets link libFuzzer itself.
   add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
+  # The coverage counters need libFuzzer's runtime in every program, the
+  # tests too; fuzzer-no-link brings it without libFuzzer's main.
+  add_link_options(-fsanitize=fuzzer-no-link,address)
 endif()
 
 # Adds every listed child folder that has a CMakeLists.txt, so a subsystem's
