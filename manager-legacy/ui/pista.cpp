@@ -2,6 +2,7 @@
 
 #include "formatos.h"
 #include "lampada.h"
+#include "pagina_configurador.h"
 
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/nozzle.h"
@@ -136,6 +137,30 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
     pageControl1_->addTab(CriaPaginaTerminal(), QStringLiteral("Terminal Serial"));
     pageControl1_->addTab(CriaPaginaStatus(), QStringLiteral("Status"));
     pageControl1_->addTab(CriaPaginaLeituraStatus(), QStringLiteral("Leitura status DVQ"));
+    configurador_ = new PaginaConfigurador(LigacaoConfigurador{
+        [this] { return comPort1_->Connected(); },
+        [this](const std::string& texto) { EscreveSerial(texto); },
+        [this] {
+            comPort1_->ClearBuffer(true, true);
+            montador_.Limpa();
+        },
+        [this](std::uint8_t pedido) { pedido_ = pedido; },
+        [this](const std::string& linha) { Traca(linha); },
+        [this](const std::string& linha) {
+            if (!arquivoLog_.empty())
+                esc_log(linha, arquivoLog_);
+        },
+        [this] { timer1_.SetEnabled(false); },
+        [this] {
+            if (LeituraAutomatica())
+                timer1_.SetEnabled(true);
+        },
+        [this](const QString& texto) { MessageDlg(texto, MsgDlgType::Error, platform::vcl::mbOK, this); },
+        [this](const QString& texto) {
+            return MessageDlg(texto, MsgDlgType::Confirmation, platform::vcl::mbYes | platform::vcl::mbNo, this) ==
+                   platform::vcl::mrYes;
+        }});
+    pageControl1_->addTab(configurador_, QStringLiteral("Configurador DVQ"));
     meio->addWidget(pageControl1_, 1);
     auto* lado = new QVBoxLayout;
     lado->addWidget(CriaGruposComando());
@@ -638,9 +663,13 @@ void Tpista::ComPort1RxChar(int count)
         if (!resposta)
             continue;
         Traca("Resposta : " + *resposta);
-        // During an erase nothing is read: what follows stays in the port.
-        if (pedido_ == kPedidoApagaMemoria)
+        // The erase's answer is not read, and what follows it stays in the
+        // port for the next event. The erase is a one-off: the configurator's
+        // replies are read again after it.
+        if (pedido_ == kPedidoApagaMemoria) {
+            pedido_ = kPedidoConfigurador;
             break;
+        }
         Roteia(*resposta);
         if (!comPort1_->Connected())
             return;
@@ -661,6 +690,8 @@ void Tpista::Roteia(const std::string& resposta)
         if (LeituraAutomatica())
             timer1_.SetEnabled(true);
         break;
+    case Destino::NumeroSerie: configurador_->NumeroSerie(resposta); break;
+    case Destino::FormatLeConfig: configurador_->FormatLeConfig(resposta); break;
     case Destino::Descarta: pedido_ = kPedidoConfiguracaoLog; break;
     default: break;
     }
@@ -680,8 +711,16 @@ void Tpista::CheckBox10Click()
 
 void Tpista::PageControl1Change()
 {
-    if (comPort1_->Connected() && LeituraAutomatica())
+    if (!comPort1_->Connected())
+        return;
+    if (pageControl1_->currentIndex() == kPaginaConfiguradorDvq) {
+        timer1_.SetEnabled(false);
+        timer2_.SetEnabled(false);
+        pedido_ = kPedidoConfigurador;
+        EscreveSerial(proto::ComandoLeConfiguracao());
+    } else if (LeituraAutomatica()) {
         timer1_.SetEnabled(true);
+    }
 }
 
 void Tpista::Timer3Timer()

@@ -39,6 +39,7 @@ class TStringGrid;
 namespace dvq::legacy {
 
 class Lampada;
+class PaginaConfigurador;
 
 // The pages of PageControl1, by index.
 enum Pagina {
@@ -46,6 +47,7 @@ enum Pagina {
     kPaginaTerminal = 1,
     kPaginaStatus = 2,
     kPaginaLeituraStatus = 3,
+    kPaginaConfiguradorDvq = kPaginaConfigurador,
 };
 
 class Tpista : public QMainWindow {
@@ -87,6 +89,7 @@ public:
     platform::vcl::TTimer& Timer1() { return timer1_; }
     platform::vcl::TTimer& Timer2() { return timer2_; }
     platform::vcl::TComPort& ComPort1() { return *comPort1_; }
+    PaginaConfigurador& Configurador() { return *configurador_; }
     int AcknowledgementsSent() const { return incrementosEnviados_; }
     const std::string& ArquivoLog() const { return arquivoLog_; }
 
@@ -147,6 +150,7 @@ private:
     std::array<Lampada*, 65> lampadas_{};
 
     QTabWidget* pageControl1_ = nullptr;
+    PaginaConfigurador* configurador_ = nullptr;
     platform::vcl::TStringGrid* gridAb_ = nullptr;
     platform::vcl::TStringGrid* gridVs_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QSlider>
@@ -104,6 +105,13 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
         const QString file = QString("%1/DVQManager-%2.png").arg(folder, name);
         EXPECT_TRUE(pista.grab().save(file)) << file.toStdString();
     }
+
+    // The configurator reads the simulator's nozzle configuration.
+    pages->setCurrentIndex(kPaginaConfiguradorDvq);
+    auto* tb1 = pista.findChild<QComboBox*>("TB1");
+    ASSERT_TRUE(Serving([&] { return !tb1->currentText().isEmpty(); }));
+    EXPECT_FALSE(pista.Timer1().Enabled());
+    EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-configurator.png").arg(folder)));
 
     pista.SelButton10Click();
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
