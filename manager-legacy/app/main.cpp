@@ -9,7 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("DVQ Manager");
-    dvq::legacy::Tpista pista({platform::SystemClock::Instance(), {}, {}, {}});
+    dvq::legacy::Tpista pista({platform::SystemClock::Instance(), {}, {}, {}, {}});
     pista.show();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "formatos.h"
 #include "lampada.h"
 #include "pagina_configurador.h"
+#include "pagina_leitor_log.h"
 
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/nozzle.h"
@@ -107,6 +108,14 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
             return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? S(d.selectedFiles().front())
                                                                                  : std::string();
         };
+    if (!ambiente_.escolheArquivoLog)
+        ambiente_.escolheArquivoLog = [this](bool salvar) {
+            const QString filtro = salvar ? QStringLiteral("Arquivos de log (*.log)")
+                                          : QStringLiteral("Arquivos de log (*.log);;Arquivos de texto (*.txt)");
+            const QString f = salvar ? QFileDialog::getSaveFileName(this, {}, {}, filtro)
+                                     : QFileDialog::getOpenFileName(this, {}, {}, filtro);
+            return S(f);
+        };
     if (!ambiente_.encerra)
         ambiente_.encerra = [] { QApplication::quit(); };
 
@@ -161,6 +170,33 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
                    platform::vcl::mrYes;
         }});
     pageControl1_->addTab(configurador_, QStringLiteral("Configurador DVQ"));
+    leitor_ = new PaginaLeitorLog(LigacaoLeitor{
+        [this] { return comPort1_->Connected(); },
+        [this](const std::string& texto) { EscreveSerial(texto); },
+        [this] {
+            comPort1_->ClearBuffer(true, true);
+            montador_.Limpa();
+        },
+        [this](std::uint8_t pedido) { pedido_ = pedido; },
+        [this](const std::string& linha) { Traca(linha); },
+        [this] {
+            checkBox10_->setChecked(false);
+            CheckBox10Click();
+            timer1_.SetEnabled(false);
+            timer2_.SetEnabled(false);
+        },
+        [this](bool sim) { button7_->setEnabled(sim && comPort1_->Connected()); },
+        [this](const QString& texto) { MessageDlg(texto, MsgDlgType::Error, platform::vcl::mbOK, this); },
+        [this](bool salvar) { return ambiente_.escolheArquivoLog(salvar); },
+        [this] { return platform::text::LocalDateTime(ambiente_.clock.WallNow()).year; },
+        [this](const std::vector<std::string>& codigos) {
+            listBox1_->clear();
+            for (const std::string& c : codigos)
+                listBox1_->addItem(Q(c));
+        },
+        [this](const std::string& linha) { memo2_->appendPlainText(Q(linha)); },
+        [this] { return pageControl1_->currentIndex() == kPaginaLeitorLog; }});
+    pageControl1_->addTab(leitor_, QStringLiteral("Leitor / Analizador de Log"));
     meio->addWidget(pageControl1_, 1);
     auto* lado = new QVBoxLayout;
     lado->addWidget(CriaGruposComando());
@@ -692,6 +728,12 @@ void Tpista::Roteia(const std::string& resposta)
         break;
     case Destino::NumeroSerie: configurador_->NumeroSerie(resposta); break;
     case Destino::FormatLeConfig: configurador_->FormatLeConfig(resposta); break;
+    case Destino::FormatLR: leitor_->FormatLR(resposta); break;
+    case Destino::FormatLEOn:
+    case Destino::FormatLEOff:
+    case Destino::FormatLEWDT:
+    case Destino::FormatLEMem: leitor_->FormatLE(resposta); break;
+    case Destino::FormatCnf: leitor_->FormatCnf(resposta); break;
     case Destino::Descarta: pedido_ = kPedidoConfiguracaoLog; break;
     default: break;
     }

@@ -40,6 +40,7 @@ namespace dvq::legacy {
 
 class Lampada;
 class PaginaConfigurador;
+class PaginaLeitorLog;
 
 // The pages of PageControl1, by index.
 enum Pagina {
@@ -48,6 +49,7 @@ enum Pagina {
     kPaginaStatus = 2,
     kPaginaLeituraStatus = 3,
     kPaginaConfiguradorDvq = kPaginaConfigurador,
+    kPaginaLeitorLog = 5,
 };
 
 class Tpista : public QMainWindow {
@@ -61,6 +63,9 @@ public:
         std::function<std::string()> escolheLog;
         // Ends the program (the clock-set question answered No).
         std::function<void()> encerra;
+        // The log reader's file dialogs (save or open); an empty path when
+        // cancelled.
+        std::function<std::string(bool salvar)> escolheArquivoLog;
     };
 
     explicit Tpista(Ambiente ambiente, QWidget* parent = nullptr);
@@ -90,6 +95,7 @@ public:
     platform::vcl::TTimer& Timer2() { return timer2_; }
     platform::vcl::TComPort& ComPort1() { return *comPort1_; }
     PaginaConfigurador& Configurador() { return *configurador_; }
+    PaginaLeitorLog& LeitorLog() { return *leitor_; }
     int AcknowledgementsSent() const { return incrementosEnviados_; }
     const std::string& ArquivoLog() const { return arquivoLog_; }
 
@@ -151,6 +157,7 @@ private:
 
     QTabWidget* pageControl1_ = nullptr;
     PaginaConfigurador* configurador_ = nullptr;
+    PaginaLeitorLog* leitor_ = nullptr;
     platform::vcl::TStringGrid* gridAb_ = nullptr;
     platform::vcl::TStringGrid* gridVs_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;

@@ -38,7 +38,8 @@ protected:
             messages.push_back(r.text.toStdString());
             return answer;
         });
-        pista = std::make_unique<Tpista>(Tpista::Ambiente{clock, {}, [this] { return logFile; }, [this] { ++ended; }});
+        pista = std::make_unique<Tpista>(Tpista::Ambiente{clock, {}, [this] { return logFile; }, [this] { ++ended; },
+                                                           [this](bool) { return savedLog; }});
     }
     void TearDown() override
     {
@@ -130,6 +131,8 @@ protected:
     int peer = -1;
     platform::ManualClock clock{Start()};
     std::string logFile;
+    // The log reader's file to save or open.
+    std::string savedLog;
     int ended = 0;
     int answer = platform::vcl::mrYes;
     std::vector<std::string> messages;

@@ -61,7 +61,7 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     Simulator simulator(testing_support::readFile(testing_support::SourceDir() + "/tools/dvqsim/scenarios/demo.json"));
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     testing_support::ScopedEnv com("TRZ_COM1", simulator.ptyLink());
-    Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}});
+    Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
     pista.resize(1280, 800);
     pista.show();
     pista.findChild<QSlider*>("TrackBar1")->setValue(1);
