@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QLabel>
 #include <QSlider>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace dvq::legacy {
@@ -58,7 +60,13 @@ std::vector<std::string> PtyCommands(const std::string& log)
 
 TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
 {
-    Simulator simulator(testing_support::readFile(testing_support::SourceDir() + "/tools/dvqsim/scenarios/demo.json"));
+    // The older manager knows the 52-character stored records only.
+    std::string scenario = testing_support::readFile(testing_support::SourceDir() + "/tools/dvqsim/scenarios/demo.json");
+    const std::string extended = "\"extended_records\": true";
+    const auto at = scenario.find(extended);
+    ASSERT_NE(at, std::string::npos);
+    scenario.replace(at, extended.size(), "\"extended_records\": false");
+    Simulator simulator(scenario);
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     testing_support::ScopedEnv com("TRZ_COM1", simulator.ptyLink());
     Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
@@ -112,6 +120,24 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     ASSERT_TRUE(Serving([&] { return !tb1->currentText().isEmpty(); }));
     EXPECT_FALSE(pista.Timer1().Enabled());
     EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-configurator.png").arg(folder)));
+
+    // The log reader reads the whole event area and record memory.
+    pages->setCurrentIndex(kPaginaLeitorLog);
+    auto* iniciar = pista.findChild<QPushButton*>("Button4");
+    iniciar->click();
+    ASSERT_TRUE(Serving([&] { return iniciar->isEnabled(); }, 120s));
+    auto* registros = pista.findChild<platform::vcl::TStringGrid*>("StringGrid1");
+    int lidos = 0;
+    for (int row = 1; row <= 1000; ++row)
+        lidos += registros->Cells(1, row) != "00" ? 1 : 0;
+    EXPECT_GE(lidos, 20);
+    EXPECT_EQ(registros->Cells(0, 1000).toStdString(), "999");
+    EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-log-reader.png").arg(folder)));
+    const auto depois = PtyCommands(simulator.Log());
+    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), [](const std::string& c) { return c.rfind("(&LE01", 0) == 0; }),
+              15);
+    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), [](const std::string& c) { return c.rfind("(&LR", 0) == 0; }),
+              1000);
 
     pista.SelButton10Click();
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
