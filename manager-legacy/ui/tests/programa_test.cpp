@@ -2,6 +2,7 @@
 // reached through the COM map, with the real timers: the clock set, the poll
 // cycle in the simulator's own log, the grids and lamps filling. Leaves
 // screenshots of the window in the build folder (screenshots/).
+#include "pagina_configurador.h"
 #include "pista.h"
 
 #include "simulator.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QSlider>
 #include <QTabWidget>
@@ -120,6 +123,20 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     ASSERT_TRUE(Serving([&] { return !tb1->currentText().isEmpty(); }));
     EXPECT_FALSE(pista.Timer1().Enabled());
     EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-configurator.png").arg(folder)));
+
+    // The modem written with the nozzles, then read back.
+    pista.findChild<QRadioButton*>("Habilitado")->setChecked(true);
+    pista.findChild<QCheckBox*>("LinhaGVT")->setChecked(true);
+    pista.findChild<QTimeEdit*>("Horario1")->setTime(QTime(7, 45));
+    pista.Configurador().Button8Click();
+    auto* ler = pista.findChild<QPushButton*>("Button1");
+    ASSERT_TRUE(Serving([&] { return ler->isEnabled(); }, 60s));
+    pista.findChild<QCheckBox*>("LinhaGVT")->setChecked(false);
+    pista.findChild<QTimeEdit*>("Horario1")->setTime(QTime(0, 0));
+    ler->click();
+    ASSERT_TRUE(Serving([&] { return pista.findChild<QCheckBox*>("LinhaGVT")->isChecked(); }));
+    EXPECT_EQ(pista.findChild<QTimeEdit*>("Horario1")->time(), QTime(7, 45));
+    EXPECT_FALSE(tb1->currentText().isEmpty());
 
     // The log reader reads the whole event area and record memory.
     pages->setCurrentIndex(kPaginaLeitorLog);
