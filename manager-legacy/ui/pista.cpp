@@ -690,12 +690,10 @@ void Tpista::Timer1Timer()
 
 void Tpista::ComPort1RxChar(int count)
 {
-    for (int i = 0; i < count; ++i) {
-        timer1_.SetInterval(100);
-        const std::string c = comPort1_->ReadStr(1);
-        if (c.empty())
-            break;
-        const auto resposta = montador_.Recebe(c[0]);
+    const std::string recebido = comPort1_->ReadStr(count);
+    timer1_.SetInterval(100);
+    for (std::size_t i = 0; i < recebido.size(); ++i) {
+        const auto resposta = montador_.Recebe(recebido[i]);
         if (!resposta)
             continue;
         Traca("Resposta : " + *resposta);
@@ -704,6 +702,7 @@ void Tpista::ComPort1RxChar(int count)
         // replies are read again after it.
         if (pedido_ == kPedidoApagaMemoria) {
             pedido_ = kPedidoConfigurador;
+            comPort1_->Unread(std::string_view(recebido).substr(i + 1));
             break;
         }
         Roteia(*resposta);

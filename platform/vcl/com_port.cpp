@@ -96,6 +96,8 @@ std::string TComPort::ReadStr(int count)
     return taken;
 }
 
+void TComPort::Unread(std::string_view text) { input_.insert(0, text); }
+
 // The watcher thread: one wait, then everything that is there in one read,
 // handed to the window thread as a block.
 void TComPort::Watch()

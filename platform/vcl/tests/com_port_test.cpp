@@ -88,7 +88,8 @@ TEST_F(ComPortTest, UnreadCharactersStayQueuedForTheNextEvent)
     ASSERT_TRUE(Wait([&] { return port.InputCount() == 2; }));
     PeerSends("d");
     ASSERT_TRUE(Wait([&] { return counts.size() >= 2 && port.InputCount() == 2; }));
-    EXPECT_EQ(port.ReadStr(10), "cd");
+    port.Unread("b");
+    EXPECT_EQ(port.ReadStr(10), "bcd");
 }
 
 TEST_F(ComPortTest, PeerHangingUpClosesThePortAndSaysWhy)

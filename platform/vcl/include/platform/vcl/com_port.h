@@ -48,6 +48,9 @@ public:
     int InputCount() const { return static_cast<int>(input_.size()); }
     // Takes up to `count` characters from the input queue.
     std::string ReadStr(int count);
+    // Puts characters taken but not handled back at the front of the input
+    // queue, for the next receive event.
+    void Unread(std::string_view text);
 
     std::function<void(int count)> OnRxChar;
     std::function<void()> AfterOpen;
