@@ -8,6 +8,7 @@
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/nozzle.h"
 
+#include "platform/paths/drive_path.h"
 #include "platform/serial/termios_port.h"
 #include "platform/text/cp1252_file.h"
 #include "platform/text/date_time_text.h"
@@ -101,7 +102,9 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
     setWindowTitle(QStringLiteral("DVQ Manager Vr. 2.0 - Tarvolen"));
     if (!ambiente_.escolheLog)
         ambiente_.escolheLog = [this] {
-            QFileDialog d(this, QStringLiteral("DVQManager - Gravar log de comunicações"));
+            // The dialog opens in the drive folder that stands for "c:\".
+            QFileDialog d(this, QStringLiteral("DVQManager - Gravar log de comunicações"),
+                          Q(platform::paths::DriveFolder()));
             d.setAcceptMode(QFileDialog::AcceptSave);
             d.setNameFilter(QStringLiteral("Arquivos de log (*.log)"));
             d.setDefaultSuffix(QStringLiteral("log"));

@@ -296,6 +296,20 @@ TEST_F(PistaTest, TerminalCommands)
     EXPECT_TRUE(W<QPlainTextEdit>("Memo1")->toPlainText().contains("Comando  : (&I)"));
 }
 
+TEST_F(PistaTest, ACommandReplyBeforeAnyGroupWasUsedHasNowhereToGo)
+{
+    Open(false);
+    W<QRadioButton>("RadioButton12")->setChecked(true);
+    W<QLineEdit>("Edit15")->setText("&M04L");
+    pista->Button9Click();
+    EXPECT_EQ(Sent("&M04L"), "&M04L");
+    EXPECT_EQ(pista->Pedido(), kPedidoComando);
+    Reply("(M04)");
+    ASSERT_TRUE(Until([&] { return W<QPlainTextEdit>("Memo1")->toPlainText().contains("Resposta : (M04)"); }));
+    for (const char* field : {"Edit1", "Edit2", "Edit3", "Edit5", "Edit7"})
+        EXPECT_EQ(Text(field), "") << field;
+}
+
 TEST_F(PistaTest, TheCommunicationLogHoldsItsHeaderAndEachNewFuelling)
 {
     testing_support::TempDir dir;
