@@ -5,7 +5,8 @@ namespace dvq::legacy {
 std::optional<std::string> MontadorResposta::Recebe(char c)
 {
     if (c == '(') {
-        buffer_ = "(";
+        buffer_.clear();
+        buffer_.push_back(c);
         return std::nullopt;
     }
     if (buffer_.empty())
