@@ -3,7 +3,14 @@
 # with the demo scenario and start DVQManagerR7Q against it. The simulator
 # answers on TCP 127.0.0.1:1771 (on another port when 1771 is taken) and on a
 # pseudo-terminal that COM1 is mapped to; it is stopped when the manager ends.
+# "bash scripts/start.sh DVQManager" starts the older manager instead (serial
+# only: COM1).
 set -euo pipefail
+manager=${1:-DVQManagerR7Q}
+case "$manager" in
+  DVQManagerR7Q|DVQManager) ;;
+  *) echo "start: the manager is DVQManagerR7Q (default) or DVQManager, not '$manager'." >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
@@ -14,7 +21,7 @@ sim=tools/dvqsim/dvqsim.py
 scenario=tools/dvqsim/scenarios/demo.json
 
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "start: DVQManagerR7Q needs a graphical display (DISPLAY or WAYLAND_DISPLAY)." >&2
+  echo "start: $manager needs a graphical display (DISPLAY or WAYLAND_DISPLAY)." >&2
   echo "start: without one, QT_QPA_PLATFORM=vnc bash scripts/start.sh shows it to a VNC viewer on port 5900." >&2
   exit 1
 fi
@@ -57,6 +64,6 @@ if ! start_simulator 1771; then
 fi
 echo "start: $ready (COM1 -> $link, command log $log)"
 
-TRZ_COM1="$link" "$bin/DVQManagerR7Q" &
+TRZ_COM1="$link" "$bin/$manager" &
 mgrpid=$!
 wait "$mgrpid"

@@ -44,6 +44,11 @@ class Controller:
         self.channels = sc.read_channels(scenario)
         # Identifier configuration by (channel, nozzle): decimal-point code and nozzle count.
         self.identifiers = {}
+        # The older manager's modem and option registers, its modem telephone
+        # number and dialling prefix, as last written.
+        self.registers = {}
+        self.telephone = None
+        self.dial_prefix = None
         self.sensors = sc.read_sensors(scenario)
 
         self.diagnostics = sc.read_nozzle_texts(scenario, "diagnostics", 4)
@@ -363,8 +368,45 @@ class Controller:
         return Reply(note=NO_REPLY)
 
     def _read_configuration(self, body):
-        return Reply([frame("C%02d" % channel + c["brand"] + c["decimal"] + c["nozzle"] + c["count"])
-                      for channel, c in sorted(self.channels.items())] or ["(0)"], note=RUN)
+        frames = [frame("C%02d" % channel + c["brand"] + c["decimal"] + c["nozzle"] + c["count"])
+                  for channel, c in sorted(self.channels.items())]
+        # The modem registers follow, as written: "&H" + register + data.
+        frames += [frame("&H" + register + self.registers[register])
+                   for register in ("01", "11", "21") if register in self.registers]
+        return Reply(frames or ["(0)"], note=RUN)
+
+    # -- the older manager's registers ------------------------------------
+
+    def _register(self, body):
+        """Registers 01 (modem flags and time: "F" + hex digit + hhmm), 11
+        and 21 (a check time: "01" or "00" + hhmm) and 31 (option bits: two
+        digits + "0000"). Anything else of the same start is a nozzle
+        configuration of brand "H"."""
+        register, data = body[3:5], body[5:]
+        valid = {
+            "01": len(data) == 6 and data[0] == "F" and is_hex(data[1], 1) and is_digits(data[2:], 4),
+            "11": len(data) == 6 and data[:2] in ("00", "01") and is_digits(data[2:], 4),
+            "21": len(data) == 6 and data[:2] in ("00", "01") and is_digits(data[2:], 4),
+            "31": len(data) == 6 and is_digits(data[:2], 2) and data[2:] == "0000",
+        }.get(register, False)
+        if not valid:
+            return self._configure(body)
+        self.registers[register] = data
+        return Reply(note=NO_REPLY)
+
+    def _telephone(self, body):
+        number = body[3:]
+        if len(number) != 8 or any(c not in "0123456789F" for c in number):
+            return None
+        self.telephone = number
+        return Reply(note=NO_REPLY)
+
+    def _dial_prefix(self, body):
+        field = body[3:]
+        if len(field) != 8 or any(c not in "0123456789ABCDEF@" for c in field):
+            return None
+        self.dial_prefix = field
+        return Reply(note=NO_REPLY)
 
     def _read_identifiers(self, body):
         frames = [(key, 0, frame("I" + key[0] + decimal + key[1] + count))
@@ -486,6 +528,8 @@ class Controller:
         "&E": _totaliser_write,
         "&H": _clock, "&CH02": _date, "&C#": _erase_fuellings,
         "&C": _configure, "?CI": _configure_identifier,
+        "&CH01": _register, "&CH11": _register, "&CH21": _register, "&CH31": _register,
+        "&CY": _telephone, "&CO": _dial_prefix,
         "?LF": _read_card, "?FFFA": _erase_card, "?F": _store_card,
         "&LE": _address_block, "&LR": _record, "&LL": _event, "&LT": _event_text,
     }

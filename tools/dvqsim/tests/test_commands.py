@@ -54,5 +54,34 @@ class CommandTable(unittest.TestCase):
                 self.assertEqual(reply.frames[0] if reply.frames else reply.note, expected)
 
 
+class OlderManagerRegisters(unittest.TestCase):
+    def test_register_writes_are_kept_and_read_back_with_the_configuration(self):
+        controller = Controller(SCENARIO, lambda: 0.0)
+        for body in ("&CH01F80745", "&CH11010630", "&CH21002200", "&CH31070000", "&CYFFFF1234", "&COFFF000FF"):
+            with self.subTest(body=body):
+                self.assertEqual(controller.handle(body).note, NO_REPLY)
+        self.assertEqual(controller.registers, {"01": "F80745", "11": "010630", "21": "002200", "31": "070000"})
+        self.assertEqual(controller.telephone, "FFFF1234")
+        self.assertEqual(controller.dial_prefix, "FFF000FF")
+        self.assertEqual(controller.handle("&R").frames,
+                         [framed("C01W3A0104"), framed("&H01F80745"), framed("&H11010630"), framed("&H21002200")])
+
+    def test_malformed_register_writes(self):
+        cases = [
+            # a register 01 that is no modem form stays a brand "H" nozzle configuration
+            ("&CH01G80745", NO_REPLY),
+            ("&CH11020630", NO_REPLY),
+            ("&CH3107000", UNKNOWN),
+            ("&CY12A41234", UNKNOWN),
+            ("&CY1234", UNKNOWN),
+            ("&COFFF000F)", UNKNOWN),
+        ]
+        for body, expected in cases:
+            with self.subTest(body=body):
+                controller = Controller(SCENARIO, lambda: 0.0)
+                self.assertEqual(controller.handle(body).note, expected)
+                self.assertEqual(controller.registers, {})
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,40 @@
+#pragma once
+// Steps run one after another with a wait after each, on the window thread:
+// what used to block the window for seconds now runs from a timer, in the
+// same order and with the same waits, and the window stays live between.
+#include "platform/vcl/timer.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace dvq::legacy {
+
+class SequenciaPassos : public QObject {
+    Q_OBJECT
+public:
+    struct Passo {
+        std::function<void()> acao;
+        int esperaMs = 0;  // after the action, before the next step
+    };
+
+    explicit SequenciaPassos(QObject* parent = nullptr);
+
+    // Runs the first step now and the others from the timer. A sequence
+    // still running is dropped first.
+    void Inicia(std::vector<Passo> passos);
+    bool Ativa() const { return !passos_.empty() || timer_.Enabled(); }
+    // The wait before the next step runs.
+    int EsperaAtual() const { return timer_.Interval(); }
+    // The timer's tick: runs the next step (and every following one that
+    // waits for nothing).
+    void Avanca();
+
+private:
+    platform::vcl::TTimer timer_;
+    std::deque<Passo> passos_;
+};
+
+}  // namespace dvq::legacy

@@ -1,0 +1,205 @@
+// The configurator page inside the window, against a controller played by
+// the test: the frames it sends, in order and with their waits, the file of
+// nozzle frames, the reading of configuration replies and the erase.
+#include "pista_fixture.h"
+
+#include "pagina_configurador.h"
+
+#include "dvq/protocol/commands.h"
+#include "dvq/protocol/frame.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include <fstream>
+#include <sstream>
+
+namespace dvq::legacy {
+namespace {
+
+class ConfiguradorTest : public PistaFixture {
+protected:
+    void SetUp() override
+    {
+        PistaFixture::SetUp();
+        W<QSlider>("TrackBar1")->setValue(30);
+    }
+    PaginaConfigurador& Page() { return pista->Configurador(); }
+    void Set(const char* combo, const char* text) { W<QComboBox>(combo)->setEditText(text); }
+    std::string Combo(const char* combo) { return W<QComboBox>(combo)->currentText().toStdString(); }
+    // Runs the configuration's steps, noting the wait after each send.
+    std::vector<int> RunSteps()
+    {
+        std::vector<int> waits;
+        while (Page().Envio().Ativa()) {
+            waits.push_back(Page().Envio().EsperaAtual());
+            Page().Envio().Avanca();
+        }
+        return waits;
+    }
+    std::string Memo3() { return W<QPlainTextEdit>("Memo3")->toPlainText().toStdString(); }
+
+    testing_support::TempDir drive;
+    testing_support::ScopedEnv driveC{"TRZ_DRIVE_C", drive.path()};
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST_F(ConfiguradorTest, EnteringThePageReadsTheConfigurationAndFilesEachReplyByItsChannel)
+{
+    Open(false);
+    W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaConfiguradorDvq);
+    EXPECT_EQ(Sent(), "(&R)");
+    EXPECT_EQ(pista->Pedido(), kPedidoConfigurador);
+    W<QTabWidget>("PageControl2")->setCurrentIndex(0);
+    Reply("(C02G2E0302)(C08M3A0401)(C09G2E0302)");
+    ASSERT_TRUE(Until([&] { return Combo("TB32") == "M - Minnow/Mec"; }));
+    EXPECT_EQ(Combo("TB7"), "G - Gilbarco");
+    EXPECT_EQ(Combo("CV7"), "2E");
+    EXPECT_EQ(Combo("NB7"), "02");
+    EXPECT_NE(Memo3().find("(C09G2E0302)"), std::string::npos);
+}
+
+TEST_F(ConfiguradorTest, ReadAgainFromTheButtonClearsThePagesAndIsNotDropped)
+{
+    Open(false);
+    W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaConfiguradorDvq);
+    Sent("(&R)");
+    Set("TB1", "W - Wayne");
+    // A command group leaves its own request kind behind.
+    W<QLineEdit>("Edit6")->setText("5");
+    pista->LbButton9Click();
+    Sent();
+    Page().Button1Click();
+    EXPECT_EQ(Sent(), "(&R)");
+    EXPECT_EQ(Combo("TB1"), "");
+    Reply("(C01W3A0101)");
+    ASSERT_TRUE(Until([&] { return Combo("TB1") == "W - Wayne"; }));
+}
+
+TEST_F(ConfiguradorTest, SendingANozzleConfigurationSendsItsFrameAndKeepsItInConfigIni)
+{
+    Open(false);
+    Set("TB7", "G - Gilbarco");
+    Set("CV7", "2E");
+    Set("NB7", "02");
+    Page().Button8Click();
+    const std::string frame = protocol::AdicionaCheck("&CG022E0302");
+    EXPECT_EQ(Sent(), frame);
+    EXPECT_FALSE(W<QPushButton>("Button1")->isEnabled());
+    EXPECT_EQ(W<QTabWidget>("PageControl2")->currentIndex(), 1);
+    EXPECT_EQ(RunSteps(), (std::vector<int>{1000, 2000}));
+    EXPECT_TRUE(W<QPushButton>("Button1")->isEnabled());
+    EXPECT_EQ(ReadFile(drive.file("config.ini")), frame + "\r\n");
+}
+
+TEST_F(ConfiguradorTest, TheModemFollowsTheNozzlesInOrderWithItsWaits)
+{
+    Open(false);
+    Set("TB1", "W - Wayne");
+    Set("CV1", "3A");
+    Set("NB1", "01");
+    Set("TB32", "T - Tokheim");
+    Set("CV32", "2F");
+    Set("NB32", "04");
+    W<QRadioButton>("Habilitado")->setChecked(true);
+    W<QCheckBox>("LinhaGVT")->setChecked(true);
+    W<QTimeEdit>("Horario1")->setTime(QTime(7, 45));
+    W<QLineEdit>("Edit10")->setText("1234");
+    Set("ComboBox9", "00 - Não utilizado");
+    Set("ComboBox10", "00 - Não utilizado");
+    Page().Button8Click();
+    const std::vector<int> waits = RunSteps();
+    EXPECT_EQ(waits, (std::vector<int>{1000, 1000, 400, 400, 400, 400, 2000}));
+    const std::string expected = protocol::AdicionaCheck("&CW013A0101") + protocol::AdicionaCheck("&CT082F0404") +
+                                 protocol::AdicionaCheck("&CH01F80745") + protocol::AdicionaCheck("&CH11000000") +
+                                 protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&CYFFFF1234") +
+                                 protocol::AdicionaCheck("&COFFF000FF");
+    EXPECT_EQ(Sent(expected), expected);
+    EXPECT_EQ(Text("Edit10"), "FFFF1234");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(W<QPlainTextEdit>("Memo1")->toPlainText().toStdString().find(protocol::AdicionaCheck("&CYFFFF1234")),
+              std::string::npos);
+}
+
+TEST_F(ConfiguradorTest, ABadTelephoneCharacterStopsOnlyTheTelephone)
+{
+    Open(false);
+    W<QRadioButton>("Habilitado")->setChecked(true);
+    W<QLineEdit>("Edit10")->setText("12A4");
+    Page().Button8Click();
+    RunSteps();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Erro caractere nro. telefone");
+    const std::string sent = Sent(protocol::AdicionaCheck("&CH01F00000") + protocol::AdicionaCheck("&CH11000000") +
+                                  protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&COFFF000FF"));
+    EXPECT_EQ(sent.find("&CY"), std::string::npos);
+    EXPECT_NE(sent.find("&CO"), std::string::npos);
+}
+
+TEST_F(ConfiguradorTest, ManualConfigurationAndOptionRegister)
+{
+    Open(false);
+    for (const char* box : {"Especial1", "Especial2", "Especial3"})
+        W<QCheckBox>(box)->click();
+    Page().Button16Click();
+    EXPECT_EQ(Sent(), protocol::AdicionaCheck("&CH31070000"));
+
+    Set("ComboBox12", "01");
+    EXPECT_FALSE(W<QCheckBox>("Especial1")->isChecked());
+    Set("ComboBox13", "H - Hora/Data");
+    Set("ComboBox14", "F0");
+    Set("ComboBox15", "12");
+    Set("ComboBox16", "30");
+    Page().Button16Click();
+    EXPECT_EQ(Sent(), protocol::AdicionaCheck("&CH01F01230"));
+}
+
+TEST_F(ConfiguradorTest, SerialNumberGoesToTheText)
+{
+    Page().Button19Click();
+    ASSERT_EQ(messages.size(), 1u);
+    Open(false);
+    W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaConfiguradorDvq);
+    Sent("(&R)");
+    Page().Button19Click();
+    EXPECT_EQ(Sent(), protocol::AdicionaCheck("&T99N"));
+    EXPECT_EQ(pista->Pedido(), kPedidoNumeroSerie);
+    Reply("(TC00012345)");
+    ASSERT_TRUE(Until([&] { return Memo3().find("(TC00012345)") != std::string::npos; }));
+}
+
+TEST_F(ConfiguradorTest, TheEraseAnswerIsDroppedAndReadingGoesOnAfterIt)
+{
+    Open(false);
+    W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaConfiguradorDvq);
+    Sent("(&R)");
+    answer = platform::vcl::mrNo;
+    Page().Button15Click();
+    EXPECT_EQ(NothingSent(), "");
+    answer = platform::vcl::mrYes;
+    Page().Button15Click();
+    EXPECT_EQ(messages.back(), "Confirma limpeza de memória?");
+    EXPECT_EQ(Sent(), protocol::ComandoApagaAbastecimentos().texto);
+    EXPECT_EQ(pista->Pedido(), kPedidoApagaMemoria);
+    Reply("(C#)(C02W3A0101)");
+    ASSERT_TRUE(Until([&] { return W<QPlainTextEdit>("Memo1")->toPlainText().contains("Resposta : (C#)"); }));
+    // The rest of that receive event waits in the port for the next one.
+    EXPECT_EQ(Combo("TB5"), "");
+    Reply("\r");
+    ASSERT_TRUE(Until([&] { return Combo("TB5") == "W - Wayne"; }));
+}
+
+}  // namespace
+}  // namespace dvq::legacy
