@@ -46,10 +46,11 @@ TRZ_FILTER_EXPORT uint32_t GetUIName(char* name)
 TRZ_FILTER_EXPORT TrzBool Init(TrzSettingsKey key, const InlineFilterCallbacks* callbacks)
 {
     g_key = key;
-    g_callbacks = *callbacks;
+    if (callbacks)
+        g_callbacks = *callbacks;
     ++g_inits;
     Report("Init");
-    return 1;
+    return g_callbacks.DllToTrzSendData && g_callbacks.DllToTrzMonitorData;
 }
 
 TRZ_FILTER_EXPORT uint32_t TrzToDllSendData(const uint8_t* data, uint32_t length)
