@@ -113,7 +113,8 @@ TEST_P(InlinePluginContract, TakesPartInTheLineAndWritesItsSettingsAtUnload)
 
 INSTANTIATE_TEST_SUITE_P(Each, InlinePluginContract,
                          ::testing::Values(Plugin{FAKE_INLINE_DIR, "first.so", "First"},
-                                           Plugin{TRZ_PROGRAM_DIR, "modbusrtuslave.so", "Modbus RTU Slave"}),
+                                           Plugin{TRZ_PROGRAM_DIR, "modbusrtuslave.so", "Modbus RTU Slave"},
+                                           Plugin{TRZ_PROGRAM_DIR, "comlislave.so", "Comli Slave/Decoder/Master"}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
