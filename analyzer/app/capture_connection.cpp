@@ -2,7 +2,6 @@
 
 #include "analyzer/common/resource_ids.h"
 #include "platform/paths/com_map.h"
-#include "platform/paths/program_dir.h"
 #include "platform/serial/termios_port.h"
 
 #include <QCoreApplication>
@@ -72,8 +71,7 @@ CaptureConnection::CaptureConnection(CaptureState& state, CaptureFrame& frame, c
             return true;
         },
         clock_});
-    inlineHost_ = std::make_unique<trz::plugins::InlineFilterHost>(
-        filters, platform::paths::ProgramDir().value_or(""), std::move(appKey));
+    inlineHost_ = std::make_unique<trz::plugins::InlineFilterHost>(filters, filters.programDir, std::move(appKey));
     inlineHost_->SetTarget(this);
     keyHook_ = std::make_unique<KeyHook>(*inlineHost_, state);
 

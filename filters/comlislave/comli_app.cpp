@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace comli {
@@ -146,14 +147,16 @@ std::vector<uint8_t> BuildFrame(uint8_t station, char identity, char type, uint1
     char head[16];
     std::snprintf(head, sizeof head, "%02X%c%c%04X%02X", unsigned(station), identity, type, unsigned(address),
                   unsigned(size));
-    std::vector<uint8_t> frame{STX};
-    frame.insert(frame.end(), head, head + 10);
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(ETX);
+    std::vector<uint8_t> frame(13 + data.size());
+    frame[0] = STX;
+    std::memcpy(&frame[1], head, 10);
+    if (!data.empty())
+        std::memcpy(&frame[11], data.data(), data.size());
+    frame[11 + data.size()] = ETX;
     uint8_t bcc = 0;
-    for (size_t i = 1; i < frame.size(); ++i)
+    for (size_t i = 1; i < frame.size() - 1; ++i)
         bcc ^= frame[i];
-    frame.push_back(bcc);
+    frame.back() = bcc;
     return frame;
 }
 

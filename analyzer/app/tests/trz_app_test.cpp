@@ -13,6 +13,7 @@
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
+#include <termios.h>
 #include <QTimer>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,7 +39,8 @@ public:
     }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
-        trz::plugins::FilterCatalog catalog = StartupServices::ScanFilterPlugins();
+        trz::plugins::FilterCatalog catalog =
+            filtersDir.empty() ? StartupServices::ScanFilterPlugins() : trz::plugins::ScanFilterPlugins(filtersDir);
         catalog.rejected.insert(catalog.rejected.end(), rejected.begin(), rejected.end());
         return catalog;
     }
@@ -49,6 +51,8 @@ public:
     std::string workspace;
     bool workspaceIsNew = false;
     std::vector<trz::plugins::RejectedFilter> rejected;
+    // Where the plug-ins are looked for instead of beside the test program.
+    std::string filtersDir;
 };
 
 class AppStart : public ::testing::Test {
@@ -370,6 +374,62 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
     EXPECT_EQ(app.GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
     EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
+}
+
+
+// Modbus RTU's checksum, written out here apart from the plug-in's.
+std::vector<std::uint8_t> WithModbusCrc(std::vector<std::uint8_t> frame)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : frame) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? std::uint16_t(crc >> 1 ^ 0xA001) : std::uint16_t(crc >> 1);
+    }
+    frame.push_back(std::uint8_t(crc));
+    frame.push_back(std::uint8_t(crc >> 8));
+    return frame;
+}
+
+TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    Settings("InlineFilters\\Modbus RTU Slave").SetString("Station ID", "5");
+    CTrzApp app(services_);
+    Start(app);
+    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Modbus RTU Slave");
+    CTrzDoc* document = app.GetMainFrame()->GetActiveCaptureDoc();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(app.GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
+
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    termios raw{};
+    tcgetattr(peer, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(peer, TCSANOW, &raw);
+    const auto request = WithModbusCrc({5, 6, 0, 1, 0x12, 0x34});
+    ASSERT_EQ(::write(peer, request.data(), request.size()), ssize_t(request.size()));
+    std::vector<std::uint8_t> reply;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        std::uint8_t buffer[64];
+        const ssize_t n = ::read(peer, buffer, sizeof buffer);
+        if (n > 0)
+            reply.insert(reply.end(), buffer, buffer + n);
+        return reply.size() >= request.size();
+    }));
+    ::close(peer);
+    EXPECT_EQ(reply, request);  // a register write is answered by its echo
+    // "Show data" 0: the request as received and the reply as sent.
+    EXPECT_EQ(document->GetData().GetCount(), std::int32_t(2 * request.size()));
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    EXPECT_TRUE(app.GetConnection()->InlineFilters().IsBound()) << "the filter stays bound after the connection";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::string InlineFilterKeyName(const std::string& uiName)
             c = '_';
     // "." and ".." name no key of their own in a path.
     if (name.find_first_not_of('.') == std::string::npos)
-        name.insert(0, "_");
+        name = "_" + name;
     return name;
 }
 
