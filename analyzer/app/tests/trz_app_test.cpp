@@ -432,5 +432,54 @@ TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
     EXPECT_TRUE(app.GetConnection()->InlineFilters().IsBound()) << "the filter stays bound after the connection";
 }
 
+
+// Not an independent check: the frames are built by hand from the protocol's
+// layout here, and only the analyzer's slave answers them.
+TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    Settings("InlineFilters\\Comli Slave/Decoder/Master").SetString("Show data", "2");
+    CTrzApp app(services_);
+    Start(app);
+    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Comli Slave/Decoder/Master");
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    termios raw{};
+    tcgetattr(peer, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(peer, TCSANOW, &raw);
+    const auto exchange = [&](const std::string& body, std::size_t replyLength) {
+        std::string frame = "\x02" + body + "\x03";
+        std::uint8_t bcc = 0;
+        for (std::size_t i = 1; i < frame.size(); ++i)
+            bcc ^= std::uint8_t(frame[i]);
+        frame += char(bcc);
+        EXPECT_EQ(::write(peer, frame.data(), frame.size()), ssize_t(frame.size()));
+        std::string reply;
+        testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            char buffer[64];
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n > 0)
+                reply.append(buffer, std::size_t(n));
+            return reply.size() >= replyLength;
+        });
+        return reply;
+    };
+    // Write R1 = 0x8001 (bits reversed on the line: 0x01 0x80), then read it.
+    const std::string ack = exchange(std::string("010") + "04010" "02" "\x01\x80", 8);
+    EXPECT_EQ(ack.substr(0, 6), "\x02" "000" "1\x06");
+    const std::string words = exchange("01124010" "02", 15);
+    EXPECT_EQ(words.substr(0, 13), std::string("\x02" "00" "1" "0" "4010" "02" "\x01\x80", 13));
+    ::close(peer);
+    // "Show data" 2: the document stays empty.
+    EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
+}
+
 }  // namespace
 }  // namespace analyzer
