@@ -171,7 +171,8 @@ bool CTrzApp::CreateMainFrame()
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
-    connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_);
+    connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_, filters,
+                                                      [this] { return AppKey(); });
     frame_->AttachEngine(&connection_->Engine());
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
@@ -182,7 +183,10 @@ bool CTrzApp::CreateMainFrame()
         chain.push_back(this);
         return chain;
     });
-    SetIdleHandler([this] { frame_->OnIdle(); });
+    SetIdleHandler([this] {
+        frame_->OnIdle();
+        connection_->InlineFilters().OnIdle(false);
+    });
     SetMainWindow(frame_.get());
     return frame_->Create();
 }

@@ -14,6 +14,7 @@
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
+#include <termios.h>
 #include <QTimer>
 #include <fcntl.h>
 #include <filesystem>
@@ -40,7 +41,8 @@ public:
     }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
-        trz::plugins::FilterCatalog catalog = StartupServices::ScanFilterPlugins();
+        trz::plugins::FilterCatalog catalog =
+            filtersDir.empty() ? StartupServices::ScanFilterPlugins() : trz::plugins::ScanFilterPlugins(filtersDir);
         catalog.rejected.insert(catalog.rejected.end(), rejected.begin(), rejected.end());
         return catalog;
     }
@@ -51,6 +53,8 @@ public:
     std::string workspace;
     bool workspaceIsNew = false;
     std::vector<trz::plugins::RejectedFilter> rejected;
+    // Where the plug-ins are looked for instead of beside the test program.
+    std::string filtersDir;
 };
 
 class AppStart : public ::testing::Test {
@@ -422,6 +426,110 @@ TEST_F(AppStart, ACaptureWithARowForEveryByteOpensAtItsFirstScreen)
     EXPECT_EQ(view->Caret(), (CTrzView::Position{kBytes - 1, 1}));
     EXPECT_TRUE(view->viewport()->rect().contains(view->CaretRect()))
         << "the last row is in sight";
+}
+
+// Modbus RTU's checksum, written out here apart from the plug-in's.
+std::vector<std::uint8_t> WithModbusCrc(std::vector<std::uint8_t> frame)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : frame) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? std::uint16_t(crc >> 1 ^ 0xA001) : std::uint16_t(crc >> 1);
+    }
+    frame.push_back(std::uint8_t(crc));
+    frame.push_back(std::uint8_t(crc >> 8));
+    return frame;
+}
+
+TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    Settings("InlineFilters\\Modbus RTU Slave").SetString("Station ID", "5");
+    CTrzApp app(services_);
+    Start(app);
+    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Modbus RTU Slave");
+    CTrzDoc* document = app.GetMainFrame()->GetActiveCaptureDoc();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(app.GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
+
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    termios raw{};
+    tcgetattr(peer, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(peer, TCSANOW, &raw);
+    const auto request = WithModbusCrc({5, 6, 0, 1, 0x12, 0x34});
+    ASSERT_EQ(::write(peer, request.data(), request.size()), ssize_t(request.size()));
+    std::vector<std::uint8_t> reply;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        std::uint8_t buffer[64];
+        const ssize_t n = ::read(peer, buffer, sizeof buffer);
+        if (n > 0)
+            reply.insert(reply.end(), buffer, buffer + n);
+        return reply.size() >= request.size();
+    }));
+    ::close(peer);
+    EXPECT_EQ(reply, request);  // a register write is answered by its echo
+    // "Show data" 0: the request as received and the reply as sent.
+    EXPECT_EQ(document->GetData().GetCount(), std::int32_t(2 * request.size()));
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    EXPECT_TRUE(app.GetConnection()->InlineFilters().IsBound()) << "the filter stays bound after the connection";
+}
+
+
+// Not an independent check: the frames are built by hand from the protocol's
+// layout here, and only the analyzer's slave answers them.
+TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    Settings("InlineFilters\\Comli Slave/Decoder/Master").SetString("Show data", "2");
+    CTrzApp app(services_);
+    Start(app);
+    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Comli Slave/Decoder/Master");
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
+    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    termios raw{};
+    tcgetattr(peer, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(peer, TCSANOW, &raw);
+    const auto exchange = [&](const std::string& body, std::size_t replyLength) {
+        std::string frame = "\x02" + body + "\x03";
+        std::uint8_t bcc = 0;
+        for (std::size_t i = 1; i < frame.size(); ++i)
+            bcc ^= std::uint8_t(frame[i]);
+        frame += char(bcc);
+        EXPECT_EQ(::write(peer, frame.data(), frame.size()), ssize_t(frame.size()));
+        std::string reply;
+        testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            char buffer[64];
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n > 0)
+                reply.append(buffer, std::size_t(n));
+            return reply.size() >= replyLength;
+        });
+        return reply;
+    };
+    // Write R1 = 0x8001 (bits reversed on the line: 0x01 0x80), then read it.
+    const std::string ack = exchange(std::string("010") + "04010" "02" "\x01\x80", 8);
+    EXPECT_EQ(ack.substr(0, 6), "\x02" "000" "1\x06");
+    const std::string words = exchange("01124010" "02", 15);
+    EXPECT_EQ(words.substr(0, 13), std::string("\x02" "00" "1" "0" "4010" "02" "\x01\x80", 13));
+    ::close(peer);
+    // "Show data" 2: the document stays empty.
+    EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
 }
 
 }  // namespace

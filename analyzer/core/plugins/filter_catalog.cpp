@@ -86,6 +86,7 @@ std::string ResolveFilterPath(const std::string& programDir, const std::string& 
 FilterCatalog ScanFilterPlugins(const std::string& programDir)
 {
     FilterCatalog catalog;
+    catalog.programDir = programDir;
     std::vector<std::string> files;
     std::error_code error;
     // Without the program's folder nothing is searched: "filters" alone

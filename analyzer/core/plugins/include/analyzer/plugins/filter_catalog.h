@@ -27,6 +27,8 @@ struct FilterCatalog {
     std::vector<std::string> inlineNames, inlinePaths;
     // In the order of their file names.
     std::vector<RejectedFilter> rejected;
+    // The folder the paths start from.
+    std::string programDir;
 };
 
 // Loads every "*.so" in <programDir>/filters once, keeps those that answer
