@@ -198,6 +198,34 @@ TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
                                                    {MONREC_PORT_CLOSED, ""}}));
 }
 
+// The program changes its settings right after writing, before the host has
+// read the bytes: they still went out before the change and are recorded so.
+TEST_F(TrzmonProcessTest, BytesWrittenBeforeASettingsChangeAreRecordedBeforeIt)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const auto setBaud = [&](speed_t speed) {
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+    };
+    ASSERT_EQ(::write(program_, "ab", 2), 2);
+    setBaud(B19200);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(19200)}); }));
+    ASSERT_EQ(::write(program_, "cd", 2), 2);
+    setBaud(B38400);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(38400)}); }));
+    EXPECT_EQ(records.poll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
+                                                   {MONREC_TX_DATA, "ab"},
+                                                   {MONREC_BAUDRATE_SET, u32(19200)},
+                                                   {MONREC_TX_DATA, "cd"},
+                                                   {MONREC_BAUDRATE_SET, u32(38400)}}));
+}
+
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
 {
     struct stat st {};
