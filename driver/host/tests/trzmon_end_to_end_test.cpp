@@ -112,8 +112,12 @@ protected:
         ASSERT_TRUE(testing_support::waitFor([&] {
             return std::filesystem::exists(socket()) && std::filesystem::is_symlink(link());
         }));
-        device_ = Device::Open("TrzMon");
-        ASSERT_TRUE(device_.valid()) << StatusText(device_.status());
+        // The socket's file appears when it is bound, a moment before it
+        // listens.
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            device_ = Device::Open("TrzMon");
+            return device_.valid();
+        })) << StatusText(device_.status());
     }
 
     void TearDown() override
