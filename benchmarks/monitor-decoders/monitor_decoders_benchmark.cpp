@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace analyzer;
+using namespace trzmon;
 
 namespace {
 

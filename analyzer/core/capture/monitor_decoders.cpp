@@ -7,6 +7,8 @@
 
 namespace analyzer {
 
+using namespace trzmon;
+
 namespace {
 
 std::uint32_t ReadU32(const std::uint8_t* p)
@@ -234,13 +236,13 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
         const std::uint8_t* p = bytes + offset;
         // The length field is checked against what was read before it is
         // followed: a damaged record must not walk the decoder off the buffer.
-        if (left < kMonitorRecordHeaderSize || ReadU32(p + 4) > left - kMonitorRecordHeaderSize) {
+        if (left < MONITOR_RECORD_HEADER_SIZE || ReadU32(p + 4) > left - MONITOR_RECORD_HEADER_SIZE) {
             sink.ReportDecodeError(CutRecordText(offset, count));
             return;
         }
         const auto type = static_cast<std::int32_t>(ReadU32(p));
         const std::uint32_t length = ReadU32(p + 4);
-        const std::uint8_t* data = p + kMonitorRecordHeaderSize;
+        const std::uint8_t* data = p + MONITOR_RECORD_HEADER_SIZE;
         switch (type) {
         case MONREC_PORT_OPENED: out.Event(EVT_PORT_OPENED, out.PortText(" opened"), 0); break;
         case MONREC_RX_DATA: out.Data(data, length, 0, 0); break;
@@ -264,7 +266,7 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
             // Its length keeps the walk in step: skipped.
             break;
         }
-        offset += kMonitorRecordHeaderSize + length;
+        offset += MONITOR_RECORD_HEADER_SIZE + length;
     }
 }
 

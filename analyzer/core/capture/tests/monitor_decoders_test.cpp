@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace analyzer;
+using namespace trzmon;
 
 namespace {
 

@@ -6,6 +6,7 @@
 // with a port bit, a time-stamp count, a payload fixed by the type).
 #include "analyzer/common/data_attr.h"
 #include "analyzer/common/timestamp.h"
+#include "driver/monitor_protocol.h"
 
 #include <array>
 #include <cstddef>
@@ -20,23 +21,6 @@ enum MonitorForm : int {
     MONITOR_DATA_AND_EVENTS = 1,
     MONITOR_EVENT_TEXTS = 2,
 };
-
-enum MonitorRecordType : std::int32_t {
-    MONREC_PORT_OPENED = 1,
-    MONREC_RX_DATA = 2,
-    MONREC_TX_DATA = 3,
-    MONREC_PORT_CLOSED = 4,
-    MONREC_BAUDRATE_SET = 6,
-    MONREC_PORT_PARAMETERS_SET = 7,
-    MONREC_BREAK_SET = 8,
-    MONREC_DTR_SET = 9,
-    MONREC_DTR_CLEAR = 10,
-    MONREC_RTS_SET = 11,
-    MONREC_RTS_CLEAR = 12,
-    MONREC_XOFF_SET = 13,
-    MONREC_XON_SET = 14,
-};
-inline constexpr std::size_t kMonitorRecordHeaderSize = 8;
 
 enum TrqMonRecordType : std::uint8_t {
     TRQREC_PORT_OPENED = 1,
