@@ -1,5 +1,6 @@
 #include "analyzer/app/driver_startup_services.h"
 
+#include "analyzer/common/tsc_clock.h"
 #include "platform/clock/clock.h"
 
 namespace analyzer {
@@ -38,6 +39,11 @@ MonitorDevices DriverStartupServices::OpenMonitorDevices()
 void DriverStartupServices::CloseMonitorDevices()
 {
     trzmon_.Close();
+}
+
+std::uint64_t DriverStartupServices::MeasureProcessorClock()
+{
+    return MeasureCpuFrequency(SystemTickCounters::Instance());
 }
 
 }  // namespace analyzer

@@ -19,6 +19,8 @@ public:
     void BuildSerialPortTable() override;
     MonitorDevices OpenMonitorDevices() override;
     void CloseMonitorDevices() override;
+    // Time-stamp counter ticks per second, measured once over 20 ms.
+    std::uint64_t MeasureProcessorClock() override;
 
     const ComPortMap& PortMap() const { return portMap_; }
 
