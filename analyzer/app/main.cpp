@@ -1,5 +1,8 @@
 // TRZ, the serial line analyzer.
+#include "analyzer/app/driver_startup_services.h"
 #include "analyzer/app/trz_app.h"
+#include "platform/devices/device.h"
+#include "platform/paths/program_dir.h"
 #include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QApplication>
@@ -10,7 +13,10 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv, argv + argc);
     platform::mfc::QtDialogs dialogs([] { return QApplication::activeWindow(); });
     platform::mfc::SetDialogs(&dialogs);
-    analyzer::StartupServices services;
+    const auto programDir = platform::paths::ProgramDir();
+    analyzer::DriverStartupServices services(platform::settings::Store::Default(),
+                                             programDir.value_or(".") + "/drivers",
+                                             platform::devices::RuntimeFolder());
     analyzer::CTrzApp app(services);
     const int code = app.Run(arguments);
     platform::mfc::SetDialogs(nullptr);

@@ -24,6 +24,11 @@ std::string COptionsCaptureOptions::PortName() const
     return options_.GetValueText(OPTION_PORT);
 }
 
+int COptionsCaptureOptions::MonitorForm() const
+{
+    return options_.GetValue(OPTION_MONITOR);
+}
+
 SerialPortOptions COptionsCaptureOptions::SerialPort() const
 {
     SerialPortOptions o;

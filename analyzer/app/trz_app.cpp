@@ -91,20 +91,23 @@ bool CTrzApp::CheckPlatform()
 
 bool CTrzApp::ExecuteDriverWord()
 {
+    bool done = false;
     switch (FindDriverWord(Arguments())) {
     case DriverWord::InstallTrzmon:
-        services_.InstallMonitorDriver();
+        done = services_.InstallMonitorDriver();
         break;
     case DriverWord::InstallTrqmon:
-        services_.InstallReplacementDriver();
+        done = services_.InstallReplacementDriver();
         break;
     case DriverWord::UninstallDrivers:
-        services_.UninstallDrivers();
+        done = services_.UninstallDrivers();
         break;
     case DriverWord::None:
         return false;
     }
-    EndProcess(0);
+    // A script that installs the driver learns from the exit code whether
+    // it worked.
+    EndProcess(done ? 0 : 1);
     return true;
 }
 

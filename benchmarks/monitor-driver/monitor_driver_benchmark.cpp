@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analyzer/capture/monitor_decoders.h"
+#include "analyzer/document/comm_data.h"
 #include "monitor_buffer.h"
 #include "platform/devices/device.h"
 #include "support/pseudo_terminal.h"
@@ -285,17 +287,8 @@ private:
                                                    static_cast<std::uint32_t>(buffer_.size()));
             if (r.status != 0 || r.information == 0)
                 return;
-            for (std::size_t at = 0; at + trzmon::MONITOR_RECORD_HEADER_SIZE <= r.information;) {
-                std::int32_t type = 0;
-                std::uint32_t length = 0;
-                std::memcpy(&type, buffer_.data() + at, 4);
-                std::memcpy(&length, buffer_.data() + at + 4, 4);
-                if (type == trzmon::MONREC_TX_DATA)
-                    sentBytes_ += length;
-                else if (type == trzmon::MONREC_RX_DATA)
-                    receivedBytes_ += length;
-                at += trzmon::MONITOR_RECORD_HEADER_SIZE + length;
-            }
+            analyzer::DecodeTrzMonRecords(settings_, sink_, reinterpret_cast<const std::uint8_t*>(buffer_.data()),
+                                          r.information);
             if (Steady::now() - start > kReadBudget)
                 return;
         }
@@ -309,6 +302,29 @@ private:
     bool ok_ = false;
     std::size_t sentBytes_ = 0;
     std::size_t receivedBytes_ = 0;
+    // The records go through the analyzer's decoder into a capture store,
+    // as they do in the program.
+    struct StoreOptions : analyzer::StoreOptions {
+        analyzer::RowRules GetRowRules() const override { return {10, analyzer::BREAK_DIRECTION_CHANGE, 13}; }
+        std::int32_t GetMaxDocumentSize() const override { return 0x7FFFFFFF; }
+    } storeOptions_;
+    analyzer::CCommData store_{false, storeOptions_};
+    class Sink final : public analyzer::MonitorItemSink {
+    public:
+        explicit Sink(AnalyzerReader& reader) : reader_(reader) {}
+        bool AddMonitorRecord(const std::uint8_t* bytes, analyzer::DataAttr attribute, std::uint32_t timeLow,
+                              std::uint32_t timeHigh, std::uint32_t length) override
+        {
+            (attribute & analyzer::ATTR_SENT ? reader_.sentBytes_ : reader_.receivedBytes_) += length;
+            return reader_.store_.AddBytes(bytes, attribute, static_cast<std::int32_t>(length), timeLow, timeHigh);
+        }
+        void PostBufferFull() override {}
+        void ReportDecodeError(const std::string&) override {}
+
+    private:
+        AnalyzerReader& reader_;
+    } sink_{*this};
+    analyzer::MonitorDecodeSettings settings_;
     std::thread thread_;
 };
 
@@ -353,8 +369,8 @@ BENCHMARK(ThroughTheMonitorsPublishedPort)
     ->UseRealTime();
 
 // A line at 400 KB/s for two seconds in one direction, monitored and read
-// as the analyzer does: every byte must come out in a record ("dropped"
-// counts those that did not).
+// as the analyzer does: every byte must come out in a record and reach the
+// capture store ("dropped" counts those that did not).
 void MonitoredLineAt400KBps(benchmark::State& state)
 {
     MonitorHost host;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "driver/serial_ioctl.h"
@@ -89,6 +90,13 @@ bool PublishedPort::start(std::string* error)
         ::close(slave);
         return fail("pseudo-terminal mode");
     }
+    // With external processing marked, every settings change the program
+    // makes wakes the master with a status byte.
+    termios modes{};
+    if (::tcgetattr(slave, &modes) != 0 || (modes.c_lflag |= EXTPROC, ::tcsetattr(slave, TCSANOW, &modes) != 0)) {
+        ::close(slave);
+        return fail("pseudo-terminal modes");
+    }
     if (const auto settings = serial::ReadLineSettings(slave); settings.ok())
         settings_ = settings.value();
     ::close(slave);
@@ -139,18 +147,21 @@ void PublishedPort::run()
                 opened();
             continue;
         }
-        ::poll(fds, 2, kOpenPollMs);
-        forwardSettings();
+        // A settings change wakes the port through the packet mode's status
+        // byte, in its place among the program's writes as far as the
+        // pseudo-terminal keeps it; the periodic look only serves a program
+        // that switched the notice off.
+        if (::poll(fds, 2, kOpenPollMs) == 0) {
+            forwardSettings();
+            continue;
+        }
         if (fds[1].revents & POLLIN) {
             // What the program writes while one piece goes out is taken in
             // the same pass without waiting again, a few pieces at most so
-            // that a stop is not kept waiting; its settings are looked at
-            // before each piece, as they were changed before the bytes.
+            // that a stop is not kept waiting.
             Forwarded forwarded = forwardFromProgram();
-            for (int piece = 1; piece < kPiecesPerPass && forwarded == Forwarded::Some; ++piece) {
-                forwardSettings();
+            for (int piece = 1; piece < kPiecesPerPass && forwarded == Forwarded::Some; ++piece)
                 forwarded = forwardFromProgram();
-            }
             if (forwarded == Forwarded::ProgramClosed)
                 closed();
         } else if (fds[1].revents & (POLLHUP | POLLERR)) {
@@ -199,7 +210,7 @@ PublishedPort::Forwarded PublishedPort::forwardFromProgram()
     if (n <= 0)
         return Forwarded::ProgramClosed;
     // In packet mode every read starts with a byte that says what follows:
-    // data, or a change of the slave's output flow.
+    // data, or a change of the slave's output flow or settings.
     if (packet[0] == TIOCPKT_DATA) {
         if (file_ && n > 1)
             NtWriteFile(file_, packet + 1, static_cast<ULONG>(n - 1));
@@ -209,15 +220,58 @@ PublishedPort::Forwarded PublishedPort::forwardFromProgram()
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
     if (packet[0] & TIOCPKT_START)
         deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+    if (packet[0] & TIOCPKT_IOCTL)
+        settingsChanged();
     return Forwarded::Some;
+}
+
+void PublishedPort::settingsChanged()
+{
+    // The status byte overtakes data still waiting in the pseudo-terminal,
+    // which the program wrote before its change was seen: the settings are
+    // taken now, the waiting data goes out, then the change is recorded. A
+    // further change seen meanwhile is taken the same way, so that each one
+    // the port wakes for is recorded.
+    for (;;) {
+        const auto seen = serial::ReadLineSettings(master_);
+        bool again = false;
+        for (;;) {
+            char packet[kChunk + 1];
+            const ssize_t n = ::read(master_, packet, sizeof packet);
+            if (n <= 0)
+                break;
+            if (packet[0] == TIOCPKT_DATA) {
+                if (file_ && n > 1)
+                    NtWriteFile(file_, packet + 1, static_cast<ULONG>(n - 1));
+                continue;
+            }
+            if (packet[0] & TIOCPKT_STOP)
+                deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
+            if (packet[0] & TIOCPKT_START)
+                deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+            if (packet[0] & TIOCPKT_IOCTL) {
+                again = true;
+                break;
+            }
+        }
+        if (seen.ok())
+            recordSettings(seen.value());
+        if (!again)
+            return;
+    }
 }
 
 void PublishedPort::forwardSettings()
 {
     const auto read = serial::ReadLineSettings(master_);
-    if (!read.ok() || read.value() == settings_)
+    if (read.ok())
+        recordSettings(read.value());
+}
+
+void PublishedPort::recordSettings(const serial::Settings& now)
+{
+    if (now == settings_)
         return;
-    const serial::Settings& now = read.value();
     if (now.baudRate != settings_.baudRate)
         deviceControl(IOCTL_SERIAL_SET_BAUD_RATE, &now.baudRate, sizeof now.baudRate);
     const SERIAL_LINE_CONTROL line = LineControlOf(now);

@@ -38,6 +38,8 @@ private:
     enum class Forwarded { Some, Nothing, ProgramClosed };
     Forwarded forwardFromProgram();
     void forwardSettings();
+    void settingsChanged();
+    void recordSettings(const platform::serial::Settings& now);
     void readLoop();
     void writeToProgram(const char* data, std::size_t length);
     void deviceControl(nt::ULONG code, const void* input, nt::ULONG length);

@@ -30,9 +30,21 @@ using platform::mfc::ScriptedDialogs;
 class RecordingServices : public StartupServices {
 public:
     std::optional<SystemVersion> GetSystemVersion() override { return version; }
-    void InstallMonitorDriver() override { calls += "install trzmon;"; }
-    void InstallReplacementDriver() override { calls += "install trqmon;"; }
-    void UninstallDrivers() override { calls += "uninstall;"; }
+    bool InstallMonitorDriver() override
+    {
+        calls += "install trzmon;";
+        return driverWorkSucceeds;
+    }
+    bool InstallReplacementDriver() override
+    {
+        calls += "install trqmon;";
+        return driverWorkSucceeds;
+    }
+    bool UninstallDrivers() override
+    {
+        calls += "uninstall;";
+        return driverWorkSucceeds;
+    }
     MonitorDevices OpenMonitorDevices() override { return devices; }
     void OpenWorkspace(const std::string& path, bool isNew) override
     {
@@ -50,6 +62,7 @@ public:
     std::optional<SystemVersion> version = SystemVersion{true, 10, 0};
     MonitorDevices devices;
     std::string calls;
+    bool driverWorkSucceeds = true;
     std::string workspace;
     bool workspaceIsNew = false;
     std::vector<trz::plugins::RejectedFilter> rejected;
@@ -90,11 +103,15 @@ TEST_F(AppStart, ADriverWordDoesItsWorkAndEndsWithCodeZeroWithoutAWindow)
         {"uninstalldrivers", "uninstall;"},
     };
     for (const auto& c : cases) {
-        RecordingServices services;
-        CTrzApp app(services);
-        EXPECT_EQ(app.Run({"TRZ", c.word, "installdrivertrzmon"}), 0) << c.word;
-        EXPECT_EQ(services.calls, c.calls) << c.word;
-        EXPECT_EQ(app.GetMainFrame(), nullptr) << c.word;
+        for (bool succeeds : {true, false}) {
+            RecordingServices services;
+            services.driverWorkSucceeds = succeeds;
+            CTrzApp app(services);
+            const int code = app.Run({"TRZ", c.word, "installdrivertrzmon"});
+            EXPECT_EQ(code == 0, succeeds) << c.word << " exit code " << code;
+            EXPECT_EQ(services.calls, c.calls) << c.word;
+            EXPECT_EQ(app.GetMainFrame(), nullptr) << c.word;
+        }
     }
 }
 

@@ -44,6 +44,7 @@ CaptureEngine::CaptureEngine(Environment environment)
       serial_(std::make_unique<SerialSource>(
           CaptureSourceContext{environment.state, environment.frame, environment.options, environment.poster},
           std::move(environment.makePort), std::move(environment.resolveDevice), environment.stopLimit)),
+      trzmon_(environment.frame, environment.options, monitorItems_),
       receiveBuffer_(kReceiveBufferSize),
       monitorBuffer_(kMonitorBufferSize)
 {
@@ -53,6 +54,7 @@ CaptureEngine::~CaptureEngine()
 {
     if (source_ && state_.connected.load())
         CloseSource();
+    trzmon_.Stop();
 }
 
 void CaptureEngine::CloseSource()
@@ -95,8 +97,14 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 
 void CaptureEngine::OnConnect()
 {
-    // The TCP/UDP link and the monitor drivers connect through their own
-    // components; only the serial port is connected through a source here.
+    // A monitor ends as a monitor even when "Type" has changed meanwhile.
+    if (IsConnected() ? monitor_ != nullptr : options_.ConnectionType() == TYPE_MONITOR) {
+        ConnectMonitor();
+        return;
+    }
+    // The TCP/UDP link and the replacement driver's monitors connect through
+    // their own components; only the serial port is connected through a
+    // source here.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {
@@ -118,6 +126,29 @@ void CaptureEngine::OnConnect()
         }
         captureDoc_ = document;
         document->SetConnected(true);
+    }
+    frame_.RefreshConnectionViews();
+}
+
+void CaptureEngine::ConnectMonitor()
+{
+    if (IsConnected()) {
+        SetMonitorSource(nullptr);
+        trzmon_.Stop();
+        state_.connected = false;
+        if (captureDoc_)
+            captureDoc_->SetConnected(false);
+    } else {
+        CTrzDoc* document = TakeCaptureDocument();
+        if (!document)
+            return;
+        // The connection is made only once the driver has started.
+        if (trzmon_.Start()) {
+            state_.connected = true;
+            captureDoc_ = document;
+            document->SetConnected(true);
+            SetMonitorSource(&trzmon_);
+        }
     }
     frame_.RefreshConnectionViews();
 }
@@ -357,6 +388,8 @@ void CaptureEngine::ReadMonitor()
         if (length == 0)
             return;
         monitor_->Decode(monitorBuffer_.data(), length);
+        if (IsConnected() && captureDoc_)
+            newData_ = true;
         if (clock_.Now() - start > kMonitorReadBudget)
             return;
     }

@@ -112,8 +112,12 @@ protected:
         ASSERT_TRUE(testing_support::waitFor([&] {
             return std::filesystem::exists(socket()) && std::filesystem::is_symlink(link());
         }));
-        device_ = Device::Open("TrzMon");
-        ASSERT_TRUE(device_.valid()) << StatusText(device_.status());
+        // The socket's file appears when it is bound, a moment before it
+        // listens.
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            device_ = Device::Open("TrzMon");
+            return device_.valid();
+        })) << StatusText(device_.status());
     }
 
     void TearDown() override
@@ -196,6 +200,34 @@ TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
                                                    {MONREC_RX_DATA, "world"},
                                                    {MONREC_BAUDRATE_SET, u32(19200)},
                                                    {MONREC_PORT_CLOSED, ""}}));
+}
+
+// The program changes its settings right after writing, before the host has
+// read the bytes: they still went out before the change and are recorded so.
+TEST_F(TrzmonProcessTest, BytesWrittenBeforeASettingsChangeAreRecordedBeforeIt)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const auto setBaud = [&](speed_t speed) {
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+    };
+    ASSERT_EQ(::write(program_, "ab", 2), 2);
+    setBaud(B19200);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(19200)}); }));
+    ASSERT_EQ(::write(program_, "cd", 2), 2);
+    setBaud(B38400);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(38400)}); }));
+    EXPECT_EQ(records.poll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
+                                                   {MONREC_TX_DATA, "ab"},
+                                                   {MONREC_BAUDRATE_SET, u32(19200)},
+                                                   {MONREC_TX_DATA, "cd"},
+                                                   {MONREC_BAUDRATE_SET, u32(38400)}}));
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)

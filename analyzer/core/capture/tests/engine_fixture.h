@@ -65,8 +65,10 @@ public:
     int ConnectionType() const override { return type; }
     std::string PortName() const override { return port; }
     SerialPortOptions SerialPort() const override { return serial; }
+    int MonitorForm() const override { return monitor; }
 
     int type = TYPE_SERIAL;
+    int monitor = 0;
     std::string port = "COM5";
     SerialPortOptions serial;
 };

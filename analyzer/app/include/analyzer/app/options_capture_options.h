@@ -11,6 +11,7 @@ public:
     int ConnectionType() const override;
     std::string PortName() const override;
     SerialPortOptions SerialPort() const override;
+    int MonitorForm() const override;
 
 private:
     const COptions& options_;

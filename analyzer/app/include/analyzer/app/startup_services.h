@@ -32,9 +32,10 @@ public:
     // never offered.
     virtual std::optional<SystemVersion> GetSystemVersion() { return SystemVersion{true, 10, 0}; }
 
-    virtual void InstallMonitorDriver() {}
-    virtual void InstallReplacementDriver() {}
-    virtual void UninstallDrivers() {}
+    // The command-line words' work: true when it was done.
+    virtual bool InstallMonitorDriver() { return false; }
+    virtual bool InstallReplacementDriver() { return false; }
+    virtual bool UninstallDrivers() { return false; }
     virtual void BuildSerialPortTable() {}
     virtual MonitorDevices OpenMonitorDevices() { return {}; }
     virtual void CloseMonitorDevices() {}

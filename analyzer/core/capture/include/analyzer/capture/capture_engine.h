@@ -8,6 +8,7 @@
 #include "analyzer/capture/capture_state.h"
 #include "analyzer/capture/capture_source.h"
 #include "analyzer/capture/serial_source.h"
+#include "analyzer/capture/trzmon_monitor.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
 #include "platform/clock/clock.h"
@@ -112,7 +113,27 @@ private:
     CTrzDoc* TakeCaptureDocument();
     void EndOnFullDocument();
     void ReadMonitor();
+    void ConnectMonitor();
     void DropIdleClients() {}
+
+    // The decoders' items go where the inline filter's monitor data goes,
+    // and nowhere unless connected with a capture document.
+    class MonitorItems final : public MonitorItemSink {
+    public:
+        explicit MonitorItems(CaptureEngine& engine) : engine_(engine) {}
+        bool AddMonitorRecord(const std::uint8_t* bytes, DataAttr attribute, std::uint32_t timeLow,
+                              std::uint32_t timeHigh, std::uint32_t length) override
+        {
+            if (!engine_.IsConnected() || !engine_.captureDoc_)
+                return true;
+            return engine_.AddMonitorRecord(bytes, attribute, timeLow, timeHigh, length);
+        }
+        void PostBufferFull() override { engine_.poster_.PostMessage(WM_BUFFER_FULL); }
+        void ReportDecodeError(const std::string& text) override { engine_.frame_.ReportError(text, true); }
+
+    private:
+        CaptureEngine& engine_;
+    };
 
     CaptureState& state_;
     CaptureFrame& frame_;
@@ -130,6 +151,8 @@ private:
     InlineFilterSink* inlineFilter_ = nullptr;
     MonitorSource* monitor_ = nullptr;
     bool monitorFailing_ = false;
+    MonitorItems monitorItems_{*this};
+    TrzMonMonitor trzmon_;
     std::vector<std::uint8_t> receiveBuffer_;
     std::vector<std::uint8_t> monitorBuffer_;
     bool newData_ = false;

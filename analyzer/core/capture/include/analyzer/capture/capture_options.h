@@ -41,6 +41,8 @@ public:
     // "COM%u" of the option "Port".
     virtual std::string PortName() const = 0;
     virtual SerialPortOptions SerialPort() const = 0;
+    // "Monitor": 0 data only, 1 data and events, 2 data and event texts.
+    virtual int MonitorForm() const = 0;
 };
 
 }  // namespace analyzer

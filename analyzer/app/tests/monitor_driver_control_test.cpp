@@ -1,0 +1,176 @@
+// Installing and removing the monitor drivers against a machine hive in a
+// temporary folder; the monitor driver's service starts the real host.
+#include "analyzer/app/monitor_driver_control.h"
+
+#include "platform/clock/clock.h"
+#include "platform/devices/device.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace analyzer {
+namespace {
+
+using platform::devices::ServiceState;
+using platform::settings::Hive;
+
+class DriverControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
+        for (int n = 1; n <= 32; ++n)
+            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
+                                                                        "/nonexistent/trz-test-port"));
+    }
+
+    void TearDown() override
+    {
+        // A host a failed test left running.
+        services_.Stop("trzmon");
+    }
+
+    std::string Drivers() const { return std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers"; }
+
+    testing_support::TempDir hive_;
+    testing_support::TempDir runtime_;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
+    platform::settings::Store store_{hive_.path()};
+    platform::devices::ServiceManager services_{store_, Drivers(), runtime_.path() + "/trz",
+                                                platform::SystemClock::Instance()};
+    MonitorDriverControl control_{store_, services_, Drivers()};
+};
+
+TEST_F(DriverControl, InstallStartsTheHostAndRemoveEndsItAndForgetsTheService)
+{
+    ASSERT_EQ(control_.InstallMonitorDriver(), 0);
+    const auto key = store_.Open(Hive::LocalMachine, "SYSTEM\\CurrentControlSet\\Services\\trzmon");
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(key->QueryString("DisplayName").value_or(""), "trzmon");
+    EXPECT_EQ(key->QueryDword("Type").value_or(0), 1u);
+    EXPECT_EQ(key->QueryDword("Start").value_or(0), 2u);
+    EXPECT_EQ(key->QueryDword("ErrorControl").value_or(0), 1u);
+    EXPECT_EQ(key->QueryString("ImagePath").value_or(""), Drivers() + "/trzmon");
+    EXPECT_EQ(services_.Query("trzmon").value_or(ServiceState::Stopped), ServiceState::Running);
+    EXPECT_TRUE(platform::devices::Device::Open("TrzMon").valid());
+
+    EXPECT_EQ(control_.InstallMonitorDriver(), kStrServiceNotInstalled) << "installed already";
+
+    EXPECT_EQ(control_.RemoveMonitorDriver(), 0);
+    EXPECT_FALSE(services_.Query("trzmon").ok());
+    EXPECT_FALSE(platform::devices::Device::Open("TrzMon").valid());
+    EXPECT_EQ(control_.RemoveMonitorDriver(), kStrServiceNotOpened);
+}
+
+TEST_F(DriverControl, AServiceThatDoesNotRunIsStillRemoved)
+{
+    platform::devices::ServiceConfig config;
+    config.name = "trzmon";
+    config.displayName = "trzmon";
+    ASSERT_TRUE(services_.Create(config).ok());
+    EXPECT_EQ(services_.Query("trzmon").value_or(ServiceState::Running), ServiceState::Stopped);
+    EXPECT_EQ(control_.RemoveMonitorDriver(), 0);
+    EXPECT_FALSE(services_.Query("trzmon").ok());
+}
+
+// The recorded id may belong to another program by now: it is never
+// signalled.
+TEST_F(DriverControl, ARecordedIdThatIsNotTheHostIsLeftAlone)
+{
+    platform::devices::ServiceConfig config;
+    config.name = "trzmon";
+    ASSERT_TRUE(services_.Create(config).ok());
+    pid_t other = -1;
+    const char* argv[] = {"/bin/sleep", "60", nullptr};
+    ASSERT_EQ(posix_spawn(&other, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::filesystem::create_directories(runtime_.path() + "/trz");
+    {
+        std::ofstream file(runtime_.path() + "/trz/trzmon.pid");
+        file << other << '\n';
+    }
+    EXPECT_EQ(services_.Query("trzmon").value_or(ServiceState::Running), ServiceState::Stopped);
+    EXPECT_EQ(services_.Stop("trzmon").code(), platform::StatusCode::NotOpen);
+    EXPECT_EQ(::waitpid(other, nullptr, WNOHANG), 0) << "still running";
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+}
+
+TEST_F(DriverControl, ReplacementDriverSwapsTheSerialImagePathAndPutsBackTheSavedOne)
+{
+    struct Case {
+        const char* before;  // nullptr: no Serial key
+        int install;
+        const char* after;
+        int remove;
+        const char* restored;
+    };
+    const Case cases[] = {
+        {"System32\\drivers\\serial.sys", kStrRestartMachine, kReplacementImagePath, kStrRestartMachine,
+         "System32\\drivers\\serial.sys"},
+        {"\\SystemRoot\\System32\\DRIVERS\\Serial.SYS", kStrRestartMachine, kReplacementImagePath,
+         kStrRestartMachine, "\\SystemRoot\\System32\\DRIVERS\\Serial.SYS"},
+        {kReplacementImagePath, kStrServiceNotInstalled, kReplacementImagePath, kStrRestartMachine,
+         kStandardImagePath},
+        {"System32\\drivers\\other.sys", kStrServiceNotInstalled, "System32\\drivers\\other.sys",
+         kStrRestartMachine, kStandardImagePath},
+        {nullptr, kStrServiceNotInstalled, nullptr, kStrServiceNotInstalled, nullptr},
+    };
+    for (const auto& c : cases) {
+        store_.Root(Hive::LocalMachine).DeleteKey(kSerialServiceKey);
+        if (c.before) {
+            ASSERT_TRUE(store_.Create(Hive::LocalMachine, kSerialServiceKey)->SetString("ImagePath", c.before).ok());
+        }
+        const auto image = [&] {
+            const auto key = store_.Open(Hive::LocalMachine, kSerialServiceKey);
+            return key.ok() ? key->QueryString("ImagePath").value_or("") : std::string("(no key)");
+        };
+        const std::string label = c.before ? c.before : "(no key)";
+        EXPECT_EQ(control_.InstallSerialReplacementDriver(), c.install) << label;
+        EXPECT_EQ(image(), c.after ? c.after : "(no key)") << label;
+        EXPECT_EQ(control_.RemoveSerialReplacementDriver(), c.remove) << label;
+        EXPECT_EQ(image(), c.restored ? c.restored : "(no key)") << label;
+        if (c.before) {
+            EXPECT_FALSE(store_.Open(Hive::LocalMachine, kSerialServiceKey)->QueryString("ImagePathOriginal").ok());
+        }
+    }
+}
+
+TEST_F(DriverControl, PortMapComesFromTheSerialDeviceMap)
+{
+    EXPECT_EQ(control_.BuildComPortMap()[0], kNoPort) << "no map: every port unknown";
+    const auto key = store_.Create(Hive::LocalMachine, kSerialDeviceMapKey);
+    ASSERT_TRUE(key.ok());
+    key->SetString("\\Device\\Serial0", "COM1");
+    key->SetString("\\Device\\Serial3", "COM12");
+    key->SetString("\\Device\\Serial4", "COM300");  // low 8 bits
+    key->SetString("\\Device\\Serial5", "LPT1");
+    key->SetString("\\Device\\Serial6", "COMx");
+    key->SetDword("\\Device\\Serial7", 3);
+    key->SetString("\\Device\\Serial254", "COM9");
+    key->SetString("\\Device\\Serial255", "COM8");  // outside the map
+    const ComPortMap map = control_.BuildComPortMap();
+    struct Case {
+        int index;
+        std::uint8_t com;
+    };
+    const Case cases[] = {{0, 1}, {1, kNoPort}, {3, 12}, {4, 300 & 0xFF}, {5, kNoPort},
+                          {6, kNoPort}, {7, kNoPort}, {254, 9}, {255, kNoPort}, {-1, kNoPort}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IndexToComNumber(map, c.index), c.com) << c.index;
+    EXPECT_EQ(ComNumberToIndex(map, 12), 3);
+    EXPECT_EQ(ComNumberToIndex(map, 9), 254);
+    EXPECT_EQ(ComNumberToIndex(map, 8), kNoPort);
+}
+
+}  // namespace
+}  // namespace analyzer

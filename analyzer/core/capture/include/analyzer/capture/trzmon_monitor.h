@@ -1,0 +1,41 @@
+#pragma once
+// Monitoring through trzmon ("Type" 2 "Serial monitor"): starts and stops
+// the driver on the port of the option "Port" through its control device,
+// reads its records on the engine's poll and decodes them into items.
+#include "analyzer/capture/capture_frame.h"
+#include "analyzer/capture/capture_options.h"
+#include "analyzer/capture/monitor_decoders.h"
+#include "platform/devices/device.h"
+
+#include <string>
+
+namespace analyzer {
+
+// "Cannot start monitor for %s." with the port name.
+std::string CannotStartMonitorText(const std::string& portName);
+
+class TrzMonMonitor final : public MonitorSource {
+public:
+    TrzMonMonitor(CaptureFrame& frame, const CaptureOptions& options, MonitorItemSink& sink);
+
+    // Starts monitoring the port of "Port"; false, with the reason in the
+    // Status/Error list, when the port is not one of COM1 to COM32, the
+    // host is not running or does not publish the port.
+    bool Start();
+    // Ends monitoring; a stop the driver refuses shows "Unexpected error
+    // occured" and the monitor counts as stopped all the same.
+    void Stop();
+    bool IsMonitoring() const { return monitoring_; }
+
+    bool Read(std::vector<std::uint8_t>& buffer, std::size_t& length, int& error) override;
+    void Decode(const std::uint8_t* bytes, std::size_t length) override;
+
+private:
+    CaptureFrame& frame_;
+    const CaptureOptions& options_;
+    MonitorItemSink& sink_;
+    platform::devices::Device device_;
+    bool monitoring_ = false;
+};
+
+}  // namespace analyzer

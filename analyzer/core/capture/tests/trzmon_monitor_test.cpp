@@ -1,0 +1,203 @@
+// "Type" 2 end to end: the real trzmon host publishes a port that stands in
+// for one end of a cable (a socat pair); a small Python program uses the
+// published port while the capture engine monitors it.
+#include "engine_fixture.h"
+
+#include "analyzer/capture/monitor_decoders.h"
+#include "analyzer/common/event_code.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace analyzer::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The monitor never opens a port of its own.
+struct FakePortHolder {
+    platform::ManualClock portClock;
+    std::shared_ptr<platform::serial::FakePort> port = std::make_shared<platform::serial::FakePort>(portClock);
+};
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+class TrzMonCapture : public ::testing::Test, public FakePortHolder {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(line_.ok());
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", line_.a()));
+        for (int n = 2; n <= 32; ++n)
+            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
+                                                                        "/nonexistent/trz-test-port"));
+        f_ = std::make_unique<EngineFixture>([this] { return port; });
+        f_->options.type = TYPE_MONITOR;
+        f_->options.port = "COM1";
+        f_->options.monitor = MONITOR_DATA_AND_EVENTS;
+    }
+
+    void TearDown() override
+    {
+        if (f_ && f_->engine.IsConnected())
+            f_->engine.OnConnect();
+        f_.reset();
+        if (host_ > 0) {
+            ::kill(host_, SIGTERM);
+            ::waitpid(host_, nullptr, 0);
+        }
+    }
+
+    void StartHost()
+    {
+        host_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon"});
+        ASSERT_GT(host_, 0);
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            return std::filesystem::is_symlink(Link()) &&
+                   platform::devices::Device::Open("TrzMon").valid();
+        }));
+    }
+
+    std::string Link() const { return runtime_.path() + "/trz/COM1"; }
+
+    // The capture so far, one entry per byte: its value and attribute.
+    std::vector<std::pair<std::uint8_t, DataAttr>> Captured()
+    {
+        f_->engine.OnTimer(TIMER_POLL);
+        std::vector<std::pair<std::uint8_t, DataAttr>> out;
+        if (f_->frame.docs.empty())
+            return out;
+        std::vector<DataAttr> attrs;
+        const auto bytes = DocumentBytes(*f_->frame.docs[0], &attrs);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out.emplace_back(bytes[i], attrs[i]);
+        return out;
+    }
+
+    bool CapturedHas(std::uint8_t byte, DataAttr attr)
+    {
+        const auto all = Captured();
+        return std::find(all.begin(), all.end(), std::make_pair(byte, attr)) != all.end();
+    }
+
+    testing_support::PtyPair line_;
+    testing_support::TempDir runtime_;
+    testing_support::TempDir config_;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
+    std::unique_ptr<EngineFixture> f_;
+    pid_t host_ = -1;
+};
+
+// The monitored program: opens the published port raw, waits for the far
+// end's call, writes, changes the baud rate, waits for the far end's answer,
+// writes again, closes.
+constexpr const char* kProgram = R"(
+import os, sys, termios, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+tty.setraw(fd)
+got = b""
+while got != b"go":
+    got += os.read(fd, 2 - len(got))
+os.write(fd, b"hello")
+t = termios.tcgetattr(fd)
+t[4] = t[5] = termios.B19200
+termios.tcsetattr(fd, termios.TCSANOW, t)
+got = b""
+while got != b"world":
+    got += os.read(fd, 5 - len(got))
+os.write(fd, b"bye")
+termios.tcdrain(fd)
+os.close(fd)
+)";
+
+TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
+{
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    const pid_t program = Spawn({"/usr/bin/python3", "-c", kProgram, Link()});
+    ASSERT_GT(program, 0);
+
+    const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    // The host notices an open by looking now and then: the far end calls
+    // once the open is in the capture.
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
+    ASSERT_EQ(::write(remote, "go", 2), 2);
+    // The far end answers once the baud-rate change is in the capture.
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_BAUDRATE_SET, ATTR_EVENT_BYTE); }));
+    ASSERT_EQ(::write(remote, "world", 5), 5);
+    int status = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return ::waitpid(program, &status, WNOHANG) == program; }));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
+    ::close(remote);
+
+    std::vector<std::pair<std::uint8_t, DataAttr>> expected{{EVT_PORT_OPENED, ATTR_EVENT_BYTE}, {'g', 0}, {'o', 0}};
+    for (char c : std::string("hello"))
+        expected.emplace_back(static_cast<std::uint8_t>(c), ATTR_SENT);
+    expected.emplace_back(EVT_BAUDRATE_SET, ATTR_EVENT_BYTE);
+    for (char c : std::string("world"))
+        expected.emplace_back(static_cast<std::uint8_t>(c), 0);
+    for (char c : std::string("bye"))
+        expected.emplace_back(static_cast<std::uint8_t>(c), ATTR_SENT);
+    expected.emplace_back(EVT_PORT_CLOSED, ATTR_EVENT_BYTE);
+    // The first byte of a block may carry the row marks; compare the kind.
+    auto captured = Captured();
+    for (auto& [byte, attr] : captured)
+        attr &= kFollowingByteMask;
+    EXPECT_EQ(captured, expected);
+
+    f_->engine.OnConnect();
+    EXPECT_FALSE(f_->engine.IsConnected());
+    EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
+}
+
+TEST_F(TrzMonCapture, PortsTheMonitorCannotStartOnLeaveTheConnectionDown)
+{
+    struct Case {
+        const char* port;
+        bool hostRunning;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"COM1", false, "Cannot start monitor for COM1."},
+        {"COM2", true, "Cannot start monitor for COM2."},  // not published
+        {"COM33", true, "COM33 is an invalid port!"},
+        {"COM0", true, "COM0 is an invalid port!"},
+    };
+    for (const auto& c : cases) {
+        if (c.hostRunning && host_ < 0)
+            StartHost();
+        f_ = std::make_unique<EngineFixture>([this] { return port; });
+        f_->options.type = TYPE_MONITOR;
+        f_->options.port = c.port;
+        f_->engine.OnConnect();
+        EXPECT_FALSE(f_->engine.IsConnected()) << c.port;
+        EXPECT_EQ(f_->frame.reports(), std::vector<std::string>{c.report}) << c.port;
+    }
+}
+
+}  // namespace
+}  // namespace analyzer::testing

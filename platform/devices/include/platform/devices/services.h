@@ -1,0 +1,72 @@
+#pragma once
+// The service control manager's part that the analyzer uses for its kernel
+// drivers. Services are keys below "SYSTEM\CurrentControlSet\Services" of
+// the machine hive, with the values a service keeps ("DisplayName", "Type",
+// "Start", "ErrorControl", "ImagePath"). Starting a kernel service starts its
+// driver host: the program of the service's name in the drivers folder, as a
+// background process of this user; its process id is recorded in the runtime
+// folder (which the system empties at every start), and a stop ends that
+// process only, after checking that the id still belongs to the program.
+#include "platform/clock/clock.h"
+#include "platform/settings/store.h"
+#include "platform/status/status.h"
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+namespace platform::devices {
+
+inline constexpr const char* kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
+
+inline constexpr std::uint32_t SERVICE_KERNEL_DRIVER = 1;
+inline constexpr std::uint32_t SERVICE_AUTO_START = 2;
+inline constexpr std::uint32_t SERVICE_ERROR_NORMAL = 1;
+
+struct ServiceConfig {
+    std::string name;
+    std::string displayName;
+    std::uint32_t type = SERVICE_KERNEL_DRIVER;
+    std::uint32_t start = SERVICE_AUTO_START;
+    std::uint32_t errorControl = SERVICE_ERROR_NORMAL;
+    std::string imagePath;
+};
+
+enum class ServiceState { Stopped, Running };
+
+class ServiceManager {
+public:
+    // driversFolder holds the driver hosts, runtimeFolder the recorded
+    // process ids; the clock bounds the waits for a host to start and end.
+    ServiceManager(settings::Store& store, std::string driversFolder, std::string runtimeFolder,
+                   Clock& clock);
+
+    // EEXIST when the service is there already.
+    Status Create(const ServiceConfig& config);
+    // NotFound when there is no such service. Starting a running service
+    // answers Busy. Waits, up to startLimit, until the host has made its
+    // control socket <runtime folder>/<control name>, when one is given.
+    Status Start(const std::string& name, const std::string& controlName = {});
+    // Ends the host and waits, up to stopLimit, for it to end: it ends once
+    // no program holds a monitored port open. NotOpen when it was not
+    // running.
+    Status Stop(const std::string& name);
+    Status Delete(const std::string& name);
+    // NotFound when the service is not installed.
+    Result<ServiceState> Query(const std::string& name);
+
+    std::chrono::milliseconds startLimit{10000};
+    std::chrono::milliseconds stopLimit{30000};
+
+private:
+    std::string PidFile(const std::string& name) const;
+    // The recorded host of the service while it still runs, else -1.
+    pid_t RunningPid(const std::string& name) const;
+
+    settings::Store& store_;
+    std::string driversFolder_;
+    std::string runtimeFolder_;
+    Clock& clock_;
+};
+
+}  // namespace platform::devices

@@ -1,0 +1,201 @@
+#include "platform/devices/services.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform::devices {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitStep{10};
+
+std::string ServiceKey(const std::string& name)
+{
+    return std::string(kServicesKey) + "\\" + name;
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// A process that has ended but is not yet reaped counts as ended.
+bool Alive(pid_t pid)
+{
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH))
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state))
+        return false;
+    return state != "Z" && state != "X";
+}
+
+// Starts program as a background process of its own session, not a child
+// of this one; its process id, or -1 with errno.
+pid_t SpawnDetached(const std::string& program)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        errno = error;
+        return -1;
+    }
+    if (child == 0) {
+        // Only calls that are safe between fork and exec.
+        ::setsid();
+        const pid_t host = ::fork();
+        if (host == 0) {
+            const int null = ::open("/dev/null", O_RDONLY);
+            if (null >= 0)
+                ::dup2(null, 0);
+            ::execv(program.c_str(), argv);
+            ::_exit(127);
+        }
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &host, sizeof host);
+        ::_exit(host > 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    pid_t host = -1;
+    const ssize_t n = ::read(report[0], &host, sizeof host);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    if (n != sizeof host || host <= 0) {
+        errno = ECHILD;
+        return -1;
+    }
+    return host;
+}
+
+}  // namespace
+
+ServiceManager::ServiceManager(settings::Store& store, std::string driversFolder, std::string runtimeFolder,
+                               Clock& clock)
+    : store_(store), driversFolder_(std::move(driversFolder)), runtimeFolder_(std::move(runtimeFolder)), clock_(clock)
+{
+}
+
+std::string ServiceManager::PidFile(const std::string& name) const
+{
+    return runtimeFolder_ + "/" + name + ".pid";
+}
+
+pid_t ServiceManager::RunningPid(const std::string& name) const
+{
+    if (runtimeFolder_.empty())
+        return -1;
+    std::ifstream file(PidFile(name));
+    long pid = 0;
+    if (!(file >> pid) || pid <= 0 || pid > INT_MAX)
+        return -1;
+    // The id may have been given to another program since: only the
+    // service's own host counts.
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || exe.string() != CanonicalPath(driversFolder_ + "/" + name) || !Alive(static_cast<pid_t>(pid)))
+        return -1;
+    return static_cast<pid_t>(pid);
+}
+
+Status ServiceManager::Create(const ServiceConfig& config)
+{
+    if (store_.Open(settings::Hive::LocalMachine, ServiceKey(config.name)).ok())
+        return Status::FromErrno(EEXIST);
+    const auto key = store_.Create(settings::Hive::LocalMachine, ServiceKey(config.name));
+    if (!key.ok())
+        return key.status();
+    for (const Status& s : {key->SetString("DisplayName", config.displayName), key->SetDword("Type", config.type),
+                            key->SetDword("Start", config.start),
+                            key->SetDword("ErrorControl", config.errorControl),
+                            key->SetString("ImagePath", config.imagePath)}) {
+        if (!s.ok())
+            return s;
+    }
+    return Status::Ok();
+}
+
+Status ServiceManager::Start(const std::string& name, const std::string& controlName)
+{
+    if (!store_.Open(settings::Hive::LocalMachine, ServiceKey(name)).ok())
+        return Status(StatusCode::NotFound, ENOENT, "service " + name);
+    if (runtimeFolder_.empty())
+        return Status(StatusCode::InvalidArgument, EINVAL, "no runtime folder for " + name);
+    if (RunningPid(name) > 0)
+        return Status::Busy();
+    std::error_code error;
+    std::filesystem::create_directories(runtimeFolder_, error);
+    ::chmod(runtimeFolder_.c_str(), 0700);
+    const pid_t pid = SpawnDetached(driversFolder_ + "/" + name);
+    if (pid < 0)
+        return Status::System(errno, "start " + name);
+    {
+        std::ofstream file(PidFile(name), std::ios::trunc);
+        file << pid << '\n';
+        if (!file)
+            return Status::System(EIO, PidFile(name));
+    }
+    const auto start = clock_.Now();
+    const std::string control = runtimeFolder_ + "/" + controlName;
+    for (;;) {
+        if (!Alive(pid))
+            return Status(StatusCode::SystemError, ECHILD, name + " ended at its start");
+        if (controlName.empty() || std::filesystem::exists(control, error))
+            return Status::Ok();
+        if (clock_.Now() - start > startLimit)
+            return Status::TimedOut();
+        clock_.Sleep(kWaitStep);
+    }
+}
+
+Status ServiceManager::Stop(const std::string& name)
+{
+    if (!store_.Open(settings::Hive::LocalMachine, ServiceKey(name)).ok())
+        return Status(StatusCode::NotFound, ENOENT, "service " + name);
+    const pid_t pid = RunningPid(name);
+    if (pid <= 0)
+        return Status::NotOpen();
+    if (::kill(pid, SIGTERM) != 0)
+        return Status::System(errno, "stop " + name);
+    const auto start = clock_.Now();
+    while (Alive(pid)) {
+        if (clock_.Now() - start > stopLimit)
+            return Status::TimedOut();
+        clock_.Sleep(kWaitStep);
+    }
+    ::unlink(PidFile(name).c_str());
+    return Status::Ok();
+}
+
+Status ServiceManager::Delete(const std::string& name)
+{
+    const auto services = store_.Open(settings::Hive::LocalMachine, kServicesKey);
+    if (!services.ok())
+        return services.status();
+    if (!services->Open(name).ok())
+        return Status(StatusCode::NotFound, ENOENT, "service " + name);
+    return services->DeleteKey(name);
+}
+
+Result<ServiceState> ServiceManager::Query(const std::string& name)
+{
+    if (!store_.Open(settings::Hive::LocalMachine, ServiceKey(name)).ok())
+        return Status(StatusCode::NotFound, ENOENT, "service " + name);
+    return RunningPid(name) > 0 ? ServiceState::Running : ServiceState::Stopped;
+}
+
+}  // namespace platform::devices
