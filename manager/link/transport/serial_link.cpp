@@ -63,6 +63,9 @@ bool SerialLink::Send(const std::string& command)
     port_.purge(platform::serial::Purge::Both);
     std::vector<std::uint8_t> bytes(command.begin(), command.end());
     const auto written = port_.write(bytes);
+    // The next exchange purges the port; on a real port that also drops what
+    // the kernel has not sent yet, such as a command that waits for no reply.
+    port_.drain();
     return written.count == bytes.size();
 }
 
