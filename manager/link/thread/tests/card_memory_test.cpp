@@ -1,4 +1,5 @@
 #include "dvq/thread/card_memory.h"
+#include "dvq/thread/controller_settings.h"
 
 #include "recording_window.h"
 #include "simulator.h"
@@ -96,6 +97,8 @@ protected:
                                              simulator->port());
         window.thread = thread.get();
         cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera);
+        ajustes = std::make_unique<dvq::link::AjustesControlador>(
+            *thread, espera, [this] { ++relogiosProntos; }, [this](const std::string& e) { lista.erros.push_back(e); });
         thread->Start();
         ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));
         if (serial) {
@@ -142,6 +145,8 @@ protected:
     RecordingCardsWindow lista;
     std::unique_ptr<ThreadLan> thread;
     std::unique_ptr<MemoriaCartoes> cartoes;
+    std::unique_ptr<dvq::link::AjustesControlador> ajustes;
+    int relogiosProntos = 0;
 };
 
 TEST_F(CardMemoryTest, TheReadStopsAtTheEndOfTheMemoryAndShowsFreeSlots)
@@ -260,6 +265,48 @@ TEST_F(CardMemoryTest, ErasingOneCardClearsItsRowAndTheWholeMemoryEmptiesTheList
     EXPECT_TRUE(lista.linhas.empty());
     EXPECT_TRUE(Memoria().empty());
     EXPECT_EQ(espera.Sleeps(), std::vector<std::chrono::milliseconds>{MemoriaCartoes::kEsperaApagaMemoria});
+}
+
+std::size_t Vezes(const std::string& log, const std::string& comando)
+{
+    std::size_t n = 0;
+    for (auto at = log.find(comando); at != std::string::npos; at = log.find(comando, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(CardMemoryTest, TheClockIsAskedUpToFourTimesAndTheCalendarFollowsOnce)
+{
+    for (const bool mudo : {false, true}) {
+        SCOPED_TRACE(mudo ? "the controller never answers the clock" : "the clock is accepted");
+        ASSERT_NO_FATAL_FAILURE(Start(mudo ? R"({"identity": {"type": 6}, "faults": {"silent": ["&H"]}})"
+                                           : R"({"identity": {"type": 6}})"));
+        relogiosProntos = 0;
+        ajustes->SetClock({.dia = 24, .mes = 12, .ano = 2031, .hora = 23, .minuto = 59});
+        ASSERT_TRUE(Terminou(Pedido::WriteClock));
+        EXPECT_EQ(relogiosProntos, 1);
+        const std::string log = simulator->Log();
+        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoRelogio(24, 23, 59).texto), mudo ? 4u : 1u);
+        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoCalendario(24, 12, 31).texto), 1u);
+        thread.reset();
+    }
+}
+
+TEST_F(CardMemoryTest, AChannelSettingReachesTheControllerAndMalformedFieldsSendNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}})"));
+    ajustes->EnviaConfiguracao("W", "03", "3A", "01", "02");
+    ajustes->EnviaConfiguracao("I", "04", "01", "10 segundos", "FE");
+    ajustes->EnviaConfiguracao("G", "1", "3A", "01", "02");
+    EXPECT_EQ(lista.erros, (std::vector<std::string>{std::string(dvq::protocol::kErroParametros),
+                                                      std::string(dvq::protocol::kErroParametros)}));
+    std::vector<std::string> quadros;
+    thread->Suspend();
+    thread->GetLink().Tcp().WriteConfigLan(dvq::protocol::ComandoLeConfiguracao(), 2000,
+                                           [&](const std::string& q) { quadros.push_back(q); });
+    thread->Resume();
+    ASSERT_EQ(quadros.size(), 1u);
+    EXPECT_EQ(quadros[0].substr(0, 11), "(C03W3A0102");
 }
 
 }  // namespace
