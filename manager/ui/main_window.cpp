@@ -70,7 +70,7 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     Form10 = new TForm10(this);
     PageControl1 = new QTabWidget(central);
     abastecimentos_ = new FuellingsPage(*Form10);
-    terminal_ = new TerminalPage;
+    terminal_ = new TerminalPage([this] { return threadLan_.get(); });
     diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
     eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                 [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});

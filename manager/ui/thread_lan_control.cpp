@@ -74,6 +74,16 @@ void ThreadLanControl::EnviaComando(const std::string& comando, std::uint32_t te
     thread_->EnviaComando(comando, tempoMs);
 }
 
+void ThreadLanControl::EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs,
+                                             Relatorio relatorio)
+{
+    thread_->EnviaComando(comando, tempoMs, [relatorio = std::move(relatorio)](const dvq::link::TDataCom& troca) {
+        relatorio(troca.command, troca.response);
+    });
+}
+
+void ThreadLanControl::PauseTerminal() { thread_->PauseTerminal(); }
+
 void ThreadLanControl::EnviaConfiguracao(const std::string&, const std::string&, const std::string&,
                                          const std::string&, const std::string&)
 {

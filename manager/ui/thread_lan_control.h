@@ -45,6 +45,8 @@ public:
     void SetSocketClose(bool pedido) override;
     void ResetIdentificacao() override;
     void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override;
+    void EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs, Relatorio relatorio) override;
+    void PauseTerminal() override;
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override;
     void Encerra() override;
