@@ -74,7 +74,7 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
     eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                 [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});
-    configuracao_ = new ConfigurationPage;
+    configuracao_ = new ConfigurationPage([this] { return threadLan_.get(); });
     cartoes_ = new CardsPage;
     historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                     [this] { return LabelSerie->text(); },

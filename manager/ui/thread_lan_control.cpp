@@ -22,6 +22,11 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura
     historico_ = std::make_unique<dvq::link::LeituraHistorico>(*thread_, janelas.historico, *configuracao_,
                                                                std::string(dvq::protocol::kNumeroGuardaPadrao));
     eventos_ = std::make_unique<dvq::link::LeituraEventos>(*thread_, janelas.eventos);
+    ajustes_ = std::make_unique<dvq::link::AjustesControlador>(
+        *thread_, clock, janelas.fimRelogio ? janelas.fimRelogio : [] {},
+        [&window](const std::string& erro) { window.ShowError(erro); });
+    if (janelas.cartoes != nullptr)
+        cartoes_ = std::make_unique<dvq::link::MemoriaCartoes>(*thread_, *janelas.cartoes, clock);
     thread_->Start();
 }
 
@@ -84,10 +89,26 @@ void ThreadLanControl::EnviaComandoRelatorio(const std::string& comando, std::ui
 
 void ThreadLanControl::PauseTerminal() { thread_->PauseTerminal(); }
 
-void ThreadLanControl::EnviaConfiguracao(const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&)
+void ThreadLanControl::EnviaConfiguracao(const std::string& tipo, const std::string& canal,
+                                         const std::string& campo3, const std::string& campo4,
+                                         const std::string& campo5)
 {
-    // The link thread has no configuration conversation yet: nothing is sent.
+    if (ajustes_)
+        ajustes_->EnviaConfiguracao(tipo, canal, campo3, campo4, campo5);
+}
+
+void ThreadLanControl::SetClock(int dia, int mes, int ano, int hora, int minuto)
+{
+    if (ajustes_)
+        ajustes_->SetClock({.dia = dia, .mes = mes, .ano = ano, .hora = hora, .minuto = minuto});
+}
+
+void ThreadLanControl::LeConfiguracoes(dvq::link::TextWindow& saida)
+{
+    if (configuracao_) {
+        configuracao_->LeConfiguracao(saida);
+        configuracao_->LeConfiguracaoTgx(saida);
+    }
 }
 
 void ThreadLanControl::Encerra()

@@ -59,6 +59,12 @@ struct RecordingLink : LinkControl {
         terminal = false;
     }
     Relatorio relatorio;
+    void SetClock(int dia, int mes, int ano, int hora, int minuto) override
+    {
+        calls.push_back("SetClock " + std::to_string(dia) + "/" + std::to_string(mes) + "/" + std::to_string(ano) +
+                        " " + std::to_string(hora) + ":" + std::to_string(minuto));
+    }
+    void LeConfiguracoes(dvq::link::TextWindow&) override { calls.push_back("LeConfiguracoes"); }
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override
     {
