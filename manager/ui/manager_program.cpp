@@ -1,6 +1,7 @@
 #include "manager_program.h"
 
 #include "program_version.h"
+#include "pages/cards_page.h"
 #include "pages/configuration_page.h"
 #include "pages/events_page.h"
 #include "pages/history_page.h"
@@ -39,7 +40,7 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
                               [this](TForm1& window) {
                                   return std::make_unique<ThreadLanControl>(
                                       window,
-                                      JanelasLeitura{window.Historico(), window.Eventos(), nullptr,
+                                      JanelasLeitura{window.Historico(), window.Eventos(), &window.Cartoes(),
                                                      [&window] { window.Configuracao().RelogioAtualizado(); }},
                                       trace_,
                                       options_.clock, options_.tcpPort);
