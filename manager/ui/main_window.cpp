@@ -83,7 +83,7 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
                                                     env_.escolheArquivo});
     mensagens_ = new MessagesPage;
     identificacoes_ = new IdentificationsPage;
-    wireless_ = new WirelessPage;
+    wireless_ = new WirelessPage([this] { return threadLan_.get(); });
     PageControl1->addTab(abastecimentos_, "Abastecimentos");
     PageControl1->addTab(terminal_, "Terminal");
     PageControl1->addTab(diagnostico_, U("Diagnóstico"));
