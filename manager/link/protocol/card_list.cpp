@@ -153,6 +153,29 @@ std::optional<LinhaCartao> CartaoDoArquivo(std::string_view linha)
     return CartaoDaLinha("-----;" + std::string(linha));
 }
 
+RegraTipoCartao RegraDoTipo(int tipo)
+{
+    switch (tipo) {
+    case 1: return {false, false, true, false};
+    case 2: return {false, false, false, true};
+    case 3:
+    case 7: case 8: case 9: case 10: case 11: case 12: return {true, true, false, false};
+    case 4: case 5: case 6:
+    case 13: case 14: return {true, false, false, false};
+    case 15: return {false, false, true, true};
+    default: return {};
+    }
+}
+
+std::string ParCartao(int tipo, bool liberaBomba, bool apenasTurnos, bool lavagem)
+{
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    if (tipo == 15)
+        return "0F";
+    const bool cliente = tipo >= 4 && tipo <= 6;
+    return {DigitoFlagsCartao(liberaBomba, apenasTurnos && !cliente, lavagem), kHex[tipo & 0xF]};
+}
+
 bool CodigoCartaoValido(std::string_view codigo)
 {
     return codigo.size() == 16 && platform::text::ParseHex(codigo).has_value();

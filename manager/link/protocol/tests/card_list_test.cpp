@@ -85,4 +85,28 @@ TEST(CardListTest, TheLogFileLineComesBackAsThePendingRow)
         EXPECT_FALSE(CartaoDoArquivo(ruim)) << ruim;
 }
 
+TEST(CardListTest, TheEditorStoresThePairOfTheTypeAndItsBoxes)
+{
+    struct Case {
+        int tipo;
+        bool b, t, l;
+        const char* par;
+    };
+    const Case cases[] = {
+        {1, true, false, false, "21"}, {2, false, false, true, "82"}, {15, true, true, true, "0F"},
+        {15, false, false, false, "0F"}, {5, true, true, false, "25"}, {7, true, true, false, "67"},
+        {12, false, false, true, "8C"},
+    };
+    for (const Case& c : cases) {
+        const RegraTipoCartao regra = RegraDoTipo(c.tipo);
+        // The boxes the type checks by itself, as the editor shows them.
+        const bool b = c.b || regra.bMarcado;
+        const bool l = c.l || regra.lMarcado;
+        EXPECT_EQ(ParCartao(c.tipo, b, c.t, l), c.par) << c.tipo;
+    }
+    EXPECT_FALSE(RegraDoTipo(0).bLHabilitados);
+    EXPECT_TRUE(RegraDoTipo(3).tHabilitado);
+    EXPECT_FALSE(RegraDoTipo(13).tHabilitado);
+}
+
 }  // namespace

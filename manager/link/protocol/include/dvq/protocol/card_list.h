@@ -61,6 +61,19 @@ std::optional<std::string> ComandoGravaLinha(const LinhaCartao& cartao);
 std::string LinhaArquivoCartao(const LinhaCartao& cartao);
 std::optional<LinhaCartao> CartaoDoArquivo(std::string_view linha);
 
+// The card editor's rules by type: whether B and L (and T) may be changed,
+// and whether B and L are checked when the type is chosen.
+struct RegraTipoCartao {
+    bool bLHabilitados = false;
+    bool tHabilitado = false;
+    bool bMarcado = false;
+    bool lMarcado = false;
+};
+RegraTipoCartao RegraDoTipo(int tipo);
+// The flags and type digits a card is stored with: "0F" for the full-control
+// card; the shifts bit never for the client types 4 to 6.
+std::string ParCartao(int tipo, bool liberaBomba, bool apenasTurnos, bool lavagem);
+
 // Exactly 16 hexadecimal digits.
 bool CodigoCartaoValido(std::string_view codigo);
 
