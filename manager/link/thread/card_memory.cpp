@@ -95,14 +95,7 @@ void MemoriaCartoes::StartSaveCards()
         thread_.Pede(Pedido::SaveCards);
         return;
     }
-    thread_.Suspend();
-    try {
-        RegravaTudo();
-    } catch (...) {
-        thread_.Resume();
-        throw;
-    }
-    thread_.Resume();
+    ComLinkSuspenso([this] { RegravaTudo(); });
 }
 
 void MemoriaCartoes::RegravaTudo()
@@ -231,6 +224,18 @@ void MemoriaCartoes::EraseMemTgx()
     window_.SetBotoesLink(true);
     espera_.Sleep(kEsperaApagaMemoria);
     thread_.Limpa(Pedido::EraseMemTgx);
+}
+
+void MemoriaCartoes::ComLinkSuspenso(const std::function<void()>& conversa)
+{
+    thread_.Suspend();
+    try {
+        conversa();
+    } catch (...) {
+        thread_.Resume();
+        throw;
+    }
+    thread_.Resume();
 }
 
 bool MemoriaCartoes::EraseCardMem()

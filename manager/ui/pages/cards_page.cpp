@@ -1,5 +1,6 @@
 #include "pages/cards_page.h"
 
+#include "card_editor.h"
 #include "grid_lines.h"
 #include "link_control.h"
 #include "message_dialog.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QItemSelectionModel>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace dvq::ui {
@@ -39,6 +43,7 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     auto* buttons = new QHBoxLayout;
     Button22 = new QPushButton(U("Ler Cartões"), this);
     Button21 = new QPushButton("Aplicar", this);
+    Button20 = new QPushButton("Incluir", this);
     btAltCard = new QPushButton("Alterar", this);
     btDelCard = new QPushButton("Apagar", this);
     Button30 = new QPushButton(U("Limpa memória"), this);
@@ -49,12 +54,14 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     buttons->addWidget(new QLabel(U("Cartões na memória:"), this));
     buttons->addWidget(labelCardMem);
     buttons->addStretch();
-    for (QPushButton* botao : {Button22, Button21, btAltCard, btDelCard, Button30, Button3, Button27, Button31})
+    for (QPushButton* botao : {Button22, Button20, Button21, btAltCard, btDelCard, Button30, Button3, Button27, Button31})
         buttons->addWidget(botao);
     layout->addLayout(buttons);
     connect(Button22, &QPushButton::clicked, this, [this] { Button22Click(); });
     connect(Button21, &QPushButton::clicked, this, [this] { Button21Click(); });
     connect(btDelCard, &QPushButton::clicked, this, [this] { btDelCardClick(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
+    connect(btAltCard, &QPushButton::clicked, this, [this] { btAltCardClick(); });
     connect(Button30, &QPushButton::clicked, this, [this] { Button30Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button27, &QPushButton::clicked, this, [this] { Button27Click(); });
@@ -88,7 +95,7 @@ void CardsPage::InicializaTagType()
 
 void CardsPage::SetButtons(bool enabled)
 {
-    for (QPushButton* botao : {Button22, Button21, btAltCard, btDelCard, Button30, Button3})
+    for (QPushButton* botao : {Button22, Button20, Button21, btAltCard, btDelCard, Button30, Button3})
         botao->setEnabled(enabled);
 }
 
@@ -182,6 +189,45 @@ void CardsPage::Button22Click()
     memoria->startCardRead();
     env_.progresso.exec();
     memoria->stopCardRead();
+}
+
+TForm3& CardsPage::Editor()
+{
+    if (editor_ == nullptr)
+        editor_ = new TForm3(env_.dialog, *this, [this] { return Memoria(); }, this);
+    return *editor_;
+}
+
+void CardsPage::Button20Click()
+{
+    int linha = 1;
+    while (!Cartao(linha).posicao.empty())
+        ++linha;
+    const std::string zero = "00:00";
+    Editor().linhasSelecionadas.clear();
+    Editor().AbreCartao(false, linha, false, false, false, {zero, zero, zero, zero}, "", "");
+    Editor().exec();
+}
+
+void CardsPage::btAltCardClick()
+{
+    std::vector<int> linhas;
+    for (const QModelIndex& indice : StringGrid3->selectionModel()->selectedRows())
+        if (indice.row() >= 1)
+            linhas.push_back(indice.row());
+    if (linhas.empty())
+        linhas.push_back(linhaAtual_);
+    std::sort(linhas.begin(), linhas.end());
+    for (int linha : linhas) {
+        const LinhaCartao cartao = Cartao(linha);
+        if (cartao.codigo.empty() || cartao.codigo == std::string(16, '0'))
+            continue;
+        Editor().linhasSelecionadas = linhas;
+        Editor().AbreCartao(true, linha, cartao.liberaBomba, cartao.apenasTurnos, cartao.lavagem, cartao.horarios,
+                            cartao.tipo, cartao.codigo);
+        Editor().exec();
+        return;
+    }
 }
 
 void CardsPage::Button21Click()

@@ -18,6 +18,7 @@ class QPushButton;
 namespace dvq::ui {
 
 class LinkControl;
+class TForm3;
 class TForm5;
 class TForm7;
 
@@ -45,6 +46,9 @@ public:
 
     // Handlers.
     void Button22Click();    // "Ler Cartões"
+    void Button20Click();    // "Incluir"
+    void btAltCardClick();   // "Alterar"
+    TForm3& Editor();
     void Button21Click();    // "Aplicar"
     void btDelCardClick();   // "Apagar"
     void Button30Click();    // "Limpa memória"
@@ -72,6 +76,7 @@ public:
     QLabel* labelCardMem;
     QPushButton* Button22;
     QPushButton* Button21;
+    QPushButton* Button20;
     QPushButton* btAltCard;
     QPushButton* btDelCard;
     QPushButton* Button30;
@@ -88,6 +93,7 @@ private:
     CardsEnvironment env_;
     std::array<QString, 256> tabelaTipos_;
     int linhaAtual_ = 1;
+    TForm3* editor_ = nullptr;
 };
 
 }  // namespace dvq::ui

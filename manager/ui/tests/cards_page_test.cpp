@@ -1,5 +1,7 @@
 #include "pages/cards_page.h"
 
+#include "card_editor.h"
+
 #include "message_dialog.h"
 #include "progress_dialog.h"
 #include "qstring_printer.h"
@@ -10,7 +12,11 @@
 #include "platform/vcl/message_box.h"
 #include "testing/scoped_env.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace dvq::ui {
@@ -87,6 +93,44 @@ TEST_F(CardsPageTest, DeletingAPendingRowMovesTheRowsBelowItUp)
     page.btDelCardClick();
     EXPECT_TRUE(page.Cartao(2).posicao.empty());
     EXPECT_EQ(page.Cartao(1).codigo, "0000000000000001");
+}
+
+TEST_F(CardsPageTest, TheEditorRefusesAShortCodeAndAltersAPendingRowInTheList)
+{
+    TForm3& editor = page.Editor();
+    const std::string zero = "00:00";
+    editor.AbreCartao(false, 1, false, false, false, {zero, zero, zero, zero}, "", "");
+    editor.ComboBox2->setEditText("00000000AAAABBB");
+    editor.ComboBox9->setCurrentIndex(6);
+    editor.Button1Click();
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Código do cartão deve possuir 16 caracteres!"));
+    editor.ComboBox2->setEditText("00000000AAAABBBG");
+    editor.Button1Click();
+    EXPECT_EQ(dialog.texts.size(), 2u) << "not a hex code";
+
+    page.AdicionaCartao(CartaoDaLinha("-----;00000000AAAABBBB;27;;;;;"));
+    editor.AbreCartao(true, 1, true, false, false, page.Cartao(1).horarios, page.Cartao(1).tipo, "00000000AAAABBBB");
+    EXPECT_EQ(editor.ComboBox9->currentIndex(), 6);
+    EXPECT_FALSE(editor.ComboBox2->isEnabled());
+    editor.CheckBox3->click();
+    EXPECT_TRUE(editor.painelHorarios->isVisibleTo(&editor));
+    EXPECT_FALSE(editor.CheckBox2->isEnabled());
+    editor.horas[0]->stepBy(-1);
+    EXPECT_EQ(editor.horas[0]->value(), 23) << "the hours wrap round";
+    editor.Button1Click();
+    const auto cartao = page.Cartao(1);
+    EXPECT_EQ(cartao.posicao, "-----");
+    EXPECT_TRUE(cartao.liberaBomba && cartao.apenasTurnos && !cartao.lavagem);
+    EXPECT_EQ(cartao.horarios[0], "23:00");
+    EXPECT_EQ(cartao.horarios[3], "00:00");
+    EXPECT_EQ(dialog.texts.size(), 2u);
+
+    // Type 2 checks the wash machine by itself and shows its times.
+    editor.ComboBox9->setCurrentIndex(1);
+    EXPECT_TRUE(editor.CheckBox2->isChecked());
+    EXPECT_FALSE(editor.CheckBox1->isEnabled());
+    EXPECT_TRUE(editor.painelHorarios->isVisibleTo(&editor));
 }
 
 }  // namespace

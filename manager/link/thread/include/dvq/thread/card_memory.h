@@ -9,6 +9,7 @@
 #include "dvq/thread/thread_lan.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,10 @@ public:
     void SaveCards();
     void EraseTag();
     void EraseMemTgx();
+
+    // Runs conversa with the link thread suspended and resumes it in every
+    // case: the card editor's stores and erases go in here.
+    void ComLinkSuspenso(const std::function<void()>& conversa);
 
     // --- with the link thread suspended ---
     // par: the flags and type digits; times: start and end of shift A, of
