@@ -5,7 +5,13 @@
 #include "live_view_link.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace dvq::link {
+class TextWindow;
+class MemoriaCartoes;
+}
 
 namespace dvq::ui {
 
@@ -42,6 +48,17 @@ public:
     virtual void ResetIdentificacao() = 0;
     // The single command slot: a later command replaces one not yet sent.
     virtual void EnviaComando(const std::string& comando, std::uint32_t tempoMs) = 0;
+    // The terminal's command: `relatorio` gets the command and its reply once
+    // the thread has sent it, on the user-interface thread.
+    using Relatorio = std::function<void(const std::string& comando, const std::string& resposta)>;
+    virtual void EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs, Relatorio relatorio) = 0;
+    virtual void PauseTerminal() = 0;
+    // The controller's clock; the year with its century.
+    virtual void SetClock(int dia, int mes, int ano, int hora, int minuto) = 0;
+    // The pump channels' configuration, then the identifiers', into saida.
+    virtual void LeConfiguracoes(dvq::link::TextWindow& saida) = 0;
+    // The card memory, when this link has it.
+    virtual dvq::link::MemoriaCartoes* Cartoes() { return nullptr; }
     virtual void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                                    const std::string& campo4, const std::string& campo5) = 0;
     // What the live view decoders need of the thread.

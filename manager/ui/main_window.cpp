@@ -90,19 +90,20 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     Form10 = new TForm10(this);
     PageControl1 = new QTabWidget(central);
     abastecimentos_ = new FuellingsPage(*Form10);
-    terminal_ = new TerminalPage;
+    terminal_ = new TerminalPage([this] { return threadLan_.get(); });
     diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
     eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                 [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});
-    configuracao_ = new ConfigurationPage;
-    cartoes_ = new CardsPage;
+    configuracao_ = new ConfigurationPage([this] { return threadLan_.get(); });
+    cartoes_ = new CardsPage(CardsEnvironment{env_.progresso, env_.dialog, [this] { return threadLan_.get(); },
+                                               [this](bool enabled) { SetButtons(enabled); }, {}});
     historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                     [this] { return LabelSerie->text(); },
                                                     [this](bool enabled) { SetButtons(enabled); },
                                                     env_.escolheArquivo});
     mensagens_ = new MessagesPage;
     identificacoes_ = new IdentificationsPage;
-    wireless_ = new WirelessPage;
+    wireless_ = new WirelessPage([this] { return threadLan_.get(); });
     PageControl1->addTab(abastecimentos_, "Abastecimentos");
     PageControl1->addTab(terminal_, "Terminal");
     PageControl1->addTab(diagnostico_, U("Diagnóstico"));

@@ -1,6 +1,8 @@
 #include "manager_program.h"
 
 #include "program_version.h"
+#include "pages/cards_page.h"
+#include "pages/configuration_page.h"
 #include "pages/events_page.h"
 #include "pages/history_page.h"
 #include "thread_lan_control.h"
@@ -37,7 +39,10 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
         MainWindowEnvironment{options_.clock, trace_, *dialog_, *debug_, progresso_, conectando_, kVersao,
                               [this](TForm1& window) {
                                   return std::make_unique<ThreadLanControl>(
-                                      window, JanelasLeitura{window.Historico(), window.Eventos()}, trace_,
+                                      window,
+                                      JanelasLeitura{window.Historico(), window.Eventos(), &window.Cartoes(),
+                                                     [&window] { window.Configuracao().RelogioAtualizado(); }},
+                                      trace_,
                                       options_.clock, options_.tcpPort);
                               },
                               // Closing the login window, the main form, ends the program.

@@ -22,6 +22,11 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura
     historico_ = std::make_unique<dvq::link::LeituraHistorico>(*thread_, janelas.historico, *configuracao_,
                                                                std::string(dvq::protocol::kNumeroGuardaPadrao));
     eventos_ = std::make_unique<dvq::link::LeituraEventos>(*thread_, janelas.eventos);
+    ajustes_ = std::make_unique<dvq::link::AjustesControlador>(
+        *thread_, clock, janelas.fimRelogio ? janelas.fimRelogio : [] {},
+        [&window](const std::string& erro) { window.ShowError(erro); });
+    if (janelas.cartoes != nullptr)
+        cartoes_ = std::make_unique<dvq::link::MemoriaCartoes>(*thread_, *janelas.cartoes, clock);
     thread_->Start();
 }
 
@@ -74,10 +79,36 @@ void ThreadLanControl::EnviaComando(const std::string& comando, std::uint32_t te
     thread_->EnviaComando(comando, tempoMs);
 }
 
-void ThreadLanControl::EnviaConfiguracao(const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&)
+void ThreadLanControl::EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs,
+                                             Relatorio relatorio)
 {
-    // The link thread has no configuration conversation yet: nothing is sent.
+    thread_->EnviaComando(comando, tempoMs, [relatorio = std::move(relatorio)](const dvq::link::TDataCom& troca) {
+        relatorio(troca.command, troca.response);
+    });
+}
+
+void ThreadLanControl::PauseTerminal() { thread_->PauseTerminal(); }
+
+void ThreadLanControl::EnviaConfiguracao(const std::string& tipo, const std::string& canal,
+                                         const std::string& campo3, const std::string& campo4,
+                                         const std::string& campo5)
+{
+    if (ajustes_)
+        ajustes_->EnviaConfiguracao(tipo, canal, campo3, campo4, campo5);
+}
+
+void ThreadLanControl::SetClock(int dia, int mes, int ano, int hora, int minuto)
+{
+    if (ajustes_)
+        ajustes_->SetClock({.dia = dia, .mes = mes, .ano = ano, .hora = hora, .minuto = minuto});
+}
+
+void ThreadLanControl::LeConfiguracoes(dvq::link::TextWindow& saida)
+{
+    if (configuracao_) {
+        configuracao_->LeConfiguracao(saida);
+        configuracao_->LeConfiguracaoTgx(saida);
+    }
 }
 
 void ThreadLanControl::Encerra()

@@ -5,6 +5,8 @@
 #include "link_control.h"
 #include "live_view_link.h"
 
+#include "dvq/thread/card_memory.h"
+#include "dvq/thread/controller_settings.h"
 #include "dvq/thread/event_reading.h"
 #include "dvq/thread/history_reading.h"
 #include "dvq/thread/thread_lan.h"
@@ -18,6 +20,9 @@ namespace dvq::ui {
 struct JanelasLeitura {
     dvq::link::HistoryWindow& historico;
     dvq::link::EventsWindow& eventos;
+    dvq::link::CardsWindow* cartoes = nullptr;
+    // The clock's buttons may be pressed again.
+    std::function<void()> fimRelogio = {};
 };
 
 class ThreadLanControl final : public LinkControl, public ReadingControl {
@@ -45,6 +50,11 @@ public:
     void SetSocketClose(bool pedido) override;
     void ResetIdentificacao() override;
     void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override;
+    void EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs, Relatorio relatorio) override;
+    void PauseTerminal() override;
+    void SetClock(int dia, int mes, int ano, int hora, int minuto) override;
+    void LeConfiguracoes(dvq::link::TextWindow& saida) override;
+    dvq::link::MemoriaCartoes* Cartoes() override { return cartoes_.get(); }
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override;
     void Encerra() override;
@@ -66,6 +76,8 @@ private:
     std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao_;
     std::unique_ptr<dvq::link::LeituraHistorico> historico_;
     std::unique_ptr<dvq::link::LeituraEventos> eventos_;
+    std::unique_ptr<dvq::link::AjustesControlador> ajustes_;
+    std::unique_ptr<dvq::link::MemoriaCartoes> cartoes_;
 };
 
 }  // namespace dvq::ui

@@ -308,6 +308,7 @@ Transfer FakePort::write(std::span<const std::uint8_t> bytes)
     }
     const Bytes taken(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
     written_.insert(written_.end(), taken.begin(), taken.end());
+    unsent_.insert(unsent_.end(), taken.begin(), taken.end());
     auto handler = onWrite_;
     lock.unlock();
     if (handler)
@@ -343,9 +344,35 @@ Status FakePort::purge(Purge which)
         const Clock::Tick now = clock_.Now();
         std::erase_if(input_, [&](const Block& b) { return b.due <= now; });
     }
-    if (which != Purge::Input)
+    if (which != Purge::Input) {
         outputQueued_ = 0;
+        discarded_.insert(discarded_.end(), unsent_.begin(), unsent_.end());
+        unsent_.clear();
+    }
     return {};
+}
+
+Status FakePort::drain()
+{
+    std::lock_guard lock(mutex_);
+    if (auto refused = refusal(Operation::Drain))
+        return *refused;
+    ++drains_;
+    unsent_.clear();
+    outputQueued_ = 0;
+    return {};
+}
+
+std::size_t FakePort::drains() const
+{
+    std::lock_guard lock(mutex_);
+    return drains_;
+}
+
+FakePort::Bytes FakePort::discarded() const
+{
+    std::lock_guard lock(mutex_);
+    return discarded_;
 }
 
 Status FakePort::changeLine(Operation op, LineChange::Line line, bool on)

@@ -288,6 +288,17 @@ Status TermiosPort::purge(Purge which)
     return {};
 }
 
+Status TermiosPort::drain()
+{
+    if (fd_ < 0)
+        return Status::NotOpen();
+    while (::tcdrain(fd_) != 0) {
+        if (errno != EINTR)
+            return Status::FromErrno(errno);
+    }
+    return {};
+}
+
 Status TermiosPort::setModemBit(int bit, bool on)
 {
     if (fd_ < 0)

@@ -8,6 +8,7 @@
 #include "platform/text/cp1252.h"
 
 #include <exception>
+#include <utility>
 
 namespace dvq::link {
 
@@ -92,7 +93,15 @@ void ThreadLan::EnviaComando(const std::string& texto, std::uint32_t tempo)
     trace_.Method("EnviaComando");
     comandoExterno_ = texto;
     tempoComandoExterno_ = tempo;
+    relatorio_ = nullptr;
     Pede(Pedido::SendExtCommand);
+}
+
+void ThreadLan::EnviaComando(const std::string& texto, std::uint32_t tempo,
+                             std::function<void(const TDataCom&)> relatorio)
+{
+    EnviaComando(texto, tempo);
+    relatorio_ = std::move(relatorio);
 }
 
 void ThreadLan::InitBuffCommand()
@@ -381,6 +390,8 @@ void ThreadLan::SendExtCommand()
     dataCom_ = TDataCom{comandoExterno_, "", tempoComandoExterno_};
     link_.Write(dataCom_);
     WriteTerminal();
+    if (const auto relatorio = std::exchange(relatorio_, nullptr))
+        relatorio(dataCom_);
     Limpa(Pedido::SendExtCommand);
 }
 

@@ -88,6 +88,10 @@ bool SerialLink::Send(const std::string& command)
     std::vector<std::uint8_t> bytes(command.begin(), command.end());
     const auto written = port_.write(bytes);
     NoteFailure(written.status);
+    // The next exchange purges the port; on a real port that also drops what
+    // the kernel has not sent yet, such as a command that waits for no reply.
+    if (port_.isOpen())
+        port_.drain();
     return written.count == bytes.size();
 }
 

@@ -1,33 +1,85 @@
 #include "pages/cards_page.h"
 
+#include "card_editor.h"
 #include "grid_lines.h"
+#include "link_control.h"
+#include "message_dialog.h"
 #include "pages/page_parts.h"
+#include "progress_dialog.h"
 
+#include "dvq/files/card_files.h"
+#include "platform/text/cp1252.h"
+#include "platform/vcl/message_box.h"
+
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <cerrno>
+
 namespace dvq::ui {
 
-CardsPage::CardsPage(QWidget* parent) : QWidget(parent)
+namespace {
+
+using dvq::protocol::LinhaCartao;
+
+constexpr int kColunas = 10;
+constexpr const char* kMarca = "x";
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+}  // namespace
+
+CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(parent), env_(std::move(environment))
 {
     auto* layout = new QVBoxLayout(this);
     StringGrid3 = NovaGrade(this, "StringGrid3");
     layout->addWidget(StringGrid3, 1);
     auto* buttons = new QHBoxLayout;
+    Button22 = new QPushButton(U("Ler Cartões"), this);
+    Button21 = new QPushButton("Aplicar", this);
+    Button20 = new QPushButton("Incluir", this);
     btAltCard = new QPushButton("Alterar", this);
     btDelCard = new QPushButton("Apagar", this);
+    Button30 = new QPushButton(U("Limpa memória"), this);
+    Button3 = new QPushButton("Limpa tabela", this);
+    Button27 = new QPushButton("Exportar", this);
+    Button31 = new QPushButton("Importar", this);
+    labelCardMem = new QLabel("0", this);
+    buttons->addWidget(new QLabel(U("Cartões na memória:"), this));
+    buttons->addWidget(labelCardMem);
     buttons->addStretch();
-    buttons->addWidget(btAltCard);
-    buttons->addWidget(btDelCard);
+    for (QPushButton* botao : {Button22, Button20, Button21, btAltCard, btDelCard, Button30, Button3, Button27, Button31})
+        buttons->addWidget(botao);
     layout->addLayout(buttons);
+    connect(Button22, &QPushButton::clicked, this, [this] { Button22Click(); });
+    connect(Button21, &QPushButton::clicked, this, [this] { Button21Click(); });
+    connect(btDelCard, &QPushButton::clicked, this, [this] { btDelCardClick(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
+    connect(btAltCard, &QPushButton::clicked, this, [this] { btAltCardClick(); });
+    connect(Button30, &QPushButton::clicked, this, [this] { Button30Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button27, &QPushButton::clicked, this, [this] { Button27Click(); });
+    connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(); });
+    connect(StringGrid3, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { StringGrid3SelectCell(row); });
+}
+
+void CardsPage::Titulos()
+{
+    ui::Titulos(*StringGrid3, {U("Índice"), U("Identificação"), "Tipo", "B", "T", "L", "T1-Inicio", "T1-Fim",
+                               "T2-Inicio", "T2-Fim"});
 }
 
 void CardsPage::InicializaGrids()
 {
     LimpaGrade(*StringGrid3);
-    Titulos(*StringGrid3, {U("Índice"), U("Identificação"), "Tipo", "B", "T", "L", "T1-Inicio", "T1-Fim",
-                           "T2-Inicio", "T2-Fim"});
+    Titulos();
 }
 
 void CardsPage::InicializaArrays()
@@ -37,19 +89,258 @@ void CardsPage::InicializaArrays()
 
 void CardsPage::InicializaTagType()
 {
-    static constexpr const char* kTipos[15] = {
-        "TAG Veículo",         "TAG Máquina de lavar", "Reservado",           "Cliente Nível 1",
-        "Cliente Nível 2",     "Cliente Nível 3",      "Funcionário Nível 1", "Funcionário Nível 2",
-        "Funcionário Nível 3", "Funcionário Nível 4",  "Funcionário Nível 5", "Funcionário Nível 6",
-        "Gerente Nível 1",     "Gerente Nível 2",      "Controle Total"};
     for (int tipo = 1; tipo <= 15; ++tipo)
-        tabelaTipos_[tipo] = U(kTipos[tipo - 1]);
+        tabelaTipos_[tipo] = Q(std::string(dvq::protocol::NomeTipoCartao(tipo)));
 }
 
 void CardsPage::SetButtons(bool enabled)
 {
-    for (QPushButton* botao : {btAltCard, btDelCard})
+    for (QPushButton* botao : {Button22, Button20, Button21, btAltCard, btDelCard, Button30, Button3})
         botao->setEnabled(enabled);
+}
+
+dvq::link::MemoriaCartoes* CardsPage::Memoria() const
+{
+    LinkControl* link = env_.link ? env_.link() : nullptr;
+    return link != nullptr ? link->Cartoes() : nullptr;
+}
+
+LinhaCartao CardsPage::Cartao(int linha) const
+{
+    LinhaCartao cartao;
+    if (linha < 1 || linha >= StringGrid3->RowCount())
+        return cartao;
+    const auto celula = [&](int coluna) {
+        return platform::text::Utf8ToCp1252(StringGrid3->Cells(coluna, linha).toStdString());
+    };
+    cartao.posicao = celula(0);
+    cartao.codigo = celula(1);
+    cartao.tipo = StringGrid3->Cells(2, linha).toStdString();
+    cartao.liberaBomba = celula(3) == kMarca;
+    cartao.apenasTurnos = celula(4) == kMarca;
+    cartao.lavagem = celula(5) == kMarca;
+    for (int i = 0; i < 4; ++i)
+        cartao.horarios[i] = celula(6 + i);
+    return cartao;
+}
+
+void CardsPage::PoeCartao(int linha, const LinhaCartao& cartao)
+{
+    if (linha >= StringGrid3->RowCount())
+        StringGrid3->SetRowCount(linha + 1);
+    const QString marca(kMarca);
+    const QString celulas[kColunas] = {Q(cartao.posicao), Q(cartao.codigo), Q(cartao.tipo),
+                                       cartao.liberaBomba ? marca : QString(), cartao.apenasTurnos ? marca : QString(),
+                                       cartao.lavagem ? marca : QString(), Q(cartao.horarios[0]),
+                                       Q(cartao.horarios[1]), Q(cartao.horarios[2]), Q(cartao.horarios[3])};
+    for (int coluna = 0; coluna < kColunas; ++coluna)
+        StringGrid3->SetCell(coluna, linha, celulas[coluna]);
+}
+
+void CardsPage::AdicionaCartao(const LinhaCartao& cartao)
+{
+    // Placed, grown and scrolled as any grid line; the marks are set or
+    // cleared as the card has them.
+    const int linha = GridTag(*StringGrid3);
+    AdicionaLinha(Q(cartao.posicao) + ";", *StringGrid3);
+    PoeCartao(linha, cartao);
+}
+
+void CardsPage::SelecionaCartao(int linha) { StringGrid3->selectRow(linha); }
+
+bool CardsPage::CartaoNaLista(const std::string& codigo) const
+{
+    const QString procurado = Q(codigo);
+    for (int linha = 1; linha < StringGrid3->RowCount(); ++linha)
+        if (StringGrid3->Cells(1, linha) == procurado)
+            return true;
+    return false;
+}
+
+void CardsPage::SetCartoesNaMemoria(const std::string& texto) { labelCardMem->setText(Q(texto)); }
+
+void CardsPage::LimpaCartoes() { Button3Click(); }
+
+void CardsPage::ConcluiProgresso() { env_.progresso.Conclui(); }
+
+void CardsPage::ShowError(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kErro, kBotaoOk); }
+
+void CardsPage::ShowMessage(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kInformacao, kBotaoOk); }
+
+void CardsPage::SetBotoesLink(bool enabled)
+{
+    if (env_.setButtons)
+        env_.setButtons(enabled);
+}
+
+void CardsPage::SetMaximo(int maximo) { env_.progresso.SetMaximo(maximo); }
+
+void CardsPage::Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos)
+{
+    env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(resposta)), milissegundos);
+}
+
+void CardsPage::Button22Click()
+{
+    dvq::link::MemoriaCartoes* memoria = Memoria();
+    if (memoria == nullptr)
+        return;
+    Button3Click();
+    memoria->startCardRead();
+    env_.progresso.exec();
+    memoria->stopCardRead();
+}
+
+TForm3& CardsPage::Editor()
+{
+    if (editor_ == nullptr)
+        editor_ = new TForm3(env_.dialog, *this, [this] { return Memoria(); }, this);
+    return *editor_;
+}
+
+void CardsPage::Button20Click()
+{
+    int linha = 1;
+    while (!Cartao(linha).posicao.empty())
+        ++linha;
+    const std::string zero = "00:00";
+    Editor().linhasSelecionadas.clear();
+    Editor().AbreCartao(false, linha, false, false, false, {zero, zero, zero, zero}, "", "");
+    Editor().exec();
+}
+
+void CardsPage::btAltCardClick()
+{
+    std::vector<int> linhas;
+    for (const QModelIndex& indice : StringGrid3->selectionModel()->selectedRows())
+        if (indice.row() >= 1)
+            linhas.push_back(indice.row());
+    if (linhas.empty())
+        linhas.push_back(linhaAtual_);
+    std::sort(linhas.begin(), linhas.end());
+    for (int linha : linhas) {
+        const LinhaCartao cartao = Cartao(linha);
+        if (cartao.codigo.empty() || cartao.codigo == std::string(16, '0'))
+            continue;
+        Editor().linhasSelecionadas = linhas;
+        Editor().AbreCartao(true, linha, cartao.liberaBomba, cartao.apenasTurnos, cartao.lavagem, cartao.horarios,
+                            cartao.tipo, cartao.codigo);
+        Editor().exec();
+        return;
+    }
+}
+
+void CardsPage::Button21Click()
+{
+    dvq::link::MemoriaCartoes* memoria = Memoria();
+    if (memoria == nullptr)
+        return;
+    memoria->StartSaveCards();
+    env_.progresso.exec();
+}
+
+bool CardsPage::Pergunta(const QString& texto)
+{
+    return env_.dialog.ShowDialog(texto, kConfirmacao, kBotoesSimNao) == platform::vcl::mrYes;
+}
+
+void CardsPage::btDelCardClick()
+{
+    const int linha = std::max(1, linhaAtual_);
+    const LinhaCartao cartao = Cartao(linha);
+    if (cartao.posicao.empty())
+        return;
+    if (cartao.Pendente()) {
+        if (!Pergunta(U("Deseja deletar o cartão ") + Q(cartao.codigo) + U(" da lista?")))
+            return;
+        // The rows below move up one, all their columns, down to the first
+        // empty row.
+        int destino = linha;
+        while (!Cartao(destino).posicao.empty()) {
+            for (int coluna = 0; coluna < kColunas; ++coluna)
+                StringGrid3->SetCell(coluna, destino,
+                                     destino + 1 < StringGrid3->RowCount() ? StringGrid3->Cells(coluna, destino + 1)
+                                                                           : QString());
+            ++destino;
+        }
+        SetGridTag(*StringGrid3, std::max(1, GridTag(*StringGrid3) - 1));
+        return;
+    }
+    if (!Pergunta(U("Deseja deletar o cartão ") + Q(cartao.posicao) + U(" da memória da DVQ?")))
+        return;
+    if (dvq::link::MemoriaCartoes* memoria = Memoria())
+        memoria->SetEraseTag(cartao.codigo.substr(0, 16), cartao.posicao.substr(0, 6));
+}
+
+void CardsPage::Button30Click()
+{
+    if (!Pergunta(U("Esse procedimento apagará todos os cartões da memória da DVQ. Prosseguir?")))
+        return;
+    if (dvq::link::MemoriaCartoes* memoria = Memoria())
+        memoria->SetEraseMemTgx();
+}
+
+void CardsPage::Button3Click()
+{
+    LimpaGrade(*StringGrid3);
+    Titulos();
+    labelCardMem->setText("0");
+}
+
+QString CardsPage::Escolhe(const EscolhaArquivo& escolha)
+{
+    return env_.escolheArquivo ? env_.escolheArquivo(escolha) : EscolheArquivoQt(this, escolha);
+}
+
+void CardsPage::Button27Click()
+{
+    const QString path = Escolhe(EscolhaArquivo{true, U("Exportar memória de cartões"), "Arquivos de log (*.log)", "log"});
+    if (path.right(3) != "log")
+        return;
+    std::vector<LinhaCartao> cartoes;
+    for (int linha = 1; !Cartao(linha).posicao.empty(); ++linha)
+        cartoes.push_back(Cartao(linha));
+    const auto status = dvq::files::SalvaCartoes(path.toStdString(), cartoes);
+    if (status.ok())
+        return;
+    if (status.systemError() == EEXIST)
+        env_.dialog.ShowDialog(U("Arquivo já existe, por favor, crie um arquivo novo."), kErro, kBotaoOk);
+    else
+        env_.dialog.ShowDialog(U("Não foi possível gravar o arquivo: ") + Q(platform::StatusText(status)), kErro,
+                               kBotaoOk);
+}
+
+void CardsPage::Button31Click()
+{
+    const QString path = Escolhe(EscolhaArquivo{false, "Importar", "Arquivos de log (*.log)", "log"});
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const auto lidos = dvq::files::LeCartoes(path.toStdString());
+    if (!lidos.ok()) {
+        ShowError(platform::StatusText(lidos.status()));
+        return;
+    }
+    // Below the rows already in the list.
+    int linha = 1;
+    while (!Cartao(linha).posicao.empty())
+        ++linha;
+    SetGridTag(*StringGrid3, linha);
+    for (const LinhaCartao& cartao : lidos->cartoes)
+        AdicionaCartao(cartao);
+    if (!lidos->recusadas.empty()) {
+        QString texto = U("Linhas não importadas (o código do cartão deve ter 16 dígitos hexadecimais e o tipo um):");
+        for (int recusada : lidos->recusadas)
+            texto += "\n" + QString("Linha %1").arg(recusada);
+        env_.dialog.ShowDialog(texto, kErro, kBotaoOk);
+    }
+}
+
+void CardsPage::StringGrid3SelectCell(int row)
+{
+    linhaAtual_ = row;
+    const bool cartao = !StringGrid3->Cells(1, row).startsWith("FF");
+    btDelCard->setEnabled(cartao);
+    btAltCard->setEnabled(cartao);
 }
 
 }  // namespace dvq::ui

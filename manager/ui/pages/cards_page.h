@@ -1,21 +1,40 @@
 #pragma once
-// The page "Cartões": the cards the controller knows, and the names of the
-// card types.
+// The page "Cartões": the cards the controller knows and the list the user
+// prepares, the card log file, and the names of the card types.
+#include "file_choice.h"
+
+#include "dvq/thread/card_memory.h"
 #include "platform/vcl/string_grid.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace dvq::ui {
 
-class CardsPage : public QWidget {
+class LinkControl;
+class TForm3;
+class TForm5;
+class TForm7;
+
+struct CardsEnvironment {
+    TForm5& progresso;
+    TForm7& dialog;
+    std::function<LinkControl*()> link;
+    std::function<void(bool)> setButtons;
+    // Empty: the system's file dialogs.
+    EscolheArquivo escolheArquivo;
+};
+
+class CardsPage : public QWidget, public dvq::link::CardsWindow {
     Q_OBJECT
 public:
-    explicit CardsPage(QWidget* parent = nullptr);
+    explicit CardsPage(CardsEnvironment environment, QWidget* parent = nullptr);
 
     void InicializaGrids();
     void InicializaArrays();
@@ -25,12 +44,56 @@ public:
     // The name of each card type by its number; types without one are empty.
     const std::array<QString, 256>& TabelaTipos() const { return tabelaTipos_; }
 
+    // Handlers.
+    void Button22Click();    // "Ler Cartões"
+    void Button20Click();    // "Incluir"
+    void btAltCardClick();   // "Alterar"
+    TForm3& Editor();
+    void Button21Click();    // "Aplicar"
+    void btDelCardClick();   // "Apagar"
+    void Button30Click();    // "Limpa memória"
+    void Button3Click();     // "Limpa tabela"
+    void Button27Click();    // "Exportar"
+    void Button31Click();    // "Importar"
+    void StringGrid3SelectCell(int row);
+
+    // What the card memory asks of the list.
+    dvq::protocol::LinhaCartao Cartao(int linha) const override;
+    void PoeCartao(int linha, const dvq::protocol::LinhaCartao& cartao) override;
+    void AdicionaCartao(const dvq::protocol::LinhaCartao& cartao) override;
+    void SelecionaCartao(int linha) override;
+    bool CartaoNaLista(const std::string& codigo) const override;
+    void SetCartoesNaMemoria(const std::string& texto) override;
+    void LimpaCartoes() override;
+    void ConcluiProgresso() override;
+    void ShowError(const std::string& texto) override;
+    void ShowMessage(const std::string& texto) override;
+    void SetBotoesLink(bool enabled) override;
+    void SetMaximo(int maximo) override;
+    void Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos) override;
+
     platform::vcl::TStringGrid* StringGrid3;
+    QLabel* labelCardMem;
+    QPushButton* Button22;
+    QPushButton* Button21;
+    QPushButton* Button20;
     QPushButton* btAltCard;
     QPushButton* btDelCard;
+    QPushButton* Button30;
+    QPushButton* Button3;
+    QPushButton* Button27;
+    QPushButton* Button31;
 
 private:
+    dvq::link::MemoriaCartoes* Memoria() const;
+    QString Escolhe(const EscolhaArquivo& escolha);
+    bool Pergunta(const QString& texto);
+    void Titulos();
+
+    CardsEnvironment env_;
     std::array<QString, 256> tabelaTipos_;
+    int linhaAtual_ = 1;
+    TForm3* editor_ = nullptr;
 };
 
 }  // namespace dvq::ui

@@ -1,6 +1,12 @@
 #include "pages/configuration_page.h"
 
+#include "link_control.h"
 #include "pages/page_parts.h"
+
+#include "platform/text/cp1252.h"
+
+#include <QDate>
+#include <QDateTime>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,7 +31,8 @@ QStringList Numeros(int from, int to)
 
 }  // namespace
 
-ConfigurationPage::ConfigurationPage(QWidget* parent) : QWidget(parent)
+ConfigurationPage::ConfigurationPage(std::function<LinkControl*()> link, QWidget* parent)
+    : QWidget(parent), link_(std::move(link))
 {
     auto* layout = new QHBoxLayout(this);
 
@@ -36,7 +43,7 @@ ConfigurationPage::ConfigurationPage(QWidget* parent) : QWidget(parent)
     ComboMes = new QComboBox(clock);
     ComboMes->addItems(Numeros(1, 12));
     ComboAno = new QComboBox(clock);
-    ComboAno->addItems(Numeros(9, 16));
+    ComboAno->addItems(Numeros(9, (QDate::currentDate().year() + kAnosAdiante) % 100));
     ComboHora = new QComboBox(clock);
     ComboHora->addItems(Numeros(0, 23));
     ComboMinuto = new QComboBox(clock);
@@ -101,6 +108,13 @@ ConfigurationPage::ConfigurationPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(clock);
     layout->addWidget(channel);
     layout->addLayout(read, 1);
+
+    connect(Button19, &QPushButton::clicked, this, [this] { Button19Click(); });
+    connect(Button23, &QPushButton::clicked, this, [this] { Button23Click(); });
+    connect(Button24, &QPushButton::clicked, this, [this] { Button24Click(); });
+    connect(Button25, &QPushButton::clicked, this, [this] { Button25Click(); });
+    connect(Button18, &QPushButton::clicked, this, [this] { Button18Click(); });
+    connect(ComboBox18, &QComboBox::currentTextChanged, this, [this] { ComboBox18Change(); });
 }
 
 void ConfigurationPage::InicializaGraphics()
@@ -113,6 +127,89 @@ void ConfigurationPage::SetButtons(bool enabled)
 {
     for (QPushButton* botao : {Button18, Button19, Button23, Button24, Button25})
         botao->setEnabled(enabled);
+}
+
+void ConfigurationPage::SetClock(int dia, int mes, int ano, int hora, int minuto)
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr)
+        return;
+    Button19->setEnabled(false);
+    Button23->setEnabled(false);
+    link->SetClock(dia, mes, ano, hora, minuto);
+}
+
+void ConfigurationPage::Button19Click()
+{
+    // Only two digits of the year reach the controller.
+    SetClock(ComboDia->currentText().toInt(), ComboMes->currentText().toInt(), 2000 + ComboAno->currentText().toInt(),
+             ComboHora->currentText().toInt(), ComboMinuto->currentText().toInt());
+}
+
+void ConfigurationPage::Button23Click()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    SetClock(agora.date().day(), agora.date().month(), agora.date().year(), agora.time().hour(),
+             agora.time().minute());
+}
+
+void ConfigurationPage::RelogioAtualizado()
+{
+    Button19->setEnabled(true);
+    Button23->setEnabled(true);
+}
+
+void ConfigurationPage::Button24Click()
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr)
+        return;
+    const auto inicio = [](const QComboBox* lista, int n) {
+        return platform::text::Utf8ToCp1252(lista->currentText().left(n).toStdString());
+    };
+    link->EnviaConfiguracao(inicio(ComboBox18, 1), inicio(ComboBox17, 2), inicio(ComboBox14, 2),
+                            inicio(ComboBox15, 2), inicio(ComboBox16, 2));
+}
+
+void ConfigurationPage::ComboBox18Change()
+{
+    const QString tipo = ComboBox18->currentText();
+    if (tipo.isEmpty())
+        return;
+    const auto preenche = [](QComboBox* lista, const QStringList& itens) {
+        lista->clear();
+        lista->addItems(itens);
+        lista->setCurrentIndex(0);
+        lista->setEnabled(true);
+    };
+    if (tipo[0] == 'I') {
+        Label18->setText(U("Endereço"));
+        Label19->setText("Tempo");
+        Label20->setText(U("Função"));
+        preenche(ComboBox14, Numeros(1, 4));
+        preenche(ComboBox15, {"10 segundos", "20 segundos", "30 segundos"});
+        preenche(ComboBox16, {"FE", "EA", "E8", "F2", "FA"});
+    } else {
+        Label18->setText(U("Cód. Vírgula"));
+        Label19->setText(U("Endereço"));
+        Label20->setText("Num. de Bicos");
+        preenche(ComboBox14, {"3A", "3E", "2A", "2E"});
+        preenche(ComboBox15, Numeros(1, 4));
+        preenche(ComboBox16, Numeros(1, 4));
+    }
+}
+
+void ConfigurationPage::Button25Click()
+{
+    if (LinkControl* link = link_ ? link_() : nullptr)
+        link->LeConfiguracoes(*this);
+}
+
+void ConfigurationPage::Button18Click() { memoConfig->clear(); }
+
+void ConfigurationPage::AdicionaTexto(const std::string& linha)
+{
+    memoConfig->appendPlainText(QString::fromStdString(platform::text::Cp1252ToUtf8(linha)));
 }
 
 }  // namespace dvq::ui

@@ -1,7 +1,11 @@
 #pragma once
 // The page "Configuração": the controller's clock, the setting of a channel,
 // and the configuration read back.
+#include "dvq/thread/reading_window.h"
+
 #include <QWidget>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -10,13 +14,31 @@ class QPushButton;
 
 namespace dvq::ui {
 
-class ConfigurationPage : public QWidget {
+class LinkControl;
+
+class ConfigurationPage : public QWidget, public dvq::link::TextWindow {
     Q_OBJECT
 public:
-    explicit ConfigurationPage(QWidget* parent = nullptr);
+    // The clock's year list reaches this many years past the current one.
+    static constexpr int kAnosAdiante = 10;
+
+    explicit ConfigurationPage(std::function<LinkControl*()> link, QWidget* parent = nullptr);
 
     void InicializaGraphics();
     void SetButtons(bool enabled);
+
+    // Handlers.
+    void Button19Click();   // "Atualizar"
+    void Button23Click();   // "Utilizar horário do PC"
+    void Button24Click();   // "Envia"
+    void Button25Click();   // "Ler Configuração"
+    void Button18Click();   // "Limpa"
+    void ComboBox18Change();
+    // The clock has been set: its buttons may be pressed again.
+    void RelogioAtualizado();
+
+    // The configuration read's lines, in the controller's 8-bit text.
+    void AdicionaTexto(const std::string& linha) override;
 
     QComboBox* ComboHora;
     QComboBox* ComboMinuto;
@@ -37,6 +59,11 @@ public:
     QPushButton* Button25;
     QPushButton* Button18;
     QPlainTextEdit* memoConfig;
+
+private:
+    void SetClock(int dia, int mes, int ano, int hora, int minuto);
+
+    std::function<LinkControl*()> link_;
 };
 
 }  // namespace dvq::ui

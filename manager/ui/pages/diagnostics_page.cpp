@@ -3,6 +3,8 @@
 #include "link_control.h"
 #include "pages/page_parts.h"
 
+#include "dvq/protocol/commands.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,9 +66,13 @@ DiagnosticsPage::DiagnosticsPage(std::function<LinkControl*()> link, QWidget* pa
     popup1->addAction("Configurar bomba");
     connect(popup1->addAction("Desconfigurar bomba"), &QAction::triggered, this, [this] { Desabilita1Click(); });
     popup1->addSeparator();
-    for (const char* acao : {"Configurar identificador", "Desconfigurar identificador", "Habilitar identificador",
-                             "Desabilitar identificador"})
-        popup1->addAction(acao);
+    popup1->addAction("Configurar identificador");
+    connect(popup1->addAction("Desconfigurar identificador"), &QAction::triggered, this,
+            [this] { DesconfigurarIdentificador1Click(); });
+    connect(popup1->addAction("Habilitar identificador"), &QAction::triggered, this,
+            [this] { ModoIdentificador("H"); });
+    connect(popup1->addAction("Desabilitar identificador"), &QAction::triggered, this,
+            [this] { ModoIdentificador("I"); });
     popupMenu = [](QMenu& menu, QPoint posicao) { menu.popup(posicao); };
 }
 
@@ -96,6 +102,30 @@ void DiagnosticsPage::Desabilita1Click()
         return;
     link->EnviaConfiguracao("W", "0" + std::string(1, pontoDiagnostico_.canal.toLatin1()), "3A",
                             "0" + std::string(1, pontoDiagnostico_.bico.toLatin1()), "00");
+}
+
+std::string CodigoDoPonto(QChar canal, QChar bico)
+{
+    const int codigo = canal.digitValue() * 4 + bico.digitValue() - 1;
+    return {"0123456789ABCDEF"[(codigo >> 4) & 0xF], "0123456789ABCDEF"[codigo & 0xF]};
+}
+
+void DiagnosticsPage::DesconfigurarIdentificador1Click()
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr || pontoDiagnostico_.canal.isNull())
+        return;
+    link->EnviaConfiguracao("I", "0" + std::string(1, pontoDiagnostico_.canal.toLatin1()),
+                            "0" + std::string(1, pontoDiagnostico_.bico.toLatin1()), "00", "00");
+}
+
+void DiagnosticsPage::ModoIdentificador(const std::string& modo)
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr || pontoDiagnostico_.canal.isNull())
+        return;
+    link->EnviaComando(protocol::ComandoModo(CodigoDoPonto(pontoDiagnostico_.canal, pontoDiagnostico_.bico), modo),
+                       kTempoModo);
 }
 
 }  // namespace dvq::ui

@@ -10,7 +10,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 class QMenu;
 
@@ -25,6 +27,9 @@ struct PontoSelecionado {
     QChar bico;
 };
 std::optional<PontoSelecionado> PontoDoNomeDiagnostico(const QString& nome);
+// The nozzle code of a point: channel * 4 + nozzle - 1, two hex digits.
+std::string CodigoDoPonto(QChar canal, QChar bico);
+inline constexpr std::uint32_t kTempoModo = 2000;
 
 class DiagnosticsPage : public QWidget {
     Q_OBJECT
@@ -36,6 +41,9 @@ public:
 
     void C1E1Click(const QString& nomeControle, QPoint posicao);
     void Desabilita1Click();
+    void DesconfigurarIdentificador1Click();
+    // "H" enables the identifier of the selected point, "I" disables it.
+    void ModoIdentificador(const std::string& modo);
 
     PontoSelecionado PontoDiagnostico() const { return pontoDiagnostico_; }
     // Where the menu of a point opens; tests replace it to see the call.

@@ -1,6 +1,11 @@
 #include "pages/terminal_page.h"
 
+#include "link_control.h"
 #include "pages/page_parts.h"
+
+#include "dvq/protocol/command_report.h"
+#include "dvq/protocol/commands.h"
+#include "platform/text/cp1252.h"
 
 #include "dvq/protocol/nozzle.h"
 
@@ -17,7 +22,8 @@
 
 namespace dvq::ui {
 
-TerminalPage::TerminalPage(QWidget* parent) : QWidget(parent)
+TerminalPage::TerminalPage(std::function<LinkControl*()> link, QWidget* parent)
+    : QWidget(parent), link_(std::move(link))
 {
     auto* layout = new QHBoxLayout(this);
     auto* kinds = new QGroupBox("Comando", this);
@@ -85,6 +91,13 @@ TerminalPage::TerminalPage(QWidget* parent) : QWidget(parent)
     right->addWidget(Memo1, 1);
     right->addLayout(buttons);
     layout->addLayout(right, 1);
+
+    for (int i = 0; i < 8; ++i)
+        connect(RadioButton[i], &QRadioButton::clicked, this, [this, i] { RadioButtonClick(i); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Button2->setEnabled(true); });
 }
 
 void TerminalPage::InicializaGraphics() { terminalPermanente->clear(); }
@@ -101,5 +114,134 @@ void TerminalPage::MostraLinha(const QString& linha, bool terminalAtivo)
         Memo1->appendPlainText(linha);
     terminalPermanente->appendPlainText(linha);
 }
+
+namespace {
+
+enum Tipo { Totais, Modo, Preset, Manual, GravaTotais, Fator, NumeroSerie, PrecoUnitario };
+
+struct Preparo {
+    const char* aviso;
+    QWidget* TerminalPage::*painel;
+    const char* valor;   // the value field's text, its length the field's limit
+};
+
+std::string Texto(const QString& texto) { return platform::text::Utf8ToCp1252(texto.toStdString()); }
+
+}  // namespace
+
+int TerminalPage::TipoMarcado() const
+{
+    for (int i = 0; i < 8; ++i)
+        if (RadioButton[i]->isChecked())
+            return i;
+    return Totais;
+}
+
+void TerminalPage::RadioButtonClick(int tipo)
+{
+    static const Preparo preparos[8] = {
+        {"Preencha os campos: Bico e Modo.", &TerminalPage::PanBicoModo, nullptr},
+        {"Preencha os campos: Bico e Modo.", &TerminalPage::PanBicoModo, nullptr},
+        {"Preencha os campos: Bico e Valor.", &TerminalPage::PanBicoValor, "000000"},
+        {"Preencha o campo: Comando manual.", &TerminalPage::PanComando, nullptr},
+        {"Preencha os campos: Bico e Valor.", &TerminalPage::PanBicoValor, "00000000"},
+        {"Preencha os campos: Bico e Valor.", &TerminalPage::PanBicoValor, "000000"},
+        {"Sem campos a serem preenchidos.", nullptr, nullptr},
+        {"Preencha os campos: Bico e Valor.", &TerminalPage::PanBicoValor, "0000"},
+    };
+    const Preparo& preparo = preparos[tipo];
+    RadioButton[tipo]->setChecked(true);
+    Memo4->setPlainText(U(preparo.aviso));
+    for (QWidget* painel : {PanBicoModo, PanBicoValor, PanComando})
+        painel->setVisible(preparo.painel != nullptr && painel == this->*preparo.painel);
+    if (tipo == Totais) {
+        ComboModo->clear();
+        ComboModo->addItems({"L - Litros", U("U - Preço Unitário"), "P - Ponteiro", "D - Densidade"});
+        ComboModo->setCurrentIndex(0);
+    } else if (tipo == Modo) {
+        ComboModo->clear();
+        ComboModo->addItems({"B - Bloqueia", "L - Libera", "A - Abastece", "P - Pausa", "S - Stop", "H - Habilita",
+                             "I - Desabilita", "W - Wireless On", "w - Wireless Off"});
+        ComboModo->setCurrentIndex(0);
+    }
+    if (preparo.valor != nullptr) {
+        TextValor->setMaxLength(int(std::string_view(preparo.valor).size()));
+        TextValor->setText(preparo.valor);
+    }
+}
+
+void TerminalPage::Button1Click()
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr)
+        return;
+    Memo4->clear();
+    const int tipo = TipoMarcado();
+    const std::string bico =
+        protocol::BicoDigitado(Texto((tipo == Totais || tipo == Modo ? comboBicoModo : ComboBicoVal)->currentText()));
+    const std::string letra = Texto(ComboModo->currentText()).substr(0, 1);
+    const auto preenche = [this](int largura) {
+        QString valor = TextValor->text();
+        if (valor.size() < largura)
+            valor = QString(largura - valor.size(), '0') + valor;
+        TextValor->setText(valor);
+        return Texto(valor);
+    };
+    std::string comando;
+    std::uint32_t tempo = kTempoComando;
+    switch (tipo) {
+    case Totais: comando = protocol::ComandoTotais(bico, letra); break;
+    case Modo: comando = protocol::ComandoModo(bico, letra); break;
+    case Preset: comando = protocol::ComandoPreset(bico, preenche(6)); break;
+    case Manual:
+        if (CheckBox1->isEnabled() && CheckBox1->isChecked())
+            textComando->setText(QString::fromStdString(
+                platform::text::Cp1252ToUtf8(protocol::ComandoManual(Texto(textComando->text()), true))));
+        comando = Texto(textComando->text());
+        break;
+    case GravaTotais: {
+        const auto montado = protocol::ComandoGravaEncerrante(bico, preenche(8));
+        if (!montado) {
+            Memo4->setPlainText(QString::fromUtf8(montado.erro.data(), qsizetype(montado.erro.size())));
+            return;
+        }
+        comando = montado.texto;
+        break;
+    }
+    case Fator: comando = protocol::ComandoFatorMultiplicador(bico, preenche(6)); break;
+    case NumeroSerie:
+        comando = protocol::ComandoNumeroSerie();
+        tempo = kTempoNumeroSerie;
+        break;
+    default: comando = protocol::ComandoPrecoUnitario(bico, Texto(TextValor->text())); break;
+    }
+    link->EnviaComandoRelatorio(comando, tempo, [this](const std::string& c, const std::string& r) { Relata(c, r); });
+}
+
+void TerminalPage::Relata(const std::string& comando, const std::string& resposta)
+{
+    Memo4->clear();
+    using platform::text::Cp1252ToUtf8;
+    const auto linhas = protocol::RelatorioComando(static_cast<protocol::TipoTerminal>(TipoMarcado()),
+                                                   Cp1252ToUtf8(comando), Cp1252ToUtf8(resposta));
+    for (const std::string& linha : linhas)
+        Memo4->appendPlainText(QString::fromStdString(linha));
+}
+
+void TerminalPage::Button11Click()
+{
+    LinkControl* link = link_ ? link_() : nullptr;
+    if (link == nullptr)
+        return;
+    if (Button11->text() == "Pausar") {
+        link->PauseTerminal();
+        Button11->setText("Continuar");
+    } else {
+        link->ContinueTerminal();
+        Button11->setText("Pausar");
+    }
+}
+
+void TerminalPage::Button2Click() { Memo1->clear(); }
 
 }  // namespace dvq::ui

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,16 +15,29 @@ class QRadioButton;
 
 namespace dvq::ui {
 
+class LinkControl;
+
 class TerminalPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TerminalPage(QWidget* parent = nullptr);
+    static constexpr std::uint32_t kTempoComando = 2000;
+    static constexpr std::uint32_t kTempoNumeroSerie = 1000;
+
+    explicit TerminalPage(std::function<LinkControl*()> link, QWidget* parent = nullptr);
 
     void InicializaGraphics();
     void SetButtons(bool enabled);
     // One line of the exchange: the permanent copy keeps every line, the
     // terminal only those that come while it runs.
     void MostraLinha(const QString& linha, bool terminalAtivo);
+
+    // Handlers.
+    void RadioButtonClick(int tipo);   // RadioButton1Click..RadioButton8Click
+    void Button1Click();               // "Envia Comando"
+    void Button11Click();              // pause and continue the terminal
+    void Button2Click();               // "Limpar terminal"
+    // The checked kind of command, 0 for "Leitura de totais".
+    int TipoMarcado() const;
 
     QPlainTextEdit* Memo1;
     QPlainTextEdit* Memo4;
@@ -41,6 +55,11 @@ public:
     QLineEdit* TextValor;
     QLineEdit* textComando;
     QCheckBox* CheckBox1;
+
+private:
+    void Relata(const std::string& comando, const std::string& resposta);
+
+    std::function<LinkControl*()> link_;
 };
 
 }  // namespace dvq::ui

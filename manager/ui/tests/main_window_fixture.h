@@ -30,7 +30,11 @@ struct RecordingLink : LinkControl {
     bool terminal = true;
 
     void SetInitBuffCommand() override { calls.push_back("SetInitBuffCommand"); }
-    void ContinueTerminal() override { calls.push_back("ContinueTerminal"); }
+    void ContinueTerminal() override
+    {
+        calls.push_back("ContinueTerminal");
+        terminal = true;
+    }
     bool GetFlTerminal() const override { return terminal; }
     void SetReadDVQSerie() override { calls.push_back("SetReadDVQSerie"); }
     void SetReadDVQStatus() override { calls.push_back("SetReadDVQStatus"); }
@@ -44,6 +48,23 @@ struct RecordingLink : LinkControl {
     {
         comandos.emplace_back(comando, tempoMs);
     }
+    void EnviaComandoRelatorio(const std::string& comando, std::uint32_t tempoMs, Relatorio r) override
+    {
+        comandos.emplace_back(comando, tempoMs);
+        relatorio = std::move(r);
+    }
+    void PauseTerminal() override
+    {
+        calls.push_back("PauseTerminal");
+        terminal = false;
+    }
+    Relatorio relatorio;
+    void SetClock(int dia, int mes, int ano, int hora, int minuto) override
+    {
+        calls.push_back("SetClock " + std::to_string(dia) + "/" + std::to_string(mes) + "/" + std::to_string(ano) +
+                        " " + std::to_string(hora) + ":" + std::to_string(minuto));
+    }
+    void LeConfiguracoes(dvq::link::TextWindow&) override { calls.push_back("LeConfiguracoes"); }
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override
     {

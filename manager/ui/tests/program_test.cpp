@@ -3,6 +3,7 @@
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
 #include "grid_lines.h"
+#include "pages/cards_page.h"
 #include "manager_program.h"
 #include "pages/diagnostics_page.h"
 #include "pages/events_page.h"
@@ -337,6 +338,33 @@ TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway
 
     form.Button6->click();
     ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
+}
+
+TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsBack)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    // The read ends at the memory's end and closes the dialog by itself.
+    cartoes.Button22->click();
+    EXPECT_FALSE(program->Progresso().isVisible());
+    EXPECT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
+    EXPECT_EQ(cartoes.Cartao(2).tipo, "2 - TAG Máquina de lavar");
+    EXPECT_EQ(cartoes.Cartao(3).posicao, "000002");
+    EXPECT_TRUE(cartoes.Cartao(4).posicao.empty());
+    EXPECT_EQ(cartoes.labelCardMem->text(), "000003");
+
+    cartoes.AdicionaCartao(dvq::protocol::CartaoDaLinha("-----;00000000BEEF0042;27;;;;;"));
+    cartoes.Button21->click();
+    EXPECT_EQ(cartoes.Cartao(4).posicao, "000003");
+    // What the controller holds now, read again.
+    cartoes.Button22->click();
+    EXPECT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
+    EXPECT_EQ(cartoes.Cartao(4).tipo, "7 - Funcionário Nível 1");
+    EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards.png"));
+    EXPECT_TRUE(dialog->texts.empty());
 }
 
 }  // namespace

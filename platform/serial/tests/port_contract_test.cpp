@@ -77,6 +77,16 @@ TEST_P(PortContract, EveryByteValuePassesBothWaysUnchanged)
     EXPECT_EQ(in, all);
 }
 
+TEST_P(PortContract, DrainReturnsWithTheWrittenBytesSentAndRefusesAClosedPort)
+{
+    const Bytes comando{'(', '&', 'I', ')'};
+    ASSERT_EQ(port().write(comando).count, comando.size());
+    EXPECT_TRUE(port().drain().ok());
+    EXPECT_EQ(h_->peerReceive(comando.size()), comando);
+    port().close();
+    EXPECT_EQ(port().drain().code(), StatusCode::NotOpen);
+}
+
 TEST_P(PortContract, SettingsReadBackAsApplied)
 {
     // Eight data bits without parity: the framing a pseudo-terminal keeps.

@@ -99,6 +99,20 @@ TEST_F(SerialLinkTest, TheConfigurationRunCollectsEveryFrameForTheWholeTimeOut)
     EXPECT_EQ(link.WriteConfigSerial("(&R)", 2000, [&](const std::string& f) { frames.push_back(f); }), "");
 }
 
+TEST_F(SerialLinkTest, ACommandWithoutReplyLeavesThePortBeforeTheNextExchangePurgesIt)
+{
+    testing_support::ScopedEnv map("TRZ_COM1", "/dev/fake-controller");
+    ASSERT_EQ(link.Open("COM1"), "");
+    // "(&I)" waits for nothing; the configuration commands go back to back.
+    EXPECT_EQ(link.WriteSerial("(&I)", 1), "");
+    EXPECT_EQ(link.WriteSerial("(&CW01)", 1), "");
+    Answer({{"(0)", 0ms}});
+    EXPECT_EQ(link.WriteSerial("(&S)", 1200), "(0)");
+    EXPECT_TRUE(port.discarded().empty()) << std::string(port.discarded().begin(), port.discarded().end());
+    EXPECT_EQ(port.drains(), 3u);
+    EXPECT_EQ(port.purges().size(), 3u);
+}
+
 }  // namespace
 
 // A far end that hung up closes the port at once, so the exchange ends

@@ -29,7 +29,7 @@ public:
 
     // Read stands for read, readByte and readAvailable.
     enum class Operation {
-        Open, ApplySettings, Settings, Read, Write, QueueCounts, Purge,
+        Open, ApplySettings, Settings, Read, Write, QueueCounts, Purge, Drain,
         SetDtr, SetRts, ModemLines, SetBreak, SetXoff, LineErrors, WaitForInput,
     };
 
@@ -69,6 +69,10 @@ public:
     std::vector<Settings> appliedSettings() const;
     std::vector<LineChange> lineChanges() const;
     std::vector<Purge> purges() const;
+    // Written bytes leave the port at a drain; an output purge before that
+    // throws them away, as a real port's does with bytes not yet sent.
+    std::size_t drains() const;
+    Bytes discarded() const;
     bool dtr() const;
     bool rts() const;
 
@@ -88,6 +92,7 @@ public:
     Transfer write(std::span<const std::uint8_t> bytes) override;
     Result<QueueCounts> queueCounts() const override;
     Status purge(Purge which) override;
+    Status drain() override;
     Status setDtr(bool on) override;
     Status setRts(bool on) override;
     Result<ModemLines> modemLines() const override;
@@ -130,6 +135,9 @@ private:
     std::vector<Settings> applied_;
     std::vector<LineChange> changes_;
     std::vector<Purge> purges_;
+    Bytes unsent_;
+    Bytes discarded_;
+    std::size_t drains_ = 0;
     bool dtr_ = false;
     bool rts_ = false;
     // Signalled when input is queued or the port closes, to wake a reader

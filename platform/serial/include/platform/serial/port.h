@@ -95,6 +95,10 @@ public:
 
     virtual Result<QueueCounts> queueCounts() const = 0;
     virtual Status purge(Purge which) = 0;
+    // Waits until every byte written has left the port, so that a later
+    // output purge cannot throw it away. A port that sends as it writes has
+    // nothing to wait for.
+    virtual Status drain() { return {}; }
 
     virtual Status setDtr(bool on) = 0;
     virtual Status setRts(bool on) = 0;

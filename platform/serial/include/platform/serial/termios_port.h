@@ -33,6 +33,7 @@ public:
 
     Result<QueueCounts> queueCounts() const override;
     Status purge(Purge which) override;
+    Status drain() override;
 
     Status setDtr(bool on) override;
     Status setRts(bool on) override;

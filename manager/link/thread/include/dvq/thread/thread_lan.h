@@ -64,6 +64,10 @@ public:
     void SetOpenSerial(const std::string& portName);
     // The single command slot: a later command replaces one not yet sent.
     void EnviaComando(const std::string& texto, std::uint32_t tempo);
+    // The same, and `relatorio` gets the exchange once the command has been
+    // sent (inside the action, so on the user-interface thread).
+    void EnviaComando(const std::string& texto, std::uint32_t tempo,
+                      std::function<void(const TDataCom&)> relatorio);
     void SetPollInterval(int milliseconds) { intervalo_ = milliseconds; }
     // Rebuilds the polling list from the window's page and the controller.
     void InitBuffCommand();
@@ -133,6 +137,7 @@ private:
 
     std::string comandoExterno_;
     std::uint32_t tempoComandoExterno_ = 0;
+    std::function<void(const TDataCom&)> relatorio_;
 
     protocol::Identificacao identificacao_;
     mutable std::mutex listaMutex_;

@@ -1,0 +1,311 @@
+#include "dvq/thread/card_memory.h"
+
+#include "dvq/protocol/commands.h"
+#include "platform/text/cp1252.h"
+
+namespace dvq::link {
+
+namespace {
+
+using protocol::LinhaCartao;
+
+const std::string kLivre(16, '0');
+
+std::string seisDigitos(const std::string& posicao)
+{
+    return std::string(posicao.size() < 6 ? 6 - posicao.size() : 0, '0') + posicao;
+}
+
+// A 52-character slot reply's memory position (4..9) and card count (10..15).
+std::string posicaoDaResposta(const std::string& resposta) { return resposta.substr(3, 6); }
+std::string cartoesDaResposta(const std::string& resposta) { return resposta.substr(9, 6); }
+
+}  // namespace
+
+MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera)
+    : thread_(thread), window_(window), espera_(espera)
+{
+    thread_.SetAcao(Pedido::Card, [this] { ReadCards(); });
+    thread_.SetAcao(Pedido::SaveCards, [this] { SaveCards(); });
+    thread_.SetAcao(Pedido::EraseTag, [this] { EraseTag(); });
+    thread_.SetAcao(Pedido::EraseMemTgx, [this] { EraseMemTgx(); });
+}
+
+void MemoriaCartoes::startCardRead()
+{
+    fimSlot_ = thread_.GetFirmware() >= kFirmwareMemoriaNova ? kFimMemoria : kFimMemoriaAntiga;
+    window_.SetMaximo(fimSlot_);
+    slot_ = 0;
+    falhasLeitura_ = 0;
+    encontrados_ = 0;
+    thread_.Pede(Pedido::Card);
+}
+
+void MemoriaCartoes::stopCardRead() { thread_.Limpa(Pedido::Card); }
+
+void MemoriaCartoes::ReadCards()
+{
+    if (falhasLeitura_ > kFalhasLeitura)
+        ++slot_;
+    if (slot_ < fimSlot_) {
+        TDataCom& troca = thread_.DataCom();
+        troca = TDataCom{protocol::ComandoLeCartao(static_cast<std::uint32_t>(slot_)), "", kTempoLista};
+        thread_.Write(troca);
+        thread_.WriteTerminal();
+        const auto slot = protocol::DecodificaSlotCartao(troca.response);
+        if (!slot) {
+            ++falhasLeitura_;
+        } else if (slot->FimDaMemoria() && thread_.GetFirmware() >= kFirmwareMemoriaNova) {
+            window_.ConcluiProgresso();
+            thread_.Limpa(Pedido::Card);
+            falhasLeitura_ = 0;
+            return;
+        } else {
+            if (!slot->Livre() && !slot->FimDaMemoria()) {
+                falhasLeitura_ = 0;
+                ++encontrados_;
+                window_.Progresso(encontrados_, troca.response, troca.time);
+            }
+            window_.SetMaximo(std::atoi(slot->cartoesArmazenados.c_str()));
+            if (const auto linha = protocol::LinhaDoSlot(slot_, *slot)) {
+                window_.AdicionaCartao(protocol::CartaoDaLinha(*linha));
+                window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+            } else {
+                window_.AdicionaCartao(protocol::CartaoLivre(slot_));
+            }
+            ++slot_;
+        }
+    }
+    if (slot_ >= fimSlot_) {
+        thread_.Limpa(Pedido::Card);
+        falhasLeitura_ = 0;
+    }
+}
+
+void MemoriaCartoes::StartSaveCards()
+{
+    linha_ = 1;
+    fimLinha_ = 1;
+    while (!window_.Cartao(fimLinha_).posicao.empty())
+        ++fimLinha_;
+    falhasGravacao_ = 0;
+    progresso_ = 0;
+    window_.SetMaximo(fimLinha_);
+    if (thread_.GetFirmware() >= kFirmwareMemoriaNova) {
+        thread_.Pede(Pedido::SaveCards);
+        return;
+    }
+    ComLinkSuspenso([this] { RegravaTudo(); });
+}
+
+void MemoriaCartoes::RegravaTudo()
+{
+    EraseCardMem();
+    // Every card of the list is gone from the controller now: all of them go
+    // again, not only those still pending.
+    for (int linha = 1; linha < fimLinha_; ++linha) {
+        LinhaCartao cartao = window_.Cartao(linha);
+        if (!cartao.Pendente() && cartao.codigo != kLivre) {
+            cartao.posicao = "-";
+            window_.PoeCartao(linha, cartao);
+        }
+    }
+    window_.SetMaximo(fimLinha_);
+    progresso_ = 0;
+    for (int linha = 1; linha < fimLinha_; ++linha) {
+        if (!window_.Cartao(linha).Pendente())
+            continue;
+        while (!GravaLinha(linha)) {
+        }
+        thread_.WriteTerminal();
+    }
+    window_.Progresso(fimLinha_, "", 0);
+}
+
+bool MemoriaCartoes::GravaLinha(int linha)
+{
+    LinhaCartao cartao = window_.Cartao(linha);
+    const auto comando = protocol::ComandoGravaLinha(cartao);
+    if (!comando) {
+        // A type that is not a hex digit cannot be sent; asking again would
+        // never end.
+        window_.Progresso(++progresso_, "FALHA AO GRAVAR", 0);
+        return true;
+    }
+    window_.SelecionaCartao(linha);
+    TDataCom& troca = thread_.DataCom();
+    troca = TDataCom{*comando, "", kTempoLista};
+    thread_.Write(troca);
+    if (protocol::checkRtaCardSave(troca.command, troca.response)) {
+        falhasGravacao_ = 0;
+        cartao.posicao = posicaoDaResposta(troca.response);
+        window_.PoeCartao(linha, cartao);
+        window_.Progresso(++progresso_, troca.response + " OK", troca.time);
+        window_.SetCartoesNaMemoria(cartoesDaResposta(troca.response));
+        return true;
+    }
+    if (++falhasGravacao_ > kFalhasGravacao) {
+        window_.Progresso(++progresso_, "FALHA AO GRAVAR", 0);
+        return true;
+    }
+    return false;
+}
+
+void MemoriaCartoes::SaveCards()
+{
+    const LinhaCartao cartao = window_.Cartao(linha_);
+    if (cartao.posicao.empty()) {
+        thread_.Limpa(Pedido::SaveCards);
+        window_.Progresso(fimLinha_, "", 0);
+        return;
+    }
+    if (!cartao.Pendente()) {
+        ++linha_;
+        return;
+    }
+    if (GravaLinha(linha_))
+        ++linha_;
+    if (linha_ == fimLinha_) {
+        thread_.Limpa(Pedido::SaveCards);
+        window_.Progresso(fimLinha_, "", 0);
+    }
+    thread_.WriteTerminal();
+}
+
+void MemoriaCartoes::SetEraseTag(const std::string& codigo, const std::string& posicao)
+{
+    codigoApagar_ = codigo;
+    posicaoApagar_ = posicao;
+    thread_.Pede(Pedido::EraseTag);
+}
+
+void MemoriaCartoes::LimpaLinhaApagada(const std::string& posicao)
+{
+    // The row that shows the slot; a list read from the memory has slot n in
+    // row n + 1, but stores and imports add rows below it.
+    for (int linha = 1;; ++linha) {
+        const LinhaCartao cartao = window_.Cartao(linha);
+        if (cartao.posicao.empty())
+            return;
+        if (cartao.posicao == posicao) {
+            window_.PoeCartao(linha, protocol::CartaoLivre(std::atoi(posicao.c_str())));
+            return;
+        }
+    }
+}
+
+void MemoriaCartoes::EraseTag()
+{
+    const std::string posicao = seisDigitos(posicaoApagar_);
+    TDataCom& troca = thread_.DataCom();
+    troca = TDataCom{protocol::ComandoApagaCartao(codigoApagar_, posicao), "", kTempoLista};
+    thread_.Write(troca);
+    const auto slot = protocol::DecodificaSlotCartao(troca.response);
+    if (!slot || !slot->Livre())
+        window_.ShowError("Não foi possível apagar o cartão.");
+    else
+        LimpaLinhaApagada(posicao);
+    thread_.Limpa(Pedido::EraseTag);
+}
+
+void MemoriaCartoes::SetEraseMemTgx()
+{
+    window_.SetBotoesLink(false);
+    thread_.Pede(Pedido::EraseMemTgx);
+}
+
+void MemoriaCartoes::EraseMemTgx()
+{
+    TDataCom& troca = thread_.DataCom();
+    troca = TDataCom{protocol::ComandoApagaCartoes(), "", protocol::kSemResposta};
+    thread_.Write(troca);
+    thread_.WriteTerminal();
+    window_.LimpaCartoes();
+    window_.SetBotoesLink(true);
+    espera_.Sleep(kEsperaApagaMemoria);
+    thread_.Limpa(Pedido::EraseMemTgx);
+}
+
+void MemoriaCartoes::ComLinkSuspenso(const std::function<void()>& conversa)
+{
+    thread_.Suspend();
+    try {
+        conversa();
+    } catch (...) {
+        thread_.Resume();
+        throw;
+    }
+    thread_.Resume();
+}
+
+bool MemoriaCartoes::EraseCardMem()
+{
+    TDataCom& troca = thread_.DataCom();
+    troca = TDataCom{protocol::ComandoApagaCartoes(), "", protocol::kSemResposta};
+    thread_.Write(troca);
+    window_.SetMaximo(kPassosApagaMemoria);
+    for (int passo = 1; passo <= kPassosApagaMemoria; ++passo) {
+        window_.Progresso(passo, "", 0);
+        espera_.Sleep(kPassoApagaMemoria);
+    }
+    return true;
+}
+
+std::optional<std::string> MemoriaCartoes::SaveCardExpress(const std::string& par, const std::string& codigo,
+                                                           const std::array<std::string, 4>& horarios,
+                                                           bool substitui)
+{
+    if (!substitui && window_.CartaoNaLista(codigo)) {
+        window_.ShowMessage("Código já armazenado na memória da DVQ.");
+        return std::nullopt;
+    }
+    if (par.size() < 2)
+        return std::nullopt;
+    TDataCom& troca = thread_.DataCom();
+    for (int envio = 0; envio < kEnviosEditor; ++envio) {
+        troca = TDataCom{protocol::ComandoGravaCartao(par[0], par[1], codigo,
+                                                      {horarios[0], horarios[1], horarios[2], horarios[3]}),
+                         "", kTempoEditor};
+        thread_.Write(troca);
+        const auto slot = protocol::DecodificaSlotCartao(troca.response);
+        if (slot && slot->codigo == codigo) {
+            const std::string posicao = posicaoDaResposta(troca.response);
+            if (const auto linha = protocol::LinhaDoSlot(std::atoi(posicao.c_str()), *slot)) {
+                window_.AdicionaCartao(protocol::CartaoDaLinha(*linha));
+                window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+            }
+            return posicao;
+        }
+    }
+    return std::nullopt;
+}
+
+bool MemoriaCartoes::SubstituiCartao(const std::string& par, const std::string& codigo,
+                                     const std::array<std::string, 4>& horarios,
+                                     const std::string& posicaoAntiga)
+{
+    const auto posicao = SaveCardExpress(par, codigo, horarios, true);
+    if (!posicao)
+        return false;
+    if (*posicao != seisDigitos(posicaoAntiga))
+        EraseCard(posicaoAntiga, codigo);
+    return true;
+}
+
+bool MemoriaCartoes::EraseCard(const std::string& posicao, const std::string& codigo)
+{
+    const std::string seis = seisDigitos(posicao);
+    TDataCom& troca = thread_.DataCom();
+    for (int envio = 0; envio < protocol::kEnviosApagaCartaoEditor; ++envio) {
+        troca = TDataCom{protocol::ComandoApagaCartao(codigo, seis), "", protocol::kTempoApagaCartaoEditor};
+        thread_.Write(troca);
+        const auto slot = protocol::DecodificaSlotCartao(troca.response);
+        if (slot && slot->Livre()) {
+            LimpaLinhaApagada(seis);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace dvq::link

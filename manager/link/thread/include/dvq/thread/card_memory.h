@@ -1,0 +1,118 @@
+#pragma once
+// The controller's card memory on the link: the read of every slot into the
+// card list, the store of the list's pending cards, the erase of one card or
+// of the whole memory, and the store and erase of single cards from the card
+// editor. The requests run as actions of the link thread; the editor's
+// operations talk on the thread's exchange while it is suspended.
+#include "dvq/protocol/card_list.h"
+#include "dvq/thread/reading_window.h"
+#include "dvq/thread/thread_lan.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace dvq::link {
+
+// What the card memory asks of the card list. Rows count from 1; every call
+// comes on the user-interface thread while the link thread waits or is
+// suspended.
+class CardsWindow : public ReadingWindow {
+public:
+    // An empty row past the end of the list.
+    virtual protocol::LinhaCartao Cartao(int linha) const = 0;
+    virtual void PoeCartao(int linha, const protocol::LinhaCartao& cartao) = 0;
+    // The card as the next row of the list.
+    virtual void AdicionaCartao(const protocol::LinhaCartao& cartao) = 0;
+    virtual void SelecionaCartao(int linha) = 0;
+    virtual bool CartaoNaLista(const std::string& codigo) const = 0;
+    // The number of cards the controller holds, as it sent it.
+    virtual void SetCartoesNaMemoria(const std::string& texto) = 0;
+    // "Limpa tabela".
+    virtual void LimpaCartoes() = 0;
+    virtual void ConcluiProgresso() = 0;
+    virtual void ShowError(const std::string& texto) = 0;
+    virtual void ShowMessage(const std::string& texto) = 0;
+};
+
+class MemoriaCartoes {
+public:
+    static constexpr int kFimMemoria = 65536;
+    static constexpr int kFimMemoriaAntiga = 20000;
+    static constexpr double kFirmwareMemoriaNova = 2.0;
+    static constexpr std::uint32_t kTempoLista = 1000;
+    static constexpr std::uint32_t kTempoEditor = 2000;
+    static constexpr int kEnviosEditor = 3;
+    static constexpr int kFalhasLeitura = 4;
+    static constexpr int kFalhasGravacao = 5;
+    // The controller takes this long to empty its card memory.
+    static constexpr std::chrono::milliseconds kEsperaApagaMemoria{5000};
+    static constexpr int kPassosApagaMemoria = 100;
+    static constexpr std::chrono::milliseconds kPassoApagaMemoria{100};
+
+    // Registers the actions of the card requests on thread. `espera` paces
+    // the waits for the controller's erases.
+    MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera);
+
+    // --- requests (user-interface thread) ---
+    void startCardRead();
+    void stopCardRead();
+    // Firmware 2.0 or later: the pending rows, as the link thread's turns
+    // allow. Older firmware cannot store a card in place: the memory is
+    // erased and every card of the list sent again, in one conversation
+    // with the link thread suspended.
+    void StartSaveCards();
+    void SetEraseTag(const std::string& codigo, const std::string& posicao);
+    void SetEraseMemTgx();
+
+    // --- the actions, inside Synchronize ---
+    void ReadCards();
+    void SaveCards();
+    void EraseTag();
+    void EraseMemTgx();
+
+    // Runs conversa with the link thread suspended and resumes it in every
+    // case: the card editor's stores and erases go in here.
+    void ComLinkSuspenso(const std::function<void()>& conversa);
+
+    // --- with the link thread suspended ---
+    // par: the flags and type digits; times: start and end of shift A, of
+    // shift B, "hhmm" each. The memory position the card went to, or nothing
+    // when it was refused or not stored.
+    std::optional<std::string> SaveCardExpress(const std::string& par, const std::string& codigo,
+                                               const std::array<std::string, 4>& horarios, bool substitui);
+    // Stores a card of the list again and erases the slot it was in, unless
+    // the controller stored it back into that same slot.
+    bool SubstituiCartao(const std::string& par, const std::string& codigo,
+                         const std::array<std::string, 4>& horarios, const std::string& posicaoAntiga);
+    bool EraseCard(const std::string& posicao, const std::string& codigo);
+    bool EraseCardMem();
+
+    int Slot() const { return slot_; }
+
+private:
+    // One try at the row: true when it is done with (stored or given up).
+    bool GravaLinha(int linha);
+    void RegravaTudo();
+    void LimpaLinhaApagada(const std::string& posicao);
+
+    ThreadLan& thread_;
+    CardsWindow& window_;
+    platform::Clock& espera_;
+    // Card read.
+    int slot_ = 0;
+    int fimSlot_ = 0;
+    int falhasLeitura_ = 0;
+    int encontrados_ = 0;
+    // Card list send.
+    int linha_ = 1;
+    int fimLinha_ = 1;
+    int falhasGravacao_ = 0;
+    int progresso_ = 0;
+    // Erase of one card.
+    std::string codigoApagar_;
+    std::string posicaoApagar_;
+};
+
+}  // namespace dvq::link

@@ -1,0 +1,312 @@
+#include "dvq/thread/card_memory.h"
+#include "dvq/thread/controller_settings.h"
+
+#include "recording_window.h"
+#include "simulator.h"
+
+#include "dvq/protocol/commands.h"
+#include "platform/serial/termios_port.h"
+#include "testing/scoped_env.h"
+#include "testing/pty_pair.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using dvq::link::MemoriaCartoes;
+using dvq::link::Pedido;
+using dvq::link::ThreadLan;
+using dvq::link::testing::RecordingWindow;
+using dvq::link::testing::Simulator;
+using dvq::protocol::CartaoDaLinha;
+using dvq::protocol::LinhaCartao;
+
+template <class Cond>
+bool waitServing(Cond cond, std::chrono::milliseconds limit = 60s)
+{
+    return testing_support::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return cond();
+        },
+        limit);
+}
+
+// The card list as a plain list of rows.
+class RecordingCardsWindow : public dvq::link::CardsWindow {
+public:
+    std::vector<LinhaCartao> linhas;
+    std::vector<std::string> progresso;
+    std::vector<std::string> erros;
+    std::vector<std::string> avisos;
+    std::vector<bool> botoes;
+    std::string naMemoria;
+    int maximo = 0;
+    int concluidos = 0;
+
+    LinhaCartao Cartao(int linha) const override
+    {
+        return linha >= 1 && linha <= int(linhas.size()) ? linhas[linha - 1] : LinhaCartao{};
+    }
+    void PoeCartao(int linha, const LinhaCartao& cartao) override
+    {
+        if (linha > int(linhas.size()))
+            linhas.resize(linha);
+        linhas[linha - 1] = cartao;
+    }
+    void AdicionaCartao(const LinhaCartao& cartao) override { linhas.push_back(cartao); }
+    void SelecionaCartao(int) override {}
+    bool CartaoNaLista(const std::string& codigo) const override
+    {
+        return std::any_of(linhas.begin(), linhas.end(), [&](const LinhaCartao& l) { return l.codigo == codigo; });
+    }
+    void SetCartoesNaMemoria(const std::string& texto) override { naMemoria = texto; }
+    void LimpaCartoes() override { linhas.clear(); }
+    void ConcluiProgresso() override { ++concluidos; }
+    void ShowError(const std::string& texto) override { erros.push_back(texto); }
+    void ShowMessage(const std::string& texto) override { avisos.push_back(texto); }
+    void SetBotoesLink(bool enabled) override { botoes.push_back(enabled); }
+    void SetMaximo(int m) override { maximo = m; }
+    void Progresso(int, const std::string& texto, std::uint32_t) override
+    {
+        if (!texto.empty())
+            progresso.push_back(texto);
+    }
+};
+
+class CardMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Simulator::Available())
+            GTEST_SKIP() << "the controller simulator is not in this tree";
+    }
+
+    void Start(const std::string& cenario, bool serial = false)
+    {
+        simulator = std::make_unique<Simulator>(cenario);
+        ASSERT_TRUE(simulator->ok()) << simulator->error();
+        thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(),
+                                             simulator->port());
+        window.thread = thread.get();
+        cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera);
+        ajustes = std::make_unique<dvq::link::AjustesControlador>(
+            *thread, espera, [this] { ++relogiosProntos; }, [this](const std::string& e) { lista.erros.push_back(e); });
+        thread->Start();
+        ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));
+        if (serial) {
+            map = std::make_unique<testing_support::ScopedEnv>("TRZ_COM5", simulator->ptyLink());
+            thread->SetOpenSerial("COM5");
+            thread->SetReadDVQStatus();
+        } else {
+            thread->SetOpenLan("127.0.0.1");
+        }
+        ASSERT_TRUE(waitServing([&] { return window.Has("done 3"); }));
+    }
+
+    void TearDown() override { thread.reset(); }
+
+    // What the controller holds in its first slots, read with the thread
+    // suspended: slot -> code.
+    std::map<int, std::string> Memoria(int quantos = 8)
+    {
+        std::map<int, std::string> memoria;
+        thread->Suspend();
+        for (int slot = 0; slot < quantos; ++slot) {
+            dvq::link::TDataCom troca{dvq::protocol::ComandoLeCartao(slot), "", 1000};
+            thread->Write(troca);
+            const auto lido = dvq::protocol::DecodificaSlotCartao(troca.response);
+            EXPECT_TRUE(lido) << "slot " << slot << ": " << troca.response;
+            if (lido && !lido->Livre() && !lido->FimDaMemoria())
+                memoria[slot] = lido->codigo;
+        }
+        thread->Resume();
+        return memoria;
+    }
+
+    bool Terminou(Pedido pedido)
+    {
+        return waitServing([&] { return !thread->Pendente(pedido); }, 120s);
+    }
+
+    std::unique_ptr<Simulator> simulator;
+    std::unique_ptr<testing_support::ScopedEnv> map;
+    platform::serial::TermiosPort port;
+    dvq::link::LinkTrace trace;
+    platform::ManualClock espera;
+    RecordingWindow window;
+    RecordingCardsWindow lista;
+    std::unique_ptr<ThreadLan> thread;
+    std::unique_ptr<MemoriaCartoes> cartoes;
+    std::unique_ptr<dvq::link::AjustesControlador> ajustes;
+    int relogiosProntos = 0;
+};
+
+TEST_F(CardMemoryTest, TheReadStopsAtTheEndOfTheMemoryAndShowsFreeSlots)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 1, "code": "00000000AAAABBBB", "flags": "6", "type": "7",
+                   "shifts": "0800120013001800"},
+                  {"slot": 3, "code": "00000000CCCCDDDD", "flags": "0", "type": "F"}]})"));
+    cartoes->startCardRead();
+    EXPECT_EQ(lista.maximo, MemoriaCartoes::kFimMemoria);
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_EQ(lista.linhas.size(), 4u);
+    EXPECT_EQ(lista.linhas[0].posicao, "000000");
+    EXPECT_EQ(lista.linhas[1].tipo, "7 - Funcionário Nível 1");
+    EXPECT_TRUE(lista.linhas[1].apenasTurnos);
+    EXPECT_EQ(lista.linhas[1].horarios[3], "18:00");
+    EXPECT_EQ(lista.linhas[2], dvq::protocol::CartaoLivre(2));
+    EXPECT_EQ(lista.linhas[3].tipo, "F - Controle Total");
+    EXPECT_EQ(lista.progresso.size(), 3u) << "free slots are not counted";
+    EXPECT_EQ(lista.naMemoria, "000003");
+    EXPECT_EQ(lista.concluidos, 1);
+    EXPECT_EQ(cartoes->Slot(), 4);
+}
+
+TEST_F(CardMemoryTest, ApplyingTheListStoresThePendingRowsAndGivesUpABadType)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"}]})"));
+    lista.linhas = {CartaoDaLinha("000000;0000000011112222;21;;;;;"),
+                    CartaoDaLinha("-----;00000000AAAABBBB;27;;;;;"),
+                    CartaoDaLinha("-----;00000000CCCCDDDD;2X;;;;;"),
+                    CartaoDaLinha("-----;00000000EEEEFFFF;8208:00;08:00;09:00;10:00;11:00;")};
+    lista.linhas[2].tipo = "X - Desconhecido";
+    cartoes->StartSaveCards();
+    ASSERT_TRUE(Terminou(Pedido::SaveCards));
+    EXPECT_EQ(lista.linhas[1].posicao, "000001");
+    EXPECT_TRUE(lista.linhas[2].Pendente()) << "kept to be sent again";
+    EXPECT_EQ(lista.linhas[3].posicao, "000002");
+    EXPECT_EQ(lista.progresso.at(1), "FALHA AO GRAVAR");
+    EXPECT_EQ(Memoria(), (std::map<int, std::string>{
+                             {0, "0000000011112222"}, {1, "00000000AAAABBBB"}, {2, "00000000EEEEFFFF"}}));
+}
+
+TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "1.9"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 2, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}]})",
+                                  true));
+    const auto antes = Memoria();
+    ASSERT_EQ(antes.size(), 2u);
+    lista.linhas = {CartaoDaLinha("000000;0000000011112222;21;;;;;"), dvq::protocol::CartaoLivre(1),
+                    CartaoDaLinha("000002;00000000AAAABBBB;27;;;;;"),
+                    CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;")};
+    cartoes->StartSaveCards();
+    EXPECT_FALSE(thread->Pendente(Pedido::SaveCards)) << "done in one conversation";
+    EXPECT_EQ(espera.Sleeps().size(), std::size_t(MemoriaCartoes::kPassosApagaMemoria));
+    std::set<std::string> depois;
+    for (const auto& [slot, codigo] : Memoria())
+        depois.insert(codigo);
+    EXPECT_EQ(depois, (std::set<std::string>{"0000000011112222", "00000000AAAABBBB", "00000000CCCCDDDD"}));
+    for (int linha : {0, 2, 3})
+        EXPECT_FALSE(lista.linhas[linha].Pendente()) << linha;
+    EXPECT_EQ(lista.linhas[1], dvq::protocol::CartaoLivre(1));
+}
+
+TEST_F(CardMemoryTest, AReplacingStoreErasesTheOldSlotOnlyWhenTheCardMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 2, "code": "00000000AAAABBBB", "flags": "2", "type": "7"},
+                  {"slot": 5, "code": "00000000CCCCDDDD", "flags": "2", "type": "7"}]})"));
+    struct Case {
+        const char* name;
+        const char* codigo;
+        const char* posicaoAntiga;
+        std::map<int, std::string> memoria;
+        bool apagou;
+    };
+    const Case cases[] = {
+        {"stored back into its slot", "00000000AAAABBBB", "2",
+         {{2, "00000000AAAABBBB"}, {5, "00000000CCCCDDDD"}}, false},
+        {"the list's slot is stale: the card is where the controller had it", "00000000CCCCDDDD", "000007",
+         {{2, "00000000AAAABBBB"}, {5, "00000000CCCCDDDD"}}, true},
+    };
+    for (const Case& c : cases) {
+        const auto apagar = dvq::protocol::ComandoApagaCartao(c.codigo, std::string(6 - std::string(c.posicaoAntiga).size(), '0') + c.posicaoAntiga);
+        const auto antes = simulator->Log().find(apagar);
+        thread->Suspend();
+        const bool ok = cartoes->SubstituiCartao("67", c.codigo, {"0800", "1200", "1300", "1800"}, c.posicaoAntiga);
+        thread->Resume();
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(Memoria(), c.memoria) << c.name;
+        EXPECT_EQ(antes == std::string::npos && simulator->Log().find(apagar) != std::string::npos, c.apagou) << c.name;
+    }
+}
+
+TEST_F(CardMemoryTest, ErasingOneCardClearsItsRowAndTheWholeMemoryEmptiesTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222"},
+                  {"slot": 1, "code": "00000000AAAABBBB"}]})"));
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_EQ(lista.linhas.size(), 2u);
+    cartoes->SetEraseTag("00000000AAAABBBB", "1");
+    ASSERT_TRUE(Terminou(Pedido::EraseTag));
+    EXPECT_TRUE(lista.erros.empty());
+    EXPECT_EQ(lista.linhas[1], dvq::protocol::CartaoLivre(1));
+    EXPECT_EQ(Memoria(), (std::map<int, std::string>{{0, "0000000011112222"}}));
+
+    cartoes->SetEraseMemTgx();
+    EXPECT_EQ(lista.botoes, std::vector<bool>{false});
+    ASSERT_TRUE(Terminou(Pedido::EraseMemTgx));
+    EXPECT_EQ(lista.botoes, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(lista.linhas.empty());
+    EXPECT_TRUE(Memoria().empty());
+    EXPECT_EQ(espera.Sleeps(), std::vector<std::chrono::milliseconds>{MemoriaCartoes::kEsperaApagaMemoria});
+}
+
+std::size_t Vezes(const std::string& log, const std::string& comando)
+{
+    std::size_t n = 0;
+    for (auto at = log.find(comando); at != std::string::npos; at = log.find(comando, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(CardMemoryTest, TheClockIsAskedUpToFourTimesAndTheCalendarFollowsOnce)
+{
+    for (const bool mudo : {false, true}) {
+        SCOPED_TRACE(mudo ? "the controller never answers the clock" : "the clock is accepted");
+        ASSERT_NO_FATAL_FAILURE(Start(mudo ? R"({"identity": {"type": 6}, "faults": {"silent": ["&H"]}})"
+                                           : R"({"identity": {"type": 6}})"));
+        relogiosProntos = 0;
+        ajustes->SetClock({.dia = 24, .mes = 12, .ano = 2031, .hora = 23, .minuto = 59});
+        ASSERT_TRUE(Terminou(Pedido::WriteClock));
+        EXPECT_EQ(relogiosProntos, 1);
+        const std::string log = simulator->Log();
+        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoRelogio(24, 23, 59).texto), mudo ? 4u : 1u);
+        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoCalendario(24, 12, 31).texto), 1u);
+        thread.reset();
+    }
+}
+
+TEST_F(CardMemoryTest, AChannelSettingReachesTheControllerAndMalformedFieldsSendNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}})"));
+    ajustes->EnviaConfiguracao("W", "03", "3A", "01", "02");
+    ajustes->EnviaConfiguracao("I", "04", "01", "10 segundos", "FE");
+    ajustes->EnviaConfiguracao("G", "1", "3A", "01", "02");
+    EXPECT_EQ(lista.erros, (std::vector<std::string>{std::string(dvq::protocol::kErroParametros),
+                                                      std::string(dvq::protocol::kErroParametros)}));
+    std::vector<std::string> quadros;
+    thread->Suspend();
+    thread->GetLink().Tcp().WriteConfigLan(dvq::protocol::ComandoLeConfiguracao(), 2000,
+                                           [&](const std::string& q) { quadros.push_back(q); });
+    thread->Resume();
+    ASSERT_EQ(quadros.size(), 1u);
+    EXPECT_EQ(quadros[0].substr(0, 11), "(C03W3A0102");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "pages/cards_page.h"
+
+#include "card_editor.h"
+
+#include "message_dialog.h"
+#include "progress_dialog.h"
+#include "qstring_printer.h"
+#include "ui_test_support.h"
+
+#include "dvq/files/log_files.h"
+#include "platform/clock/clock.h"
+#include "platform/vcl/message_box.h"
+#include "testing/scoped_env.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace dvq::ui {
+namespace {
+
+using dvq::protocol::CartaoDaLinha;
+using testing::AnsweringDialog;
+
+class CardsPageTest : public ::testing::Test {
+protected:
+    CardsPageTest()
+        : progresso(clock),
+          page(CardsEnvironment{progresso, dialog, [] { return nullptr; }, {},
+                                [this](const EscolhaArquivo&) { return QString::fromStdString(arquivo); }})
+    {
+        page.InicializaGrids();
+    }
+
+    platform::ManualClock clock;
+    AnsweringDialog dialog;
+    TForm5 progresso;
+    std::string arquivo;
+    CardsPage page;
+};
+
+TEST_F(CardsPageTest, AnExportedListImportsBackPendingAndABadLineIsNamed)
+{
+    testing_support::TempDir dir;
+    page.AdicionaCartao(CartaoDaLinha("000000;0000000011112222;21;;;;;"));
+    page.AdicionaCartao(CartaoDaLinha("000003;00000000AAAABBBB;67;08:00;12:00;13:00;18:00;"));
+    arquivo = dir.file("cartoes.log");
+    page.Button27Click();
+    EXPECT_TRUE(dialog.texts.empty());
+    page.Button27Click();
+    ASSERT_EQ(dialog.texts.size(), 1u) << "an existing file is not written over";
+
+    page.Button3Click();
+    EXPECT_EQ(page.labelCardMem->text(), "0");
+    const auto lidas = dvq::files::LeLinhas(arquivo);
+    ASSERT_TRUE(lidas.ok());
+    std::vector<std::string> linhas = *lidas;
+    linhas.insert(linhas.begin() + 1, "0000000011112222X;21;;;;;");
+    const std::string comRuim = dir.file("ruim.log");
+    ASSERT_TRUE(dvq::files::SalvaLinhas(comRuim, linhas).ok());
+    arquivo = comRuim;
+    page.Button31Click();
+    ASSERT_EQ(dialog.texts.size(), 2u);
+    EXPECT_TRUE(dialog.texts[1].contains("Linha 2"));
+    EXPECT_EQ(page.Cartao(1).posicao, "-----");
+    EXPECT_EQ(page.Cartao(1).codigo, "0000000011112222");
+    EXPECT_EQ(page.Cartao(2).codigo, "00000000AAAABBBB");
+    EXPECT_TRUE(page.Cartao(2).apenasTurnos);
+    EXPECT_EQ(page.Cartao(2).horarios[1], "12:00");
+    EXPECT_TRUE(page.Cartao(3).posicao.empty());
+
+    arquivo = dir.file("sem-pasta/c.log");
+    page.Button27Click();
+    ASSERT_EQ(dialog.texts.size(), 3u);
+    EXPECT_TRUE(dialog.texts[2].startsWith(QString::fromUtf8("Não foi possível gravar")));
+}
+
+TEST_F(CardsPageTest, DeletingAPendingRowMovesTheRowsBelowItUp)
+{
+    for (const char* linha : {"-----;0000000000000001;21;;;;;", "-----;0000000000000002;27;;;;;",
+                              "-----;0000000000000003;67;01:00;02:00;03:00;04:00;"})
+        page.AdicionaCartao(CartaoDaLinha(linha));
+    dialog.answer = platform::vcl::mrYes;
+    page.StringGrid3SelectCell(2);
+    page.btDelCardClick();
+    EXPECT_EQ(page.Cartao(2).codigo, "0000000000000003");
+    EXPECT_EQ(page.Cartao(2).horarios[0], "01:00");
+    EXPECT_TRUE(page.Cartao(3).posicao.empty());
+    page.StringGrid3SelectCell(2);
+    page.btDelCardClick();
+    EXPECT_TRUE(page.Cartao(2).posicao.empty());
+    EXPECT_EQ(page.Cartao(1).codigo, "0000000000000001");
+}
+
+TEST_F(CardsPageTest, TheEditorRefusesAShortCodeAndAltersAPendingRowInTheList)
+{
+    TForm3& editor = page.Editor();
+    const std::string zero = "00:00";
+    editor.AbreCartao(false, 1, false, false, false, {zero, zero, zero, zero}, "", "");
+    editor.ComboBox2->setEditText("00000000AAAABBB");
+    editor.ComboBox9->setCurrentIndex(6);
+    editor.Button1Click();
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Código do cartão deve possuir 16 caracteres!"));
+    editor.ComboBox2->setEditText("00000000AAAABBBG");
+    editor.Button1Click();
+    EXPECT_EQ(dialog.texts.size(), 2u) << "not a hex code";
+
+    page.AdicionaCartao(CartaoDaLinha("-----;00000000AAAABBBB;27;;;;;"));
+    editor.AbreCartao(true, 1, true, false, false, page.Cartao(1).horarios, page.Cartao(1).tipo, "00000000AAAABBBB");
+    EXPECT_EQ(editor.ComboBox9->currentIndex(), 6);
+    EXPECT_FALSE(editor.ComboBox2->isEnabled());
+    editor.CheckBox3->click();
+    EXPECT_TRUE(editor.painelHorarios->isVisibleTo(&editor));
+    EXPECT_FALSE(editor.CheckBox2->isEnabled());
+    editor.horas[0]->stepBy(-1);
+    EXPECT_EQ(editor.horas[0]->value(), 23) << "the hours wrap round";
+    editor.Button1Click();
+    const auto cartao = page.Cartao(1);
+    EXPECT_EQ(cartao.posicao, "-----");
+    EXPECT_TRUE(cartao.liberaBomba && cartao.apenasTurnos && !cartao.lavagem);
+    EXPECT_EQ(cartao.horarios[0], "23:00");
+    EXPECT_EQ(cartao.horarios[3], "00:00");
+    EXPECT_EQ(dialog.texts.size(), 2u);
+
+    // Type 2 checks the wash machine by itself and shows its times.
+    editor.ComboBox9->setCurrentIndex(1);
+    EXPECT_TRUE(editor.CheckBox2->isChecked());
+    EXPECT_FALSE(editor.CheckBox1->isEnabled());
+    EXPECT_TRUE(editor.painelHorarios->isVisibleTo(&editor));
+}
+
+}  // namespace
+}  // namespace dvq::ui
