@@ -12,6 +12,7 @@
 #include "platform/vcl/message_box.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +81,19 @@ void CardsPage::InicializaGrids()
 {
     LimpaGrade(*StringGrid3);
     Titulos();
+    // The code's sixteen digits and every type's name show whole; the flag
+    // columns hold one "x" under a one-letter title.
+    const QFontMetrics metrics(StringGrid3->font());
+    const int margem = 2 * metrics.averageCharWidth() + 8;
+    int tipo = 0;
+    for (int codigo = 1; codigo <= 15; ++codigo)
+        tipo = std::max(tipo, metrics.horizontalAdvance(QString::number(codigo, 16).toUpper() + " - " +
+                                                        Q(std::string(dvq::protocol::NomeTipoCartao(codigo)))));
+    const int larguras[] = {metrics.horizontalAdvance(U("Índice")), metrics.horizontalAdvance("0000000000000000"),
+                            tipo, metrics.horizontalAdvance("B"), metrics.horizontalAdvance("T"),
+                            metrics.horizontalAdvance("L")};
+    for (int coluna = 0; coluna < static_cast<int>(std::size(larguras)); ++coluna)
+        StringGrid3->setColumnWidth(coluna, larguras[coluna] + margem);
 }
 
 void CardsPage::InicializaArrays()
