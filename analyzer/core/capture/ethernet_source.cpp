@@ -54,13 +54,13 @@ void CSocketEx::Touch()
 }
 
 CEthernet::CEthernet(CaptureSourceContext context, SocketWatcher& watcher, const platform::Clock& clock,
-                     SettingsSource settings, std::chrono::milliseconds connectLimit)
+                     std::chrono::milliseconds connectLimit)
     : state_(context.state),
       frame_(context.frame),
       poster_(context.poster),
       watcher_(watcher),
       clock_(clock),
-      settings_(std::move(settings)),
+      options_(context.options),
       connectLimit_(connectLimit),
       transmitBuffer_(kTransmitPieceSize)
 {
@@ -131,7 +131,7 @@ bool CEthernet::Disconnect()
 
 bool CEthernet::Open()
 {
-    const EthernetSettings s = settings_();
+    const EthernetSettings s = options_.Ethernet();
     return Connect(s.protocol, s.serverClient, s.ipAddress, s.localPort, s.remotePort);
 }
 
@@ -168,7 +168,7 @@ bool CEthernet::Send(const std::uint8_t* bytes, std::uint32_t length, const std:
     if (!main_)
         return false;
     const std::string_view data(reinterpret_cast<const char*>(bytes), length);
-    if (settings_().serverClient != LoadResString(ids::kClient))
+    if (options_.Ethernet().serverClient != LoadResString(ids::kClient))
         return SendToClients(data);
     Status status;
     if (main_->kind() == CSocketEx::Kind::Datagram)
@@ -252,7 +252,7 @@ void CEthernet::CheckInactivity()
 {
     const std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.WallNow().time_since_epoch()).count();
-    const std::int64_t timeout = TimeoutSeconds(settings_().inactivityTimeout);
+    const std::int64_t timeout = TimeoutSeconds(options_.Ethernet().inactivityTimeout);
     std::size_t walked = 0;
     for (std::size_t i = 0; i < clients_.size();) {
         ++walked;
@@ -267,7 +267,7 @@ void CEthernet::CheckInactivity()
 void CEthernet::OnTick()
 {
     if (main_) {
-        const EthernetSettings s = settings_();
+        const EthernetSettings s = options_.Ethernet();
         for (;;) {
             std::uint32_t length = 0;
             DataAttr attribute = 0;

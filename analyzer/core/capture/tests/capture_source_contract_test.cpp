@@ -41,6 +41,7 @@ protected:
         h_ = GetParam().make();
         ASSERT_TRUE(h_->ready()) << "no line for the source under test";
         bench_.turn = [this] { h_->turn(); };
+        h_->useOptions(bench_.options);
         source_ = h_->makeSource(bench_.context());
     }
     void TearDown() override

@@ -66,11 +66,13 @@ public:
     std::string PortName() const override { return port; }
     SerialPortOptions SerialPort() const override { return serial; }
     int MonitorForm() const override { return monitor; }
+    EthernetSettings Ethernet() const override { return ethernet; }
 
     int type = TYPE_SERIAL;
     int monitor = 0;
     std::string port = "COM5";
     SerialPortOptions serial;
+    EthernetSettings ethernet;
 };
 
 inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<DataAttr>* attributes = nullptr)

@@ -15,14 +15,19 @@ class EthernetClientHarness : public SourceHarness {
 public:
     EthernetClientHarness()
     {
-        settings_.remotePort = loopback::portOf(listener_.get());
+        port_ = loopback::portOf(listener_.get());
     }
-    bool ready() const override { return settings_.remotePort != 0; }
+    bool ready() const override { return port_ != 0; }
     std::unique_ptr<CaptureSource> makeSource(CaptureSourceContext context) override
     {
-        auto source = std::make_unique<CEthernet>(context, watcher_, clock_, [this] { return settings_; }, 10s);
+        auto source = std::make_unique<CEthernet>(context, watcher_, clock_, 10s);
         source_ = source.get();
         return source;
+    }
+    void useOptions(FakeOptions& options) override
+    {
+        options_ = &options;
+        options_->ethernet.remotePort = port_;
     }
     void turn() override
     {
@@ -34,7 +39,7 @@ public:
     void occupyLine() override
     {
         holder_ = loopback::boundSocket(SOCK_STREAM, -1);
-        settings_.localPort = loopback::portOf(holder_.get());
+        options_->ethernet.localPort = loopback::portOf(holder_.get());
     }
     bool lineFree() override
     {
@@ -91,7 +96,8 @@ private:
     loopback::Fd listener_ = loopback::boundSocket(SOCK_STREAM, 5);
     loopback::Fd holder_;
     loopback::Fd peer_;
-    EthernetSettings settings_;
+    std::uint16_t port_ = 0;
+    FakeOptions* options_ = nullptr;
     CEthernet* source_ = nullptr;
     Bytes received_;
 };

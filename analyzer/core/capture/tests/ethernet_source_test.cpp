@@ -31,19 +31,20 @@ protected:
 
     bool ConnectAs(const std::string& protocol, const std::string& serverClient)
     {
-        settings.protocol = protocol;
-        settings.serverClient = serverClient;
-        return link.Connect(protocol, serverClient, settings.ipAddress, settings.localPort, settings.remotePort);
+        EthernetSettings& s = bench.options.ethernet;
+        s.protocol = protocol;
+        s.serverClient = serverClient;
+        return link.Connect(protocol, serverClient, s.ipAddress, s.localPort, s.remotePort);
     }
 
     // A TCP server on a port of the system's choice.
     std::uint16_t ListenOnSomePort()
     {
         loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
-        settings.localPort = loopback::portOf(probe.get());
+        bench.options.ethernet.localPort = loopback::portOf(probe.get());
         probe.close();
         EXPECT_TRUE(ConnectAs("TCP", "Server"));
-        return settings.localPort;
+        return bench.options.ethernet.localPort;
     }
 
     loopback::Fd ConnectClient(std::uint16_t port, std::size_t clientsBefore)
@@ -56,15 +57,14 @@ protected:
     void Send(const std::string& text)
     {
         EXPECT_TRUE(link.Send(reinterpret_cast<const std::uint8_t*>(text.data()),
-                              static_cast<std::uint32_t>(text.size()), settings.ipAddress, settings.remotePort));
+                              static_cast<std::uint32_t>(text.size()), bench.options.ethernet.ipAddress, bench.options.ethernet.remotePort));
     }
 
     platform::mfc::ScriptedDialogs dialogs;
     platform::ManualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
     testing::PollingSocketWatcher watcher;
     testing::SourceBench bench;
-    EthernetSettings settings;
-    CEthernet link{bench.context(), watcher, clock, [this] { return settings; }, 10s};
+    CEthernet link{bench.context(), watcher, clock, 10s};
 };
 
 TEST_F(EthernetLink, AServerSendsToEveryClientInOrderAndTheirDataArrivesAsReceived)
@@ -102,7 +102,7 @@ TEST_F(EthernetLink, AClientThatLeavesIsDroppedAndTheOthersStay)
 TEST_F(EthernetLink, AClientLinkTheHostEndsIsDisconnectedWithItsMessage)
 {
     loopback::Fd listener = loopback::boundSocket(SOCK_STREAM, 5);
-    settings.remotePort = loopback::portOf(listener.get());
+    bench.options.ethernet.remotePort = loopback::portOf(listener.get());
     bench.state.connected = true;
     ASSERT_TRUE(ConnectAs("TCP", "Client"));
     loopback::Fd host = loopback::acceptOne(listener);
@@ -118,7 +118,7 @@ TEST_F(EthernetLink, AClientLinkTheHostEndsIsDisconnectedWithItsMessage)
 TEST_F(EthernetLink, AClientConnectWhereNothingListensFailsWithTheSystemText)
 {
     loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
-    settings.remotePort = loopback::portOf(probe.get());
+    bench.options.ethernet.remotePort = loopback::portOf(probe.get());
     probe.close();
     EXPECT_FALSE(ConnectAs("TCP", "Client"));
     EXPECT_FALSE(link.IsOpen());
@@ -129,7 +129,7 @@ TEST_F(EthernetLink, AClientConnectWhereNothingListensFailsWithTheSystemText)
 TEST_F(EthernetLink, SendRulesByProtocolAndRole)
 {
     loopback::Fd peer = loopback::boundSocket(SOCK_DGRAM, -1);
-    settings.remotePort = loopback::portOf(peer.get());
+    bench.options.ethernet.remotePort = loopback::portOf(peer.get());
     const struct {
         const char* protocol;
         const char* role;
@@ -146,9 +146,9 @@ TEST_F(EthernetLink, SendRulesByProtocolAndRole)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.protocol) + " " + c.role + " " + c.ip);
         const std::size_t shownBefore = dialogs.messages().size();
-        settings.ipAddress = c.ip;
+        bench.options.ethernet.ipAddress = c.ip;
         ASSERT_TRUE(ConnectAs(c.protocol, c.role));
-        EXPECT_EQ(link.Send(reinterpret_cast<const std::uint8_t*>("udp"), 3, c.ip, settings.remotePort), c.answer);
+        EXPECT_EQ(link.Send(reinterpret_cast<const std::uint8_t*>("udp"), 3, c.ip, bench.options.ethernet.remotePort), c.answer);
         // Loopback datagrams arrive within the send call.
         char got[16];
         const ssize_t n = ::recv(peer.get(), got, sizeof got, MSG_DONTWAIT);
@@ -163,12 +163,12 @@ TEST_F(EthernetLink, SendRulesByProtocolAndRole)
 TEST_F(EthernetLink, ADatagramLargerThanOneReceiveArrivesWhole)
 {
     loopback::Fd probe = loopback::boundSocket(SOCK_DGRAM, -1);
-    settings.localPort = loopback::portOf(probe.get());
+    bench.options.ethernet.localPort = loopback::portOf(probe.get());
     probe.close();
     ASSERT_TRUE(ConnectAs("UDP", "Client"));
     loopback::Fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
     const std::string big(3000, 'u');
-    const sockaddr_in to = loopback::loopbackAddress(settings.localPort);
+    const sockaddr_in to = loopback::loopbackAddress(bench.options.ethernet.localPort);
     ASSERT_EQ(::sendto(sender.get(), big.data(), big.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
               3000);
     ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() >= 3000; }));
@@ -184,7 +184,7 @@ TEST_F(EthernetLink, InactivityDropsOnlyClientsSilentLongerThanTheTimeout)
     } cases[] = {{"10", true}, {"0", false}, {"abc", false}, {"-5", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("timeout '") + c.timeout + "'");
-        settings.inactivityTimeout = c.timeout;
+        bench.options.ethernet.inactivityTimeout = c.timeout;
         loopback::Fd silent = ConnectClient(port, 0);
         loopback::Fd chatty = ConnectClient(port, 1);
         for (int step = 0; step < 4; ++step) {

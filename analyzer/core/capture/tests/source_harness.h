@@ -75,6 +75,9 @@ class SourceHarness {
 public:
     virtual ~SourceHarness() = default;
     virtual bool ready() const = 0;
+    // The options the source will read, for the harness to name its line
+    // in; kept by the caller for the harness's lifetime.
+    virtual void useOptions(FakeOptions&) {}
     // One turn of the user-interface thread for a source that works there.
     virtual void turn() {}
     // A new source on the harness's line, not yet open; the options name

@@ -12,22 +12,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace analyzer {
-
-// The link's options as their value texts and numbers.
-struct EthernetSettings {
-    std::string protocol = "TCP";       // "Protocol": "TCP" or "UDP"
-    std::string serverClient = "Client";  // "Server/Client": "Server" or "Client"
-    std::string ipAddress = "127.0.0.1";
-    std::uint16_t localPort = 0;
-    std::uint16_t remotePort = 80;
-    std::string inactivityTimeout = "0";  // "Client inactivity timeout", seconds
-};
 
 // One socket of the link with the time it was last heard from.
 class CSocketEx {
@@ -54,11 +43,9 @@ private:
 
 class CEthernet : public CaptureSource {
 public:
-    using SettingsSource = std::function<EthernetSettings()>;
-
     // `connectLimit`: how long a client connect may wait for an answer.
     CEthernet(CaptureSourceContext context, SocketWatcher& watcher, const platform::Clock& clock,
-              SettingsSource settings, std::chrono::milliseconds connectLimit);
+              std::chrono::milliseconds connectLimit);
     ~CEthernet() override;
     CEthernet(const CEthernet&) = delete;
     CEthernet& operator=(const CEthernet&) = delete;
@@ -117,7 +104,7 @@ private:
     platform::mfc::MessagePoster& poster_;
     SocketWatcher& watcher_;
     const platform::Clock& clock_;
-    SettingsSource settings_;
+    const CaptureOptions& options_;
     std::chrono::milliseconds connectLimit_;
 
     std::unique_ptr<CSocketEx> main_;
