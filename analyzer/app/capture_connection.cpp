@@ -70,7 +70,7 @@ CaptureConnection::CaptureConnection(CaptureState& state, CaptureFrame& frame, c
             device = path.value();
             return true;
         },
-        clock_});
+        clock_, std::chrono::milliseconds(5000), &socketWatcher_});
     inlineHost_ = std::make_unique<trz::plugins::InlineFilterHost>(filters, filters.programDir, std::move(appKey));
     inlineHost_->SetTarget(this);
     keyHook_ = std::make_unique<KeyHook>(*inlineHost_, state);

@@ -29,6 +29,24 @@ int COptionsCaptureOptions::MonitorForm() const
     return options_.GetValue(OPTION_MONITOR);
 }
 
+EthernetSettings COptionsCaptureOptions::Ethernet() const
+{
+    EthernetSettings e;
+    e.protocol = options_.GetValueText(OPTION_PROTOCOL);
+    e.serverClient = options_.GetValueText(OPTION_SERVER_CLIENT);
+    e.ipAddress = options_.GetValueText(OPTION_IP_ADDRESS);
+    // A port number out of range is no port: the system chooses, or the
+    // connect is refused.
+    const auto port = [this](int id) {
+        const int n = NumberOrZero(options_.GetValueText(id));
+        return static_cast<std::uint16_t>(n <= 0xFFFF ? n : 0);
+    };
+    e.localPort = port(OPTION_LOCAL_PORT_NUMBER);
+    e.remotePort = port(OPTION_REMOTE_PORT_NUMBER);
+    e.inactivityTimeout = options_.GetValueText(OPTION_CLIENT_INACTIVITY_TIMEOUT);
+    return e;
+}
+
 SerialPortOptions COptionsCaptureOptions::SerialPort() const
 {
     SerialPortOptions o;

@@ -39,3 +39,27 @@ TEST(OptionsCaptureOptions, FlowControlSwitchesAreOnForTheirSecondChoiceOnly)
         EXPECT_EQ(flags(COptionsCaptureOptions(options).SerialPort()), expected) << switches[i];
     }
 }
+
+TEST(OptionsCaptureOptions, TheLinkTakesTheValueTextsAndPortsThatFit)
+{
+    COptions options{OptionsEnvironment{}};
+    const EthernetSettings defaults = COptionsCaptureOptions(options).Ethernet();
+    EXPECT_EQ(defaults.protocol, "TCP");
+    EXPECT_EQ(defaults.serverClient, "Client");
+    EXPECT_EQ(defaults.ipAddress, "127.0.0.1");
+    EXPECT_EQ(defaults.remotePort, 80);
+    EXPECT_EQ(defaults.localPort, 0);
+    EXPECT_EQ(defaults.inactivityTimeout, "0");
+
+    const struct {
+        const char* text;
+        std::uint16_t port;
+    } cases[] = {{"1771", 1771}, {"65535", 65535}, {"65536", 0}, {"-1", 0}, {"x", 0}};
+    for (const auto& c : cases) {
+        options.SetValueText(OPTION_REMOTE_PORT_NUMBER, c.text);
+        options.SetValueText(OPTION_LOCAL_PORT_NUMBER, c.text);
+        const EthernetSettings e = COptionsCaptureOptions(options).Ethernet();
+        EXPECT_EQ(e.remotePort, c.port) << '"' << c.text << '"';
+        EXPECT_EQ(e.localPort, c.port) << '"' << c.text << '"';
+    }
+}

@@ -44,6 +44,11 @@ CaptureEngine::CaptureEngine(Environment environment)
       serial_(std::make_unique<SerialSource>(
           CaptureSourceContext{environment.state, environment.frame, environment.options, environment.poster},
           std::move(environment.makePort), std::move(environment.resolveDevice), environment.stopLimit)),
+      ethernet_(environment.watcher
+                    ? std::make_unique<CEthernet>(CaptureSourceContext{environment.state, environment.frame,
+                                                                       environment.options, environment.poster},
+                                                  *environment.watcher, environment.clock, environment.connectLimit)
+                    : nullptr),
       trzmon_(environment.frame, environment.options, monitorItems_),
       receiveBuffer_(kReceiveBufferSize),
       monitorBuffer_(kMonitorBufferSize)
@@ -54,6 +59,8 @@ CaptureEngine::~CaptureEngine()
 {
     if (source_ && state_.connected.load())
         CloseSource();
+    if (ethernet_)
+        ethernet_->Disconnect();
     trzmon_.Stop();
 }
 
@@ -102,9 +109,14 @@ void CaptureEngine::OnConnect()
         ConnectMonitor();
         return;
     }
-    // The TCP/UDP link and the replacement driver's monitors connect through
-    // their own components; only the serial port is connected through a
-    // source here.
+    // The link ends as a link even when "Type" has changed meanwhile.
+    const bool linked = ethernet_ && ethernet_->IsOpen();
+    if (IsConnected() ? linked : options_.ConnectionType() == TYPE_ETHERNET) {
+        ConnectEthernet();
+        return;
+    }
+    // The replacement driver's monitors connect through their own
+    // components.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {
@@ -151,6 +163,57 @@ void CaptureEngine::ConnectMonitor()
         }
     }
     frame_.RefreshConnectionViews();
+}
+
+void CaptureEngine::ConnectEthernet()
+{
+    if (!ethernet_)
+        return;
+    if (IsConnected()) {
+        ethernet_->Disconnect();
+        if (captureDoc_)
+            captureDoc_->SetConnected(false);
+    } else {
+        CTrzDoc* document = TakeCaptureDocument();
+        if (!document || !ethernet_->Open())
+            return;
+        state_.connected = true;
+        captureDoc_ = document;
+        document->SetConnected(true);
+    }
+    linkShownOpen_ = ethernet_->IsOpen();
+    frame_.RefreshConnectionViews();
+}
+
+void CaptureEngine::SendOverEthernet()
+{
+    const std::vector<std::uint8_t> message = frame_.SelectedSendData();
+    if (message.empty() || !ethernet_)
+        return;
+    const EthernetSettings settings = options_.Ethernet();
+    // Only what went out is shown as sent.
+    if (!ethernet_->Send(message.data(), static_cast<std::uint32_t>(message.size()), settings.ipAddress,
+                         settings.remotePort))
+        return;
+    if (captureDoc_ && !captureDoc_->AddData(message.data(), ATTR_SENT, 0, 0, static_cast<std::int32_t>(message.size()))) {
+        EndOnFullDocument();
+        return;
+    }
+    newData_ = true;
+}
+
+void CaptureEngine::DropIdleClients()
+{
+    if (!ethernet_)
+        return;
+    ethernet_->OnTick();
+    // The host ended the link since the last tick.
+    if (linkShownOpen_ && !ethernet_->IsOpen()) {
+        linkShownOpen_ = false;
+        if (captureDoc_)
+            captureDoc_->SetConnected(false);
+        frame_.RefreshConnectionViews();
+    }
 }
 
 void CaptureEngine::Disconnect()
@@ -220,6 +283,10 @@ void CaptureEngine::OnBufferFull()
 
 void CaptureEngine::SendSelectedData()
 {
+    if (options_.ConnectionType() == TYPE_ETHERNET) {
+        SendOverEthernet();
+        return;
+    }
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     const std::vector<std::uint8_t> message = frame_.SelectedSendData();

@@ -40,6 +40,8 @@ protected:
     {
         h_ = GetParam().make();
         ASSERT_TRUE(h_->ready()) << "no line for the source under test";
+        bench_.turn = [this] { h_->turn(); };
+        h_->useOptions(bench_.options);
         source_ = h_->makeSource(bench_.context());
     }
     void TearDown() override
@@ -150,6 +152,10 @@ TEST_P(CaptureSourceContract, AFacilityTheLineLacksIsNoFailure)
 INSTANTIATE_TEST_SUITE_P(Serial, CaptureSourceContract,
                          ::testing::Values(Kind{"FakePort", testing::MakeFakeSerialHarness},
                                            Kind{"PseudoTerminal", testing::MakePtySerialHarness}),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Ethernet, CaptureSourceContract,
+                         ::testing::Values(Kind{"TcpClient", testing::MakeEthernetClientHarness}),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,11 +66,13 @@ public:
     std::string PortName() const override { return port; }
     SerialPortOptions SerialPort() const override { return serial; }
     int MonitorForm() const override { return monitor; }
+    EthernetSettings Ethernet() const override { return ethernet; }
 
     int type = TYPE_SERIAL;
     int monitor = 0;
     std::string port = "COM5";
     SerialPortOptions serial;
+    EthernetSettings ethernet;
 };
 
 inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<DataAttr>* attributes = nullptr)
@@ -85,7 +87,8 @@ inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<D
 
 struct EngineFixture {
     explicit EngineFixture(CaptureEngine::PortFactory factory,
-                           std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000))
+                           std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000),
+                           SocketWatcher* watcher = nullptr)
         : engine({state, frame, options, messages, timers, std::move(factory),
                   [](const std::string& name, std::string& device) {
                       auto path = platform::paths::ComDevicePath(name);
@@ -94,7 +97,7 @@ struct EngineFixture {
                       device = path.value();
                       return true;
                   },
-                  clock, stopLimit})
+                  clock, stopLimit, watcher})
     {
     }
 

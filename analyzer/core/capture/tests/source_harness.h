@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct SourceBench {
     {
         return testing_support::waitFor(
             [&] {
+                if (turn)
+                    turn();
                 messages.Pump();
                 return cond();
             },
@@ -40,6 +43,9 @@ struct SourceBench {
         }
     }
 
+    // A source whose sockets the user-interface thread watches moves
+    // bytes only in the thread's turns.
+    std::function<void()> turn;
     FixedStoreOptions storeOptions;
     CaptureState state;
     FakeFrame frame{storeOptions};
@@ -69,6 +75,11 @@ class SourceHarness {
 public:
     virtual ~SourceHarness() = default;
     virtual bool ready() const = 0;
+    // The options the source will read, for the harness to name its line
+    // in; kept by the caller for the harness's lifetime.
+    virtual void useOptions(FakeOptions&) {}
+    // One turn of the user-interface thread for a source that works there.
+    virtual void turn() {}
     // A new source on the harness's line, not yet open; the options name
     // that line as they are.
     virtual std::unique_ptr<CaptureSource> makeSource(CaptureSourceContext context) = 0;
@@ -85,5 +96,7 @@ public:
 std::unique_ptr<SourceHarness> MakeFakeSerialHarness();
 // The serial source on one end of a pseudo-terminal pair.
 std::unique_ptr<SourceHarness> MakePtySerialHarness();
+// The TCP/UDP link as a TCP client of a loopback listener.
+std::unique_ptr<SourceHarness> MakeEthernetClientHarness();
 
 }  // namespace analyzer::testing

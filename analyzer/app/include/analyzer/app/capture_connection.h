@@ -6,6 +6,7 @@
 // the main frame's own timer brings it the 370 ms poll. Handles the Connect
 // command, which binds the inline filter chosen in the options first.
 #include "analyzer/app/options_capture_options.h"
+#include "analyzer/app/qt_socket_watcher.h"
 #include "analyzer/capture/capture_engine.h"
 #include "analyzer/plugins/inline_filter_host.h"
 #include "platform/mfc/command.h"
@@ -44,6 +45,7 @@ private:
     platform::mfc::QtMessageWindow messages_;
     platform::mfc::QtTimers timers_;
     platform::SystemClock clock_;
+    QtSocketWatcher socketWatcher_;
     COptionsCaptureOptions captureOptions_;
     const COptions& options_;
     std::unique_ptr<CaptureEngine> engine_;

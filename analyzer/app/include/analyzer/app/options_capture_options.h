@@ -12,6 +12,7 @@ public:
     std::string PortName() const override;
     SerialPortOptions SerialPort() const override;
     int MonitorForm() const override;
+    EthernetSettings Ethernet() const override;
 
 private:
     const COptions& options_;

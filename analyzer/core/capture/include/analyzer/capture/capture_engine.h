@@ -7,6 +7,8 @@
 #include "analyzer/capture/capture_options.h"
 #include "analyzer/capture/capture_state.h"
 #include "analyzer/capture/capture_source.h"
+#include "analyzer/capture/ethernet_source.h"
+#include "analyzer/capture/socket_watcher.h"
 #include "analyzer/capture/serial_source.h"
 #include "analyzer/capture/trzmon_monitor.h"
 #include "platform/mfc/messages.h"
@@ -46,6 +48,10 @@ public:
         const platform::Clock& clock;
         // How long each worker thread is given to leave when the port closes.
         std::chrono::milliseconds stopLimit{5000};
+        // Watches the TCP/UDP link's sockets; without one there is no link.
+        SocketWatcher* watcher = nullptr;
+        // How long a TCP client connect waits for an answer.
+        std::chrono::milliseconds connectLimit{5000};
     };
 
     explicit CaptureEngine(Environment environment);
@@ -114,7 +120,9 @@ private:
     void EndOnFullDocument();
     void ReadMonitor();
     void ConnectMonitor();
-    void DropIdleClients() {}
+    void ConnectEthernet();
+    void SendOverEthernet();
+    void DropIdleClients();
 
     // The decoders' items go where the inline filter's monitor data goes,
     // and nowhere unless connected with a capture document.
@@ -145,6 +153,8 @@ private:
     // Kept for the engine's lifetime: a thread that was slow to leave still
     // uses its source after the connection has ended.
     std::unique_ptr<SerialSource> serial_;
+    std::unique_ptr<CEthernet> ethernet_;
+    bool linkShownOpen_ = false;
     // The open line while connected, or none.
     CaptureSource* source_ = nullptr;
     CTrzDoc* captureDoc_ = nullptr;

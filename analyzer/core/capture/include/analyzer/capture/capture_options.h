@@ -34,6 +34,16 @@ struct SerialPortOptions {
     int xoffLimit = 0;
 };
 
+// The TCP/UDP link's options as their value texts and numbers.
+struct EthernetSettings {
+    std::string protocol = "TCP";         // "Protocol": "TCP" or "UDP"
+    std::string serverClient = "Client";  // "Server/Client": "Server" or "Client"
+    std::string ipAddress = "127.0.0.1";
+    std::uint16_t localPort = 0;
+    std::uint16_t remotePort = 80;
+    std::string inactivityTimeout = "0";  // "Client inactivity timeout", seconds
+};
+
 class CaptureOptions {
 public:
     virtual ~CaptureOptions() = default;
@@ -43,6 +53,7 @@ public:
     virtual SerialPortOptions SerialPort() const = 0;
     // "Monitor": 0 data only, 1 data and events, 2 data and event texts.
     virtual int MonitorForm() const = 0;
+    virtual EthernetSettings Ethernet() const = 0;
 };
 
 }  // namespace analyzer

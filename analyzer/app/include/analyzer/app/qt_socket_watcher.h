@@ -1,0 +1,29 @@
+#pragma once
+// The link's sockets watched by the Qt event loop of the user-interface
+// thread.
+#include "analyzer/capture/socket_watcher.h"
+
+#include <map>
+#include <memory>
+
+namespace platform::net {
+class SocketWaker;
+}
+
+namespace analyzer {
+
+class QtSocketWatcher final : public SocketWatcher {
+public:
+    QtSocketWatcher();
+    ~QtSocketWatcher() override;
+    QtSocketWatcher(const QtSocketWatcher&) = delete;
+    QtSocketWatcher& operator=(const QtSocketWatcher&) = delete;
+
+    void Watch(int fd, std::function<void()> ready) override;
+    void Unwatch(int fd) override;
+
+private:
+    std::map<int, platform::net::SocketWaker*> wakers_;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,19 @@
+#pragma once
+// Tells the TCP/UDP link on the user-interface thread when one of its sockets
+// has something for it: data, a pending connection or the peer's close. The
+// program watches through its event loop; tests poll.
+#include <functional>
+
+namespace analyzer {
+
+class SocketWatcher {
+public:
+    virtual ~SocketWatcher() = default;
+    // `ready` runs on the user-interface thread, again and again while the
+    // socket stays ready, so it must read, accept or close.
+    virtual void Watch(int fd, std::function<void()> ready) = 0;
+    // No call for `fd` after this returns, not even one already due.
+    virtual void Unwatch(int fd) = 0;
+};
+
+}  // namespace analyzer

@@ -1,0 +1,223 @@
+// The TCP/UDP link against real loopback peers, with the user-interface
+// thread's turns taken by the test and time on an injected clock.
+#include "analyzer/capture/ethernet_source.h"
+#include "loopback_peer.h"
+#include "platform/mfc/scripted_dialogs.h"
+#include "polling_socket_watcher.h"
+#include "source_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace analyzer {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+
+std::string AsText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class EthernetLink : public ::testing::Test {
+protected:
+    EthernetLink()
+    {
+        bench.turn = [this] {
+            watcher.Turn();
+            link.OnTick();
+        };
+    }
+
+    bool ConnectAs(const std::string& protocol, const std::string& serverClient)
+    {
+        EthernetSettings& s = bench.options.ethernet;
+        s.protocol = protocol;
+        s.serverClient = serverClient;
+        return link.Connect(protocol, serverClient, s.ipAddress, s.localPort, s.remotePort);
+    }
+
+    // A TCP server on a port of the system's choice.
+    std::uint16_t ListenOnSomePort()
+    {
+        loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
+        bench.options.ethernet.localPort = loopback::portOf(probe.get());
+        probe.close();
+        EXPECT_TRUE(ConnectAs("TCP", "Server"));
+        return bench.options.ethernet.localPort;
+    }
+
+    loopback::Fd ConnectClient(std::uint16_t port, std::size_t clientsBefore)
+    {
+        loopback::Fd fd = loopback::connectTo(port);
+        EXPECT_TRUE(bench.pumpUntil([&] { return link.Clients() == clientsBefore + 1; }));
+        return fd;
+    }
+
+    void Send(const std::string& text)
+    {
+        EXPECT_TRUE(link.Send(reinterpret_cast<const std::uint8_t*>(text.data()),
+                              static_cast<std::uint32_t>(text.size()), bench.options.ethernet.ipAddress, bench.options.ethernet.remotePort));
+    }
+
+    platform::mfc::ScriptedDialogs dialogs;
+    platform::ManualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
+    testing::PollingSocketWatcher watcher;
+    testing::SourceBench bench;
+    CEthernet link{bench.context(), watcher, clock, 10s};
+};
+
+TEST_F(EthernetLink, AServerSendsToEveryClientInOrderAndTheirDataArrivesAsReceived)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd clients[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        clients[i] = ConnectClient(port, i);
+
+    Send("all of you");
+    for (auto& c : clients)
+        EXPECT_EQ(loopback::receive(c, 10), "all of you");
+    bench.messages.Pump();
+    EXPECT_TRUE(bench.received.empty()) << "what is sent reaches the document through the engine, once";
+
+    ASSERT_TRUE(loopback::sendPieces(clients[1], {"from two"}));
+    ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() == 8; }));
+    EXPECT_EQ(AsText(bench.received), "from two");
+    EXPECT_EQ(bench.attributes, std::vector<DataAttr>(8, 0));
+}
+
+TEST_F(EthernetLink, AClientThatLeavesIsDroppedAndTheOthersStay)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd first = ConnectClient(port, 0);
+    loopback::Fd second = ConnectClient(port, 1);
+    first.close();
+    ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 1; }));
+    EXPECT_TRUE(link.IsOpen());
+    Send("still here");
+    EXPECT_EQ(loopback::receive(second, 10), "still here");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(EthernetLink, AClientLinkTheHostEndsIsDisconnectedWithItsMessage)
+{
+    loopback::Fd listener = loopback::boundSocket(SOCK_STREAM, 5);
+    bench.options.ethernet.remotePort = loopback::portOf(listener.get());
+    bench.state.connected = true;
+    ASSERT_TRUE(ConnectAs("TCP", "Client"));
+    loopback::Fd host = loopback::acceptOne(listener);
+    ASSERT_TRUE(loopback::sendPieces(host, {"bye"}));
+    host.close();
+    ASSERT_TRUE(bench.pumpUntil([&] { return !link.IsOpen(); }));
+    EXPECT_EQ(AsText(bench.received), "bye") << "what came before the close is kept";
+    EXPECT_FALSE(bench.state.connected.load());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection was terminated by host."});
+    EXPECT_EQ(watcher.count(), 0u);
+}
+
+TEST_F(EthernetLink, AClientConnectWhereNothingListensFailsWithTheSystemText)
+{
+    loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
+    bench.options.ethernet.remotePort = loopback::portOf(probe.get());
+    probe.close();
+    EXPECT_FALSE(ConnectAs("TCP", "Client"));
+    EXPECT_FALSE(link.IsOpen());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].find("refused"), std::string::npos) << dialogs.messages()[0];
+}
+
+TEST_F(EthernetLink, SendRulesByProtocolAndRole)
+{
+    loopback::Fd peer = loopback::boundSocket(SOCK_DGRAM, -1);
+    bench.options.ethernet.remotePort = loopback::portOf(peer.get());
+    const struct {
+        const char* protocol;
+        const char* role;
+        const char* ip;
+        bool sent;
+        bool answer;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"UDP", "Client", "127.0.0.1", true, true, {}},
+        {"UDP", "Server", "127.0.0.1", false, true, {}},  // a UDP server has no clients
+        {"UDP", "Client", "999.1.1.1", false, false, {"Bad IP Address!"}},
+        {"UDP", "Server", "1.2.3", false, false, {"Bad IP Address!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.protocol) + " " + c.role + " " + c.ip);
+        const std::size_t shownBefore = dialogs.messages().size();
+        bench.options.ethernet.ipAddress = c.ip;
+        ASSERT_TRUE(ConnectAs(c.protocol, c.role));
+        EXPECT_EQ(link.Send(reinterpret_cast<const std::uint8_t*>("udp"), 3, c.ip, bench.options.ethernet.remotePort), c.answer);
+        // Loopback datagrams arrive within the send call.
+        char got[16];
+        const ssize_t n = ::recv(peer.get(), got, sizeof got, MSG_DONTWAIT);
+        EXPECT_EQ(n > 0 ? std::string(got, static_cast<std::size_t>(n)) : std::string(), c.sent ? "udp" : "");
+        const auto shown = dialogs.messages();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown.end()),
+                  c.shown);
+        link.Disconnect();
+    }
+}
+
+TEST_F(EthernetLink, ADatagramLargerThanOneReceiveArrivesWhole)
+{
+    loopback::Fd probe = loopback::boundSocket(SOCK_DGRAM, -1);
+    bench.options.ethernet.localPort = loopback::portOf(probe.get());
+    probe.close();
+    ASSERT_TRUE(ConnectAs("UDP", "Client"));
+    loopback::Fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
+    const std::string big(3000, 'u');
+    const sockaddr_in to = loopback::loopbackAddress(bench.options.ethernet.localPort);
+    ASSERT_EQ(::sendto(sender.get(), big.data(), big.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              3000);
+    ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() >= 3000; }));
+    EXPECT_EQ(AsText(bench.received), big);
+}
+
+TEST_F(EthernetLink, InactivityDropsOnlyClientsSilentLongerThanTheTimeout)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    const struct {
+        const char* timeout;
+        bool silentDropped;
+    } cases[] = {{"10", true}, {"0", false}, {"abc", false}, {"-5", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("timeout '") + c.timeout + "'");
+        bench.options.ethernet.inactivityTimeout = c.timeout;
+        loopback::Fd silent = ConnectClient(port, 0);
+        loopback::Fd chatty = ConnectClient(port, 1);
+        for (int step = 0; step < 4; ++step) {
+            clock.Advance(3s);  // 12 s in all
+            const std::size_t before = bench.received.size();
+            ASSERT_TRUE(loopback::sendPieces(chatty, {"."}));
+            ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() == before + 1; }));
+        }
+        link.CheckInactivity();
+        EXPECT_EQ(link.Clients(), c.silentDropped ? 1u : 2u);
+        EXPECT_EQ(link.ClientCount(), link.Clients());
+        if (c.silentDropped) {
+            EXPECT_EQ(loopback::receive(silent, 1), "") << "the dropped client's link is closed";
+        }
+        silent.close();
+        chatty.close();
+        ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 0; }));
+    }
+}
+
+TEST_F(EthernetLink, DisconnectClosesEveryClientAndTheListener)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd a = ConnectClient(port, 0);
+    loopback::Fd b = ConnectClient(port, 1);
+    bench.state.connected = true;
+    EXPECT_TRUE(link.Disconnect());
+    EXPECT_FALSE(bench.state.connected.load());
+    EXPECT_EQ(watcher.count(), 0u);
+    EXPECT_EQ(loopback::receive(a, 1), "");
+    EXPECT_EQ(loopback::receive(b, 1), "");
+    EXPECT_FALSE(loopback::connectTo(port).get() >= 0) << "nobody listens any more";
+}
+
+}  // namespace
+}  // namespace analyzer
