@@ -85,7 +85,7 @@ bool CTrzApp::CheckPlatform()
                                      platform::mfc::MB_ICONERROR);
         return false;
     }
-    windows2000OrXp = IsWindows2000OrXp(*version);
+    replacementDriverPlatform = services_.TakesReplacementDriver(*version);
     return true;
 }
 
