@@ -29,6 +29,16 @@ int COptionsCaptureOptions::MonitorForm() const
     return options_.GetValue(OPTION_MONITOR);
 }
 
+std::string COptionsCaptureOptions::SecondPortName() const
+{
+    return options_.GetValueText(OPTION_PORT2);
+}
+
+bool COptionsCaptureOptions::Timestamps() const
+{
+    return options_.GetValue(OPTION_TIMESTAMPS) != 0;
+}
+
 SerialPortOptions COptionsCaptureOptions::SerialPort() const
 {
     SerialPortOptions o;

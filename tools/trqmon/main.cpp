@@ -7,6 +7,10 @@
 //
 //   trqmon INDEX=DEVICE...    e.g. trqmon 1=/dev/ttyS0 2=/dev/ttyS1
 //
+// The ports are opened at start, before any program takes one for itself,
+// as a driver under the serial driver would see them whoever opens them;
+// bytes are read only from the selected ports while monitoring, so a stand-in
+// that watches a port some program reads splits that port's input with it.
 // Runs until SIGTERM or SIGINT. Idle, it waits in poll() without a time-out;
 // while a port with modem lines is watched it looks at them every 10 ms.
 #include <cerrno>
@@ -57,8 +61,21 @@ constexpr LineRecord kLineRecords[] = {
 
 class StandIn {
 public:
-    explicit StandIn(std::map<int, std::string> ports) : ports_(std::move(ports)), recorder_(kRecordLimit) {}
-    ~StandIn() { StopMonitor(); }
+    explicit StandIn(const std::map<int, std::string>& devices) : recorder_(kRecordLimit)
+    {
+        for (const auto& [index, device] : devices) {
+            const int fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                std::fprintf(stderr, "trqmon: %s: %s\n", device.c_str(), std::strerror(errno));
+            else
+                ports_[index] = fd;
+        }
+    }
+    ~StandIn()
+    {
+        for (const auto& [index, fd] : ports_)
+            ::close(fd);
+    }
 
     std::uint32_t Perform(const RequestHeader& header, const std::vector<std::uint8_t>& input,
                           std::vector<std::uint8_t>& output)
@@ -121,37 +138,28 @@ private:
             ports_.count(select.second) == 0)
             return trqmon::kStatusInvalidParameter;
         StopMonitor();
-        if (!Watch(ports_[select.first], false) ||
-            (select.second != select.first && !Watch(ports_[select.second], true))) {
-            StopMonitor();
-            return trqmon::kStatusInvalidParameter;
-        }
+        Watch(ports_[select.first], false);
+        if (select.second != select.first)
+            Watch(ports_[select.second], true);
         return trqmon::kStatusSuccess;
     }
 
-    bool Watch(const std::string& device, bool secondPort)
+    void Watch(int fd, bool secondPort)
     {
         WatchedPort port;
-        port.fd = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (port.fd < 0) {
-            std::fprintf(stderr, "trqmon: %s: %s\n", device.c_str(), std::strerror(errno));
-            return false;
-        }
+        port.fd = fd;
         port.secondPort = secondPort;
         port.hasLines = ::ioctl(port.fd, TIOCMGET, &port.lines) == 0;
         watched_.push_back(port);
-        return true;
     }
 
     void StopMonitor()
     {
-        for (const auto& port : watched_)
-            ::close(port.fd);
         watched_.clear();
         recorder_.Clear();
     }
 
-    std::map<int, std::string> ports_;
+    std::map<int, int> ports_;  // index -> open port
     std::vector<WatchedPort> watched_;
     trqmon::Recorder recorder_;
 };
@@ -242,7 +250,7 @@ int main(int argc, char** argv)
     std::printf("trqmon: control device %s\n", socketPath.c_str());
     std::fflush(stdout);
 
-    StandIn standIn(std::move(ports));
+    StandIn standIn(ports);
     std::vector<int> clients;
     for (;;) {
         std::vector<pollfd> fds{{signals, POLLIN, 0}, {listener, POLLIN, 0}};

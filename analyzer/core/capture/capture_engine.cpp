@@ -45,6 +45,8 @@ CaptureEngine::CaptureEngine(Environment environment)
           CaptureSourceContext{environment.state, environment.frame, environment.options, environment.poster},
           std::move(environment.makePort), std::move(environment.resolveDevice), environment.stopLimit)),
       trzmon_(environment.frame, environment.options, monitorItems_),
+      trqmon_(environment.frame, environment.options, monitorItems_, *serial_, std::move(environment.portIndexOf),
+              environment.hog),
       receiveBuffer_(kReceiveBufferSize),
       monitorBuffer_(kMonitorBufferSize)
 {
@@ -55,6 +57,7 @@ CaptureEngine::~CaptureEngine()
     if (source_ && state_.connected.load())
         CloseSource();
     trzmon_.Stop();
+    trqmon_.Stop();
 }
 
 void CaptureEngine::CloseSource()
@@ -98,13 +101,14 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 void CaptureEngine::OnConnect()
 {
     // A monitor ends as a monitor even when "Type" has changed meanwhile.
-    if (IsConnected() ? monitor_ != nullptr : options_.ConnectionType() == TYPE_MONITOR) {
+    const int type = options_.ConnectionType();
+    const bool monitorType = type == TYPE_MONITOR || type == TYPE_INTERNAL_MONITOR || type == TYPE_EXTERNAL_MONITOR;
+    if (IsConnected() ? monitor_ != nullptr : monitorType) {
         ConnectMonitor();
         return;
     }
-    // The TCP/UDP link and the replacement driver's monitors connect through
-    // their own components; only the serial port is connected through a
-    // source here.
+    // The TCP/UDP link connects through its own component; only the serial
+    // port is connected through a source here.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {
@@ -135,6 +139,7 @@ void CaptureEngine::ConnectMonitor()
     if (IsConnected()) {
         SetMonitorSource(nullptr);
         trzmon_.Stop();
+        trqmon_.Stop();
         state_.connected = false;
         if (captureDoc_)
             captureDoc_->SetConnected(false);
@@ -143,11 +148,12 @@ void CaptureEngine::ConnectMonitor()
         if (!document)
             return;
         // The connection is made only once the driver has started.
-        if (trzmon_.Start()) {
+        const bool replacement = options_.ConnectionType() != TYPE_MONITOR;
+        if (replacement ? trqmon_.Start() : trzmon_.Start()) {
             state_.connected = true;
             captureDoc_ = document;
             document->SetConnected(true);
-            SetMonitorSource(&trzmon_);
+            SetMonitorSource(replacement ? static_cast<MonitorSource*>(&trqmon_) : &trzmon_);
         }
     }
     frame_.RefreshConnectionViews();

@@ -66,8 +66,12 @@ public:
     std::string PortName() const override { return port; }
     SerialPortOptions SerialPort() const override { return serial; }
     int MonitorForm() const override { return monitor; }
+    std::string SecondPortName() const override { return port2; }
+    bool Timestamps() const override { return timestamps; }
 
     int type = TYPE_SERIAL;
+    std::string port2 = "COM6";
+    bool timestamps = false;
     int monitor = 0;
     std::string port = "COM5";
     SerialPortOptions serial;
@@ -85,7 +89,8 @@ inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<D
 
 struct EngineFixture {
     explicit EngineFixture(CaptureEngine::PortFactory factory,
-                           std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000))
+                           std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000),
+                           TrqMonMonitor::PortIndexer portIndexOf = {})
         : engine({state, frame, options, messages, timers, std::move(factory),
                   [](const std::string& name, std::string& device) {
                       auto path = platform::paths::ComDevicePath(name);
@@ -94,7 +99,7 @@ struct EngineFixture {
                       device = path.value();
                       return true;
                   },
-                  clock, stopLimit})
+                  clock, stopLimit, std::move(portIndexOf)})
     {
     }
 

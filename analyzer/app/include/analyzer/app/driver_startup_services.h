@@ -24,6 +24,7 @@ public:
     // service has nothing to point back).
     bool UninstallDrivers() override;
     void BuildSerialPortTable() override;
+    int ComNumberToIndex(int com) const override { return analyzer::ComNumberToIndex(portMap_, com); }
     MonitorDevices OpenMonitorDevices() override;
     void CloseMonitorDevices() override;
     // Time-stamp counter ticks per second, measured once over 20 ms.

@@ -12,6 +12,8 @@ public:
     std::string PortName() const override;
     SerialPortOptions SerialPort() const override;
     int MonitorForm() const override;
+    std::string SecondPortName() const override;
+    bool Timestamps() const override;
 
 private:
     const COptions& options_;

@@ -44,6 +44,8 @@ public:
     virtual bool InstallReplacementDriver() { return false; }
     virtual bool UninstallDrivers() { return false; }
     virtual void BuildSerialPortTable() {}
+    // The serial port table's index of a COM number; 255 when it has none.
+    virtual int ComNumberToIndex(int /*com*/) const { return 255; }
     virtual MonitorDevices OpenMonitorDevices() { return {}; }
     virtual void CloseMonitorDevices() {}
     virtual void LoadLanguageLibrary() {}
