@@ -54,8 +54,10 @@ private:
 
 CaptureConnection::CaptureConnection(CaptureState& state, CaptureFrame& frame, const COptions& options,
                                      const trz::plugins::FilterCatalog& filters,
-                                     trz::plugins::InlineFilterHost::AppKey appKey)
-    : messages_([this](const platform::mfc::Message& m) { engine_->OnMessage(m); }),
+                                     trz::plugins::InlineFilterHost::AppKey appKey,
+                                     TrqMonMonitor::PortIndexer portIndexOf, HogThread::Hooks hogHooks)
+    : hog_(SystemTickCounters::Instance(), std::move(hogHooks)),
+      messages_([this](const platform::mfc::Message& m) { engine_->OnMessage(m); }),
       timers_([this](unsigned id) { engine_->OnTimer(id); }),
       captureOptions_(options),
       options_(options)
@@ -70,7 +72,8 @@ CaptureConnection::CaptureConnection(CaptureState& state, CaptureFrame& frame, c
             device = path.value();
             return true;
         },
-        clock_, std::chrono::milliseconds(5000), &socketWatcher_});
+        clock_, std::chrono::milliseconds(5000), &socketWatcher_, std::chrono::milliseconds(5000),
+        std::move(portIndexOf), &hog_});
     inlineHost_ = std::make_unique<trz::plugins::InlineFilterHost>(filters, filters.programDir, std::move(appKey));
     inlineHost_->SetTarget(this);
     keyHook_ = std::make_unique<KeyHook>(*inlineHost_, state);

@@ -7,7 +7,8 @@ namespace analyzer {
 
 DriverStartupServices::DriverStartupServices(platform::settings::Store& store, std::string driversFolder,
                                              std::string runtimeFolder)
-    : services_(store, driversFolder, std::move(runtimeFolder), platform::SystemClock::Instance()),
+    : store_(store),
+      services_(store, driversFolder, std::move(runtimeFolder), platform::SystemClock::Instance()),
       control_(store, services_, driversFolder)
 {
     portMap_.fill(kNoPort);
@@ -18,11 +19,17 @@ bool DriverStartupServices::InstallMonitorDriver()
     return Succeeded(control_.InstallMonitorDriver());
 }
 
+bool DriverStartupServices::InstallReplacementDriver()
+{
+    return Succeeded(control_.InstallSerialReplacementDriver());
+}
+
 bool DriverStartupServices::UninstallDrivers()
 {
-    // The replacement serial driver is never installed on this system: only
-    // the monitor driver is removed.
-    return Succeeded(control_.RemoveMonitorDriver());
+    const bool monitorRemoved = Succeeded(control_.RemoveMonitorDriver());
+    const bool hasSerialService = store_.Open(platform::settings::Hive::LocalMachine, kSerialServiceKey).ok();
+    const bool serialRestored = Succeeded(control_.RemoveSerialReplacementDriver()) || !hasSerialService;
+    return monitorRemoved && serialRestored;
 }
 
 void DriverStartupServices::BuildSerialPortTable()
@@ -33,12 +40,14 @@ void DriverStartupServices::BuildSerialPortTable()
 MonitorDevices DriverStartupServices::OpenMonitorDevices()
 {
     trzmon_ = platform::devices::Device::Open("TrzMon");
-    return {trzmon_.valid(), false};
+    trqmon_ = platform::devices::Device::Open("TrqMon");
+    return {trzmon_.valid(), trqmon_.valid()};
 }
 
 void DriverStartupServices::CloseMonitorDevices()
 {
     trzmon_.Close();
+    trqmon_.Close();
 }
 
 std::uint64_t DriverStartupServices::MeasureProcessorClock()

@@ -47,6 +47,16 @@ EthernetSettings COptionsCaptureOptions::Ethernet() const
     return e;
 }
 
+std::string COptionsCaptureOptions::SecondPortName() const
+{
+    return options_.GetValueText(OPTION_PORT2);
+}
+
+bool COptionsCaptureOptions::Timestamps() const
+{
+    return options_.GetValue(OPTION_TIMESTAMPS) != 0;
+}
+
 SerialPortOptions COptionsCaptureOptions::SerialPort() const
 {
     SerialPortOptions o;

@@ -85,7 +85,7 @@ bool CTrzApp::CheckPlatform()
                                      platform::mfc::MB_ICONERROR);
         return false;
     }
-    windows2000OrXp = IsWindows2000OrXp(*version);
+    replacementDriverPlatform = services_.TakesReplacementDriver(*version);
     return true;
 }
 
@@ -164,6 +164,7 @@ bool CTrzApp::InitInstance()
     ReadColours();
     RegisterClipboardFormats();
     processorClockRate = services_.MeasureProcessorClock();
+    connection_->Engine().SetTscRate(processorClockRate);
     ShowFirstRunNotice();
     return true;
 }
@@ -174,8 +175,18 @@ bool CTrzApp::CreateMainFrame()
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
-    connection_ = std::make_unique<CaptureConnection>(capture, *frame_, *options_, filters,
-                                                      [this] { return AppKey(); });
+    HogThread::Hooks hogHooks{
+        [this] { return GetProfileInt("Settings", "Use hog", 0); },
+        [this](int value) { WriteProfileInt("Settings", "Use hog", value); },
+        [] {
+            return platform::mfc::AfxMessageBox(LoadResString(kStrFakeCpuLoad),
+                                                platform::mfc::MB_YESNO | platform::mfc::MB_ICONWARNING) ==
+                   platform::mfc::IDYES;
+        },
+        [this](const std::string& text) { frame_->ReportError(text, true); }};
+    connection_ = std::make_unique<CaptureConnection>(
+        capture, *frame_, *options_, filters, [this] { return AppKey(); },
+        [this](int com) { return services_.ComNumberToIndex(com); }, std::move(hogHooks));
     frame_->AttachEngine(&connection_->Engine());
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });

@@ -50,6 +50,8 @@ CaptureEngine::CaptureEngine(Environment environment)
                                                   *environment.watcher, environment.clock, environment.connectLimit)
                     : nullptr),
       trzmon_(environment.frame, environment.options, monitorItems_),
+      trqmon_(environment.frame, environment.options, monitorItems_, *serial_, std::move(environment.portIndexOf),
+              environment.hog),
       receiveBuffer_(kReceiveBufferSize),
       monitorBuffer_(kMonitorBufferSize)
 {
@@ -62,6 +64,7 @@ CaptureEngine::~CaptureEngine()
     if (ethernet_)
         ethernet_->Disconnect();
     trzmon_.Stop();
+    trqmon_.Stop();
 }
 
 void CaptureEngine::CloseSource()
@@ -105,7 +108,9 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 void CaptureEngine::OnConnect()
 {
     // A monitor ends as a monitor even when "Type" has changed meanwhile.
-    if (IsConnected() ? monitor_ != nullptr : options_.ConnectionType() == TYPE_MONITOR) {
+    const int type = options_.ConnectionType();
+    const bool monitorType = type == TYPE_MONITOR || type == TYPE_INTERNAL_MONITOR || type == TYPE_EXTERNAL_MONITOR;
+    if (IsConnected() ? monitor_ != nullptr : monitorType) {
         ConnectMonitor();
         return;
     }
@@ -115,8 +120,7 @@ void CaptureEngine::OnConnect()
         ConnectEthernet();
         return;
     }
-    // The replacement driver's monitors connect through their own
-    // components.
+    // Only the serial port is left: it connects through its source here.
     if (options_.ConnectionType() != TYPE_SERIAL)
         return;
     if (IsConnected()) {
@@ -147,6 +151,7 @@ void CaptureEngine::ConnectMonitor()
     if (IsConnected()) {
         SetMonitorSource(nullptr);
         trzmon_.Stop();
+        trqmon_.Stop();
         state_.connected = false;
         if (captureDoc_)
             captureDoc_->SetConnected(false);
@@ -155,11 +160,12 @@ void CaptureEngine::ConnectMonitor()
         if (!document)
             return;
         // The connection is made only once the driver has started.
-        if (trzmon_.Start()) {
+        const bool replacement = options_.ConnectionType() != TYPE_MONITOR;
+        if (replacement ? trqmon_.Start() : trzmon_.Start()) {
             state_.connected = true;
             captureDoc_ = document;
             document->SetConnected(true);
-            SetMonitorSource(&trzmon_);
+            SetMonitorSource(replacement ? static_cast<MonitorSource*>(&trqmon_) : &trzmon_);
         }
     }
     frame_.RefreshConnectionViews();

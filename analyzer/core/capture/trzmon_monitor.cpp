@@ -12,9 +12,9 @@ namespace {
 constexpr int kStrCannotStartMonitor = 259;
 constexpr int kStrInvalidPort = 260;
 
-// The COM number after the first three characters of the port name; 0 when
-// there is none.
-unsigned PortNumber(const std::string& name)
+}  // namespace
+
+unsigned MonitorPortNumber(const std::string& name)
 {
     if (name.size() <= 3 || name.size() > 6)
         return 0;
@@ -26,8 +26,6 @@ unsigned PortNumber(const std::string& name)
     }
     return n;
 }
-
-}  // namespace
 
 std::string CannotStartMonitorText(const std::string& portName)
 {
@@ -46,7 +44,7 @@ TrzMonMonitor::TrzMonMonitor(CaptureFrame& frame, const CaptureOptions& options,
 bool TrzMonMonitor::Start()
 {
     const std::string port = options_.PortName();
-    const unsigned n = PortNumber(port);
+    const unsigned n = MonitorPortNumber(port);
     if (n == 0 || n > 32) {
         frame_.ReportError(port + LoadResString(kStrInvalidPort), true);
         return false;
@@ -74,23 +72,29 @@ void TrzMonMonitor::Stop()
         platform::mfc::AfxMessageBox("Unexpected error occured", platform::mfc::MB_ICONERROR);
 }
 
-bool TrzMonMonitor::Read(std::vector<std::uint8_t>& buffer, std::size_t& length, int& error)
+bool ReadMonitorDevice(platform::devices::Device& device, std::vector<std::uint8_t>& buffer, std::size_t& length,
+                       int& error)
 {
     length = 0;
     if (buffer.size() < trzmon::MONITOR_READ_BUFFER_SIZE)
         buffer.resize(trzmon::MONITOR_READ_BUFFER_SIZE);
-    if (!device_.valid()) {
+    if (!device.valid()) {
         error = EPIPE;
         return false;
     }
-    const auto result = device_.DeviceIoControl(trzmon::IOCTL_MONITOR_READ, nullptr, 0, buffer.data(),
-                                                static_cast<std::uint32_t>(buffer.size()));
+    const auto result = device.DeviceIoControl(trzmon::IOCTL_MONITOR_READ, nullptr, 0, buffer.data(),
+                                               static_cast<std::uint32_t>(buffer.size()));
     if (result.status != 0) {
         error = result.status == platform::devices::kStatusPipeBroken ? EPIPE : EIO;
         return false;
     }
     length = result.information;
     return true;
+}
+
+bool TrzMonMonitor::Read(std::vector<std::uint8_t>& buffer, std::size_t& length, int& error)
+{
+    return ReadMonitorDevice(device_, buffer, length, error);
 }
 
 void TrzMonMonitor::Decode(const std::uint8_t* bytes, std::size_t length)

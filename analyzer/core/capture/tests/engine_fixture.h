@@ -67,8 +67,12 @@ public:
     SerialPortOptions SerialPort() const override { return serial; }
     int MonitorForm() const override { return monitor; }
     EthernetSettings Ethernet() const override { return ethernet; }
+    std::string SecondPortName() const override { return port2; }
+    bool Timestamps() const override { return timestamps; }
 
     int type = TYPE_SERIAL;
+    std::string port2 = "COM6";
+    bool timestamps = false;
     int monitor = 0;
     std::string port = "COM5";
     SerialPortOptions serial;
@@ -88,7 +92,7 @@ inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<D
 struct EngineFixture {
     explicit EngineFixture(CaptureEngine::PortFactory factory,
                            std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000),
-                           SocketWatcher* watcher = nullptr)
+                           SocketWatcher* watcher = nullptr, TrqMonMonitor::PortIndexer portIndexOf = {})
         : engine({state, frame, options, messages, timers, std::move(factory),
                   [](const std::string& name, std::string& device) {
                       auto path = platform::paths::ComDevicePath(name);
@@ -97,7 +101,7 @@ struct EngineFixture {
                       device = path.value();
                       return true;
                   },
-                  clock, stopLimit, watcher})
+                  clock, stopLimit, watcher, std::chrono::milliseconds(5000), std::move(portIndexOf)})
     {
     }
 

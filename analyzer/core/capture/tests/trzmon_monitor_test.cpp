@@ -5,6 +5,7 @@
 
 #include "analyzer/capture/monitor_decoders.h"
 #include "analyzer/common/event_code.h"
+#include "platform/serial/termios_port.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
@@ -197,6 +198,144 @@ TEST_F(TrzMonCapture, PortsTheMonitorCannotStartOnLeaveTheConnectionDown)
         EXPECT_FALSE(f_->engine.IsConnected()) << c.port;
         EXPECT_EQ(f_->frame.reports(), std::vector<std::string>{c.report}) << c.port;
     }
+}
+
+}  // namespace
+}  // namespace analyzer::testing
+
+namespace analyzer::testing {
+namespace {
+
+// The external monitor over the replacement driver's stand-in: two
+// pseudo-terminal pairs stand for the two ports of the monitoring cable, the
+// far ends for the two units talking to each other.
+class TrqMonCapture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(first_.ok());
+        ASSERT_TRUE(second_.ok());
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", first_.a()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM2", second_.a()));
+        for (int n = 3; n <= 32; ++n)
+            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
+                                                                        "/nonexistent/trz-test-port"));
+        driver_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trqmon", "1=" + first_.a(),
+                         "2=" + second_.a()});
+        ASSERT_GT(driver_, 0);
+        ASSERT_TRUE(testing_support::waitFor([] { return platform::devices::Device::Open("TrqMon").valid(); }));
+        // COM1 and COM2 are the serial devices 0 and 1 of the port map.
+        f_ = std::make_unique<EngineFixture>([] { return std::make_shared<platform::serial::TermiosPort>(); },
+                                             std::chrono::milliseconds(5000), nullptr,
+                                             [](int com) { return com == 1 || com == 2 ? com - 1 : 255; });
+        f_->options.type = TYPE_EXTERNAL_MONITOR;
+        f_->options.port = "COM1";
+        f_->options.port2 = "COM2";
+        f_->options.monitor = MONITOR_DATA_ONLY;
+    }
+
+    void TearDown() override
+    {
+        if (f_ && f_->engine.IsConnected())
+            f_->engine.OnConnect();
+        f_.reset();
+        for (int fd : far_)
+            ::close(fd);
+        if (driver_ > 0) {
+            ::kill(driver_, SIGTERM);
+            ::waitpid(driver_, nullptr, 0);
+        }
+    }
+
+    void Unit(const std::string& path, const std::string& bytes)
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        far_.push_back(fd);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    std::vector<std::pair<std::uint8_t, DataAttr>> Captured()
+    {
+        f_->engine.OnTimer(TIMER_POLL);
+        std::vector<std::pair<std::uint8_t, DataAttr>> out;
+        if (f_->frame.docs.empty())
+            return out;
+        std::vector<DataAttr> attrs;
+        const auto bytes = DocumentBytes(*f_->frame.docs[0], &attrs);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out.emplace_back(bytes[i], attrs[i]);
+        return out;
+    }
+
+    testing_support::PtyPair first_, second_;
+    testing_support::TempDir runtime_;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
+    std::unique_ptr<EngineFixture> f_;
+    std::vector<int> far_;
+    pid_t driver_ = -1;
+};
+
+// Pseudo-terminals have no modem lines: the cable is not found, and Yes to
+// the question goes on with the ports swapped, so the first port's unit is
+// the received side.
+TEST_F(TrqMonCapture, BothDirectionsOfTheLinkAreCapturedWithTheirSides)
+{
+    f_->dialogs.answerNextMessage(platform::mfc::IDYES);
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    EXPECT_EQ(f_->dialogs.messages(), std::vector<std::string>{"Cable not detected, continue ?"});
+    Unit(first_.b(), "ab");
+    ASSERT_TRUE(testing_support::waitFor([&] { return Captured().size() == 2; }));
+    Unit(second_.b(), "c");
+    ASSERT_TRUE(testing_support::waitFor([&] { return Captured().size() == 3; }));
+    const std::vector<std::pair<std::uint8_t, DataAttr>> expected{{'a', 0}, {'b', 0}, {'c', ATTR_SENT}};
+    EXPECT_EQ(Captured(), expected);
+    f_->engine.OnConnect();
+    EXPECT_FALSE(f_->engine.IsConnected());
+}
+
+TEST_F(TrqMonCapture, StartsThatCannotWorkLeaveTheConnectionDown)
+{
+    struct Case {
+        const char* what;
+        std::string port, port2;
+        int answer;  // to the cable question; 0 when none is asked
+        std::string message;
+        std::string error;
+    } cases[] = {
+        {"same port", "COM1", "COM1", 0, "There is no meaning in using the same port in both !!!", ""},
+        {"cable question declined", "COM1", "COM2", platform::mfc::IDNO, "Cable not detected, continue ?", ""},
+        {"port that cannot open", "COM1", "COM7", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        f_->options.port = c.port;
+        f_->options.port2 = c.port2;
+        if (c.answer != 0)
+            f_->dialogs.answerNextMessage(c.answer);
+        const auto before = f_->dialogs.messages().size();
+        f_->engine.OnConnect();
+        EXPECT_FALSE(f_->engine.IsConnected()) << c.what;
+        const auto messages = f_->dialogs.messages();
+        EXPECT_EQ(messages.size() > before ? messages.back() : std::string(), c.message) << c.what;
+    }
+}
+
+TEST_F(TrqMonCapture, InternalMonitorNeedsThePortInTheMap)
+{
+    f_->options.type = TYPE_INTERNAL_MONITOR;
+    f_->options.port = "COM3";
+    f_->engine.OnConnect();
+    EXPECT_FALSE(f_->engine.IsConnected());
+    const auto reports = f_->frame.reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "COM3 is an invalid port!");
+    f_->options.port = "COM2";
+    f_->engine.OnConnect();
+    EXPECT_TRUE(f_->engine.IsConnected());
+    Unit(second_.b(), "z");
+    EXPECT_TRUE(testing_support::waitFor([&] { return Captured().size() == 1; }));
 }
 
 }  // namespace

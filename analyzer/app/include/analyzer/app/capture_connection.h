@@ -22,8 +22,10 @@ public:
     // All four must outlive the connection; the frame is told what the
     // engine reports. appKey opens the program's settings key, below which
     // each inline filter gets its own.
+    // portIndexOf and hogHooks serve the replacement driver's monitors.
     CaptureConnection(CaptureState& state, CaptureFrame& frame, const COptions& options,
-                      const trz::plugins::FilterCatalog& filters, trz::plugins::InlineFilterHost::AppKey appKey);
+                      const trz::plugins::FilterCatalog& filters, trz::plugins::InlineFilterHost::AppKey appKey,
+                      TrqMonMonitor::PortIndexer portIndexOf, HogThread::Hooks hogHooks);
     ~CaptureConnection() override;
     CaptureConnection(const CaptureConnection&) = delete;
     CaptureConnection& operator=(const CaptureConnection&) = delete;
@@ -42,6 +44,8 @@ private:
     bool AddInlineFilterData(const uint8_t* data, uint32_t length, uint32_t attribute, uint32_t timeLow,
                              uint32_t timeHigh) override;
 
+    // Outlives the engine, which stops it.
+    HogThread hog_;
     platform::mfc::QtMessageWindow messages_;
     platform::mfc::QtTimers timers_;
     platform::SystemClock clock_;

@@ -14,9 +14,17 @@ class DriverStartupServices : public StartupServices {
 public:
     DriverStartupServices(platform::settings::Store& store, std::string driversFolder, std::string runtimeFolder);
 
+    // The stand-in of the replacement serial driver ships beside the
+    // monitor driver, so this system takes it whatever its version.
+    bool TakesReplacementDriver(const SystemVersion&) override { return true; }
     bool InstallMonitorDriver() override;
+    bool InstallReplacementDriver() override;
+    // Removes the monitor driver and points the serial service back at the
+    // standard driver; true when both worked (a machine without a serial
+    // service has nothing to point back).
     bool UninstallDrivers() override;
     void BuildSerialPortTable() override;
+    int ComNumberToIndex(int com) const override { return analyzer::ComNumberToIndex(portMap_, com); }
     MonitorDevices OpenMonitorDevices() override;
     void CloseMonitorDevices() override;
     // Time-stamp counter ticks per second, measured once over 20 ms.
@@ -25,10 +33,12 @@ public:
     const ComPortMap& PortMap() const { return portMap_; }
 
 private:
+    platform::settings::Store& store_;
     platform::devices::ServiceManager services_;
     MonitorDriverControl control_;
     ComPortMap portMap_{};
     platform::devices::Device trzmon_;
+    platform::devices::Device trqmon_;
 };
 
 }  // namespace analyzer

@@ -13,6 +13,8 @@ public:
     SerialPortOptions SerialPort() const override;
     int MonitorForm() const override;
     EthernetSettings Ethernet() const override;
+    std::string SecondPortName() const override;
+    bool Timestamps() const override;
 
 private:
     const COptions& options_;

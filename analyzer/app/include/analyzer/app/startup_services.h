@@ -23,20 +23,29 @@ struct MonitorDevices {
     bool trqmon = false;
 };
 
+// Windows 2000 (5.0) and XP (5.1); not 5.2 and nothing later.
+inline bool IsWindows2000OrXp(const SystemVersion& v)
+{
+    return v.major == 5 && (v.minor == 0 || v.minor == 1);
+}
+
 class StartupServices {
 public:
     virtual ~StartupServices() = default;
 
-    // This system counts as a current member of the NT family: the
-    // replacement serial driver, which exists only for 2000 and XP, is
-    // never offered.
+    // This system counts as a current member of the NT family.
     virtual std::optional<SystemVersion> GetSystemVersion() { return SystemVersion{true, 10, 0}; }
+    // Whether the replacement serial driver can be installed and used here:
+    // it exists only for 2000 and XP, unless the services bring their own.
+    virtual bool TakesReplacementDriver(const SystemVersion& version) { return IsWindows2000OrXp(version); }
 
     // The command-line words' work: true when it was done.
     virtual bool InstallMonitorDriver() { return false; }
     virtual bool InstallReplacementDriver() { return false; }
     virtual bool UninstallDrivers() { return false; }
     virtual void BuildSerialPortTable() {}
+    // The serial port table's index of a COM number; 255 when it has none.
+    virtual int ComNumberToIndex(int /*com*/) const { return 255; }
     virtual MonitorDevices OpenMonitorDevices() { return {}; }
     virtual void CloseMonitorDevices() {}
     virtual void LoadLanguageLibrary() {}
@@ -49,11 +58,5 @@ public:
     // program, with those left out and why.
     virtual trz::plugins::FilterCatalog ScanFilterPlugins() { return trz::plugins::ScanFilterPlugins(); }
 };
-
-// Windows 2000 (5.0) and XP (5.1); not 5.2 and nothing later.
-inline bool IsWindows2000OrXp(const SystemVersion& v)
-{
-    return v.major == 5 && (v.minor == 0 || v.minor == 1);
-}
 
 }  // namespace analyzer

@@ -59,7 +59,7 @@ public:
     AppColours colours;
     ClipboardFormats clipboardFormats;
     std::uint64_t processorClockRate = 0;
-    bool windows2000OrXp = false;
+    bool replacementDriverPlatform = false;
     MonitorDevices monitorDevices;
     // The decoder and inline filters found at the start.
     trz::plugins::FilterCatalog filters;

@@ -17,6 +17,8 @@ inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+// The second button is the default (No of Yes/No).
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
 
 // Answers.
 inline constexpr int IDOK = 1;

@@ -10,6 +10,7 @@
 #include "analyzer/capture/ethernet_source.h"
 #include "analyzer/capture/socket_watcher.h"
 #include "analyzer/capture/serial_source.h"
+#include "analyzer/capture/trqmon_monitor.h"
 #include "analyzer/capture/trzmon_monitor.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/timers.h"
@@ -52,6 +53,11 @@ public:
         SocketWatcher* watcher = nullptr;
         // How long a TCP client connect waits for an answer.
         std::chrono::milliseconds connectLimit{5000};
+        // The replacement driver's monitors: the port map's index of a COM
+        // number (none: every port invalid) and the load thread (none: not
+        // run).
+        TrqMonMonitor::PortIndexer portIndexOf{};
+        HogThread* hog = nullptr;
     };
 
     explicit CaptureEngine(Environment environment);
@@ -104,6 +110,8 @@ public:
     void SetInlineFilter(InlineFilterSink* filter) { inlineFilter_ = filter; }
     // The monitor driver while monitoring, or none.
     void SetMonitorSource(MonitorSource* source);
+    // Time-stamp counter ticks per second, measured at start-up.
+    void SetTscRate(std::uint64_t rate) { trqmon_.SetTscRate(rate); }
 
     CTrzDoc* CaptureDocument() const { return captureDoc_; }
     // The document is going away: data meant for it is dropped from now on.
@@ -163,6 +171,7 @@ private:
     bool monitorFailing_ = false;
     MonitorItems monitorItems_{*this};
     TrzMonMonitor trzmon_;
+    TrqMonMonitor trqmon_;
     std::vector<std::uint8_t> receiveBuffer_;
     std::vector<std::uint8_t> monitorBuffer_;
     bool newData_ = false;

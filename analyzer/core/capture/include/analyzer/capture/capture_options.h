@@ -54,6 +54,10 @@ public:
     // "Monitor": 0 data only, 1 data and events, 2 data and event texts.
     virtual int MonitorForm() const = 0;
     virtual EthernetSettings Ethernet() const = 0;
+    // "COM%u" of the option "Port2", the external monitor's second port.
+    virtual std::string SecondPortName() const = 0;
+    // The option "Timestamps" is on.
+    virtual bool Timestamps() const = 0;
 };
 
 }  // namespace analyzer

@@ -13,6 +13,12 @@ namespace analyzer {
 
 // "Cannot start monitor for %s." with the port name.
 std::string CannotStartMonitorText(const std::string& portName);
+// The COM number after the first three characters of a port name; 0 when
+// there is none.
+unsigned MonitorPortNumber(const std::string& name);
+// One IOCTL_MONITOR_READ of a driver's control device into buffer.
+bool ReadMonitorDevice(platform::devices::Device& device, std::vector<std::uint8_t>& buffer, std::size_t& length,
+                       int& error);
 
 class TrzMonMonitor final : public MonitorSource {
 public:

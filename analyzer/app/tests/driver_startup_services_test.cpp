@@ -1,0 +1,123 @@
+// The command-line words' work and the control devices at start-up, with a
+// machine hive in a temporary folder and the replacement driver's stand-in
+// as a real process.
+#include "analyzer/app/driver_startup_services.h"
+
+#include "platform/clock/clock.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace analyzer {
+namespace {
+
+using platform::settings::Hive;
+
+class StartupDrivers : public ::testing::Test {
+protected:
+    StartupDrivers() : env_("XDG_RUNTIME_DIR", runtime_.path()) {}
+
+    std::string Drivers() const { return std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers"; }
+    void AddStoppedMonitorService()
+    {
+        platform::devices::ServiceConfig config;
+        config.name = "trzmon";
+        config.displayName = "trzmon";
+        ASSERT_TRUE(probe_.Create(config).ok());
+    }
+    std::string SerialImagePath()
+    {
+        const auto key = store_.Open(Hive::LocalMachine, kSerialServiceKey);
+        return key.ok() ? key->QueryString("ImagePath").value_or("") : std::string("(no key)");
+    }
+
+    testing_support::TempDir hive_;
+    testing_support::TempDir runtime_;
+    testing_support::ScopedEnv env_;
+    platform::settings::Store store_{hive_.path()};
+    platform::devices::ServiceManager probe_{store_, Drivers(), runtime_.path() + "/trz",
+                                             platform::SystemClock::Instance()};
+    DriverStartupServices services_{store_, Drivers(), runtime_.path() + "/trz"};
+};
+
+TEST_F(StartupDrivers, ThisSystemTakesTheReplacementDriver)
+{
+    EXPECT_TRUE(services_.TakesReplacementDriver({true, 10, 0}));
+}
+
+TEST_F(StartupDrivers, InstallReplacementSucceedsOnlyOverTheStandardDriver)
+{
+    struct Case {
+        const char* before;  // nullptr: no serial service
+        bool done;
+        const char* after;
+    } cases[] = {
+        {kStandardImagePath, true, kReplacementImagePath},
+        {kReplacementImagePath, false, kReplacementImagePath},
+        {nullptr, false, "(no key)"},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir hive;
+        platform::settings::Store store(hive.path());
+        if (c.before != nullptr) {
+            ASSERT_TRUE(store.Create(Hive::LocalMachine, kSerialServiceKey)->SetString("ImagePath", c.before).ok());
+        }
+        DriverStartupServices services(store, Drivers(), runtime_.path() + "/trz");
+        EXPECT_EQ(services.InstallReplacementDriver(), c.done) << (c.before ? c.before : "no key");
+        const auto key = store.Open(Hive::LocalMachine, kSerialServiceKey);
+        EXPECT_EQ(key.ok() ? key->QueryString("ImagePath").value_or("") : std::string("(no key)"), c.after);
+    }
+}
+
+// "uninstalldrivers" takes both away; it worked only when both went.
+TEST_F(StartupDrivers, UninstallRemovesTheMonitorServiceAndRestoresTheSerialDriver)
+{
+    AddStoppedMonitorService();
+    ASSERT_TRUE(store_.Create(Hive::LocalMachine, kSerialServiceKey)->SetString("ImagePath", kStandardImagePath).ok());
+    ASSERT_TRUE(services_.InstallReplacementDriver());
+    EXPECT_TRUE(services_.UninstallDrivers());
+    EXPECT_FALSE(probe_.Query("trzmon").ok());
+    EXPECT_EQ(SerialImagePath(), kStandardImagePath);
+}
+
+TEST_F(StartupDrivers, UninstallWithoutSerialServiceNeedsOnlyTheMonitorRemoved)
+{
+    AddStoppedMonitorService();
+    EXPECT_TRUE(services_.UninstallDrivers());
+    EXPECT_FALSE(services_.UninstallDrivers());
+}
+
+TEST_F(StartupDrivers, UninstallWithoutMonitorServiceFailsButStillRestoresTheSerialDriver)
+{
+    ASSERT_TRUE(store_.Create(Hive::LocalMachine, kSerialServiceKey)->SetString("ImagePath", kReplacementImagePath).ok());
+    EXPECT_FALSE(services_.UninstallDrivers());
+    EXPECT_EQ(SerialImagePath(), kStandardImagePath);
+}
+
+TEST_F(StartupDrivers, OpensTheReplacementDriversDeviceWhenItsStandInRuns)
+{
+    EXPECT_FALSE(services_.OpenMonitorDevices().trqmon);
+    const std::string program = Drivers() + "/trqmon";
+    const char* argv[] = {program.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    MonitorDevices devices;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        devices = services_.OpenMonitorDevices();
+        return devices.trqmon;
+    }));
+    EXPECT_FALSE(devices.trzmon);
+    services_.CloseMonitorDevices();
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace analyzer
