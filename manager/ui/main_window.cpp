@@ -169,8 +169,14 @@ TForm1::~TForm1()
 
 void TForm1::BuildConnectionBar(QWidget* bar)
 {
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The tag reader's port sits on a row of its own so the link row keeps
+    // the window's width.
+    auto* linhas = new QVBoxLayout(bar);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout;
+    auto* linhaRXU = new QHBoxLayout;
+    linhas->addLayout(layout);
+    linhas->addLayout(linhaRXU);
     ComboBox7 = new QComboBox(bar);
     for (int n = 1; n <= 16; ++n)
         ComboBox7->addItem(QString("COM%1").arg(n));
@@ -222,9 +228,6 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     layout->addWidget(Button7);
     layout->addWidget(imgLan);
     layout->addWidget(imgRede);
-    layout->addWidget(ComComboBox1);
-    layout->addWidget(Button34);
-    layout->addWidget(imgRXU);
     layout->addWidget(TrackBar1);
     layout->addStretch();
     layout->addWidget(new QLabel("Firm.", bar));
@@ -235,6 +238,11 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     layout->addWidget(DisplayBatSerial);
     layout->addWidget(new QLabel(U("Série"), bar));
     layout->addWidget(LabelSerie);
+
+    linhaRXU->addWidget(ComComboBox1);
+    linhaRXU->addWidget(Button34);
+    linhaRXU->addWidget(imgRXU);
+    linhaRXU->addStretch();
 
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
