@@ -5,6 +5,7 @@
 #include "pages/page_parts.h"
 
 #include "dvq/protocol/card_list.h"
+#include "dvq/protocol/tag_reader.h"
 #include "dvq/thread/card_memory.h"
 
 #include <QCheckBox>
@@ -65,7 +66,9 @@ TForm3::TForm3(TForm7& dialog, CardsPage& lista, std::function<dvq::link::Memori
     CheckBox1 = new QCheckBox("Libera bomba para abastecimento", this);
     CheckBox2 = new QCheckBox(U("Aciona máquina de lavagem"), this);
     CheckBox3 = new QCheckBox("Aceito somente nos turnos especificados", this);
-    for (QCheckBox* caixa : {CheckBox1, CheckBox2, CheckBox3})
+    CheckRXUDirect = new QCheckBox(U("Gravar automaticamente com essas definições, os cartões lidos no RXU"), this);
+    CheckRXUDirect->setEnabled(false);
+    for (QCheckBox* caixa : {CheckBox1, CheckBox2, CheckBox3, CheckRXUDirect})
         layout->addWidget(caixa);
     painelHorarios = new QGroupBox(this);
     auto* horarios = new QFormLayout(painelHorarios);
@@ -90,6 +93,7 @@ TForm3::TForm3(TForm7& dialog, CardsPage& lista, std::function<dvq::link::Memori
     connect(ComboBox9, &QComboBox::currentIndexChanged, this, [this] { ComboBox9Change(); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
     connect(CheckBox3, &QCheckBox::clicked, this, [this] { CheckBox3Click(); });
+    connect(CheckRXUDirect, &QCheckBox::clicked, this, [this] { CheckRXUDirectClick(); });
     resize(457, kAlturaSemHorarios);
     MostraHorarios(false, false);
 }
@@ -157,6 +161,40 @@ void TForm3::AbreCartao(bool edita, int linha, bool b, bool t, bool l, const std
         horas[i]->setValue(QString::fromStdString(horarios[i].substr(0, 2)).toInt());
         minutos[i]->setValue(horarios[i].size() >= 5 ? QString::fromStdString(horarios[i].substr(3, 2)).toInt() : 0);
     }
+}
+
+void TForm3::SetRXUAberta(bool aberta) { CheckRXUDirect->setEnabled(aberta); }
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    CheckRXUDirect->setChecked(false);
+    ComboBox2->setEnabled(true);
+    QDialog::showEvent(event);
+}
+
+void TForm3::CheckRXUDirectClick()
+{
+    const bool direto = CheckRXUDirect->isChecked();
+    if (direto)
+        ComboBox9->setCurrentIndex(7 - 1);
+    ComboBox2->setEnabled(!direto);
+    ComboBox9Change();
+}
+
+void TForm3::GravaRXU(const std::string& codigo)
+{
+    if (!isVisible() || !CheckRXUDirect->isChecked())
+        return;
+    ComboBox2->setEditText(QString::fromStdString(codigo));
+    ComboBox2->setEnabled(false);
+    const char tipo = "0123456789ABCDEF"[std::clamp(Tipo(), 0, 15)];
+    const std::string par =
+        dvq::protocol::ParRXU(tipo, CheckBox1->isChecked(), CheckBox3->isChecked(), CheckBox2->isChecked());
+    const auto horarios = Horarios();
+    if (dvq::link::MemoriaCartoes* memoria = memoria_ ? memoria_() : nullptr)
+        // Through the link thread's suspension, like the editor's own store:
+        // never two frames on the controller's line at once.
+        memoria->ComLinkSuspenso([&] { memoria->SaveCardExpress(par, codigo, horarios, false); });
 }
 
 void TForm3::AdicionaCodigoLido(const std::string& leitura)

@@ -40,6 +40,13 @@ public:
     // A code read at a nozzle: characters 3..18 of the read.
     void AdicionaCodigoLido(const std::string& leitura);
 
+    // A tag from the tag reader: with the editor open and CheckRXUDirect
+    // ticked it is stored at once as a new card with the editor's settings.
+    void GravaRXU(const std::string& codigo);
+    // The direct store is offered only while the tag reader's port is open.
+    void SetRXUAberta(bool aberta);
+    void CheckRXUDirectClick();
+
     // Handlers.
     void ComboBox9Change();
     void CheckBox2Click();
@@ -54,9 +61,13 @@ public:
     QCheckBox* CheckBox1;   // B
     QCheckBox* CheckBox2;   // L
     QCheckBox* CheckBox3;   // T
+    QCheckBox* CheckRXUDirect;
     QGroupBox* painelHorarios;
     std::array<QSpinBox*, 4> horas;
     std::array<QSpinBox*, 4> minutos;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     int Tipo() const;

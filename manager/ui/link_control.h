@@ -61,6 +61,9 @@ public:
     virtual dvq::link::MemoriaCartoes* Cartoes() { return nullptr; }
     virtual void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                                    const std::string& campo4, const std::string& campo5) = 0;
+    // An identifier sensor's configuration frame, sent while the thread
+    // holds off, never between the frames of its own exchange.
+    virtual void EnviaSensor(const std::string& comando) = 0;
     // What the live view decoders need of the thread.
     virtual LiveViewLink ParaPaineis() { return {}; }
     // The reads, when this link has them.

@@ -18,11 +18,14 @@
 #include "pages/wireless_page.h"
 #include "program_version.h"
 #include "regional_settings.h"
+#include "card_editor.h"
+#include "tag_reader_link.h"
 
 #include "dvq/files/wireless_file.h"
 #include "dvq/transport/link_trace.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/identification.h"
+#include "platform/serial/termios_port.h"
 #include "platform/text/cp1252.h"
 #include "platform/vcl/message_box.h"
 
@@ -49,6 +52,8 @@ namespace protocol = dvq::protocol;
 
 constexpr const char* kFechaEthernet = "Fecha Ethernet";
 constexpr const char* kConectarEthernet = "Conectar Ethernet";
+constexpr const char* kConectarRXU = "Conectar RXU";
+constexpr const char* kDesconectarRXU = "Desconectar RXU";
 constexpr const char* kConectarSerial = "Conectar RS-232";
 constexpr const char* kFechaSerial = "Fecha Serial";
 // The widest texts the identification boxes show, with room to spare.
@@ -104,6 +109,16 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     mensagens_ = new MessagesPage;
     identificacoes_ = new IdentificationsPage;
     wireless_ = new WirelessPage([this] { return threadLan_.get(); });
+    rxu_ = new TagReaderLink(
+        TagReaderEnvironment{
+            env_.clock,
+            env_.criaPortaRXU ? env_.criaPortaRXU() : std::make_unique<platform::serial::TermiosPort>(),
+            [this](const std::string& linha) { TraceRXU(linha); },
+            [this](const std::string& leitura) { cartoes_->Editor().AdicionaCodigoLido(leitura); },
+            [this](const QString& leitura) { MostraLeituraCartao(leitura); },
+            [this](const std::string& codigo, const std::string&) { cartoes_->Editor().GravaRXU(codigo); },
+            [this] { ComPortRXUAfterOpen(); }, [this] { ComPortRXUAfterClose(); }},
+        this);
     PageControl1->addTab(abastecimentos_, "Abastecimentos");
     PageControl1->addTab(terminal_, "Terminal");
     PageControl1->addTab(diagnostico_, U("Diagnóstico"));
@@ -154,8 +169,14 @@ TForm1::~TForm1()
 
 void TForm1::BuildConnectionBar(QWidget* bar)
 {
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The tag reader's port sits on a row of its own so the link row keeps
+    // the window's width.
+    auto* linhas = new QVBoxLayout(bar);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout;
+    auto* linhaRXU = new QHBoxLayout;
+    linhas->addLayout(layout);
+    linhas->addLayout(linhaRXU);
     ComboBox7 = new QComboBox(bar);
     for (int n = 1; n <= 16; ++n)
         ComboBox7->addItem(QString("COM%1").arg(n));
@@ -168,6 +189,13 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     imgLan = new ImageBox(bar);
     imgRede = new ImageBox(bar);
     imgRede->setToolTip("Rede");
+    ComComboBox1 = new QComboBox(bar);
+    for (int n = 1; n <= 16; ++n)
+        ComComboBox1->addItem(QString("COM%1").arg(n));
+    Button34 = new QPushButton(kConectarRXU, bar);
+    imgRXU = new ImageBox(bar);
+    imgRXU->setToolTip("RXU");
+    imgRXU->SetPicture(Figura::Bloqueada);
     TrackBar1 = new QSlider(Qt::Horizontal, bar);
     TrackBar1->setRange(50, 1000);
     TrackBar1->setSingleStep(50);
@@ -192,6 +220,7 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     LabelSerie->setMinimumWidth(medida.horizontalAdvance(kSerieMaisLarga) + moldura);
     LarguraDasLegendas(*Button6, {kConectarSerial, kFechaSerial});
     LarguraDasLegendas(*Button7, {kConectarEthernet, kFechaEthernet});
+    LarguraDasLegendas(*Button34, {kConectarRXU, kDesconectarRXU});
     layout->addWidget(ComboBox7);
     layout->addWidget(Button6);
     layout->addWidget(imgSerial);
@@ -210,8 +239,14 @@ void TForm1::BuildConnectionBar(QWidget* bar)
     layout->addWidget(new QLabel(U("Série"), bar));
     layout->addWidget(LabelSerie);
 
+    linhaRXU->addWidget(ComComboBox1);
+    linhaRXU->addWidget(Button34);
+    linhaRXU->addWidget(imgRXU);
+    linhaRXU->addStretch();
+
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button34, &QPushButton::clicked, this, [this] { Button34Click(); });
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
 }
 
@@ -577,6 +612,33 @@ bool TForm1::TabVisivel(int pagina) const { return PageControl1->isTabVisible(pa
 QString TForm1::StatusPanel(int painel) const { return StatusBar1[painel]->text(); }
 
 void TForm1::SetStatusPanel(int painel, const QString& texto) { StatusBar1[painel]->setText(texto); }
+
+void TForm1::Button34Click()
+{
+    if (Button34->text() != kConectarRXU) {
+        rxu_->Fecha();
+        return;
+    }
+    const auto status = rxu_->Abre(ComComboBox1->currentText().toStdString());
+    if (!status.ok())
+        ShowError(platform::StatusText(status));
+}
+
+void TForm1::ComPortRXUAfterOpen()
+{
+    Button34->setText(kDesconectarRXU);
+    ComComboBox1->setEnabled(false);
+    imgRXU->SetPicture(Figura::Livre);
+    cartoes_->Editor().SetRXUAberta(true);
+}
+
+void TForm1::ComPortRXUAfterClose()
+{
+    Button34->setText(kConectarRXU);
+    ComComboBox1->setEnabled(true);
+    imgRXU->SetPicture(Figura::Bloqueada);
+    cartoes_->Editor().SetRXUAberta(false);
+}
 
 void TForm1::MostraLeituraCartao(const QString& leitura)
 {

@@ -7,6 +7,7 @@
 #include "file_choice.h"
 #include "link_control.h"
 #include "pictures.h"
+#include "platform/serial/port.h"
 
 #include "dvq/access/access_codes.h"
 #include "dvq/thread/link_window.h"
@@ -51,6 +52,7 @@ class TForm6;
 class TForm7;
 class TForm10;
 class TfrmDebug;
+class TagReaderLink;
 
 // What the window needs from the program around it.
 struct MainWindowEnvironment {
@@ -68,6 +70,8 @@ struct MainWindowEnvironment {
     std::function<void()> closeLogin;
     // The pages' open and save dialogs; empty for the system's.
     EscolheArquivo escolheArquivo = {};
+    // The tag reader's serial port; empty for the system's.
+    std::function<std::unique_ptr<platform::serial::Port>()> criaPortaRXU = {};
 };
 
 class TForm1 : public QMainWindow, public dvq::link::LinkWindow {
@@ -95,6 +99,11 @@ public:
     // The pages that follow the controller: called after each identification.
     void ApplyAccessLevel(int tipo, double firmware);
     void MostraLeituraCartao(const QString& leitura);
+    // The tag reader's port.
+    void Button34Click();
+    void ComPortRXUAfterOpen();
+    void ComPortRXUAfterClose();
+    TagReaderLink& RXU() { return *rxu_; }
 
     // What the link thread asks of the window.
     int ActivePage() const override;
@@ -147,6 +156,9 @@ public:
     ImageBox* imgSerial;
     ImageBox* imgLan;
     ImageBox* imgRede;
+    QComboBox* ComComboBox1;
+    QPushButton* Button34;
+    ImageBox* imgRXU;
     QSlider* TrackBar1;
     QLabel* DisplayFirmSerial;
     QLabel* DisplayMonSerial;
@@ -179,6 +191,7 @@ private:
     MessagesPage* mensagens_;
     IdentificationsPage* identificacoes_;
     WirelessPage* wireless_;
+    TagReaderLink* rxu_;
     bool mostrado_ = false;
     bool fechando_ = false;
     double versao_ = 0.0;

@@ -97,6 +97,12 @@ void ThreadLanControl::EnviaConfiguracao(const std::string& tipo, const std::str
         ajustes_->EnviaConfiguracao(tipo, canal, campo3, campo4, campo5);
 }
 
+void ThreadLanControl::EnviaSensor(const std::string& comando)
+{
+    if (ajustes_)
+        ajustes_->EnviaSensor(comando);
+}
+
 void ThreadLanControl::SetClock(int dia, int mes, int ano, int hora, int minuto)
 {
     if (ajustes_)

@@ -55,6 +55,7 @@ public:
     void SetClock(int dia, int mes, int ano, int hora, int minuto) override;
     void LeConfiguracoes(dvq::link::TextWindow& saida) override;
     dvq::link::MemoriaCartoes* Cartoes() override { return cartoes_.get(); }
+    void EnviaSensor(const std::string& comando) override;
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override;
     void Encerra() override;

@@ -62,4 +62,18 @@ void AjustesControlador::EnviaConfiguracao(const std::string& marca, const std::
     thread_.Resume();
 }
 
+void AjustesControlador::EnviaSensor(const std::string& comando)
+{
+    thread_.Suspend();
+    try {
+        TDataCom& troca = thread_.DataCom();
+        troca = TDataCom{comando, "", protocol::kSemResposta};
+        thread_.Write(troca);
+    } catch (...) {
+        thread_.Resume();
+        throw;
+    }
+    thread_.Resume();
+}
+
 }  // namespace dvq::link

@@ -8,6 +8,7 @@
 #include "progress_dialog.h"
 
 #include "dvq/files/card_files.h"
+#include "dvq/files/spreadsheet_xml.h"
 #include "platform/text/cp1252.h"
 #include "platform/vcl/message_box.h"
 
@@ -308,7 +309,12 @@ QString CardsPage::Escolhe(const EscolhaArquivo& escolha)
 
 void CardsPage::Button27Click()
 {
-    const QString path = Escolhe(EscolhaArquivo{true, U("Exportar memória de cartões"), "Arquivos de log (*.log)", "log"});
+    const QString path = Escolhe(EscolhaArquivo{true, U("Exportar memória de cartões"),
+                                                "Arquivos de log (*.log);;Arquivo MS-Excel (*.xml)", "log"});
+    if (path.right(3) == "xml") {
+        ExportCardsXML(path);
+        return;
+    }
     if (path.right(3) != "log")
         return;
     std::vector<LinhaCartao> cartoes;
@@ -322,6 +328,16 @@ void CardsPage::Button27Click()
     else
         env_.dialog.ShowDialog(U("Não foi possível gravar o arquivo: ") + Q(platform::StatusText(status)), kErro,
                                kBotaoOk);
+}
+
+void CardsPage::ExportCardsXML(const QString& path)
+{
+    dvq::files::LinhasGrade linhas;
+    for (int linha = 1; linha < StringGrid3->RowCount(); ++linha)
+        linhas.push_back({StringGrid3->Cells(0, linha).toStdString(), StringGrid3->Cells(1, linha).toStdString()});
+    const auto status = dvq::files::ExportCardsXML(path.toStdString(), linhas);
+    if (!status.ok())
+        env_.dialog.ShowDialog(U("Erro ao criar arquivo.") + "\n" + Q(platform::StatusText(status)), kErro, kBotaoOk);
 }
 
 void CardsPage::Button31Click()

@@ -54,6 +54,8 @@ public:
     void Button30Click();    // "Limpa memória"
     void Button3Click();     // "Limpa tabela"
     void Button27Click();    // "Exportar"
+    // The card list as a spreadsheet workbook.
+    void ExportCardsXML(const QString& path);
     void Button31Click();    // "Importar"
     void StringGrid3SelectCell(int row);
 

@@ -1,5 +1,7 @@
 #include "pages/diagnostics_page.h"
 
+#include "channel_config_dialog.h"
+
 #include "link_control.h"
 #include "pages/page_parts.h"
 
@@ -63,10 +65,11 @@ DiagnosticsPage::DiagnosticsPage(std::function<LinkControl*()> link, QWidget* pa
     }
 
     popup1 = new QMenu(this);
-    popup1->addAction("Configurar bomba");
+    connect(popup1->addAction("Configurar bomba"), &QAction::triggered, this, [this] { ConfiguraPonto("B"); });
     connect(popup1->addAction("Desconfigurar bomba"), &QAction::triggered, this, [this] { Desabilita1Click(); });
     popup1->addSeparator();
-    popup1->addAction("Configurar identificador");
+    connect(popup1->addAction("Configurar identificador"), &QAction::triggered, this,
+            [this] { ConfiguraPonto("I"); });
     connect(popup1->addAction("Desconfigurar identificador"), &QAction::triggered, this,
             [this] { DesconfigurarIdentificador1Click(); });
     connect(popup1->addAction("Habilitar identificador"), &QAction::triggered, this,
@@ -93,6 +96,20 @@ void DiagnosticsPage::C1E1Click(const QString& nomeControle, QPoint posicao)
         return;
     pontoDiagnostico_ = *ponto;
     popupMenu(*popup1, posicao);
+}
+
+TForm2& DiagnosticsPage::Form2()
+{
+    if (form2_ == nullptr)
+        form2_ = new TForm2(link_, this);
+    return *form2_;
+}
+
+void DiagnosticsPage::ConfiguraPonto(const QString& tipo)
+{
+    if (pontoDiagnostico_.canal.isNull())
+        return;
+    Form2().Abre(tipo, pontoDiagnostico_.canal.digitValue(), pontoDiagnostico_.bico.digitValue());
 }
 
 void DiagnosticsPage::Desabilita1Click()

@@ -19,6 +19,7 @@ class QMenu;
 namespace dvq::ui {
 
 class LinkControl;
+class TForm2;
 
 // The point "C<channel>E<nozzle>" named by a diagnostics control, from its
 // name: a picture "C1E1" or "SC1E1", a label "LabelC1E1" or "LabelSC1E1".
@@ -41,6 +42,10 @@ public:
 
     void C1E1Click(const QString& nomeControle, QPoint posicao);
     void Desabilita1Click();
+    // "Configurar bomba" ("B") and "Configurar identificador" ("I"): the
+    // configuration dialog for the selected point.
+    void ConfiguraPonto(const QString& tipo);
+    TForm2& Form2();
     void DesconfigurarIdentificador1Click();
     // "H" enables the identifier of the selected point, "I" disables it.
     void ModoIdentificador(const std::string& modo);
@@ -58,6 +63,7 @@ public:
 private:
     std::function<LinkControl*()> link_;
     PontoSelecionado pontoDiagnostico_{};
+    TForm2* form2_ = nullptr;
 };
 
 }  // namespace dvq::ui

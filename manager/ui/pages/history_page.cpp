@@ -8,6 +8,7 @@
 #include "progress_dialog.h"
 
 #include "dvq/files/log_files.h"
+#include "dvq/files/spreadsheet_xml.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/date_time_text.h"
 #include "platform/text/strict_number.h"
@@ -62,8 +63,9 @@ HistoryPage::HistoryPage(HistoryEnvironment environment, QWidget* parent)
     Button26 = new QPushButton("Iniciar leitura", this);
     Button29 = new QPushButton("Salvar", this);
     Button28 = new QPushButton("Abrir", this);
+    Button9 = new QPushButton("Exportar para MS-Excel", this);
     Button10 = new QPushButton(U("Limpar memória"), this);
-    for (QPushButton* botao : {Button26, Button29, Button28})
+    for (QPushButton* botao : {Button26, Button29, Button28, Button9})
         botoes->addWidget(botao);
     botoes->addStretch();
     botoes->addWidget(Button10);
@@ -96,6 +98,7 @@ HistoryPage::HistoryPage(HistoryEnvironment environment, QWidget* parent)
     connect(Button26, &QPushButton::clicked, this, [this] { Button26Click(); });
     connect(Button29, &QPushButton::clicked, this, [this] { Button29Click(); });
     connect(Button28, &QPushButton::clicked, this, [this] { Button28Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
     connect(StringGrid5, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid5SelectCell(row); });
 }
@@ -222,9 +225,13 @@ QString HistoryPage::Escolhe(const EscolhaArquivo& escolha)
 void HistoryPage::Button29Click()
 {
     const QString path = Escolhe(EscolhaArquivo{true, U("Salvar histórico de abastecimentos"),
-                                                "Arquivos de log (*.log)", "log"});
+                                                "Arquivos de log (*.log);;Arquivos XML (*.xml)", "log"});
     if (path.isEmpty())
         return;
+    if (path.endsWith("xml", Qt::CaseInsensitive)) {
+        ExportHistoricoXML(path);
+        return;
+    }
     std::vector<std::string> linhas;
     for (QTextBlock bloco = Memo2->document()->begin(); bloco.isValid(); bloco = bloco.next())
         linhas.push_back(bloco.text().toStdString());
@@ -234,6 +241,34 @@ void HistoryPage::Button29Click()
     if (!status.ok())
         env_.dialog.ShowDialog(U("Não foi possível gravar o arquivo: ") +
                                    QString::fromStdString(platform::StatusText(status)),
+                               kErro, kBotaoOk);
+}
+
+void HistoryPage::Button9Click()
+{
+    const QString path = Escolhe(EscolhaArquivo{true, "Exportar para MS-Excel", "Arquivos XML (*.xml)", "xml"});
+    if (!path.isEmpty())
+        ExportHistoricoXML(path);
+}
+
+void HistoryPage::ExportHistoricoXML(const QString& path)
+{
+    std::vector<dvq::files::PlanilhaHistorico> planilhas;
+    for (const GradeHistorico& grade : gradesHistorico_) {
+        // The first grid holds every nozzle's rows.
+        const QString nome = planilhas.empty() ? QString("Todos") : grade.nome;
+        dvq::files::PlanilhaHistorico planilha{nome.toStdString(), {}};
+        for (int linha = 1; linha < grade.grade->RowCount(); ++linha) {
+            std::vector<std::string> celulas;
+            for (int coluna = 0; coluna < grade.grade->ColCount(); ++coluna)
+                celulas.push_back(grade.grade->Cells(coluna, linha).toStdString());
+            planilha.linhas.push_back(std::move(celulas));
+        }
+        planilhas.push_back(std::move(planilha));
+    }
+    const auto status = dvq::files::ExportHistoricoXML(path.toStdString(), planilhas);
+    if (!status.ok())
+        env_.dialog.ShowDialog(U("Erro ao criar arquivo.") + "\n" + QString::fromStdString(platform::StatusText(status)),
                                kErro, kBotaoOk);
 }
 

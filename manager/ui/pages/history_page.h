@@ -68,6 +68,9 @@ public:
     void Button26Click();   // "Iniciar leitura"
     void Button29Click();   // "Salvar"
     void Button28Click();   // "Abrir"
+    void Button9Click();    // "Exportar para MS-Excel"
+    // The history grid and every nozzle grid as one spreadsheet workbook.
+    void ExportHistoricoXML(const QString& path);
     void Button10Click();   // "Limpar memória"
     void StringGrid5SelectCell(int row);
     void SetButtons(bool enabled);
@@ -86,6 +89,7 @@ public:
     QPushButton* Button26;
     QPushButton* Button29;
     QPushButton* Button28;
+    QPushButton* Button9;
     QPushButton* Button10;
     TForm9* Form9;
 

@@ -12,6 +12,8 @@
 #include "platform/vcl/message_box.h"
 #include "testing/scoped_env.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -76,6 +78,29 @@ TEST_F(CardsPageTest, AnExportedListImportsBackPendingAndABadLineIsNamed)
     page.Button27Click();
     ASSERT_EQ(dialog.texts.size(), 3u);
     EXPECT_TRUE(dialog.texts[2].startsWith(QString::fromUtf8("Não foi possível gravar")));
+}
+
+TEST_F(CardsPageTest, AnXmlNameExportsTheListAsAWorkbookAndAFailureSaysSo)
+{
+    testing_support::TempDir dir;
+    page.AdicionaCartao(CartaoDaLinha("000000;0000000011112222;21;;;;;"));
+    page.AdicionaCartao(CartaoDaLinha("000003;00000000AAAABBBB;67;08:00;12:00;13:00;18:00;"));
+    arquivo = dir.file("cartoes.xml");
+    page.Button27Click();
+    EXPECT_TRUE(dialog.texts.empty());
+    const auto linhas = dvq::files::LeLinhas(arquivo);
+    ASSERT_TRUE(linhas.ok());
+    const auto tem = [&](const std::string& procurada) {
+        return std::find(linhas->begin(), linhas->end(), procurada) != linhas->end();
+    };
+    EXPECT_TRUE(tem("  <Table ss:ExpandedColumnCount=\"13\" ss:ExpandedRowCount=\"4\" x:FullColumns=\"1\" x:FullRows=\"1\">"));
+    EXPECT_TRUE(tem("     <Cell ss:StyleID=\"s24\"><Data ss:Type=\"String\">00000000AAAABBBB</Data></Cell>"));
+    EXPECT_TRUE(tem("<Worksheet ss:Name=\"Cartões\">"));
+
+    arquivo = dir.file("sem-pasta/c.xml");
+    page.Button27Click();
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    EXPECT_TRUE(dialog.texts[0].startsWith("Erro ao criar arquivo.")) << dialog.texts[0].toStdString();
 }
 
 TEST_F(CardsPageTest, DeletingAPendingRowMovesTheRowsBelowItUp)

@@ -8,6 +8,7 @@
 #include "qstring_printer.h"
 #include "ui_test_support.h"
 
+#include "dvq/files/log_files.h"
 #include "dvq/protocol/frame.h"
 #include "platform/vcl/message_box.h"
 #include "testing/scoped_env.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,36 @@ TEST_F(HistoryPageTest, ASavedLogLoadsBackIntoTheGridsAndSavesToTheSameBytes)
     page.Button29Click();
     ASSERT_EQ(dialog.texts.size(), 1u);
     EXPECT_TRUE(dialog.texts[0].startsWith("Não foi possível gravar o arquivo")) << dialog.texts[0].toStdString();
+}
+
+TEST_F(HistoryPageTest, TheXmlFilterAndExportButtonWriteOneSheetPerGrid)
+{
+    testing_support::TempDir dir;
+    const std::string log = dir.file("historico.log");
+    testing_support::writeFile(log, "[0001] " + Registro("04", "0001", "000567", "0000000567") + "\r\n");
+    escolhido = QString::fromStdString(log);
+    page.Button28Click();
+
+    for (const auto& [botao, nome] : {std::pair{&HistoryPage::Button29Click, "salvo.xml"},
+                                      std::pair{&HistoryPage::Button9Click, "exportado.xml"}}) {
+        const std::string path = dir.file(nome);
+        escolhido = QString::fromStdString(path);
+        (page.*botao)();
+        const auto linhas = dvq::files::LeLinhas(path);
+        ASSERT_TRUE(linhas.ok()) << nome;
+        const auto tem = [&](const std::string& procurada) {
+            return std::find(linhas->begin(), linhas->end(), procurada) != linhas->end();
+        };
+        EXPECT_TRUE(tem("<Worksheet ss:Name=\"Todos\">")) << nome;
+        EXPECT_TRUE(tem("<Worksheet ss:Name=\"Bico 04\">")) << nome;
+        EXPECT_TRUE(tem("    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"Number\">0001</Data></Cell>")) << nome;
+    }
+    EXPECT_TRUE(dialog.texts.empty());
+
+    escolhido = QString::fromStdString(dir.file("falta/h.xml"));
+    page.Button9Click();
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    EXPECT_TRUE(dialog.texts[0].startsWith("Erro ao criar arquivo.")) << dialog.texts[0].toStdString();
 }
 
 TEST_F(HistoryPageTest, ALineWithoutARecordNumberStopsTheLoadAndKeepsWhatCameBefore)

@@ -70,6 +70,8 @@ struct RecordingLink : LinkControl {
     {
         configuracoes.push_back({tipo, canal, campo3, campo4, campo5});
     }
+    void EnviaSensor(const std::string& comando) override { sensores.push_back(comando); }
+    std::vector<std::string> sensores;
     void Encerra() override
     {
         calls.push_back("Encerra");

@@ -309,4 +309,28 @@ TEST_F(CardMemoryTest, AChannelSettingReachesTheControllerAndMalformedFieldsSend
     EXPECT_EQ(quadros[0].substr(0, 11), "(C03W3A0102");
 }
 
+TEST_F(CardMemoryTest, SensorFramesReachTheControllerWholeAndInOrderWhileThePollGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}})"));
+    using dvq::protocol::ComandoConfiguraSensor;
+    using dvq::protocol::FuncaoSensor;
+    const std::vector<std::string> quadros = {ComandoConfiguraSensor(1, 1, FuncaoSensor::Acesso),
+                                              ComandoConfiguraSensor(5, 1, FuncaoSensor::BombaLavagem),
+                                              ComandoConfiguraSensor(5, 4, FuncaoSensor::Relogio)};
+    for (const std::string& quadro : quadros)
+        ajustes->EnviaSensor(quadro);
+    ASSERT_TRUE(waitServing([&] { return Vezes(simulator->Log(), quadros.back()) == 1; }));
+    const std::string log = simulator->Log();
+    std::size_t antes = 0;
+    for (const std::string& quadro : quadros) {
+        SCOPED_TRACE(quadro);
+        const auto onde = log.find(quadro);
+        ASSERT_NE(onde, std::string::npos) << "a frame cut by another";
+        EXPECT_EQ(Vezes(log, quadro), 1u);
+        EXPECT_GE(onde, antes);
+        antes = onde;
+    }
+    EXPECT_TRUE(lista.erros.empty());
+}
+
 }  // namespace

@@ -27,6 +27,9 @@ public:
     // User-interface thread.
     void SetClock(const DataHora& quando);
     // Suspends the link thread around the send and resumes it in every case.
+    // An identifier sensor's configuration frame, with the thread suspended
+    // like a pump's: its reply is not awaited.
+    void EnviaSensor(const std::string& comando);
     void EnviaConfiguracao(const std::string& marca, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5);
 
