@@ -3,6 +3,10 @@
 #include "analyzer/app/driver_port_probe.h"
 
 #include "driver/monitor_protocol.h"
+#include "platform/clock/clock.h"
+#include "platform/devices/device.h"
+#include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,38 @@ TEST(DriverPortProbe, ThePortMapIsRebuiltFromTheStartupServices)
     EXPECT_EQ(PortMapOf(MapServices(map)), map);
     // Services without a map name no port.
     EXPECT_EQ(PortMapOf(StartupServices()), MapOf({}));
+}
+
+// The real monitor driver host, which publishes the one port that exists
+// when it loads.
+TEST(DriverPortProbeWithHost, OffersOnlyThePortTheMonitorDriverPublished)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::TempDir hive;
+    testing_support::TempDir runtime;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    for (int n = 1; n <= 32; ++n) {
+        env.push_back(std::make_unique<testing_support::ScopedEnv>(
+            "TRZ_COM" + std::to_string(n), n == 3 ? line.a() : std::string("/nonexistent/trz-test-port")));
+    }
+    const std::string drivers = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers";
+    platform::settings::Store store(hive.path());
+    platform::devices::ServiceManager services(store, drivers, runtime.path() + "/trz",
+                                               platform::SystemClock::Instance());
+    MonitorDriverControl control(store, services, drivers);
+    ASSERT_EQ(control.InstallMonitorDriver(), 0);
+    ASSERT_TRUE(testing_support::waitFor([] { return platform::devices::Device::Open("TrzMon").valid(); }));
+
+    {
+        const auto probe = DriverPortProbe::Open(MonitorDevices{true, false}, MapOf({}));
+        ASSERT_TRUE(probe->IsTrzmonOpen());
+        EXPECT_FALSE(probe->IsTrqmonOpen());
+        for (int port = 1; port <= 32; ++port)
+            EXPECT_EQ(probe->ProbeTrzmonPort(port), port == 3) << port;
+    }
+    EXPECT_EQ(control.RemoveMonitorDriver(), 0);
 }
 
 }  // namespace
