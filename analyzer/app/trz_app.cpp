@@ -2,8 +2,8 @@
 
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/app/command_line.h"
+#include "analyzer/app/driver_port_probe.h"
 #include "analyzer/common/string_table.h"
-#include "analyzer/options/serial_port_probe.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/data_view_shared.h"
@@ -125,7 +125,7 @@ bool CTrzApp::InitInstance()
     filters = services_.ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
-    portProbe_ = std::make_unique<SerialPortProbe>();
+    portProbe_ = DriverPortProbe::Open(monitorDevices, PortMapOf(services_));
     OptionsEnvironment environment;
     environment.storage = optionsStorage_.get();
     environment.app = &shared;
