@@ -47,13 +47,15 @@ bool DriverPortProbe::StartAndStop(const MonitorDeviceControl& control, const vo
 
 bool DriverPortProbe::ProbeTrzmonPort(int port)
 {
+    if (Capturing())
+        return false;
     const auto input = static_cast<std::uint32_t>(port);
     return StartAndStop(trzmon_, &input, sizeof input);
 }
 
 bool DriverPortProbe::ProbeTrqmonIndex(int index)
 {
-    if (index < 1 || index > 255)
+    if (index < 1 || index > 255 || Capturing())
         return false;
     const auto n = static_cast<std::uint8_t>(index);
     const std::uint8_t select[4] = {n, n, 0, 0};

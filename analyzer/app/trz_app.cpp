@@ -125,7 +125,9 @@ bool CTrzApp::InitInstance()
     filters = services_.ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
-    portProbe_ = DriverPortProbe::Open(monitorDevices, PortMapOf(services_));
+    auto probe = DriverPortProbe::Open(monitorDevices, PortMapOf(services_));
+    probe->SetCapturing([this] { return connection_ && connection_->Engine().IsMonitoring(); });
+    portProbe_ = std::move(probe);
     OptionsEnvironment environment;
     environment.storage = optionsStorage_.get();
     environment.app = &shared;

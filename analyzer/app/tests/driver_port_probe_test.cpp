@@ -51,6 +51,23 @@ ComPortMap MapOf(std::initializer_list<std::pair<int, int>> entries)
     return map;
 }
 
+TEST(DriverPortProbe, WhileAMonitorCapturesNothingIsSentToTheDrivers)
+{
+    FakeDevice trzmon{{3}, {}};
+    FakeDevice trqmon{{1}, {}};
+    DriverPortProbe probe(MapOf({{0, 1}}), trzmon.Control(), trqmon.Control());
+    bool capturing = true;
+    probe.SetCapturing([&] { return capturing; });
+    EXPECT_FALSE(probe.ProbeTrzmonPort(3));
+    EXPECT_FALSE(probe.ProbeTrqmonIndex(1));
+    EXPECT_TRUE(trzmon.requests.empty()) << "a start would move the running capture's port";
+    EXPECT_TRUE(trqmon.requests.empty());
+
+    capturing = false;
+    EXPECT_TRUE(probe.ProbeTrzmonPort(3));
+    EXPECT_TRUE(probe.ProbeTrqmonIndex(1));
+}
+
 TEST(DriverPortProbe, ClosedDevicesOfferNothingAndSendNothing)
 {
     DriverPortProbe probe(MapOf({{0, 1}}), {}, {});

@@ -27,6 +27,11 @@ public:
     // own use.
     static std::unique_ptr<DriverPortProbe> Open(const MonitorDevices& devices, const ComPortMap& portMap);
 
+    // The drivers have one monitoring switch for every user: a probe's start
+    // and stop would move a running capture's port and end it. While
+    // `capturing` answers true nothing is sent and no monitor port is offered.
+    void SetCapturing(std::function<bool()> capturing) { capturing_ = std::move(capturing); }
+
     bool IsTrzmonOpen() override { return static_cast<bool>(trzmon_); }
     bool IsTrqmonOpen() override { return static_cast<bool>(trqmon_); }
     bool ProbeTrzmonPort(int port) override;
@@ -36,7 +41,10 @@ public:
 private:
     static bool StartAndStop(const MonitorDeviceControl& control, const void* input, std::uint32_t length);
 
+    bool Capturing() const { return capturing_ && capturing_(); }
+
     ComPortMap portMap_;
+    std::function<bool()> capturing_;
     MonitorDeviceControl trzmon_;
     MonitorDeviceControl trqmon_;
 };

@@ -72,6 +72,8 @@ public:
     // Ends the connection and empties both queues.
     void Disconnect();
     bool IsConnected() const { return state_.connected.load(); }
+    // Connected through a monitor driver (types 2, 3 and 4).
+    bool IsMonitoring() const { return IsConnected() && monitor_ != nullptr; }
 
     // Stops the source's threads and leaves its line open.
     int StopPortThreads();
