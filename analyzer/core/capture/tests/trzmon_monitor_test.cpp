@@ -63,10 +63,7 @@ protected:
         ASSERT_TRUE(line_.ok());
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
-        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", line_.a()));
-        for (int n = 2; n <= 32; ++n)
-            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
-                                                                        "/nonexistent/trz-test-port"));
+        testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
         f_ = std::make_unique<EngineFixture>([this] { return port; });
         f_->options.type = TYPE_MONITOR;
         f_->options.port = "COM1";
