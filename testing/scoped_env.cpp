@@ -49,4 +49,13 @@ void writeFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void MapOnlyPorts(std::vector<std::unique_ptr<ScopedEnv>>& env, const std::map<int, std::string>& lines)
+{
+    for (int n = 1; n <= 32; ++n) {
+        const auto line = lines.find(n);
+        env.push_back(std::make_unique<ScopedEnv>("TRZ_COM" + std::to_string(n),
+                                                  line != lines.end() ? line->second : "/nonexistent/trz-test-port"));
+    }
+}
+
 }  // namespace testing_support

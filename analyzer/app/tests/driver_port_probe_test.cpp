@@ -184,10 +184,7 @@ TEST(DriverPortProbeWithHost, OffersOnlyThePortTheMonitorDriverPublished)
     testing_support::TempDir runtime;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
-    for (int n = 1; n <= 32; ++n) {
-        env.push_back(std::make_unique<testing_support::ScopedEnv>(
-            "TRZ_COM" + std::to_string(n), n == 3 ? line.a() : std::string("/nonexistent/trz-test-port")));
-    }
+    testing_support::MapOnlyPorts(env, {{3, line.a()}});
     const std::string drivers = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers";
     platform::settings::Store store(hive.path());
     platform::devices::ServiceManager services(store, drivers, runtime.path() + "/trz",

@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
-        for (int n = 1; n <= 32; ++n)
-            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
-                                                                        "/nonexistent/trz-test-port"));
+        testing_support::MapOnlyPorts(env_, {});
     }
 
     void TearDown() override

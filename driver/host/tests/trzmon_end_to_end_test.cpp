@@ -101,11 +101,7 @@ protected:
         ASSERT_TRUE(line_.ok());
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
-        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", line_.a()));
-        // No other port: the test never touches the machine's own lines.
-        for (int n = 2; n <= 32; ++n)
-            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
-                                                                        "/nonexistent/trz-test-port"));
+        testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
         const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
         const char* argv[] = {host.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);

@@ -32,6 +32,20 @@ struct FakePortHolder {
     std::shared_ptr<platform::serial::FakePort> port = std::make_shared<platform::serial::FakePort>(portClock);
 };
 
+// The capture so far, one entry per byte: its value and attribute.
+std::vector<std::pair<std::uint8_t, DataAttr>> CapturedBy(EngineFixture& f)
+{
+    f.engine.OnTimer(TIMER_POLL);
+    std::vector<std::pair<std::uint8_t, DataAttr>> out;
+    if (f.frame.docs.empty())
+        return out;
+    std::vector<DataAttr> attrs;
+    const auto bytes = DocumentBytes(*f.frame.docs[0], &attrs);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out.emplace_back(bytes[i], attrs[i]);
+    return out;
+}
+
 pid_t Spawn(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -49,10 +63,7 @@ protected:
         ASSERT_TRUE(line_.ok());
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
-        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", line_.a()));
-        for (int n = 2; n <= 32; ++n)
-            env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
-                                                                        "/nonexistent/trz-test-port"));
+        testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
         f_ = std::make_unique<EngineFixture>([this] { return port; });
         f_->options.type = TYPE_MONITOR;
         f_->options.port = "COM1";
@@ -82,19 +93,7 @@ protected:
 
     std::string Link() const { return runtime_.path() + "/trz/COM1"; }
 
-    // The capture so far, one entry per byte: its value and attribute.
-    std::vector<std::pair<std::uint8_t, DataAttr>> Captured()
-    {
-        f_->engine.OnTimer(TIMER_POLL);
-        std::vector<std::pair<std::uint8_t, DataAttr>> out;
-        if (f_->frame.docs.empty())
-            return out;
-        std::vector<DataAttr> attrs;
-        const auto bytes = DocumentBytes(*f_->frame.docs[0], &attrs);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            out.emplace_back(bytes[i], attrs[i]);
-        return out;
-    }
+    std::vector<std::pair<std::uint8_t, DataAttr>> Captured() { return CapturedBy(*f_); }
 
     bool CapturedHas(std::uint8_t byte, DataAttr attr)
     {
@@ -256,18 +255,7 @@ protected:
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    std::vector<std::pair<std::uint8_t, DataAttr>> Captured()
-    {
-        f_->engine.OnTimer(TIMER_POLL);
-        std::vector<std::pair<std::uint8_t, DataAttr>> out;
-        if (f_->frame.docs.empty())
-            return out;
-        std::vector<DataAttr> attrs;
-        const auto bytes = DocumentBytes(*f_->frame.docs[0], &attrs);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            out.emplace_back(bytes[i], attrs[i]);
-        return out;
-    }
+    std::vector<std::pair<std::uint8_t, DataAttr>> Captured() { return CapturedBy(*f_); }
 
     testing_support::PtyPair first_, second_;
     testing_support::TempDir runtime_;

@@ -1,8 +1,7 @@
 #include "dvq/thread/card_memory.h"
 #include "dvq/thread/controller_settings.h"
 
-#include "recording_window.h"
-#include "simulator.h"
+#include "simulator_link_fixture.h"
 
 #include "dvq/protocol/commands.h"
 #include "platform/serial/termios_port.h"
@@ -25,19 +24,9 @@ using dvq::link::Pedido;
 using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
+using dvq::link::testing::waitServing;
 using dvq::protocol::CartaoDaLinha;
 using dvq::protocol::LinhaCartao;
-
-template <class Cond>
-bool waitServing(Cond cond, std::chrono::milliseconds limit = 60s)
-{
-    return testing_support::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return cond();
-        },
-        limit);
-}
 
 // The card list as a plain list of rows.
 class RecordingCardsWindow : public dvq::link::CardsWindow {
@@ -81,37 +70,14 @@ public:
     }
 };
 
-class CardMemoryTest : public ::testing::Test {
+class CardMemoryTest : public dvq::link::testing::SimulatorLinkTest {
 protected:
-    void SetUp() override
+    void MakeReads() override
     {
-        if (!Simulator::Available())
-            GTEST_SKIP() << "the controller simulator is not in this tree";
-    }
-
-    void Start(const std::string& cenario, bool serial = false)
-    {
-        simulator = std::make_unique<Simulator>(cenario);
-        ASSERT_TRUE(simulator->ok()) << simulator->error();
-        thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(),
-                                             simulator->port());
-        window.thread = thread.get();
         cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera);
         ajustes = std::make_unique<dvq::link::AjustesControlador>(
             *thread, espera, [this] { ++relogiosProntos; }, [this](const std::string& e) { lista.erros.push_back(e); });
-        thread->Start();
-        ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));
-        if (serial) {
-            map = std::make_unique<testing_support::ScopedEnv>("TRZ_COM5", simulator->ptyLink());
-            thread->SetOpenSerial("COM5");
-            thread->SetReadDVQStatus();
-        } else {
-            thread->SetOpenLan("127.0.0.1");
-        }
-        ASSERT_TRUE(waitServing([&] { return window.Has("done 3"); }));
     }
-
-    void TearDown() override { thread.reset(); }
 
     // What the controller holds in its first slots, read with the thread
     // suspended: slot -> code.
@@ -136,14 +102,8 @@ protected:
         return waitServing([&] { return !thread->Pendente(pedido); }, 120s);
     }
 
-    std::unique_ptr<Simulator> simulator;
-    std::unique_ptr<testing_support::ScopedEnv> map;
-    platform::serial::TermiosPort port;
-    dvq::link::LinkTrace trace;
     platform::ManualClock espera;
-    RecordingWindow window;
     RecordingCardsWindow lista;
-    std::unique_ptr<ThreadLan> thread;
     std::unique_ptr<MemoriaCartoes> cartoes;
     std::unique_ptr<dvq::link::AjustesControlador> ajustes;
     int relogiosProntos = 0;

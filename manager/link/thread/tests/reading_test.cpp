@@ -2,8 +2,7 @@
 #include "dvq/thread/history_reading.h"
 
 #include "reading_window.h"
-#include "recording_window.h"
-#include "simulator.h"
+#include "simulator_link_fixture.h"
 
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
@@ -31,17 +30,7 @@ using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingReadingWindow;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
-
-template <class Cond>
-bool waitServing(Cond cond, std::chrono::milliseconds limit = 60s)
-{
-    return testing_support::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return cond();
-        },
-        limit);
-}
+using dvq::link::testing::waitServing;
 
 // The commands of the simulator's log, in the order they came.
 std::vector<std::string> Comandos(const Simulator& simulator)
@@ -65,40 +54,13 @@ std::size_t Quantos(const std::vector<std::string>& comandos, const std::string&
 }
 
 // The link thread with both reads, against the simulator with a scenario.
-class ReadingSimulatorTest : public ::testing::Test {
+class ReadingSimulatorTest : public dvq::link::testing::SimulatorLinkTest {
 protected:
-    void SetUp() override
+    void MakeReads() override
     {
-        if (!Simulator::Available())
-            GTEST_SKIP() << "the controller simulator is not in this tree";
-    }
-
-    void Start(const std::string& cenario, bool serial = false)
-    {
-        simulator = std::make_unique<Simulator>(cenario);
-        ASSERT_TRUE(simulator->ok()) << simulator->error();
-        thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(),
-                                             simulator->port());
-        window.thread = thread.get();
         configuracao = std::make_unique<dvq::link::LeituraConfiguracao>(*thread);
         historico = std::make_unique<LeituraHistorico>(*thread, leitura, *configuracao, "73194625");
         eventos = std::make_unique<LeituraEventos>(*thread, leitura);
-        thread->Start();
-        ASSERT_TRUE(waitServing([&] { return window.panel2 == "Off Line"; }));
-        if (serial) {
-            map = std::make_unique<testing_support::ScopedEnv>("TRZ_COM5", simulator->ptyLink());
-            thread->SetOpenSerial("COM5");
-            thread->SetReadDVQStatus();
-        } else {
-            thread->SetOpenLan("127.0.0.1");
-        }
-        ASSERT_TRUE(waitServing([&] { return window.Has("done 3"); }));
-    }
-
-    void TearDown() override
-    {
-        // The thread's actions point into the reads.
-        thread.reset();
     }
 
     bool LeituraTerminou()
@@ -107,13 +69,7 @@ protected:
                !thread->Pendente(Pedido::ReadEvents);
     }
 
-    std::unique_ptr<Simulator> simulator;
-    std::unique_ptr<testing_support::ScopedEnv> map;
-    platform::serial::TermiosPort port;
-    dvq::link::LinkTrace trace;
-    RecordingWindow window;
     RecordingReadingWindow leitura;
-    std::unique_ptr<ThreadLan> thread;
     std::unique_ptr<dvq::link::LeituraConfiguracao> configuracao;
     std::unique_ptr<LeituraHistorico> historico;
     std::unique_ptr<LeituraEventos> eventos;
