@@ -48,15 +48,11 @@ constexpr unsigned kSerialBarId = 140;
 constexpr unsigned kInfoBarId = 179;
 constexpr unsigned kTreeBarId = 32803;
 
-constexpr unsigned ID_EDIT_COPY = 57634;
-constexpr unsigned ID_EDIT_CUT = 57635;
-constexpr unsigned ID_EDIT_PASTE = 57637;
-constexpr unsigned ID_FILE_PRINT = 57607;
-constexpr unsigned ID_EDIT_CLEAR_ALL = 57632;
-constexpr unsigned ID_SEND = 32786;
-constexpr unsigned ID_SEND_REPEATEDLY = 32822;
-constexpr unsigned ID_RUN_FILTER = 32850;
-constexpr unsigned ID_TERMINAL_MODE = 32852;
+using mfc::ID_EDIT_CLEAR_ALL;
+using mfc::ID_EDIT_COPY;
+using mfc::ID_EDIT_CUT;
+using mfc::ID_EDIT_PASTE;
+using mfc::ID_FILE_PRINT;
 
 constexpr int kImageConnected = 14;
 // The events are numbered in the order they are made: the six of the port
@@ -83,7 +79,7 @@ constexpr ToolbarButton kStandardButtons[CMainFrame::kToolbarButtons] = {
     {ID_CONNECT, 8, "Connect"},
     {ID_SEND, 9, "Send"},
     {ID_SEND_REPEATEDLY, 10, "Send Repeatedly"},
-    {ID_RUN_FILTER, 11, "Run through filter"},
+    {ID_RUN_THROUGH_FILTER, 11, "Run through filter"},
     {ID_TERMINAL_MODE, 12, "Terminal mode"},
     {0, 0, nullptr},
     {ID_EDIT_CLEAR_ALL, 15, "Clear document"},
