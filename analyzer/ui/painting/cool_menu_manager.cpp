@@ -114,6 +114,7 @@ void CCoolMenuManager::TrackMenu(QMenu* menu)
     menus_.erase(std::remove(menus_.begin(), menus_.end(), nullptr), menus_.end());
     menus_.emplace_back(menu);
     menu->setStyle(style_.data());
+    OnInitMenuPopup(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { OnInitMenuPopup(menu); });
 }
 
