@@ -1,8 +1,8 @@
 #include "analyzer/ui/workspace/tree_bar.h"
 
 #include "analyzer/common/string_table.h"
+#include "analyzer/ui/controls/list_box_ex.h"
 
-#include <QListWidget>
 #include <QTabWidget>
 
 namespace analyzer {
@@ -10,15 +10,17 @@ namespace analyzer {
 namespace {
 
 constexpr int kStrStatusErrors = 110;
+constexpr int kStrNoErrors = 111;
 
 }  // namespace
 
-CTreeBar::CTreeBar() : CToolbarControlBar(4), tabs_(new QTabWidget(Client())), status_(new QListWidget)
+CTreeBar::CTreeBar() : CToolbarControlBar(4), tabs_(new QTabWidget(Client())), status_(new CListBoxEx)
 {
     tabs_->setTabPosition(QTabWidget::South);
     tabs_->setDocumentMode(true);
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->addTab(status_, QString::fromStdString(LoadResString(kStrStatusErrors)));
+    status_->addItem(QString::fromStdString(LoadResString(kStrNoErrors)));
 }
 
 void CTreeBar::RecalcBarLayout(int width, int height, int, int)
@@ -28,17 +30,12 @@ void CTreeBar::RecalcBarLayout(int width, int height, int, int)
 
 void CTreeBar::AddStatusMessage(const std::string& text)
 {
-    status_->addItem(QString::fromStdString(text));
-    status_->scrollToBottom();
+    status_->AddLine(text);
 }
 
 std::vector<std::string> CTreeBar::StatusLines() const
 {
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(status_->count()));
-    for (int i = 0; i < status_->count(); ++i)
-        lines.push_back(status_->item(i)->text().toStdString());
-    return lines;
+    return status_->Lines();
 }
 
 }  // namespace analyzer

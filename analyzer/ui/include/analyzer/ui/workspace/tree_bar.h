@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
 class QTabWidget;
 
 namespace analyzer {
+
+class CListBoxEx;
 
 class CTreeBar : public docking::CToolbarControlBar {
 public:
@@ -25,7 +26,7 @@ protected:
 
 private:
     QTabWidget* tabs_;
-    QListWidget* status_;
+    CListBoxEx* status_;
 };
 
 }  // namespace analyzer
