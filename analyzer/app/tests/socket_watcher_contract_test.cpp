@@ -91,6 +91,34 @@ TEST_P(SocketWatcherContract, ThePeersCloseWakesTheWatch)
     EXPECT_TRUE(turnUntil([&] { return woken; }));
 }
 
+TEST_P(SocketWatcherContract, RoomToWriteWakesUntilStoppedAndReadingIsWatchedApart)
+{
+    int writable = 0;
+    int readable = 0;
+    watcher_->Watch(ends_[0], [&] {
+        ++readable;
+        char b[16];
+        ASSERT_EQ(::read(ends_[0], b, sizeof b), 1);
+    });
+    watcher_->WatchWritable(ends_[0], [&] {
+        if (++writable == 3)
+            watcher_->StopWritable(ends_[0]);
+    });
+    ASSERT_TRUE(turnUntil([&] { return writable == 3; })) << "an empty socket has room";
+    settle();
+    EXPECT_EQ(writable, 3);
+    EXPECT_EQ(readable, 0);
+    ASSERT_EQ(::write(ends_[1], "r", 1), 1);
+    ASSERT_TRUE(turnUntil([&] { return readable == 1; })) << "stopping the writes left the reads watched";
+
+    watcher_->WatchWritable(ends_[0], [&] { ++writable; });
+    watcher_->Unwatch(ends_[0]);
+    ASSERT_EQ(::write(ends_[1], "r", 1), 1);
+    settle();
+    EXPECT_EQ(writable, 3);
+    EXPECT_EQ(readable, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Watchers, SocketWatcherContract,
     ::testing::Values(

@@ -98,7 +98,8 @@ TEST(EthernetConnect, ARefusedConnectLeavesTheProgramDisconnectedWithTheSystemTe
     LinkEngine e;
     e.f.options.ethernet.remotePort = FreePort();
     e.f.engine.OnConnect();
-    EXPECT_FALSE(e.f.engine.IsConnected());
+    ASSERT_TRUE(e.turnUntil([&] { return !e.f.engine.IsConnected(); }));
+    e.f.engine.OnTimer(TIMER_POLL);
     EXPECT_FALSE(e.f.frame.docs.empty() ? false : e.f.frame.docs[0]->IsConnected());
     ASSERT_EQ(e.f.dialogs.messages().size(), 1u);
     EXPECT_NE(e.f.dialogs.messages()[0].find("refused"), std::string::npos) << e.f.dialogs.messages()[0];

@@ -120,8 +120,15 @@ TEST_F(EthernetLink, AClientConnectWhereNothingListensFailsWithTheSystemText)
     loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
     bench.options.ethernet.remotePort = loopback::portOf(probe.get());
     probe.close();
-    EXPECT_FALSE(ConnectAs("TCP", "Client"));
+    bench.state.connected = true;
+    // The refusal may come back within the call or through the watcher.
+    if (ConnectAs("TCP", "Client")) {
+        EXPECT_TRUE(link.IsConnecting());
+        ASSERT_TRUE(bench.pumpUntil([&] { return !link.IsOpen(); }));
+    }
     EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.IsConnecting());
+    EXPECT_EQ(watcher.count(), 0u);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_NE(dialogs.messages()[0].find("refused"), std::string::npos) << dialogs.messages()[0];
 }
