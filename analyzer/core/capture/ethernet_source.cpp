@@ -191,8 +191,11 @@ void CEthernet::OnWritable(CSocketEx& socket)
 {
     platform::net::TcpConnection& connection = socket.connection;
     if (connection.IsConnecting()) {
+        const int fd = socket.fd();
         const Status status = connection.FinishConnect();
         if (!status.ok()) {
+            // The failed connect has closed its socket already.
+            watcher_.Unwatch(fd);
             FailConnect(status);
             return;
         }

@@ -123,6 +123,45 @@ TEST(EthernetConnect, TheHostEndingTheLinkDisconnectsTheDocumentAtTheNextTick)
     EXPECT_TRUE(e.f.engine.IsConnected()) << "F4 connects again";
 }
 
+TEST(EthernetConnect, AConnectWithNoAnswerIsConnectingUntilItsTimeLimitEndsItAtATick)
+{
+    LinkEngine e;
+    loopback::StalledListener silent;
+    ASSERT_TRUE(silent.full);
+    e.f.options.ethernet.remotePort = silent.port();
+    e.f.engine.OnConnect();
+    ASSERT_TRUE(e.f.engine.IsConnecting());
+    EXPECT_TRUE(e.f.engine.IsConnected()) << "F4 now ends the attempt";
+    CTrzDoc& doc = *e.f.frame.docs[0];
+    const int refreshes = e.f.frame.connectionRefreshes;
+
+    e.f.clock.Advance(std::chrono::milliseconds(5000));
+    e.f.engine.OnTimer(TIMER_POLL);
+    EXPECT_FALSE(e.f.engine.IsConnecting());
+    EXPECT_FALSE(e.f.engine.IsConnected());
+    EXPECT_FALSE(doc.IsConnected());
+    EXPECT_GT(e.f.frame.connectionRefreshes, refreshes);
+    EXPECT_EQ(e.f.dialogs.messages(), std::vector<std::string>{"Connection timed out"});
+}
+
+TEST(EthernetConnect, ConnectAgainWhileConnectingGivesUpQuietly)
+{
+    LinkEngine e;
+    loopback::StalledListener silent;
+    ASSERT_TRUE(silent.full);
+    e.f.options.ethernet.remotePort = silent.port();
+    e.f.engine.OnConnect();
+    ASSERT_TRUE(e.f.engine.IsConnecting());
+    e.f.engine.OnConnect();
+    EXPECT_FALSE(e.f.engine.IsConnecting());
+    EXPECT_FALSE(e.f.engine.IsConnected());
+    EXPECT_FALSE(e.f.frame.docs[0]->IsConnected());
+    EXPECT_EQ(e.watcher.count(), 0u);
+    e.f.clock.Advance(std::chrono::milliseconds(5000));
+    e.f.engine.OnTimer(TIMER_POLL);
+    EXPECT_TRUE(e.f.dialogs.messages().empty());
+}
+
 TEST(EthernetSend, ABadAddressSendsNothingAndShowsNothingAsSent)
 {
     LinkEngine e;

@@ -44,7 +44,22 @@ public:
     }
     bool watching(int fd) const { return readers_.count(fd) != 0; }
     bool watchingWritable(int fd) const { return writers_.count(fd) != 0; }
-    std::size_t count() const { return readers_.size(); }
+    // The sockets watched for reading.
+    std::vector<int> readable() const
+    {
+        std::vector<int> fds;
+        for (const auto& entry : readers_)
+            fds.push_back(entry.first);
+        return fds;
+    }
+    // Sockets watched in either way.
+    std::size_t count() const
+    {
+        std::size_t n = readers_.size();
+        for (const auto& entry : writers_)
+            n += readers_.count(entry.first) == 0 ? 1 : 0;
+        return n;
+    }
 
 private:
     using Calls = std::map<int, std::function<void()>>;
