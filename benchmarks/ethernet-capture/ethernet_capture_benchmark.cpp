@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "loopback_peer.h"
 #include "polling_socket_watcher.h"
+#include "support/capture_measure.h"
 #include "support/pseudo_terminal.h"
 #include "testing/scoped_env.h"
 
@@ -33,6 +34,9 @@ namespace {
 
 using namespace analyzer;
 using namespace std::chrono_literals;
+using benchmark_support::CpuNanoseconds;
+using benchmark_support::Payload;
+using benchmark_support::SetCaptureRates;
 using benchmark_support::WaitUntil;
 
 // How the peer writes.
@@ -48,21 +52,6 @@ std::size_t WriteSize(Pace pace, std::size_t index)
 {
     // Frame lengths in a fixed mixed order over 1..64.
     return pace == kFlatOutPieces ? kPiece : 1 + (index * 37) % 64;
-}
-
-std::uint64_t CpuNanoseconds(clockid_t clock)
-{
-    timespec t{};
-    ::clock_gettime(clock, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
-}
-
-std::vector<std::uint8_t> Payload(std::size_t n)
-{
-    std::vector<std::uint8_t> bytes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return bytes;
 }
 
 std::uint16_t FreePort()
@@ -130,14 +119,6 @@ struct Peer {
     }
 };
 
-void SetRates(benchmark::State& state, std::uint64_t cpuNanoseconds)
-{
-    const auto bytes = static_cast<double>(state.iterations() * state.range(0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-    if (state.iterations() > 0)
-        state.counters["capture_cpu_ns_per_byte"] = static_cast<double>(cpuNanoseconds) / bytes;
-}
-
 void BM_LinkIntoDocument(benchmark::State& state)
 {
     const auto bytes = Payload(static_cast<std::size_t>(state.range(0)));
@@ -191,7 +172,7 @@ void BM_LinkIntoDocument(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    SetRates(state, cpu);
+    SetCaptureRates(state, cpu);
 }
 
 void BM_SocatIntoFile(benchmark::State& state)
@@ -247,7 +228,7 @@ void BM_SocatIntoFile(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    SetRates(state, cpu);
+    SetCaptureRates(state, cpu);
 }
 
 void Runs(benchmark::internal::Benchmark* b)

@@ -40,6 +40,14 @@ struct LinkEngine {
         });
     }
 
+    // F4 towards a listener that gives no answer: the link is connecting.
+    bool connectTo(const loopback::StalledListener& silent)
+    {
+        f.options.ethernet.remotePort = silent.port();
+        f.engine.OnConnect();
+        return silent.full && f.engine.IsConnecting();
+    }
+
     testing::PollingSocketWatcher watcher;
     testing::EngineFixture f{[] { return nullptr; }, std::chrono::milliseconds(5000), &watcher};
 };
@@ -127,10 +135,7 @@ TEST(EthernetConnect, AConnectWithNoAnswerIsConnectingUntilItsTimeLimitEndsItAtA
 {
     LinkEngine e;
     loopback::StalledListener silent;
-    ASSERT_TRUE(silent.full);
-    e.f.options.ethernet.remotePort = silent.port();
-    e.f.engine.OnConnect();
-    ASSERT_TRUE(e.f.engine.IsConnecting());
+    ASSERT_TRUE(e.connectTo(silent));
     EXPECT_TRUE(e.f.engine.IsConnected()) << "F4 now ends the attempt";
     CTrzDoc& doc = *e.f.frame.docs[0];
     const int refreshes = e.f.frame.connectionRefreshes;
@@ -148,10 +153,7 @@ TEST(EthernetConnect, ConnectAgainWhileConnectingGivesUpQuietly)
 {
     LinkEngine e;
     loopback::StalledListener silent;
-    ASSERT_TRUE(silent.full);
-    e.f.options.ethernet.remotePort = silent.port();
-    e.f.engine.OnConnect();
-    ASSERT_TRUE(e.f.engine.IsConnecting());
+    ASSERT_TRUE(e.connectTo(silent));
     e.f.engine.OnConnect();
     EXPECT_FALSE(e.f.engine.IsConnecting());
     EXPECT_FALSE(e.f.engine.IsConnected());
