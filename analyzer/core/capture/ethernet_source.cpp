@@ -165,8 +165,8 @@ bool CEthernet::Close()
 std::string CEthernet::Described(const CSocketEx& socket, const Status& status) const
 {
     // A server's failure names the client it concerns.
-    if (server_ && &socket != main_.get())
-        return socket.connection.peerEndpoint().ToString() + ": " + platform::StatusText(status);
+    if (!socket.peerName.empty())
+        return socket.peerName + ": " + platform::StatusText(status);
     return platform::StatusText(status);
 }
 
@@ -314,6 +314,7 @@ void CEthernet::OnAccept()
     acceptFailureShown_ = false;
     auto client = std::make_unique<CSocketEx>(CSocketEx::Kind::Client, clock_);
     client->connection = std::move(accepted.value());
+    client->peerName = client->connection.peerEndpoint().ToString();
     clients_.push_back(std::move(client));
     Watch(*clients_.back());
 }

@@ -104,6 +104,23 @@ TEST_F(EthernetLink, AServerSendsToEveryClientInOrderAndTheirDataArrivesAsReceiv
     EXPECT_EQ(bench.attributes, std::vector<DataAttr>(8, 0));
 }
 
+TEST_F(EthernetLink, ASendErrorToOneClientIsToldByNameAndTheOthersAreServed)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd clients[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        clients[i] = ConnectClient(port, i);
+    const std::uint16_t failingPort = loopback::portOf(clients[1].get());
+    // Reset with no turn of the link in between: the send finds it.
+    loopback::resetAndClose(clients[1]);
+
+    EXPECT_FALSE(link.Send(reinterpret_cast<const std::uint8_t*>("all"), 3, "127.0.0.1", 0));
+    EXPECT_EQ(loopback::receive(clients[0], 3), "all");
+    EXPECT_EQ(loopback::receive(clients[2], 3), "all");
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{"127.0.0.1:" + std::to_string(failingPort) + ": Connection reset by peer"});
+}
+
 TEST_F(EthernetLink, AClientThatLeavesIsDroppedAndTheOthersStay)
 {
     const std::uint16_t port = ListenOnSomePort();

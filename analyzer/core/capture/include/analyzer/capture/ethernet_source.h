@@ -36,6 +36,9 @@ public:
     platform::net::UdpSocket datagram;
     // The watcher calls when the connection can take the bytes it holds.
     bool writesWatched = false;
+    // An accepted client's address and port, for the texts that concern it;
+    // kept from the accept, as a reset connection no longer tells it.
+    std::string peerName;
 
 private:
     Kind kind_;
