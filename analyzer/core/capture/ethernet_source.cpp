@@ -306,7 +306,8 @@ void CEthernet::OnAccept()
     main_->Touch();
     auto accepted = main_->listener.Accept();
     if (!accepted.ok()) {
-        // Nothing pending after all (the caller gave up) is no failure.
+        // Nothing pending after all (the peer gave up before it was taken)
+        // is no failure.
         if (accepted.status().code() != platform::StatusCode::TimedOut)
             PauseAccepting(accepted.status());
         return;
