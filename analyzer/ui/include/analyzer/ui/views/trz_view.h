@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,11 @@ public:
     // Whether the byte under a client point lies inside the selection.
     bool IsInSelection(QPoint point) const;
     void OnTimer(unsigned id);
+    // The tool tip of the byte under a content point (client point plus
+    // the scroll position); hidden where no byte is.
+    void UpdateByteTip(std::int64_t x, std::int64_t y);
+    // The text the tip shows, empty while it is hidden.
+    const QString& ByteTipText() const { return tipText_; }
 
     // Told when the document's title or state changes.
     void SetTitleListener(std::function<void()> listener) { titleListener_ = std::move(listener); }
@@ -202,6 +208,7 @@ private:
     std::vector<QRectF> activeSelection_;
     std::vector<QRectF> inactiveSelection_;
     QRect paintClip_;
+    QString tipText_;
 };
 
 }  // namespace analyzer
