@@ -37,7 +37,7 @@ QLabel* WrappedLabel(const char* text, QWidget* parent)
 
 CDeviceDriversPropertyPage::CDeviceDriversPropertyPage(DeviceDriversModel& model, platform::mfc::TimerHost& timers,
                                                        QWidget* parent)
-    : QWidget(parent), model_(model), timers_(timers)
+    : CPropertyPage(parent), model_(model), timers_(timers)
 {
     setWindowTitle("Device Drivers");
     auto* layout = new QVBoxLayout(this);
