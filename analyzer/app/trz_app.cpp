@@ -177,6 +177,12 @@ bool CTrzApp::CreateMainFrame()
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
+    CMainFrame::ToolTargets tools;
+    tools.documentFlags = &documentFlags;
+    tools.repeatTime = &capture.repeatTime;
+    tools.colours = &colours;
+    tools.terminalMode = &capture.terminalMode;
+    frame_->SetToolTargets(tools);
     HogThread::Hooks hogHooks{
         [this] { return GetProfileInt("Settings", "Use hog", 0); },
         [this](int value) { WriteProfileInt("Settings", "Use hog", value); },
