@@ -2,6 +2,7 @@
 
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/app/command_line.h"
+#include "analyzer/app/device_drivers_model.h"
 #include "analyzer/app/driver_port_probe.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
@@ -182,6 +183,16 @@ bool CTrzApp::CreateMainFrame()
     tools.repeatTime = &capture.repeatTime;
     tools.colours = &colours;
     tools.terminalMode = &capture.terminalMode;
+    if (MonitorDriverControl* control = services_.DriverControl()) {
+        AppDeviceDriversModel::Hooks hooks;
+        hooks.replacementPlatform = replacementDriverPlatform;
+        hooks.connected = [this] { return capture.connected.load(); };
+        hooks.replacementRunning = [this] { return monitorDevices.trqmon; };
+        hooks.useHog = [this] { return GetProfileInt("Settings", "Use hog", 0); };
+        hooks.setUseHog = [this](int value) { WriteProfileInt("Settings", "Use hog", value); };
+        driversModel_ = std::make_unique<AppDeviceDriversModel>(*control, std::move(hooks));
+        tools.drivers = driversModel_.get();
+    }
     frame_->SetToolTargets(tools);
     HogThread::Hooks hogHooks{
         [this] { return GetProfileInt("Settings", "Use hog", 0); },
