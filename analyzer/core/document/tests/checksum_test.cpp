@@ -5,6 +5,7 @@
 
 #include "analyzer/document/comm_data.h"
 #include "fixed_store_options.h"
+#include "testing/command_output.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -108,18 +109,6 @@ TEST(Checksum, StoreRangeSkipsWhatLiesOutside)
         EXPECT_EQ(Hex(ComputeChecksum(CHECKSUM_CRC16_LE, store, r.first, r.end)), r.expected) << r.name;
 }
 
-std::string CommandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    return pclose(pipe) == 0 ? output : std::string();
-}
-
 TEST(Checksum, AgreesWithTheReferenceImplementation)
 {
     std::mt19937 random(1);
@@ -148,7 +137,7 @@ TEST(Checksum, AgreesWithTheReferenceImplementation)
         testing_support::writeFile(path, std::string(inputs[i].bytes.begin(), inputs[i].bytes.end()));
         command += " " + path;
     }
-    std::istringstream lines(CommandOutput(command));
+    std::istringstream lines(testing_support::CommandOutput(command));
     for (const Input& input : inputs) {
         std::string expected;
         ASSERT_TRUE(std::getline(lines, expected)) << "the reference gave no line for " << input.name;

@@ -4,6 +4,7 @@
 
 #include "analyzer/document/comm_data.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/command_output.h"
 #include "testing/scoped_env.h"
 
 #include <QImage>
@@ -161,24 +162,12 @@ TEST(PrintRow, EmptyStoreShowsTheFirstAddress)
     EXPECT_EQ(printer.FormatPrintRow(1).trimmed(), "");
 }
 
-std::string CommandOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    return pclose(pipe) == 0 ? output : std::string();
-}
-
 // The text of each page of a PDF file, as poppler reads it, with every run
 // of blanks made one: the reader guesses the gaps from the glyph positions.
 std::vector<std::string> PdfPages(const std::string& path)
 {
     std::string text;
-    for (char c : CommandOutput("pdftotext -layout " + path + " -"))
+    for (char c : testing_support::CommandOutput("pdftotext -layout " + path + " -"))
         if (c != ' ' || text.empty() || text.back() != ' ')
             text += c;
     std::vector<std::string> pages;
@@ -195,7 +184,7 @@ struct PdfJob {
 
 TEST(PrintToPdf, EveryPageHasItsHeaderAddressesAndBytes)
 {
-    if (CommandOutput("command -v pdftotext").empty())
+    if (testing_support::CommandOutput("command -v pdftotext").empty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     platform::mfc::ScriptedDialogs dialogs;
     const PdfJob jobs[] = {{"empty capture", 0}, {"one row", 10}, {"many pages", 16 * 200 + 5}};
