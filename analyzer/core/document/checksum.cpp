@@ -7,15 +7,38 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analyzer {
 namespace {
 
-constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
-
+#if defined(__SSE2__)
+// The byte sum of a block, sixteen bytes per step: the sum of absolute
+// differences against zero adds each half's eight bytes into a 64-bit lane.
+std::uint64_t ByteSum(const std::uint8_t* bytes, std::size_t count)
+{
+    __m128i lanes = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; count - i >= 16; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
+    }
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), lanes);
+    std::uint64_t total = halves[0] + halves[1];
+    for (; i < count; ++i)
+        total += bytes[i];
+    return total;
+}
+#else
 // The byte sum of a block, eight bytes per step: each word's bytes go
 // into four 16-bit lanes, which are folded out before they can overflow.
 std::uint64_t ByteSum(const std::uint8_t* bytes, std::size_t count)
 {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
     std::uint64_t total = 0;
     std::size_t i = 0;
     // A lane takes at most 2 x 255 per word: 128 words stay below 65536.
@@ -34,6 +57,7 @@ std::uint64_t ByteSum(const std::uint8_t* bytes, std::size_t count)
         total += bytes[i];
     return total;
 }
+#endif
 
 std::uint8_t ByteXor(const std::uint8_t* bytes, std::size_t count)
 {
