@@ -108,6 +108,11 @@ void CDeviceDriversPropertyPage::OnTimer(unsigned id)
 void CDeviceDriversPropertyPage::OnOK()
 {
     timers_.KillTimer(kRefreshTimer);
+    OnApply();
+}
+
+void CDeviceDriversPropertyPage::OnApply()
+{
     model_.SetUseHog(useHog_->isChecked() ? 2 : 1);
 }
 

@@ -100,19 +100,24 @@ bool COptionPropertySheet::SetActivePage(int index)
     return current_ == index;
 }
 
-bool COptionPropertySheet::StoreShownPages()
+bool COptionPropertySheet::StoreShownPages(bool closing)
 {
     if (current_ >= 0 && !pages_[static_cast<std::size_t>(current_)]->OnKillActive())
         return false;
-    for (std::size_t i = 0; i < pages_.size(); ++i)
-        if (shown_[i])
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (!shown_[i])
+            continue;
+        if (closing)
             pages_[i]->OnOK();
+        else
+            pages_[i]->OnApply();
+    }
     return true;
 }
 
 bool COptionPropertySheet::OnOK()
 {
-    if (!StoreShownPages())
+    if (!StoreShownPages(true))
         return false;
     QDialog::accept();
     return true;
@@ -120,7 +125,7 @@ bool COptionPropertySheet::OnOK()
 
 bool COptionPropertySheet::OnApply()
 {
-    return StoreShownPages();
+    return StoreShownPages(false);
 }
 
 void COptionPropertySheet::OnCancel()

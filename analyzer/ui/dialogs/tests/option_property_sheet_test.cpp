@@ -259,6 +259,10 @@ TEST_F(OptionSheet, DeviceDriversTabComesLastAndStoresWhenShown)
     EXPECT_FALSE(timers.isRunning(CDeviceDriversPropertyPage::kRefreshTimer));
     ASSERT_TRUE(sheet.SetActivePage(COptionPropertySheet::PAGE_DEVICE_DRIVERS));
     EXPECT_TRUE(timers.isRunning(CDeviceDriversPropertyPage::kRefreshTimer));
+    ASSERT_TRUE(sheet.OnApply());
+    EXPECT_EQ(drivers.hog, 1);
+    EXPECT_TRUE(timers.isRunning(CDeviceDriversPropertyPage::kRefreshTimer)) << "still refreshed after Apply";
+    drivers.hog = 0;
     ASSERT_TRUE(sheet.OnOK());
     EXPECT_EQ(drivers.hog, 1) << "the load thread box was left clear";
     EXPECT_FALSE(timers.isRunning(CDeviceDriversPropertyPage::kRefreshTimer));

@@ -49,6 +49,8 @@ public:
     void OnInitDialog() override;
     void OnTimer(unsigned id);
     void OnOK() override;
+    // As OK, with the status still refreshed.
+    void OnApply() override;
     void OnCancel() override;
 
     void OnInstallMonitor();

@@ -53,7 +53,7 @@ public:
 private:
     void AddPage(CPropertyPage* page);
     void Show(int index);
-    bool StoreShownPages();
+    bool StoreShownPages(bool closing);
 
     std::unique_ptr<platform::mfc::TimerHost> ownTimers_;
     QTabWidget* tabs_;

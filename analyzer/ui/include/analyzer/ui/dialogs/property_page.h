@@ -19,8 +19,10 @@ public:
     // The dialog data validation: false, after telling the user, keeps
     // the page in front.
     virtual bool OnKillActive() { return true; }
-    // Stores the page's values.
+    // Stores the page's values as the dialog closes.
     virtual void OnOK() {}
+    // Stores them while the dialog stays open.
+    virtual void OnApply() { OnOK(); }
     virtual void OnCancel() {}
 };
 
