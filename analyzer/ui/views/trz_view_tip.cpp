@@ -6,6 +6,13 @@
 
 namespace analyzer {
 
+namespace {
+
+// How long a tip stays up while the pointer rests, in milliseconds.
+constexpr int kTipShowTime = 32767;
+
+}  // namespace
+
 void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
 {
     const CCommData& store = GetData();
@@ -19,8 +26,10 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
                         RowColToIndex(static_cast<std::int32_t>(cell->row), static_cast<std::int32_t>(cell->column),
                                       index);
     if (!onByte) {
-        if (!tipText_.isEmpty())
+        if (!tipText_.isEmpty()) {
             QToolTip::hideText();
+            viewport()->setToolTip(QString());
+        }
         tipText_.clear();
         Shared().lastTipByte = -1;
         return;
@@ -30,8 +39,14 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
     const int addressFormat = Shared().HexadecimalAddresses() ? 0 : 1;
     tipText_ = QString::fromStdString(analyzer::ByteTipText(store, index, addressFormat));
     Shared().lastTipByte = index;
-    const QPoint client(static_cast<int>(x - ScrollX()), static_cast<int>(y - ScrollY()));
-    QToolTip::showText(viewport()->mapToGlobal(client), tipText_, viewport());
+    // The tip comes up after the pointer rests (the style's delay) and
+    // stays while it rests; one already up follows to the new byte.
+    viewport()->setToolTip(tipText_);
+    viewport()->setToolTipDuration(kTipShowTime);
+    if (QToolTip::isVisible()) {
+        const QPoint client(static_cast<int>(x - ScrollX()), static_cast<int>(y - ScrollY()));
+        QToolTip::showText(viewport()->mapToGlobal(client), tipText_, viewport(), QRect(), kTipShowTime);
+    }
 }
 
 }  // namespace analyzer

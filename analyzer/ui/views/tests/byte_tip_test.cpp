@@ -128,15 +128,23 @@ TEST(ByteTip, FollowsThePointerFromByteToByte)
 
     view.UpdateByteTip(glyph + cells.width / 2, cells.height / 2);
     EXPECT_EQ(view.ByteTipText().toStdString(), "Byte 0 = 97 0x61 'a'");
+    EXPECT_EQ(view.viewport()->toolTip(), view.ByteTipText());
     EXPECT_EQ(s.shared.lastTipByte, 0);
 
     view.UpdateByteTip(glyph + cells.width + 1, cells.height / 2);
     EXPECT_EQ(view.ByteTipText().toStdString(), "Byte 1 = 98 0x62 'b'");
     EXPECT_EQ(s.shared.lastTipByte, 1);
 
+    // Elsewhere inside the same byte's cell nothing is built again.
+    view.viewport()->setToolTip("untouched");
+    view.UpdateByteTip(glyph + 2 * cells.width - 1, cells.height - 1);
+    EXPECT_EQ(view.viewport()->toolTip(), "untouched");
+    EXPECT_EQ(s.shared.lastTipByte, 1);
+
     // Left of the hexadecimal cells the tip goes.
     view.UpdateByteTip(cells.width, cells.height / 2);
     EXPECT_TRUE(view.ByteTipText().isEmpty());
+    EXPECT_TRUE(view.viewport()->toolTip().isEmpty());
     EXPECT_EQ(s.shared.lastTipByte, -1);
 
     // Behind the last byte of the row nothing is hit either.
