@@ -54,6 +54,24 @@ int MonitorDriverControl::RemoveMonitorDriver()
     return message;
 }
 
+std::optional<bool> MonitorDriverControl::MonitorDriverRunning()
+{
+    if (!store_.Open(Hive::LocalMachine, std::string(platform::devices::kServicesKey) + "\\" + kMonitorService).ok())
+        return std::nullopt;
+    // A service that is there but cannot be asked counts as not running.
+    const auto state = services_.Query(kMonitorService);
+    return state.ok() && *state == platform::devices::ServiceState::Running;
+}
+
+bool MonitorDriverControl::ReplacementDriverInstalled()
+{
+    const auto key = store_.Open(Hive::LocalMachine, kSerialServiceKey);
+    if (!key.ok())
+        return false;
+    const auto image = key->QueryString("ImagePath");
+    return image.ok() && LowerTail(*image, 10) == "trqmon.sys";
+}
+
 int MonitorDriverControl::InstallSerialReplacementDriver()
 {
     const auto key = store_.Open(Hive::LocalMachine, kSerialServiceKey);

@@ -2,6 +2,7 @@
 
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/app/command_line.h"
+#include "analyzer/app/device_drivers_model.h"
 #include "analyzer/app/driver_port_probe.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
@@ -177,6 +178,22 @@ bool CTrzApp::CreateMainFrame()
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
+    CMainFrame::ToolTargets tools;
+    tools.documentFlags = &documentFlags;
+    tools.repeatTime = &capture.repeatTime;
+    tools.colours = &colours;
+    tools.terminalMode = &capture.terminalMode;
+    if (MonitorDriverControl* control = services_.DriverControl()) {
+        AppDeviceDriversModel::Hooks hooks;
+        hooks.replacementPlatform = replacementDriverPlatform;
+        hooks.connected = [this] { return capture.connected.load(); };
+        hooks.replacementRunning = [this] { return monitorDevices.trqmon; };
+        hooks.useHog = [this] { return GetProfileInt("Settings", "Use hog", 0); };
+        hooks.setUseHog = [this](int value) { WriteProfileInt("Settings", "Use hog", value); };
+        driversModel_ = std::make_unique<AppDeviceDriversModel>(*control, std::move(hooks));
+        tools.drivers = driversModel_.get();
+    }
+    frame_->SetToolTargets(tools);
     HogThread::Hooks hogHooks{
         [this] { return GetProfileInt("Settings", "Use hog", 0); },
         [this](int value) { WriteProfileInt("Settings", "Use hog", value); },

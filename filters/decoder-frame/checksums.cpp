@@ -35,7 +35,12 @@ constexpr auto kSliced = [] {
 
 uint16_t ModbusCrc16(const uint8_t* data, size_t count)
 {
-    uint16_t v = 0xFFFF;
+    return ModbusCrc16Update(0xFFFF, data, count);
+}
+
+uint16_t ModbusCrc16Update(uint16_t crc, const uint8_t* data, size_t count)
+{
+    uint16_t v = crc;
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const uint8_t* b = data + i;

@@ -2,6 +2,8 @@
 // temporary folder; the monitor driver's service starts the real host.
 #include "analyzer/app/monitor_driver_control.h"
 
+#include "analyzer/app/device_drivers_model.h"
+
 #include "platform/clock/clock.h"
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
@@ -140,6 +142,47 @@ TEST_F(DriverControl, ReplacementDriverSwapsTheSerialImagePathAndPutsBackTheSave
         if (c.before) {
             EXPECT_FALSE(store_.Open(Hive::LocalMachine, kSerialServiceKey)->QueryString("ImagePathOriginal").ok());
         }
+    }
+}
+
+TEST_F(DriverControl, TheDriversTabSeesEachDriversStateAsItChanges)
+{
+    bool replacementOpen = false;
+    AppDeviceDriversModel::Hooks hooks;
+    hooks.replacementPlatform = true;
+    hooks.replacementRunning = [&] { return replacementOpen; };
+    AppDeviceDriversModel model(control_, hooks);
+
+    EXPECT_EQ(model.MonitorDriverStatus(), DriverStatus::NotInstalled);
+    platform::devices::ServiceConfig config;
+    config.name = "trzmon";
+    config.displayName = "trzmon";
+    ASSERT_TRUE(services_.Create(config).ok());
+    EXPECT_EQ(model.MonitorDriverStatus(), DriverStatus::InstalledNotRunning) << "installed, standing still";
+    ASSERT_TRUE(services_.Delete("trzmon").ok());
+    ASSERT_EQ(model.InstallMonitorDriver(), 0);
+    EXPECT_EQ(model.MonitorDriverStatus(), DriverStatus::InstalledAndRunning);
+    ASSERT_EQ(model.RemoveMonitorDriver(), 0);
+    EXPECT_EQ(model.MonitorDriverStatus(), DriverStatus::NotInstalled);
+
+    struct Case {
+        const char* image;  // nullptr: no Serial key
+        bool open;
+        DriverStatus status;
+    } cases[] = {
+        {nullptr, false, DriverStatus::NotInstalled},
+        {"System32\\drivers\\serial.sys", false, DriverStatus::NotInstalled},
+        {"System32\\drivers\\serial.sys", true, DriverStatus::UninstalledStillRunning},
+        {"System32\\drivers\\TRQMON.SYS", false, DriverStatus::InstalledRestartNeeded},
+        {kReplacementImagePath, true, DriverStatus::InstalledAndRunning},
+    };
+    for (const Case& c : cases) {
+        store_.Root(Hive::LocalMachine).DeleteKey(kSerialServiceKey);
+        if (c.image) {
+            ASSERT_TRUE(store_.Create(Hive::LocalMachine, kSerialServiceKey)->SetString("ImagePath", c.image).ok());
+        }
+        replacementOpen = c.open;
+        EXPECT_EQ(model.ReplacementDriverStatus(), c.status) << (c.image ? c.image : "no key") << ", open " << c.open;
     }
 }
 

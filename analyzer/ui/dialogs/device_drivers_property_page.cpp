@@ -37,7 +37,7 @@ QLabel* WrappedLabel(const char* text, QWidget* parent)
 
 CDeviceDriversPropertyPage::CDeviceDriversPropertyPage(DeviceDriversModel& model, platform::mfc::TimerHost& timers,
                                                        QWidget* parent)
-    : QWidget(parent), model_(model), timers_(timers)
+    : CPropertyPage(parent), model_(model), timers_(timers)
 {
     setWindowTitle("Device Drivers");
     auto* layout = new QVBoxLayout(this);
@@ -108,6 +108,11 @@ void CDeviceDriversPropertyPage::OnTimer(unsigned id)
 void CDeviceDriversPropertyPage::OnOK()
 {
     timers_.KillTimer(kRefreshTimer);
+    OnApply();
+}
+
+void CDeviceDriversPropertyPage::OnApply()
+{
     model_.SetUseHog(useHog_->isChecked() ? 2 : 1);
 }
 

@@ -122,6 +122,7 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
+    RegisterToolCommands();
     connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateCommands();

@@ -2,12 +2,14 @@
 // where, what it keeps in the settings between runs, the children's titles
 // and their closing.
 #include "analyzer/capture/capture_engine.h"
+#include "analyzer/common/resource_ids.h"
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/ui/controls/button_ex.h"
 #include "analyzer/ui/docking/bar_sides.h"
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
@@ -17,10 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -492,6 +496,39 @@ TEST_F(Frame, AnIdlePassThatFindsNothingNewChangesNoButton)
     frame->OnIdle();
     frame->OnIdle();
     EXPECT_EQ(changes, 0);
+}
+
+
+TEST_F(Frame, CopyChecksumPutsTheSelectionsChecksumOnTheClipboard)
+{
+    app_.WriteProfileInt("Settings", "Selected checksum type", 1);  // SUM16, low byte first
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    CTrzDoc* doc = NewDocument();
+    CTrzRecView* view = frame->ChildFrameOf(*doc)->GetActiveView();
+    const std::uint8_t bytes[] = {0x10, 0xFF, 0xFF, 0x20};
+    doc->GetData().AddBytes(bytes, 0, 4, 0, 0);
+    view->setFocus();
+    ASSERT_EQ(frame->FocusedDataView(), view);
+
+    platform::mfc::CCmdUI empty(ID_COPY_CHECKSUM);
+    ASSERT_TRUE(frame->OnUpdateCmdUI(empty));
+    EXPECT_EQ(empty.enabled(), false) << "no selection, nothing to copy";
+
+    view->MoveCaret({0, 1}, false);
+    view->MoveCaret({0, 3}, true);
+    platform::mfc::CCmdUI selected(ID_COPY_CHECKSUM);
+    ASSERT_TRUE(frame->OnUpdateCmdUI(selected));
+    EXPECT_EQ(selected.enabled(), true);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(frame->OnCmdMsg(ID_COPY_CHECKSUM));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(clipboard::kHexData), QByteArray("\x02\x00\x00\x00\xFE\x01", 6));
+    EXPECT_EQ(data->text(), "FE 01 \n");
+    CloseAndEndRun(*frame);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ CTrzView::CTrzView(QWidget* parent, DataViewShared& shared, platform::mfc::Timer
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
+    // Moves without a button held bring the byte tips.
+    viewport()->setMouseTracking(true);
     MeasureFont();
     RefreshDisplayFlags();
     caretHalf_ = format_ == FORMAT_ASCII;
@@ -661,6 +663,8 @@ void CTrzView::mousePressEvent(QMouseEvent* event)
 
 void CTrzView::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    UpdateByteTip(point.x() + scrollX_, point.y() + scrollY_);
     if (!mouseDown_ || pressedInSelection_ || GetData().GetCount() == 0)
         return;
     Position position;

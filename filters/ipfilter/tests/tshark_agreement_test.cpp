@@ -10,22 +10,11 @@
 
 #include "decoder_testing.h"
 #include "ip_decoder.h"
+#include "testing/command_output.h"
 #include "testing/scoped_env.h"
 
 namespace decoders {
 namespace {
-
-std::string Output(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    return pclose(pipe) == 0 ? output : std::string();
-}
 
 // The packets of a raw-IP capture file, back to back.
 std::vector<uint8_t> CapturedBytes(const std::string& path)
@@ -75,7 +64,7 @@ TEST(TsharkAgreement, HeadersDecodeToWhatTsharkReads)
     testing_support::TempDir dir;
     const std::string capture = dir.file("packets.pcap");
     ASSERT_EQ(std::system(("/usr/bin/python3 " MAKE_CAPTURE_SCRIPT " " + capture).c_str()), 0) << "scapy";
-    const std::string fields = Output(
+    const std::string fields = testing_support::CommandOutput(
         "tshark -r " + capture +
         " -T fields -E separator=, -e ip.src -e ip.dst -e ip.id -e ip.ttl -e ip.len -e ip.proto"
         " -e tcp.srcport -e tcp.dstport -e tcp.hdr_len -e tcp.flags -e udp.srcport -e udp.dstport -e udp.length"

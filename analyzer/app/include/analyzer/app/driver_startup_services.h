@@ -30,6 +30,8 @@ public:
     // Time-stamp counter ticks per second, measured once over 20 ms.
     std::uint64_t MeasureProcessorClock() override;
 
+    MonitorDriverControl* DriverControl() override { return &control_; }
+
     const ComPortMap& PortMap() const { return portMap_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/settings/store.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
     int RemoveSerialReplacementDriver();
 
     ComPortMap BuildComPortMap();
+
+    // The monitor driver's service: nothing when it is not installed,
+    // whether it runs when it is.
+    std::optional<bool> MonitorDriverRunning();
+    // Whether the serial service's image is the replacement driver.
+    bool ReplacementDriverInstalled();
 
 private:
     platform::settings::Store& store_;

@@ -12,6 +12,8 @@
 
 namespace analyzer {
 
+class MonitorDriverControl;
+
 struct SystemVersion {
     bool ntFamily = true;
     unsigned major = 0;
@@ -57,6 +59,9 @@ public:
     // The decoder and inline filters in the "filters" folder beside the
     // program, with those left out and why.
     virtual trz::plugins::FilterCatalog ScanFilterPlugins() { return trz::plugins::ScanFilterPlugins(); }
+    // Installing, removing and reporting the monitor drivers; none where
+    // the program cannot control them.
+    virtual MonitorDriverControl* DriverControl() { return nullptr; }
 };
 
 }  // namespace analyzer

@@ -22,6 +22,7 @@
 
 namespace analyzer {
 
+class AppDeviceDriversModel;
 class CaptureConnection;
 class CMainFrame;
 class DataViewShared;
@@ -96,6 +97,8 @@ private:
     // No progress display exists yet: capture files load and save unseen.
     trz::plugins::NoProgress documentProgress_;
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
+    // The Options dialog's Device Drivers tab; outlives the frame.
+    std::unique_ptr<AppDeviceDriversModel> driversModel_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CaptureConnection> connection_;
 };

@@ -3,9 +3,8 @@
 // buttons that install and remove them, and the choice of the load thread
 // that keeps timestamps right. It shows what its model answers and asks the
 // model to act; the model does the work.
+#include "analyzer/ui/dialogs/property_page.h"
 #include "platform/mfc/timers.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QLabel;
@@ -39,7 +38,7 @@ public:
     virtual void SetUseHog(int value) = 0;
 };
 
-class CDeviceDriversPropertyPage : public QWidget {
+class CDeviceDriversPropertyPage : public CPropertyPage {
 public:
     static constexpr unsigned kRefreshTimer = 1;
     static constexpr std::chrono::milliseconds kRefreshPeriod{600};
@@ -47,10 +46,12 @@ public:
     CDeviceDriversPropertyPage(DeviceDriversModel& model, platform::mfc::TimerHost& timers,
                                QWidget* parent = nullptr);
 
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnTimer(unsigned id);
-    void OnOK();
-    void OnCancel();
+    void OnOK() override;
+    // As OK, with the status still refreshed.
+    void OnApply() override;
+    void OnCancel() override;
 
     void OnInstallMonitor();
     void OnRemoveMonitor();

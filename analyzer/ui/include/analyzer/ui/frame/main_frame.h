@@ -28,6 +28,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace analyzer {
@@ -40,7 +41,11 @@ class CButtonEx;
 class CChildFrame;
 class COptions;
 class CTreeBar;
+class CTrzView;
 class DataViewShared;
+class DeviceDriversModel;
+struct AppColours;
+struct DocumentFlags;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -138,6 +143,31 @@ public:
     void ShowModemStatus(const platform::serial::ModemLines& lines) override;
     void ShowQueueCounts(const platform::serial::QueueCounts&) override {}
 
+    // What the Options dialog and the ASCII table work on, owned by the
+    // program; a command whose target is missing stays disabled.
+    struct ToolTargets {
+        DocumentFlags* documentFlags = nullptr;
+        std::int32_t* repeatTime = nullptr;
+        AppColours* colours = nullptr;
+        const bool* terminalMode = nullptr;
+        // None leaves the Device Drivers tab out.
+        DeviceDriversModel* drivers = nullptr;
+    };
+    void SetToolTargets(const ToolTargets& targets) { toolTargets_ = targets; }
+    // Printing the active capture view, its preview and the printer setup.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    // The checksum of the focused data view's selection to the clipboard.
+    void OnCopyChecksum();
+    // The ASCII table, inserting into the focused data view where it may.
+    void OnAsciiTable();
+    void OnOptions();
+    // The data view that has the keyboard focus, or none.
+    CTrzView* FocusedDataView() const;
+    // "CF_TRZ_HEX_DATA" (the count and the bytes) and the bytes as text.
+    void CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t count);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -154,6 +184,9 @@ private:
     void AttachMenuImages();
     void UpdateFrameTitle();
     bool IsConnected() const;
+    void RegisterToolCommands();
+    // The printer that print, preview and setup share, made when first used.
+    QPrinter& Printer();
 
     platform::mfc::CWinApp& app_;
     platform::mfc::CDocTemplate& documents_;
@@ -184,6 +217,8 @@ private:
     std::function<bool()> closeQuery_;
     // Gives the menus the toolbar's pictures.
     CCoolMenuManager coolMenu_;
+    ToolTargets toolTargets_;
+    std::shared_ptr<QPrinter> printer_;
 };
 
 }  // namespace analyzer

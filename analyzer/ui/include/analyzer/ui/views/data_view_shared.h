@@ -9,6 +9,7 @@
 #include "analyzer/options/options.h"
 #include "analyzer/ui/views/display_font.h"
 
+#include <cstdint>
 #include <string>
 
 namespace analyzer {
@@ -42,6 +43,9 @@ public:
 
     // Whether one of the views showed a selection when it last changed one.
     bool selectionShown = false;
+    // The index of the byte whose tool tip shows, in whichever view; -1 for
+    // none.
+    std::int32_t lastTipByte = -1;
 
 private:
     const COptions& options_;

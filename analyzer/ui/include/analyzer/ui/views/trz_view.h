@@ -9,6 +9,7 @@
 // is the place behind the row's last byte. Painting reads only the rows on
 // screen, one block per row, so its cost does not grow with the store.
 #include "analyzer/document/comm_data.h"
+#include "analyzer/ui/print/view_printer.h"
 #include "analyzer/ui/views/data_view_layout.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/document.h"
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -84,6 +86,20 @@ public:
     // Whether the byte under a client point lies inside the selection.
     bool IsInSelection(QPoint point) const;
     void OnTimer(unsigned id);
+    // The checksum of the selection (type 0 to 11 in menu order) into
+    // result, which holds at least 2 bytes; length 0 for another type.
+    void ComputeChecksum(int type, std::uint8_t* result, int& length) const;
+    // A byte chosen in the ASCII table, in place of the selection at the
+    // caret, as a sent byte; the caret goes behind it.
+    void InsertAsciiByte(std::uint8_t byte);
+    // What printing the view prints: its store, display flags and names.
+    PrintSource GetPrintSource() const;
+
+    // The tool tip of the byte under a content point (client point plus
+    // the scroll position); hidden where no byte is.
+    void UpdateByteTip(std::int64_t x, std::int64_t y);
+    // The text the tip shows, empty while it is hidden.
+    const QString& ByteTipText() const { return tipText_; }
 
     // Told when the document's title or state changes.
     void SetTitleListener(std::function<void()> listener) { titleListener_ = std::move(listener); }
@@ -202,6 +218,7 @@ private:
     std::vector<QRectF> activeSelection_;
     std::vector<QRectF> inactiveSelection_;
     QRect paintClip_;
+    QString tipText_;
 };
 
 }  // namespace analyzer

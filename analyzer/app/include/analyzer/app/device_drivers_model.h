@@ -1,0 +1,45 @@
+#pragma once
+// What the Options dialog's Device Drivers tab shows and does, on this
+// system: the monitor driver's service, the serial service's image for the
+// replacement driver, and the load-thread choice in the settings.
+#include "analyzer/app/monitor_driver_control.h"
+#include "analyzer/ui/dialogs/device_drivers_property_page.h"
+
+#include <functional>
+
+namespace analyzer {
+
+class AppDeviceDriversModel final : public DeviceDriversModel {
+public:
+    struct Hooks {
+        bool replacementPlatform = false;
+        std::function<bool()> connected;
+        // Whether the replacement driver's control device was opened.
+        std::function<bool()> replacementRunning;
+        std::function<int()> useHog;
+        std::function<void(int)> setUseHog;
+    };
+
+    AppDeviceDriversModel(MonitorDriverControl& control, Hooks hooks) : control_(control), hooks_(std::move(hooks)) {}
+
+    bool ReplacementPlatform() const override { return hooks_.replacementPlatform; }
+    bool IsConnected() const override { return hooks_.connected && hooks_.connected(); }
+    DriverStatus MonitorDriverStatus() override;
+    DriverStatus ReplacementDriverStatus() override;
+    int InstallMonitorDriver() override { return control_.InstallMonitorDriver(); }
+    int RemoveMonitorDriver() override { return control_.RemoveMonitorDriver(); }
+    int InstallReplacementDriver() override { return control_.InstallSerialReplacementDriver(); }
+    int RemoveReplacementDriver() override { return control_.RemoveSerialReplacementDriver(); }
+    int UseHog() const override { return hooks_.useHog ? hooks_.useHog() : 0; }
+    void SetUseHog(int value) override
+    {
+        if (hooks_.setUseHog)
+            hooks_.setUseHog(value);
+    }
+
+private:
+    MonitorDriverControl& control_;
+    Hooks hooks_;
+};
+
+}  // namespace analyzer
