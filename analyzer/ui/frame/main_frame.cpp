@@ -120,6 +120,7 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
+    RegisterExportCommand();
     connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateCommands();
