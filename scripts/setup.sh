@@ -10,7 +10,7 @@ packages=(
   socat python3 fonts-dejavu-core locales xvfb xauth
   clang libclang-rt-14-dev
   tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
-  unrtf libreoffice-writer-nogui
+  unrtf libreoffice-writer-nogui xxd
 )
 
 missing=()

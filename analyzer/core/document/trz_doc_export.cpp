@@ -179,6 +179,9 @@ bool CTrzDoc::ExportRtf(const std::string& path, const ExportSettings& settings,
     const AddressColumn address(settings.addressFormat == 0, LastRowStart(*store_));
     const int first = 9 + address.Extra();
     RowReader reader{*store_, {}, {}};
+    // Rows of the full width, each with a few colour switches.
+    file.Reserve(static_cast<std::size_t>(store_->GetRowCount()) *
+                 (static_cast<std::size_t>(first + 2 + 4 * std::max(settings.bytesPerRow, 0)) + 24));
     std::string line;
     std::vector<ByteKind> kinds;
     for (std::int32_t row = 0; row < store_->GetRowCount(); ++row) {

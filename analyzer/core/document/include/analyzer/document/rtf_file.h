@@ -35,6 +35,9 @@ public:
     // Starts a file for path with the header; nothing is written to the
     // disk before Close.
     void Open(const std::string& path);
+    // Room for about that many bytes of output, so a large export does not
+    // copy what it has collected as it grows.
+    void Reserve(std::size_t bytes) { content_.reserve(bytes); }
     // The characters as one run of a kind: its colour switch, then the
     // characters, escaped.
     void WriteRun(ByteKind kind, std::string_view characters);
