@@ -1,5 +1,8 @@
 #include "analyzer/ui/views/trz_send_view.h"
 
+#include "analyzer/ui/views/data_view_context_menu.h"
+
+#include <QContextMenuEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,6 +13,14 @@ CTrzSendView::CTrzSendView(QWidget* parent, DataViewShared& shared, platform::mf
 {
 }
 
+void CTrzSendView::ShowMessage(CCommData* store)
+{
+    message_ = store;
+    GoToStart();
+    UpdateScrollSizes();
+    viewport()->update();
+}
+
 void CTrzSendView::paintEvent(QPaintEvent* event)
 {
     if (HasData()) {
@@ -18,6 +29,11 @@ void CTrzSendView::paintEvent(QPaintEvent* event)
     }
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Button));
+}
+
+void CTrzSendView::contextMenuEvent(QContextMenuEvent* event)
+{
+    ShowDataViewContextMenu(*this, *event, Shared().host, true);
 }
 
 }  // namespace analyzer

@@ -24,6 +24,7 @@ namespace analyzer {
 
 class CaptureConnection;
 class CMainFrame;
+class DataViewHost;
 class DataViewShared;
 
 struct ClipboardFormats {
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CaptureConnection> connection_;
+    // What the data views ask of the program; lives with the main frame.
+    std::unique_ptr<DataViewHost> viewHost_;
 };
 
 }  // namespace analyzer

@@ -13,6 +13,8 @@
 
 namespace analyzer {
 
+class DataViewHost;
+
 class DataViewShared {
 public:
     // Every reference must outlive the views.
@@ -42,6 +44,8 @@ public:
 
     // Whether one of the views showed a selection when it last changed one.
     bool selectionShown = false;
+    // The program around the views, or none (data_view_host.h).
+    DataViewHost* host = nullptr;
 
 private:
     const COptions& options_;
