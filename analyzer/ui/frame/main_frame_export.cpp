@@ -15,6 +15,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace analyzer {
 namespace {
 
@@ -40,6 +42,16 @@ RtfFont::Family FamilyOf(const QFont& font)
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The program's file description and its version text as the About box
+// forms them ("Version 1.00 Build 0"), for the text export's header. The
+// program's version record is read where the About box reads it; until the
+// two meet, the application's name and version stand in.
+std::pair<std::string, std::string> ProgramVersionTexts()
+{
+    return {QCoreApplication::applicationName().toStdString(),
+            "Version " + QCoreApplication::applicationVersion().toStdString()};
 }
 
 // The wait cursor for as long as the export runs.
@@ -90,10 +102,8 @@ bool CMainFrame::ExportActiveDocument(std::string path)
     const ExportSettings settings{views_.DataFormat(), views_.HexadecimalAddresses() ? 0 : 1,
                                   views_.GetStoreOptions().GetRowRules().width};
     if (EndsWith(path, ".txt")) {
-        // Description and version as the About box shows them.
-        const TextExportHeader header{QCoreApplication::applicationName().toStdString(),
-                                      "Version " + QCoreApplication::applicationVersion().toStdString(),
-                                      views_.Options().GetValueText(OPTION_DATA_FORMAT)};
+        const auto [description, version] = ProgramVersionTexts();
+        const TextExportHeader header{description, version, views_.Options().GetValueText(OPTION_DATA_FORMAT)};
         return document->ExportText(path, settings, header);
     }
     if (!EndsWith(path, ".rtf"))
