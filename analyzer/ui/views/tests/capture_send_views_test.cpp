@@ -9,6 +9,7 @@
 #include "analyzer/ui/views/trz_send_view.h"
 #include "view_surroundings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -581,6 +582,35 @@ TEST_F(ViewsTest, ADragNearAnEdgeScrolls)
     barTarget.OnDragScroll({sendClient.right() - 2, sendClient.center().y()});
     barTarget.OnDragScroll({sendClient.center().x(), sendClient.bottom() - 2});
     EXPECT_EQ(bar.scrolled, (std::vector<Qt::Edge>{Qt::TopEdge, Qt::LeftEdge, Qt::RightEdge, Qt::BottomEdge}));
+}
+
+TEST_F(ViewsTest, TheSendViewTakesItsKeysBeforeTheWindowsShortcuts)
+{
+    QWidget window;
+    auto* send = new CTrzSendView(&window, shared, &timers);
+    CCommData message(false, storeOptions);
+    ASSERT_TRUE(message.AddBytes(reinterpret_cast<const std::uint8_t*>("abcdefghijklmnop"), ATTR_SENT, 16, 0, 0));
+    send->ShowMessage(&message);
+    window.resize(700, 200);
+    send->resize(700, 200);
+    window.show();
+    QApplication::processEvents();
+    send->setFocus();
+    std::vector<std::string> fired;
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_X),
+                                   QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::Key_F3)}) {
+        auto* action = new QAction(&window);
+        action->setShortcut(key);
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&fired, key] { fired.push_back(key.toString().toStdString()); });
+    }
+    QTest::keyClick(send, Qt::Key_Right);
+    EXPECT_EQ(send->Caret(), (Position{0, 1})) << "the view moved its caret";
+    QTest::keyClick(send, Qt::Key_Delete);
+    QTest::keyClick(send, Qt::Key_X);
+    QTest::keyClick(send, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(send, Qt::Key_F3);
+    EXPECT_EQ(fired, (std::vector<std::string>{"Ctrl+X", "F3"}));
 }
 
 }  // namespace

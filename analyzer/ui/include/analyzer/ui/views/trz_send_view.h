@@ -22,6 +22,9 @@ public:
     CCommData& GetData() override { return message_ ? *message_ : own_; }
 
 protected:
+    // The keys that edit and move in the view reach it before the shortcuts
+    // of the window it is docked in (the send tree's Delete, for one).
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
