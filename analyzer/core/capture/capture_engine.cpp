@@ -331,12 +331,12 @@ CaptureEngine::TypedEcho CaptureEngine::SendTypedByte(std::uint8_t byte)
             return TypedEcho::View;
         state_.transmitQueue.Put(&byte, 1, ATTR_SENT, 0, 0);
         return TypedEcho::Line;
-    case TYPE_ETHERNET:
-        if (ethernet_) {
-            const EthernetSettings settings = options_.Ethernet();
-            ethernet_->Send(&byte, 1, settings.ipAddress, settings.remotePort);
-        }
-        return TypedEcho::View;
+    case TYPE_ETHERNET: {
+        // Only what went out is shown as sent, as for a message.
+        const EthernetSettings settings = options_.Ethernet();
+        return ethernet_ && ethernet_->Send(&byte, 1, settings.ipAddress, settings.remotePort) ? TypedEcho::View
+                                                                                               : TypedEcho::NotSent;
+    }
     default:
         return TypedEcho::View;
     }

@@ -34,7 +34,7 @@ bool CTrzRecView::TypeToLine(std::uint8_t byte)
     if (!TerminalMode())
         return false;
     const CaptureEngine::TypedEcho echo = Shared().host->SendTypedByte(byte);
-    if (echo == CaptureEngine::TypedEcho::Filter)
+    if (echo == CaptureEngine::TypedEcho::Filter || echo == CaptureEngine::TypedEcho::NotSent)
         return true;
     // A full capture still sent the byte; it only does not show it.
     if (echo == CaptureEngine::TypedEcho::View && !GetData().AddByte(byte, ATTR_SENT, 0, 0))

@@ -429,7 +429,7 @@ TEST(TerminalTyping, ATypedByteGoesWhereTypeAndTheFilterSay)
         {"serial, connected", TYPE_SERIAL, true, false, Echo::Line, true},
         {"serial, not connected", TYPE_SERIAL, false, false, Echo::View, false},
         {"serial with a filter", TYPE_SERIAL, true, true, Echo::Filter, false},
-        {"TCP/UDP without a link", TYPE_ETHERNET, false, false, Echo::View, false},
+        {"TCP/UDP without a link", TYPE_ETHERNET, false, false, Echo::NotSent, false},
         {"serial monitor", TYPE_MONITOR, false, false, Echo::View, false},
         {"internal monitor", TYPE_INTERNAL_MONITOR, false, false, Echo::View, false},
         {"external monitor", TYPE_EXTERNAL_MONITOR, false, false, Echo::View, false},

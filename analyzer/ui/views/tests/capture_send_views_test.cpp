@@ -119,6 +119,7 @@ TEST_F(ViewsTest, TerminalTypingSendsTheCharacterAndShowsItWhereTheLineSays)
         {"sent over TCP/UDP or nowhere: the view shows it", Echo::View, "xyA"},
         {"the serial writer shows it when it goes out", Echo::Line, "xy"},
         {"the inline filter shows what it sends itself", Echo::Filter, "xy"},
+        {"the TCP/UDP link did not take it", Echo::NotSent, "xy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +140,7 @@ TEST_F(ViewsTest, TerminalTypingSendsTheCharacterAndShowsItWhereTheLineSays)
             EXPECT_EQ(attributes.back(), ATTR_SENT);
             EXPECT_TRUE(doc.IsModified());
         }
-        if (c.echo != Echo::Filter) {
+        if (c.echo == Echo::View || c.echo == Echo::Line) {
             EXPECT_EQ(view.Caret(), (Position{0, static_cast<std::int32_t>(c.shown.size())}));
             EXPECT_EQ(view.Anchor(), view.Caret());
             EXPECT_TRUE(view.FollowsEnd());

@@ -94,6 +94,8 @@ public:
         Line,
         // The bound inline filter took it and shows what it sends itself.
         Filter,
+        // The TCP/UDP link did not take it: it is not shown as sent.
+        NotSent,
     };
     // Terminal mode: one typed character to the bound inline filter, else
     // by "Type" to the line (serial: the transmit queue while connected;
