@@ -4,6 +4,7 @@
 #include "analyzer/app/command_line.h"
 #include "analyzer/app/device_drivers_model.h"
 #include "analyzer/app/driver_port_probe.h"
+#include "analyzer/app/program_view_host.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/frame/main_frame.h"
@@ -207,6 +208,10 @@ bool CTrzApp::CreateMainFrame()
         capture, *frame_, *options_, filters, [this] { return AppKey(); },
         [this](int com) { return services_.ComNumberToIndex(com); }, std::move(hogHooks));
     frame_->AttachEngine(&connection_->Engine());
+    // The checksum submenu stays empty until the main frame builds it.
+    viewHost_ = std::make_unique<ProgramViewHost>(*this, connection_->Engine(), capture, *options_, documentFlags,
+                                                  monitorDevices.trqmon, nullptr);
+    views_->host = viewHost_.get();
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
     frame_->SetCloseQuery([this] { return QueryClose(); });
@@ -235,6 +240,9 @@ void CTrzApp::ReleaseMainFrame()
     // The engine reports to the frame until it is gone.
     if (frame_)
         frame_->AttachEngine(nullptr);
+    if (views_)
+        views_->host = nullptr;
+    viewHost_.reset();
     connection_.reset();
     frame_.reset();
 }

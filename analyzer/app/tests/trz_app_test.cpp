@@ -14,6 +14,7 @@
 #include "testing/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <termios.h>
 #include <QTimer>
 #include <fcntl.h>
@@ -552,6 +553,48 @@ TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
     ::close(peer);
     // "Show data" 2: the document stays empty.
     EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
+}
+
+TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    CTrzApp app(services_);
+    Start(app);
+    CMainFrame& frame = *app.GetMainFrame();
+    CTrzDoc* document = frame.GetActiveCaptureDoc();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    const int peer = OpenRawPeer(line.b());
+    ASSERT_GE(peer, 0);
+
+    app.capture.terminalMode = true;
+    CTrzRecView* view = frame.ChildFrameOf(*document)->GetActiveView();
+    for (const char key : std::string("AT\r")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
+        QCoreApplication::sendEvent(view, &press);
+    }
+    std::string received;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        char buffer[64];
+        const ssize_t n = ::read(peer, buffer, sizeof buffer);
+        if (n > 0)
+            received.append(buffer, static_cast<std::size_t>(n));
+        return received.size() >= 3 && document->GetData().GetCount() >= 3;
+    }));
+    ::close(peer);
+    EXPECT_EQ(received, "AT\r");
+    // The writer shows what it put on the line; the view does not add it again.
+    EXPECT_EQ(document->GetData().GetCount(), 3);
+    std::uint8_t byte = 0;
+    DataAttr attribute = 0;
+    ASSERT_TRUE(document->GetData().GetByte(0, byte, attribute));
+    EXPECT_EQ(byte, 'A');
+    EXPECT_EQ(attribute, ATTR_SENT);
+    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
 }
 
 }  // namespace

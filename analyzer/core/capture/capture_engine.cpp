@@ -316,6 +316,32 @@ void CaptureEngine::SendIfConnected()
         SendSelectedData();
 }
 
+CaptureEngine::TypedEcho CaptureEngine::SendTypedByte(std::uint8_t byte)
+{
+    if (inlineFilter_) {
+        inlineFilter_->TrzToDllSendData(&byte, 1);
+        return TypedEcho::Filter;
+    }
+    switch (options_.ConnectionType()) {
+    case TYPE_SERIAL:
+        // The writer adds what it puts on the line to the capture, as for
+        // every other sent byte; a byte queued while no line is open would
+        // go out at the next connection instead.
+        if (!IsConnected())
+            return TypedEcho::View;
+        state_.transmitQueue.Put(&byte, 1, ATTR_SENT, 0, 0);
+        return TypedEcho::Line;
+    case TYPE_ETHERNET: {
+        // Only what went out is shown as sent, as for a message.
+        const EthernetSettings settings = options_.Ethernet();
+        return ethernet_ && ethernet_->Send(&byte, 1, settings.ipAddress, settings.remotePort) ? TypedEcho::View
+                                                                                               : TypedEcho::NotSent;
+    }
+    default:
+        return TypedEcho::View;
+    }
+}
+
 bool CaptureEngine::QueueTransmitData(const std::uint8_t* bytes, std::uint32_t length)
 {
     if (!IsConnected())

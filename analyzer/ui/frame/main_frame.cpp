@@ -123,6 +123,7 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
     RegisterToolCommands();
+    RegisterExportCommand();
     connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateCommands();

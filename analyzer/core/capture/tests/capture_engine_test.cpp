@@ -403,5 +403,67 @@ TEST(PortClose, APortIsNeverClosedUnderAThreadThatHasNotLeft)
     EXPECT_TRUE(testing_support::waitFor([&] { return !f.port->isOpen(); }));
 }
 
+TEST(TerminalTyping, ATypedByteGoesWhereTypeAndTheFilterSay)
+{
+    struct Filter : InlineFilterSink {
+        void TrzToDllSendData(const std::uint8_t* bytes, std::uint32_t length) override
+        {
+            sent.insert(sent.end(), bytes, bytes + length);
+        }
+        void TrzToDllReciveData(const std::uint8_t*, std::uint32_t) override {}
+        void TrzToDllMonitorData(const std::uint8_t*, std::uint32_t, std::uint8_t, std::uint32_t,
+                                 std::uint32_t) override
+        {
+        }
+        std::vector<std::uint8_t> sent;
+    };
+    using Echo = CaptureEngine::TypedEcho;
+    const struct {
+        const char* name;
+        int type;
+        bool connect;
+        bool filter;
+        Echo echo;
+        bool queued;
+    } cases[] = {
+        {"serial, connected", TYPE_SERIAL, true, false, Echo::Line, true},
+        {"serial, not connected", TYPE_SERIAL, false, false, Echo::View, false},
+        {"serial with a filter", TYPE_SERIAL, true, true, Echo::Filter, false},
+        {"TCP/UDP without a link", TYPE_ETHERNET, false, false, Echo::NotSent, false},
+        {"serial monitor", TYPE_MONITOR, false, false, Echo::View, false},
+        {"internal monitor", TYPE_INTERNAL_MONITOR, false, false, Echo::View, false},
+        {"external monitor", TYPE_EXTERNAL_MONITOR, false, false, Echo::View, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEngine f;
+        f.options.type = c.type;
+        Filter filter;
+        if (c.filter)
+            f.engine.SetInlineFilter(&filter);
+        if (c.connect) {
+            f.engine.OnConnect();
+            ASSERT_TRUE(f.engine.IsConnected());
+            // The writer would take the byte before the test could look.
+            f.engine.StopPortThreads();
+        }
+        EXPECT_EQ(f.engine.SendTypedByte('A'), c.echo);
+        EXPECT_EQ(filter.sent, c.filter ? std::vector<std::uint8_t>{'A'} : std::vector<std::uint8_t>{});
+        std::uint8_t buffer[8];
+        std::uint32_t length = 0;
+        DataAttr attribute = 0;
+        Timestamp time = 1;
+        f.state.transmitQueue.Get(buffer, sizeof buffer, length, attribute, time);
+        EXPECT_EQ(length, c.queued ? 1u : 0u);
+        if (c.queued) {
+            EXPECT_EQ(buffer[0], 'A');
+            EXPECT_EQ(attribute, ATTR_SENT);
+            EXPECT_EQ(time, 0);
+        }
+        if (c.connect)
+            f.engine.OnConnect();
+    }
+}
+
 }  // namespace
 }  // namespace analyzer

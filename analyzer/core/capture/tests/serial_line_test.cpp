@@ -96,5 +96,22 @@ TEST_F(SerialLine, APortThatIsAlreadyInUseIsNotOpened)
     EXPECT_EQ(f_.frame.reports(), std::vector<std::string>{"Can not open port COM5"});
 }
 
+TEST_F(SerialLine, TypedCharactersReachThePeerAndTheDocumentOnce)
+{
+    f_.engine.OnConnect();
+    ASSERT_TRUE(f_.engine.IsConnected()) << ::testing::PrintToString(f_.frame.reports());
+    CTrzDoc& doc = *f_.frame.docs[0];
+    for (const char c : std::string("AT\r"))
+        EXPECT_EQ(f_.engine.SendTypedByte(static_cast<std::uint8_t>(c)), CaptureEngine::TypedEcho::Line);
+    EXPECT_EQ(PeerReceive(3), ToBytes("AT\r"));
+    ASSERT_TRUE(f_.pumpUntil([&] { return doc.GetData().GetCount() == 3; }));
+    PeerSend(ToBytes("OK"));
+    ASSERT_TRUE(f_.pumpUntil([&] { return doc.GetData().GetCount() == 5; }));
+    std::vector<DataAttr> attrs;
+    EXPECT_EQ(DocumentBytes(doc, &attrs), ToBytes("AT\rOK"));
+    EXPECT_EQ(attrs, (std::vector<DataAttr>{ATTR_SENT, ATTR_SENT, ATTR_SENT, 0, 0}));
+    f_.engine.OnConnect();
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -25,6 +25,7 @@ namespace analyzer {
 class AppDeviceDriversModel;
 class CaptureConnection;
 class CMainFrame;
+class DataViewHost;
 class DataViewShared;
 
 struct ClipboardFormats {
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<AppDeviceDriversModel> driversModel_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CaptureConnection> connection_;
+    // What the data views ask of the program; lives with the main frame.
+    std::unique_ptr<DataViewHost> viewHost_;
 };
 
 }  // namespace analyzer

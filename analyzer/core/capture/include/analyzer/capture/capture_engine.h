@@ -87,6 +87,22 @@ public:
 
     void SendSelectedData();
     void SendIfConnected();
+    // Where a character typed in terminal mode is shown.
+    enum class TypedEcho {
+        // The typing view adds it to its store: sent over TCP/UDP, or sent
+        // nowhere (monitoring, no connection).
+        View,
+        // The serial writer shows it as it goes on the line.
+        Line,
+        // The bound inline filter took it and shows what it sends itself.
+        Filter,
+        // The TCP/UDP link did not take it: it is not shown as sent.
+        NotSent,
+    };
+    // Terminal mode: one typed character to the bound inline filter, else
+    // by "Type" to the line (serial: the transmit queue while connected;
+    // TCP/UDP: the link); the monitor types send nothing.
+    TypedEcho SendTypedByte(std::uint8_t byte);
     // The inline filter's send: queued for the writer; false when not
     // connected.
     bool QueueTransmitData(const std::uint8_t* bytes, std::uint32_t length);

@@ -11,9 +11,12 @@
 // No count and no end record: the number of bytes follows from the length.
 // Rows are not stored; the store rebuilds them from the options.
 #include "analyzer/document/comm_data.h"
+#include "analyzer/document/export_settings.h"
+#include "analyzer/document/rtf_file.h"
 #include "analyzer/plugins/decoder_progress.h"
 #include "platform/mfc/document.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -62,6 +65,15 @@ public:
     // document without a path, so that saving it cannot replace the file
     // with a part of it.
     bool LoadCaptureFile(const std::string& path);
+
+    // The rows as text lines under the header's four section lines, or as
+    // RTF coloured like the views (colours: sent, received, information),
+    // with progress. The file is replaced only when it is complete; a
+    // failure says so and leaves the old file and the modified flag. Both
+    // clear the modified flag when they succeed. (trz_doc_export.cpp)
+    bool ExportText(const std::string& path, const ExportSettings& settings, const TextExportHeader& header);
+    bool ExportRtf(const std::string& path, const ExportSettings& settings, const RtfFont& font,
+                   const std::array<std::uint32_t, 3>& colours);
 
     // Reading and writing through the framework's archive moves no data.
     void Serialize();

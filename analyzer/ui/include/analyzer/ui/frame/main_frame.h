@@ -121,6 +121,15 @@ public:
 
     void OnTimer(unsigned id);
 
+    // Command "&Export...": the active document as RTF or text, by the
+    // chosen name's extension (main_frame_export.cpp).
+    void OnExport();
+    // The chosen path, or empty when the dialog was cancelled.
+    std::string AskExportFileName(const std::string& proposed);
+    // ".txt" exports text, ".rtf" RTF; any other name gets ".rtf" added.
+    // False when nothing was exported.
+    bool ExportActiveDocument(std::string path);
+
     // The bars, for the windows that show things in them.
     QToolBar* ToolBar() const { return toolbar_; }
     docking::CDialogBar* SerialStatusBar() const { return serialBar_; }
@@ -173,6 +182,7 @@ protected:
 
 private:
     void BuildMenus();
+    void RegisterExportCommand();
     QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key = {});
     bool CreateToolBar();
     void CreateStatusBar();

@@ -14,6 +14,8 @@
 
 namespace analyzer {
 
+class DataViewHost;
+
 class DataViewShared {
 public:
     // Every reference must outlive the views.
@@ -46,6 +48,8 @@ public:
     // The index of the byte whose tool tip shows, in whichever view; -1 for
     // none.
     std::int32_t lastTipByte = -1;
+    // The program around the views, or none (data_view_host.h).
+    DataViewHost* host = nullptr;
 
 private:
     const COptions& options_;

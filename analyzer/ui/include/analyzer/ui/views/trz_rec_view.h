@@ -1,6 +1,8 @@
 #pragma once
 // CTrzRecView: the capture view, one in each child frame, showing its
-// capture document's store.
+// capture document's store. In terminal mode the characters typed into it
+// go to the line; drops land on it through its own drop target.
+#include "analyzer/ui/views/de_drop_target.h"
 #include "analyzer/ui/views/trz_view.h"
 
 namespace analyzer {
@@ -15,9 +17,23 @@ public:
     bool HasData() const override { return true; }
     CCommData& GetData() override;
 
+    // Terminal mode: the character goes to the line, and into the view's
+    // store unless the line or the inline filter shows it; the caret goes
+    // to the end. False when terminal mode is off.
+    bool TypeToLine(std::uint8_t byte);
+
+    CDEDropTarget& DropTarget() { return dropTarget_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    bool TerminalMode() const;
+
     // The store of a view whose document has gone: an empty one.
     std::unique_ptr<CCommData> empty_;
+    CDEDropTarget dropTarget_;
 };
 
 }  // namespace analyzer

@@ -101,6 +101,17 @@ public:
     // The text the tip shows, empty while it is hidden.
     const QString& ByteTipText() const { return tipText_; }
 
+    // Drops (trz_view_drop.cpp). A drag over the view: the caret follows
+    // the point without changing the selection; false when the view shows
+    // no data to drop into.
+    bool DragOverPosition(QPoint point);
+    // Dropped bytes of a drop format (clipboard::kHexData's data, or plain
+    // text, turned into bytes when it is a text of hexadecimal pairs) go in
+    // at the caret as sent bytes, and the caret behind them. The point is
+    // not used: the caret is where the drag left it. False when nothing
+    // went in.
+    bool DropData(const std::uint8_t* data, std::size_t length, QPoint point, const QString& format);
+
     // Told when the document's title or state changes.
     void SetTitleListener(std::function<void()> listener) { titleListener_ = std::move(listener); }
 
