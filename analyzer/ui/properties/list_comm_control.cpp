@@ -98,6 +98,12 @@ CListCommControl::CListCommControl(LineControl& lines, platform::mfc::CWinApp& a
     Refresh();
 }
 
+CListCommControl::~CListCommControl()
+{
+    for (CEditItem* edit : findChildren<CEditItem*>())
+        edit->Abandon();
+}
+
 bool CListCommControl::IsActive() const
 {
     return lines_.IsSerialConnectionUp();

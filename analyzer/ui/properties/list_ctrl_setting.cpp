@@ -115,7 +115,13 @@ CListCtrlSetting::CListCtrlSetting(COptions& options, PropertyListHost& host, QW
     header()->setStretchLastSection(false);
 }
 
-CListCtrlSetting::~CListCtrlSetting() = default;
+CListCtrlSetting::~CListCtrlSetting()
+{
+    for (CEditItem* edit : findChildren<CEditItem*>())
+        edit->Abandon();
+    for (CComboItem* combo : findChildren<CComboItem*>())
+        combo->Abandon();
+}
 
 void CListCtrlSetting::InsertRow(int row, int optionId, const std::string& caption, const std::string& valueText)
 {
@@ -227,7 +233,7 @@ CComboItem* CListCtrlSetting::ShowCombo(int row, int column)
     const QRect cell = CellRect(row, column);
     const int id = OptionIdOfRow(row);
     auto* combo = new CComboItem(*this, row, column, ChoicesOf(id), options_.GetValueText(id),
-                                 [this](const EndEdit& edit) { Finish(edit); });
+                                 [this](const EndEdit& edit) { NotifyEndEdit(edit); });
     combo->setGeometry(cell.left(), cell.top(), cell.width(), std::max(cell.height(), combo->sizeHint().height()));
     combo->showPopup();
     return combo;
@@ -241,15 +247,10 @@ CEditItem* CListCtrlSetting::ShowEdit(int row, int column, int limit, QChar firs
     const std::int64_t kind = KindOf(options_, id);
     if (kind > 0 && (kind & KIND_CHARACTER_CODE))
         text = QString::asprintf("0x%02X", static_cast<unsigned>(options_.GetValue(id)));
-    auto* edit = new CEditItem(*this, row, column, text, limit, first, [this](const EndEdit& e) { Finish(e); });
+    auto* edit = new CEditItem(*this, row, column, text, limit, first, [this](const EndEdit& e) { NotifyEndEdit(e); });
     edit->setGeometry(cell);
     edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return edit;
-}
-
-void CListCtrlSetting::Finish(const EndEdit& edit)
-{
-    OnEndEdit(edit);
 }
 
 bool CListCtrlSetting::StartEdit(int row)

@@ -25,6 +25,8 @@ public:
     int Row() const { return row_; }
     int Column() const { return column_; }
     void End();
+    // The list goes away: the box ends without a word.
+    void Abandon() { ended_ = true; }
 
     void hidePopup() override;
 

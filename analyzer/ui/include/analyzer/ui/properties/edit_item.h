@@ -25,6 +25,8 @@ public:
     int Column() const { return column_; }
     // Ends the edit now, as losing the focus does.
     void End();
+    // The list goes away: the box ends without a word.
+    void Abandon() { ended_ = true; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

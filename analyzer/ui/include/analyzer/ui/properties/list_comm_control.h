@@ -36,6 +36,7 @@ public:
 
     // Both must outlive the pane; app keeps the break length.
     CListCommControl(LineControl& lines, platform::mfc::CWinApp& app, QWidget* parent = nullptr);
+    ~CListCommControl() override;
 
     // Colours, boxes and the spin button from the line states.
     void Refresh();

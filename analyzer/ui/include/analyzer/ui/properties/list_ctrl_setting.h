@@ -55,6 +55,8 @@ public:
     bool ApplyEdit(const EndEdit& edit);
     // Opens the editor of the row's option; false when the row takes none.
     bool StartEdit(int row);
+    // An editor reports its end: the page applies the edit and follows up.
+    void NotifyEndEdit(const EndEdit& edit) { OnEndEdit(edit); }
 
     // The option of a row; -1 for a row that is no option.
     int OptionIdOfRow(int row) const;
@@ -93,7 +95,6 @@ protected:
 private:
     class RowDelegate;
     void EditFont(int row);
-    void Finish(const EndEdit& edit);
     // The rectangle of a cell, clipped at the list's right edge.
     QRect CellRect(int row, int column);
 
