@@ -11,20 +11,13 @@ namespace {
 
 struct WorkspaceCommand {
     unsigned id;
-    int key;
-    void (CTreeBar::*show)();
-    void (CTreeBar::*then)();
+    Qt::Key key;
 };
 
 constexpr WorkspaceCommand kWorkspaceCommands[] = {
-    {ID_SHOW_SEND_TREE, Qt::Key_1, &CTreeBar::ShowMessagesTab, &CTreeBar::ActivateTreePane},
-    {ID_SHOW_SEND_DATA, Qt::Key_2, &CTreeBar::ShowMessagesTab, &CTreeBar::ActivateDataPane},
-    {ID_SHOW_STATUS_TAB, Qt::Key_3, &CTreeBar::ShowStatusTab, nullptr},
-    {ID_SHOW_OPTIONS_TAB, Qt::Key_4, &CTreeBar::ShowOptionsTab, nullptr},
-    {ID_SHOW_CONTROL_TAB, Qt::Key_5, &CTreeBar::ShowControlTab, nullptr},
-    {ID_SHOW_DISPLAY_TAB, Qt::Key_6, &CTreeBar::ShowDisplayTab, nullptr},
-    {ID_SHOW_FILTER_TAB, Qt::Key_7, &CTreeBar::ShowFilterTab, nullptr},
-    {ID_SHOW_INFO_TAB, Qt::Key_8, &CTreeBar::ShowInfoTab, nullptr},
+    {ID_SHOW_SEND_TREE, Qt::Key_1},   {ID_SHOW_SEND_DATA, Qt::Key_2},   {ID_SHOW_STATUS_TAB, Qt::Key_3},
+    {ID_SHOW_OPTIONS_TAB, Qt::Key_4}, {ID_SHOW_CONTROL_TAB, Qt::Key_5}, {ID_SHOW_DISPLAY_TAB, Qt::Key_6},
+    {ID_SHOW_FILTER_TAB, Qt::Key_7},  {ID_SHOW_INFO_TAB, Qt::Key_8},
 };
 
 }  // namespace
@@ -32,28 +25,40 @@ constexpr WorkspaceCommand kWorkspaceCommands[] = {
 void CMainFrame::RegisterWorkspaceCommands()
 {
     for (const WorkspaceCommand& command : kWorkspaceCommands) {
-        OnCommand(command.id, [this, command] {
-            if (!treeBar_)
-                return;
-            ShowWorkspaceBar();
-            (treeBar_->*command.show)();
-            if (command.then)
-                (treeBar_->*command.then)();
-        });
+        const unsigned id = command.id;
+        OnCommand(id, [this, id] { ShowWorkspaceTab(id); });
         // The keys work wherever the focus is in the frame, menu or not.
         auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(command.key)));
+        action->setShortcut(QKeySequence(Qt::ALT | command.key));
         action->setShortcutContext(Qt::WindowShortcut);
-        const unsigned id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
         addAction(action);
     }
 }
 
-void CMainFrame::ShowWorkspaceBar()
+void CMainFrame::ShowWorkspaceTab(unsigned id)
 {
+    if (!treeBar_)
+        return;
     if (!treeBar_->isVisible())
         treeBar_->show();
+    switch (id) {
+    case ID_SHOW_SEND_TREE:
+        treeBar_->ShowMessagesTab();
+        treeBar_->ActivateTreePane();
+        break;
+    case ID_SHOW_SEND_DATA:
+        treeBar_->ShowMessagesTab();
+        treeBar_->ActivateDataPane();
+        break;
+    case ID_SHOW_STATUS_TAB: treeBar_->ShowStatusTab(); break;
+    case ID_SHOW_OPTIONS_TAB: treeBar_->ShowOptionsTab(); break;
+    case ID_SHOW_CONTROL_TAB: treeBar_->ShowControlTab(); break;
+    case ID_SHOW_DISPLAY_TAB: treeBar_->ShowDisplayTab(); break;
+    case ID_SHOW_FILTER_TAB: treeBar_->ShowFilterTab(); break;
+    case ID_SHOW_INFO_TAB: treeBar_->ShowInfoTab(); break;
+    default: break;
+    }
 }
 
 }  // namespace analyzer

@@ -100,8 +100,11 @@ CListCommControl::CListCommControl(LineControl& lines, platform::mfc::CWinApp& a
 
 CListCommControl::~CListCommControl()
 {
-    for (CEditItem* edit : findChildren<CEditItem*>())
-        edit->Abandon();
+    // By its own type: a search by the Qt class would take the spin
+    // button's line edit for it.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* edit = dynamic_cast<CEditItem*>(child))
+            edit->Abandon();
 }
 
 bool CListCommControl::IsActive() const

@@ -60,29 +60,29 @@ class CListCtrlSetting::RowDelegate : public QStyledItemDelegate {
 public:
     explicit RowDelegate(CListCtrlSetting& list) : QStyledItemDelegate(&list), list_(list) {}
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
         const int row = index.row();
         const int id = list_.OptionIdOfRow(row);
         const std::int64_t kind = KindOf(list_.options_, id);
-        const bool selected = option->state & QStyle::State_Selected;
+        const bool selected = option.state & QStyle::State_Selected;
         const bool grey = list_.IsReadOnly() || list_.IsRowDisabled(row);
         const QPalette& palette = list_.palette();
-        option->font = QApplication::font();
-        option->font.setBold(kind > 0 && (kind & KIND_HEADING));
-        if (!selected)
-            option->backgroundBrush = palette.brush(list_.IsReadOnly() ? QPalette::Button : QPalette::Base);
+        // The whole cell in the row's colour, the text indented within it.
+        painter->fillRect(option.rect, selected ? palette.brush(QPalette::Highlight)
+                                                : palette.brush(list_.IsReadOnly() ? QPalette::Button : QPalette::Base));
+        item.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        item.backgroundBrush = Qt::NoBrush;
+        item.font = QApplication::font();
+        item.font.setBold(kind > 0 && (kind & KIND_HEADING));
         const QColor text = grey       ? palette.color(QPalette::Disabled, QPalette::Text)
                             : selected ? palette.color(QPalette::HighlightedText)
                                        : palette.color(QPalette::Text);
-        option->palette.setColor(QPalette::Text, text);
-        option->palette.setColor(QPalette::HighlightedText, text);
-        if (index.column() == 0)
-            option->rect.adjust(IndentOf(kind), 0, 0, 0);
-        else
-            option->rect.adjust(6, 0, 0, 0);
+        item.palette.setColor(QPalette::Text, text);
+        item.rect.adjust(index.column() == 0 ? IndentOf(kind) : 6, 0, 0, 0);
+        list_.style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, &list_);
     }
 
 private:
@@ -117,10 +117,14 @@ CListCtrlSetting::CListCtrlSetting(COptions& options, PropertyListHost& host, QW
 
 CListCtrlSetting::~CListCtrlSetting()
 {
-    for (CEditItem* edit : findChildren<CEditItem*>())
-        edit->Abandon();
-    for (CComboItem* combo : findChildren<CComboItem*>())
-        combo->Abandon();
+    // Found by their own type: without meta-objects of their own, a search
+    // by the Qt class would take any line edit or combo box for them.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* edit = dynamic_cast<CEditItem*>(child))
+            edit->Abandon();
+        else if (auto* combo = dynamic_cast<CComboItem*>(child))
+            combo->Abandon();
+    }
 }
 
 void CListCtrlSetting::InsertRow(int row, int optionId, const std::string& caption, const std::string& valueText)

@@ -11,6 +11,15 @@ CSplitterWndEx::CSplitterWndEx(QWidget* parent, platform::mfc::CCmdTarget* paren
     setChildrenCollapsible(false);
     for (int column = 0; column < kColumns; ++column)
         addWidget(new QWidget);
+    KeepTreeWidth();
+}
+
+void CSplitterWndEx::KeepTreeWidth()
+{
+    // A wider or narrower bar widens or narrows the data pane; the tree
+    // keeps the width the user gave it.
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
 }
 
 void CSplitterWndEx::SetPane(int column, QWidget* pane)
@@ -19,6 +28,7 @@ void CSplitterWndEx::SetPane(int column, QWidget* pane)
         return;
     QWidget* old = replaceWidget(column, pane);
     delete old;
+    KeepTreeWidth();
     if (column == 0)
         pane->setMinimumWidth(minimumWidth_);
 }

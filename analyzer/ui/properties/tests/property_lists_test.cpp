@@ -61,9 +61,11 @@ template <class Editor>
 Editor* OpenEditor(const QWidget& list)
 {
     QApplication::processEvents();
+    // By the editor's own type: a Qt search by class would take any line
+    // edit or combo box for one.
     Editor* found = nullptr;
-    for (Editor* editor : list.findChildren<Editor*>())
-        if (editor->isVisible())
+    for (QWidget* child : list.findChildren<QWidget*>())
+        if (auto* editor = dynamic_cast<Editor*>(child); editor && editor->isVisible())
             found = editor;
     return found;
 }

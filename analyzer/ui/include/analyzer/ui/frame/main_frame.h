@@ -173,7 +173,7 @@ private:
     void CreateWorkspaceBar();
     // Alt+1 to Alt+8: the workspace bar's tabs (main_frame_workspace.cpp).
     void RegisterWorkspaceCommands();
-    void ShowWorkspaceBar();
+    void ShowWorkspaceTab(unsigned id);
     void AttachMenuImages();
     void UpdateFrameTitle();
 

@@ -39,6 +39,7 @@ protected:
 
 private:
     void ApplyIdealWidth();
+    void KeepTreeWidth();
 
     platform::mfc::CCmdTarget* parentTarget_;
     int idealWidth_ = -1;
