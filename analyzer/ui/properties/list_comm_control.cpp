@@ -3,6 +3,7 @@
 #include "analyzer/common/string_table.h"
 #include "analyzer/ui/properties/edit_item.h"
 #include "analyzer/ui/properties/line_control.h"
+#include "analyzer/ui/properties/property_columns.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/mfc/qt/win_app.h"
 #include "platform/text/strict_number.h"
@@ -21,12 +22,9 @@ namespace analyzer {
 
 namespace {
 
-constexpr int kStrProperty = 232;
-constexpr int kStrValue = 233;
 constexpr int kStrErrorInInput = 235;
 constexpr int kStrMinValue = 236;
 constexpr int kStrMaxValue = 237;
-constexpr int kColumnWidth = 180;
 constexpr int kDefaultBreak = 300;
 constexpr const char* kSection = "CommControl";
 constexpr const char* kBreakEntry = "Break lenght";
@@ -60,17 +58,7 @@ int BreakLengthFromText(const std::string& text)
 CListCommControl::CListCommControl(LineControl& lines, platform::mfc::CWinApp& app, QWidget* parent)
     : QTreeWidget(parent), lines_(lines), app_(app), spin_(new QSpinBox(viewport()))
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFont(QApplication::font());
-    setColumnCount(2);
-    setHeaderLabels({QString::fromStdString(LoadResString(kStrProperty)),
-                     QString::fromStdString(LoadResString(kStrValue))});
-    header()->resizeSection(0, kColumnWidth);
-    header()->resizeSection(1, kColumnWidth);
-    header()->setStretchLastSection(false);
+    SetUpPropertyColumns(*this);
 
     // A stored length outside the range the pane offers is not taken.
     breakLength_ = BreakLengthFromText(app_.GetProfileString(kSection, kBreakEntry, "300"));
@@ -246,12 +234,7 @@ void CListCommControl::showEvent(QShowEvent* event)
 CEditItem* CListCommControl::ShowEdit(int row, int column, QChar first)
 {
     QTreeWidgetItem* item = topLevelItem(row);
-    scrollToItem(item);
-    QRect cell = visualItemRect(item);
-    cell.setLeft(header()->sectionViewportPosition(column));
-    cell.setWidth(header()->sectionSize(column));
-    if (cell.right() > viewport()->width() - 1)
-        cell.setRight(viewport()->width() - 1);
+    const QRect cell = EditorCellRect(*this, *item, column);
     auto* edit = new CEditItem(*this, row, column, item->text(column), 0, first,
                                [this](const EndEdit& e) { OnEndEdit(e); });
     edit->setGeometry(cell);

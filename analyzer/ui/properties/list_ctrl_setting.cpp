@@ -6,6 +6,7 @@
 #include "analyzer/options/serial_support.h"
 #include "analyzer/ui/properties/combo_item.h"
 #include "analyzer/ui/properties/edit_item.h"
+#include "analyzer/ui/properties/property_columns.h"
 #include "analyzer/ui/properties/property_list_host.h"
 #include "analyzer/ui/properties/property_text.h"
 #include "analyzer/ui/views/display_font.h"
@@ -26,11 +27,8 @@ namespace analyzer {
 
 namespace {
 
-constexpr int kStrProperty = 232;
-constexpr int kStrValue = 233;
 constexpr int kStrMinValue = 236;  // "Min value is "
 constexpr int kStrMaxValue = 237;  // "Max value is "
-constexpr int kColumnWidth = 180;
 constexpr int kFontHint = 2;
 
 // An option's kind; an id that is no option (the information rows) reads
@@ -101,18 +99,8 @@ CListCtrlSetting::CListCtrlSetting(COptions& options, PropertyListHost& host, QW
           return ok ? std::optional<QFont>(font) : std::nullopt;
       })
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFont(QApplication::font());
+    SetUpPropertyColumns(*this);
     setItemDelegate(new RowDelegate(*this));
-    setColumnCount(2);
-    setHeaderLabels({QString::fromStdString(LoadResString(kStrProperty)),
-                     QString::fromStdString(LoadResString(kStrValue))});
-    header()->resizeSection(0, kColumnWidth);
-    header()->resizeSection(1, kColumnWidth);
-    header()->setStretchLastSection(false);
 }
 
 CListCtrlSetting::~CListCtrlSetting()
@@ -217,24 +205,9 @@ void CListCtrlSetting::SelectRow(int row)
     scrollToItem(item);
 }
 
-QRect CListCtrlSetting::CellRect(int row, int column)
-{
-    QTreeWidgetItem* item = topLevelItem(row);
-    scrollToItem(item);
-    QRect cell = visualItemRect(item);
-    const int left = header()->sectionViewportPosition(column);
-    if (left < 0)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
-    cell.setLeft(header()->sectionViewportPosition(column));
-    cell.setWidth(header()->sectionSize(column));
-    if (cell.right() > viewport()->width() - 1)
-        cell.setRight(viewport()->width() - 1);
-    return cell;
-}
-
 CComboItem* CListCtrlSetting::ShowCombo(int row, int column)
 {
-    const QRect cell = CellRect(row, column);
+    const QRect cell = EditorCellRect(*this, *topLevelItem(row), column);
     const int id = OptionIdOfRow(row);
     auto* combo = new CComboItem(*this, row, column, ChoicesOf(id), options_.GetValueText(id),
                                  [this](const EndEdit& edit) { NotifyEndEdit(edit); });
@@ -245,7 +218,7 @@ CComboItem* CListCtrlSetting::ShowCombo(int row, int column)
 
 CEditItem* CListCtrlSetting::ShowEdit(int row, int column, int limit, QChar first)
 {
-    const QRect cell = CellRect(row, column);
+    const QRect cell = EditorCellRect(*this, *topLevelItem(row), column);
     const int id = OptionIdOfRow(row);
     QString text = topLevelItem(row)->text(column);
     const std::int64_t kind = KindOf(options_, id);

@@ -1,5 +1,6 @@
 #include "analyzer/ui/properties/property_text.h"
 
+#include "analyzer/common/text_functions.h"
 #include "analyzer/options/option_ids.h"
 #include "analyzer/ui/views/display_font.h"
 
@@ -18,17 +19,6 @@ bool IsSpace(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // After the "0x" prefix: blanks, then at most two characters of a signed
 // hexadecimal number.
 std::optional<std::int64_t> ReadTwoHexDigits(const std::string& text, std::size_t at)
@@ -44,8 +34,8 @@ std::optional<std::int64_t> ReadTwoHexDigits(const std::string& text, std::size_
     }
     std::int64_t value = 0;
     std::size_t digits = 0;
-    for (; digits < width && at < text.size() && HexDigit(text[at]) >= 0; ++digits, ++at)
-        value = value * 16 + HexDigit(text[at]);
+    for (; digits < width && at < text.size() && HexDigitValue(text[at]) >= 0; ++digits, ++at)
+        value = value * 16 + HexDigitValue(text[at]);
     if (digits == 0)
         return std::nullopt;
     return negative ? -value : value;
@@ -95,13 +85,11 @@ std::string CharacterCodeText(int value)
 {
     if (value == 0)
         return "0 0x00 ''";
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     const auto byte = static_cast<std::uint8_t>(value);
     const QString character(QChar(DisplayFont::VisibleCharacter(byte)));
-    std::string text = std::to_string(value) + "  0x";
-    text += kDigits[(byte >> 4) & 15];
-    text += kDigits[byte & 15];
-    return text + "  '" + character.toStdString() + "'";
+    char hex[2];
+    ByteToHexText(hex, byte);
+    return std::to_string(value) + "  0x" + std::string(hex, 2) + "  '" + character.toStdString() + "'";
 }
 
 bool IsNumberText(const std::string& text)

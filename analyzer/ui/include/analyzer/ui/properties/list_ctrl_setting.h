@@ -95,8 +95,6 @@ protected:
 private:
     class RowDelegate;
     void EditFont(int row);
-    // The rectangle of a cell, clipped at the list's right edge.
-    QRect CellRect(int row, int column);
 
     COptions& options_;
     PropertyListHost& host_;
