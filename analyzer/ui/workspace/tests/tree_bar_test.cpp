@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QSplitterHandle>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -243,6 +245,50 @@ TEST_F(Workspace, TheSplitSurvivesARestart)
     frame->resize(1000, 700);
     QApplication::processEvents();
     EXPECT_EQ(frame->WorkspaceBar()->Splitter()->sizes().at(0), 230);
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, TheSplitBarMovesAndCommandsFromThePanesReachTheBar)
+{
+    auto frame = ShownFrame();
+    CTreeBar* bar = frame->WorkspaceBar();
+    CSplitterWndEx* splitter = bar->Splitter();
+    auto* tree = new QListWidget;
+    bar->SetMessagePanes(tree, nullptr);
+    QApplication::processEvents();
+
+    // Dragged with the mouse, with no frame around the splitter.
+    const int before = splitter->sizes().at(0);
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(60, 0)), handle->mapToGlobal(QPointF(grip + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+    EXPECT_EQ(splitter->sizes().at(0), before + 60);
+
+    // The active pane is the one with the focus.
+    tree->setFocus();
+    int row = -1;
+    int column = -1;
+    EXPECT_EQ(splitter->GetActivePane(&row, &column), tree);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    bar->ShowOptionsTab();
+    EXPECT_EQ(splitter->GetActivePane(), nullptr) << "the focus left the splitter";
+
+    // What the splitter does not handle goes to the bar.
+    struct CommandsOfTheBar : platform::mfc::CCmdTarget {
+        CommandsOfTheBar() { OnCommand(4711, [this] { ++handled; }); }
+        int handled = 0;
+    } holder;
+    CSplitterWndEx own(nullptr, &holder);
+    EXPECT_TRUE(own.OnCmdMsg(4711));
+    EXPECT_EQ(holder.handled, 1);
+    EXPECT_FALSE(own.OnCmdMsg(4712));
+    platform::mfc::CCmdUI ui(4711);
+    EXPECT_TRUE(own.OnUpdateCmdUI(ui));
     EndFrame(frame);
 }
 
