@@ -36,6 +36,12 @@ void CMainFrame::RegisterWorkspaceCommands()
     }
 }
 
+void CMainFrame::UpdateSendDataView(int hint)
+{
+    if (treeBar_)
+        treeBar_->UpdateSendDataView(hint);
+}
+
 void CMainFrame::ShowWorkspaceTab(unsigned id)
 {
     if (!treeBar_)

@@ -8,6 +8,7 @@
 #include "analyzer/ui/properties/list_ctrl_filter_setting.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/workspace/splitter_wnd_ex.h"
+#include "platform/mfc/document.h"
 #include "platform/mfc/qt/qt_messages.h"
 #include "platform/mfc/qt/win_app.h"
 
@@ -260,6 +261,12 @@ void CTreeBar::OnTimer(unsigned id)
     }
     SetStatusHighlight(false);
     timers_->KillTimer(kBlinkTimer);
+}
+
+void CTreeBar::UpdateSendDataView(int hint)
+{
+    if (auto* view = dynamic_cast<platform::mfc::CView*>(splitter_->GetPane(0, 1)))
+        view->OnUpdate(nullptr, hint);
 }
 
 void CTreeBar::RefreshConnectionPages()

@@ -51,6 +51,9 @@ struct HintWatch : platform::mfc::CView {
     std::vector<int> hints;
 };
 
+// A pane that notes the hints it is given, in place of the send-data view.
+struct HintWatchPane : QWidget, HintWatch {};
+
 class Workspace : public ::testing::Test {
 protected:
     Workspace() { app_.SetRegistryKey("TRZ"); }
@@ -326,6 +329,14 @@ TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChan
 
     list->NotifyEndEdit({rowOf(OPTION_AUTOSCROLL), 1, std::string("False")});
     EXPECT_EQ(firstWatch.hints.size(), 2u) << "scrolling is no format";
+
+    auto* sendData = new HintWatchPane;
+    frame->WorkspaceBar()->SetMessagePanes(nullptr, sendData);
+    list->SetFontChooser([](const QFont&) { return QFont("DejaVu Sans Mono", 10); });
+    ASSERT_TRUE(list->StartEdit(rowOf(OPTION_FONT)));
+    EXPECT_EQ(firstWatch.hints.back(), CTrzDoc::HINT_FONT);
+    EXPECT_EQ(secondWatch.hints.back(), CTrzDoc::HINT_FONT);
+    EXPECT_EQ(sendData->hints, std::vector<int>{CTrzDoc::HINT_FONT}) << "the send-data view too";
     first->RemoveView(&firstWatch);
     second->RemoveView(&secondWatch);
     EndFrame(frame);

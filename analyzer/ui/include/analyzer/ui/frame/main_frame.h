@@ -112,6 +112,7 @@ public:
     CTrzDoc* LoadCaptureDocument(const std::string& path);
     // Every view of every document gets the hint.
     void UpdateAllDocuments(int hint) override;
+    void UpdateSendDataView(int hint) override;
     // Every document's rows are broken again.
     void RebuildAllRows() override;
     // Enables the serial status bar while a serial send/receive connection

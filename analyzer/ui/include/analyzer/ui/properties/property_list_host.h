@@ -12,6 +12,8 @@ public:
     virtual bool IsTrqmonOpen() const = 0;
     // Every view of every document gets the hint.
     virtual void UpdateAllDocuments(int hint) = 0;
+    // The send-data view beside the send tree gets the hint.
+    virtual void UpdateSendDataView(int hint) = 0;
     // Every document's rows are broken again.
     virtual void RebuildAllRows() = 0;
     virtual void EnableSerialStatusBar() = 0;

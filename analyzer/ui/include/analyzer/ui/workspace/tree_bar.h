@@ -87,6 +87,9 @@ public:
     CListCtrlFilterSetting* FilterList() const { return filterList_; }
     CListCtrlInfoSetting* InfoList() const { return infoList_; }
 
+    // The send-data view, when the messages tab has one, gets the hint.
+    void UpdateSendDataView(int hint);
+
     // A connection opened or closed: the pages that depend on it follow.
     void RefreshConnectionPages();
 
