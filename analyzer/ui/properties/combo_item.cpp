@@ -2,13 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace analyzer {
 
 CComboItem::CComboItem(QAbstractItemView& list, int row, int column, const std::vector<std::string>& choices,
                        const std::string& current, Finished finished)
-    : QComboBox(list.viewport()), list_(list), row_(row), column_(column), finished_(std::move(finished))
+    : QComboBox(list.viewport()), InPlaceEditor(list, row, column, std::move(finished))
 {
     setFont(list.font());
     setEditable(false);
@@ -22,18 +21,11 @@ CComboItem::CComboItem(QAbstractItemView& list, int row, int column, const std::
 
 void CComboItem::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        cancelled_ = true;
+    if (EndsOnKey(event->key())) {
         End();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        End();
-        return;
-    default:
-        QComboBox::keyPressEvent(event);
     }
+    QComboBox::keyPressEvent(event);
 }
 
 void CComboItem::hidePopup()
@@ -53,20 +45,9 @@ void CComboItem::focusOutEvent(QFocusEvent* event)
 
 void CComboItem::End()
 {
-    if (ended_)
-        return;
-    ended_ = true;
-    EndEdit edit{row_, column_, std::nullopt};
-    if (!cancelled_ && currentIndex() >= 0)
-        edit.text = currentText().toStdString();
-    QPointer<CComboItem> self(this);
-    hide();
-    list_.setFocus(Qt::OtherFocusReason);
     // Nothing chosen, nothing to report.
-    if (finished_ && (cancelled_ || currentIndex() >= 0))
-        finished_(edit);
-    if (self)
-        deleteLater();
+    const bool chosen = currentIndex() >= 0;
+    Finish(*this, currentText().toStdString(), IsCancelled() || chosen);
 }
 
 }  // namespace analyzer

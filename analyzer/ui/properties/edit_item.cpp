@@ -2,13 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace analyzer {
 
 CEditItem::CEditItem(QAbstractItemView& list, int row, int column, const QString& text, int limit, QChar first,
                      Finished finished)
-    : QLineEdit(list.viewport()), list_(list), row_(row), column_(column), finished_(std::move(finished))
+    : QLineEdit(list.viewport()), InPlaceEditor(list, row, column, std::move(finished))
 {
     setFont(list.font());
     setFrame(true);
@@ -40,17 +39,9 @@ bool CEditItem::event(QEvent* event)
 
 void CEditItem::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        cancelled_ = true;
+    if (EndsOnKey(event->key())) {
         End();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        End();
-        return;
-    default:
-        break;
     }
     QLineEdit::keyPressEvent(event);
     if (!event->text().isEmpty())
@@ -60,7 +51,7 @@ void CEditItem::keyPressEvent(QKeyEvent* event)
 void CEditItem::Widen()
 {
     const int needed = fontMetrics().horizontalAdvance(text()) + 5;
-    const int room = list_.viewport()->width() - x();
+    const int room = List().viewport()->width() - x();
     if (needed > width())
         resize(std::min(needed, room), height());
 }
@@ -73,21 +64,7 @@ void CEditItem::focusOutEvent(QFocusEvent* event)
 
 void CEditItem::End()
 {
-    if (ended_)
-        return;
-    ended_ = true;
-    EndEdit edit{row_, column_, std::nullopt};
-    if (!cancelled_)
-        edit.text = text().toStdString();
-    // The list may open a new editor from the report; this one goes in any
-    // case once the report is done.
-    QPointer<CEditItem> self(this);
-    hide();
-    list_.setFocus(Qt::OtherFocusReason);
-    if (finished_)
-        finished_(edit);
-    if (self)
-        deleteLater();
+    Finish(*this, text().toStdString());
 }
 
 }  // namespace analyzer
