@@ -173,6 +173,20 @@ void CListCommControl::ToggleCheck(int row)
     item->setCheckState(0, IsChecked(row) ? Qt::Unchecked : Qt::Checked);
 }
 
+bool CListCommControl::event(QEvent* event)
+{
+    // Space and Enter belong to the pane, never to a shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
 void CListCommControl::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();

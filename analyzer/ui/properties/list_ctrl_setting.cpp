@@ -332,6 +332,21 @@ void CListCtrlSetting::OnTimer(unsigned id)
     FillList();
 }
 
+bool CListCtrlSetting::event(QEvent* event)
+{
+    // Enter and F2 open the editor before any shortcut of the program sees
+    // them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeWidget::event(event);
+}
+
 void CListCtrlSetting::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);

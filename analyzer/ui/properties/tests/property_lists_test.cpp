@@ -15,6 +15,7 @@
 
 #include "fakes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +281,33 @@ TEST_F(PropertyLists, AnEditIsMadeAndEndedWithTheKeyboard)
     EXPECT_EQ(options_.GetValue(OPTION_SPEED), 8);
     EXPECT_EQ(list.ValueTextOfRow(RowOf(list, OPTION_SPEED)), "19200");
     list.close();
+}
+
+TEST_F(PropertyLists, EnterAndF2OpenTheEditorBeforeAnyShortcut)
+{
+    QWidget window;
+    int stolen = 0;
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return)}) {
+        auto* action = new QAction(&window);
+        action->setShortcut(key);
+        QObject::connect(action, &QAction::triggered, [&stolen] { ++stolen; });
+        window.addAction(action);
+    }
+    auto* list = new CListCtrlCommSetting(options_, host_, &window);
+    list->resize(400, 600);
+    window.resize(400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    list->setFocus();
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return}) {
+        list->setCurrentItem(list->topLevelItem(RowOf(*list, OPTION_XOFF_CHAR)));
+        QTest::keyClick(list, key);
+        CEditItem* edit = OpenEditor<CEditItem>(*list);
+        ASSERT_NE(edit, nullptr) << key;
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(stolen, 0);
 }
 
 TEST_F(PropertyLists, WhileConnectedThePortPageOpensNoEditor)

@@ -87,6 +87,7 @@ protected:
     // Selects and shows a row, as the user's click does.
     void SelectRow(int row);
 
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
