@@ -8,7 +8,9 @@
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/views/data_view_shared.h"
+#include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/paths/program_dir.h"
@@ -169,6 +171,8 @@ bool CTrzApp::InitInstance()
     RegisterClipboardFormats();
     processorClockRate = services_.MeasureProcessorClock();
     connection_->Engine().SetTscRate(processorClockRate);
+    if (CListCtrlInfoSetting* info = frame_->WorkspaceBar()->InfoList())
+        info->SetClockRate(processorClockRate);
     ShowFirstRunNotice();
     return true;
 }
@@ -178,6 +182,10 @@ bool CTrzApp::CreateMainFrame()
     MainFrameSetup setup;
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
+    setup.inlineFilterProperties = [this] {
+        if (connection_)
+            connection_->ShowInlineFilterProperties();
+    };
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
     CMainFrame::ToolTargets tools;
     tools.documentFlags = &documentFlags;

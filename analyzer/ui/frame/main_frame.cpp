@@ -10,6 +10,7 @@
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/serial_status_panel.h"
+#include "analyzer/ui/views/trz_send_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 
 #include <QAction>
@@ -119,6 +120,7 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
     resize(1000, 700);
     BuildMenus();
+    RegisterWorkspaceCommands();
     OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
@@ -133,6 +135,9 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
 CMainFrame::~CMainFrame()
 {
     timers_.KillTimer(TIMER_POLL);
+    // Its pages ask the frame; they go while the frame is whole.
+    delete treeBar_;
+    treeBar_ = nullptr;
     MdiClient()->disconnect(this);
     for (auto& [document, child] : children_)
         if (child) {
@@ -307,7 +312,14 @@ void CMainFrame::FloatInfoBar()
 
 void CMainFrame::CreateWorkspaceBar()
 {
-    treeBar_ = new CTreeBar;
+    TreeBarSetup setup;
+    setup.app = &app_;
+    setup.options = options_;
+    setup.host = this;
+    setup.lines = this;
+    setup.timers = setup_.workspaceTimers;
+    treeBar_ = new CTreeBar(setup);
+    treeBar_->SetMessagePanes(nullptr, new CTrzSendView(nullptr, views_));
     treeBar_->Create(nullptr, QString::fromStdString(LoadResString(kStrTools)), CBRS_ALIGN_LEFT,
                      QRect(0, 0, 100, 200), this, kTreeBarId);
     treeBar_->dockedHeight = app_.GetProfileInt("TreeBar", "Docked height", 150);
@@ -513,16 +525,22 @@ void CMainFrame::OnTimer(unsigned id)
 {
     if (engine_)
         engine_->OnTimer(id);
+    if (id == TIMER_POLL)
+        RefreshControlPane();
 }
 
-void CMainFrame::ReportError(const std::string& text, bool)
+void CMainFrame::ReportError(const std::string& text, bool highlight)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, text] { ReportError(text, false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, text, highlight] { ReportError(text, highlight); },
+                                  Qt::QueuedConnection);
         return;
     }
-    if (treeBar_)
-        treeBar_->AddStatusMessage(text);
+    if (!treeBar_)
+        return;
+    treeBar_->AddStatusMessage(text);
+    if (highlight)
+        treeBar_->HighlightStatusTab();
 }
 
 CTrzDoc* CMainFrame::GetActiveCaptureDoc()
@@ -544,6 +562,8 @@ void CMainFrame::UpdateCaptureViews(CTrzDoc& document, int hint)
 void CMainFrame::RefreshConnectionViews()
 {
     EnableSerialStatusBar();
+    if (treeBar_)
+        treeBar_->RefreshConnectionPages();
     for (auto& [document, child] : children_)
         if (child)
             child->OnUpdateFrameTitle();

@@ -72,6 +72,8 @@ public:
     // Ends the connection and empties both queues.
     void Disconnect();
     bool IsConnected() const { return state_.connected.load(); }
+    // The line states it keeps: RTS, DTR, XOFF and a running break.
+    const CaptureState& State() const { return state_; }
     // Connected through a monitor driver (types 2, 3 and 4).
     bool IsMonitoring() const { return IsConnected() && monitor_ != nullptr; }
     // Connected as a TCP client whose peer has not answered yet.

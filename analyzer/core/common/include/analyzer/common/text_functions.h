@@ -21,6 +21,10 @@ bool ByteToHexText(char out[2], std::uint8_t byte);
 // when either is not a digit.
 bool HexPairToByte(const char pair[2], std::uint8_t& byte);
 
+// The value of one hexadecimal digit (either case); -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // Turns a text of hexadecimal pairs separated by single spaces ("41 42 43",
 // optionally ending in a space) into the bytes it names, in place. A text of
 // any other shape is left exactly as it was. Returns whether it converted.

@@ -18,6 +18,8 @@ public:
     void AddLine(const std::string& text);
     void Clear();
     std::vector<std::string> Lines() const;
+    // Lines added since the last clear; none while "No errors" shows.
+    int MessageCount() const { return count_; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

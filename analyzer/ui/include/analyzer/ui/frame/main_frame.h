@@ -7,6 +7,8 @@
 // the views and polls the line. It shows what the capture engine reports;
 // the program creates the engine and attaches it.
 #include "analyzer/capture/capture_frame.h"
+#include "analyzer/ui/properties/line_control.h"
+#include "analyzer/ui/properties/property_list_host.h"
 #include "analyzer/ui/docking/toolbar_frame_wnd.h"
 #include "analyzer/ui/frame/window_placement.h"
 #include "analyzer/ui/painting/cool_menu_manager.h"
@@ -60,9 +62,17 @@ struct MainFrameSetup {
     QString toolbarImages = QStringLiteral(":/trz/toolbar_standard.png");
     // The frame's timers; none for its own window timers.
     platform::mfc::TimerHost* timers = nullptr;
+    // The workspace bar's blink timer; none for its own window timer.
+    platform::mfc::TimerHost* workspaceTimers = nullptr;
+    // Opens the chosen inline filter's settings; none: nothing to open.
+    std::function<void()> inlineFilterProperties;
 };
 
-class CMainFrame : public docking::CToolbarMDIFrameWnd, public platform::mfc::CCmdTarget, public CaptureFrame {
+class CMainFrame : public docking::CToolbarMDIFrameWnd,
+                   public platform::mfc::CCmdTarget,
+                   public CaptureFrame,
+                   public PropertyListHost,
+                   public LineControl {
 public:
     static constexpr int kToolbarButtons = 17;
     static constexpr int kToolbarImages = 16;
@@ -107,12 +117,24 @@ public:
     // from its first byte; returns that document, none when there is none.
     CTrzDoc* LoadCaptureDocument(const std::string& path);
     // Every view of every document gets the hint.
-    void UpdateAllDocuments(int hint);
+    void UpdateAllDocuments(int hint) override;
+    void UpdateSendDataView(int hint) override;
     // Every document's rows are broken again.
-    void RebuildAllRows();
+    void RebuildAllRows() override;
     // Enables the serial status bar while a serial send/receive connection
     // is up; greys it otherwise.
-    void EnableSerialStatusBar();
+    void EnableSerialStatusBar() override;
+    bool IsConnected() const override;
+    bool IsTrqmonOpen() const override { return setup_.trqmonOpen; }
+    void ShowInlineFilterProperties() override;
+
+    // The control lines, through the capture engine (main_frame_lines.cpp).
+    bool IsSerialConnectionUp() const override;
+    LineStates GetLineStates() const override;
+    void SetRts(bool on) override;
+    void SetDtr(bool on) override;
+    void SetXoff(bool on) override;
+    void StartBreak(std::chrono::milliseconds period) override;
     // Ends the connection.
     void Disconnect();
     // "Settings"/"WindowPos"; false when absent or not ten numbers.
@@ -148,7 +170,7 @@ public:
     void UpdateCaptureViews(CTrzDoc& document, int hint) override;
     std::vector<std::uint8_t> SelectedSendData() override { return {}; }
     void RefreshConnectionViews() override;
-    void RefreshControlPane() override {}
+    void RefreshControlPane() override;
     void ShowModemStatus(const platform::serial::ModemLines& lines) override;
     void ShowQueueCounts(const platform::serial::QueueCounts&) override {}
 
@@ -191,9 +213,11 @@ private:
     void CreateInfoBar(bool firstRun);
     void FloatInfoBar();
     void CreateWorkspaceBar();
+    // Alt+1 to Alt+8: the workspace bar's tabs (main_frame_workspace.cpp).
+    void RegisterWorkspaceCommands();
+    void ShowWorkspaceTab(unsigned id);
     void AttachMenuImages();
     void UpdateFrameTitle();
-    bool IsConnected() const;
     void RegisterToolCommands();
     // The printer that print, preview and setup share, made when first used.
     QPrinter& Printer();

@@ -1,0 +1,549 @@
+// The workspace bar in the main frame, offscreen: its tabs and the keys
+// that choose them, the Status/Errors tab's blinking, the split kept
+// between runs, an option edit reaching every document, the Control pane
+// driving a port, and a picture of each tab.
+#include "analyzer/app/options_store_options.h"
+#include "analyzer/document/trz_doc.h"
+#include "analyzer/options/option_ids.h"
+#include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/properties/edit_item.h"
+#include "analyzer/ui/properties/list_comm_control.h"
+#include "analyzer/ui/properties/list_ctrl_comm_setting.h"
+#include "analyzer/ui/properties/list_ctrl_display_setting.h"
+#include "analyzer/ui/properties/list_ctrl_filter_setting.h"
+#include "analyzer/ui/properties/list_ctrl_info_setting.h"
+#include "analyzer/ui/views/data_view_shared.h"
+#include "analyzer/ui/workspace/splitter_wnd_ex.h"
+#include "analyzer/ui/workspace/tree_bar.h"
+#include "platform/mfc/scripted_dialogs.h"
+#include "platform/mfc/timers.h"
+#include "testing/scoped_env.h"
+
+#include "engine_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSplitterHandle>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace analyzer {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::mfc::CWinApp;
+using platform::serial::FakePort;
+using Change = FakePort::LineChange;
+
+// A view that notes every hint its document gives.
+struct HintWatch : platform::mfc::CView {
+    void OnUpdate(platform::mfc::CView*, int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+// A pane that notes the hints it is given, in place of the send-data view.
+struct HintWatchPane : QWidget, HintWatch {};
+
+class Workspace : public ::testing::Test {
+protected:
+    Workspace() { app_.SetRegistryKey("TRZ"); }
+
+    std::unique_ptr<CMainFrame> MakeFrame()
+    {
+        MainFrameSetup setup;
+        setup.timers = &timers_;
+        setup.workspaceTimers = &barTimers_;
+        setup.inlineFilterProperties = [this] { ++inlineProperties_; };
+        auto frame = std::make_unique<CMainFrame>(app_, documents_, &options_, views_, setup);
+        CMainFrame* f = frame.get();
+        documents_.SetFrameFactory([f](platform::mfc::CDocument& d) { return f->CreateDocumentView(d); });
+        documents_.SetCloseListener([f](platform::mfc::CDocument& d) { f->RemoveDocumentView(d); });
+        return frame;
+    }
+
+    std::unique_ptr<CMainFrame> ShownFrame()
+    {
+        auto frame = MakeFrame();
+        EXPECT_TRUE(frame->Create());
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        QApplication::processEvents();
+        return frame;
+    }
+
+    void EndFrame(std::unique_ptr<CMainFrame>& frame)
+    {
+        documents_.SetFrameFactory({});
+        documents_.SetCloseListener({});
+        for (platform::mfc::CDocument* d : documents_.GetDocuments())
+            frame->RemoveDocumentView(*d);
+        frame.reset();
+    }
+
+    CTrzDoc* NewDocument() { return static_cast<CTrzDoc*>(documents_.OpenNewDocument()); }
+
+    testing_support::TempDir config_;
+    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
+    platform::mfc::ScriptedDialogs dialogs_;
+    CWinApp app_{"TRZ"};
+    COptions options_{OptionsEnvironment{}};
+    SharedAppState appState_;
+    AppColours colours_;
+    COptionsStoreOptions rows_{options_, appState_};
+    DataViewShared views_{options_, appState_, colours_, rows_};
+    DocumentFlags flags_;
+    trz::plugins::NoProgress progress_;
+    platform::mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
+                                           [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
+    platform::mfc::ManualTimers timers_;
+    platform::mfc::ManualTimers barTimers_;
+    int inlineProperties_ = 0;
+};
+
+TEST_F(Workspace, SevenTabsAtTheBottomWithTheirPages)
+{
+    auto frame = ShownFrame();
+    CTreeBar* bar = frame->WorkspaceBar();
+    QTabWidget* tabs = bar->Tabs();
+    EXPECT_EQ(tabs->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(tabs->focusPolicy(), Qt::NoFocus);
+    const char* texts[] = {"Messages", "Status/Errors", "Options", "Control", "Display", "Plugins", "Info"};
+    ASSERT_EQ(tabs->count(), CTreeBar::TAB_COUNT);
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_EQ(tabs->tabText(i).toStdString(), texts[i]);
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_MESSAGES), bar->Splitter());
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_OPTIONS), bar->PortList());
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_CONTROL), bar->ControlList());
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_DISPLAY), bar->DisplayList());
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_FILTER), bar->FilterList());
+    EXPECT_EQ(bar->Page(CTreeBar::TAB_INFO), bar->InfoList());
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_MESSAGES);
+    EXPECT_NE(bar->Splitter()->GetPane(0, 1), nullptr) << "the send-data view";
+
+    auto* status = static_cast<QListWidget*>(bar->Page(CTreeBar::TAB_STATUS));
+    ASSERT_EQ(status->count(), 1);
+    EXPECT_EQ(status->item(0)->text(), "No Errors");
+    frame->ReportError("Error    -   Setting RTS.", false);
+    ASSERT_EQ(status->count(), 1) << "the first line takes the place of \"No Errors\"";
+    EXPECT_EQ(status->item(0)->text(), "1   Error    -   Setting RTS.");
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, AltAndADigitShowsItsTab)
+{
+    auto frame = ShownFrame();
+    app_.SetCommandChain([&frame] { return frame->CommandTargets(); });
+    CTreeBar* bar = frame->WorkspaceBar();
+    auto* tree = new QListWidget;
+    bar->SetMessagePanes(tree, nullptr);
+    const struct {
+        Qt::Key key;
+        int tab;
+        QWidget* focus;
+    } cases[] = {
+        {Qt::Key_4, CTreeBar::TAB_OPTIONS, bar->PortList()},
+        {Qt::Key_3, CTreeBar::TAB_STATUS, bar->Page(CTreeBar::TAB_STATUS)},
+        {Qt::Key_5, CTreeBar::TAB_CONTROL, bar->ControlList()},
+        {Qt::Key_6, CTreeBar::TAB_DISPLAY, bar->DisplayList()},
+        {Qt::Key_7, CTreeBar::TAB_FILTER, bar->FilterList()},
+        {Qt::Key_8, CTreeBar::TAB_INFO, bar->InfoList()},
+        {Qt::Key_1, CTreeBar::TAB_MESSAGES, tree},
+        {Qt::Key_2, CTreeBar::TAB_MESSAGES, bar->Splitter()->GetPane(0, 1)},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(frame.get(), c.key, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->CurrentTab(), c.tab) << "Alt+" << char(c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << "Alt+" << char(c.key);
+    }
+    int row = -1;
+    int column = -1;
+    EXPECT_EQ(bar->Splitter()->GetActivePane(&row, &column), bar->Splitter()->GetPane(0, 1));
+    EXPECT_EQ(column, 1);
+
+    bar->hide();
+    QTest::keyClick(frame.get(), Qt::Key_6, Qt::AltModifier);
+    EXPECT_TRUE(bar->isVisible()) << "a hidden bar is shown again";
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_DISPLAY);
+    app_.SetCommandChain({});
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, CtrlPageDownAndUpStepThroughTheTabsAndStopAtTheEnds)
+{
+    auto frame = ShownFrame();
+    CTreeBar* bar = frame->WorkspaceBar();
+    bar->ShowInfoTab();
+    QTest::keyClick(bar->InfoList(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_INFO) << "the last tab stays";
+    QTest::keyClick(bar->InfoList(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_FILTER);
+    bar->ShowDisplayTab();
+    QTest::keyClick(bar->DisplayList(), Qt::Key_PageDown);
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_DISPLAY) << "without Ctrl nothing happens";
+    bar->ShowStatusTab();
+    QTest::keyClick(bar->Page(CTreeBar::TAB_STATUS), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_MESSAGES);
+    QTest::keyClick(bar->Splitter()->GetPane(0, 1), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(bar->CurrentTab(), CTreeBar::TAB_MESSAGES) << "the first tab stays";
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, AnErrorMakesTheStatusTabBlinkUntilItIsShown)
+{
+    auto frame = ShownFrame();
+    CTreeBar* bar = frame->WorkspaceBar();
+    bar->ShowOptionsTab();
+    frame->ReportError("Program error   -   5", true);
+    EXPECT_TRUE(bar->IsStatusTabHighlighted());
+    EXPECT_EQ(barTimers_.period(CTreeBar::kBlinkTimer), 500ms);
+    bar->OnTimer(CTreeBar::kBlinkTimer);
+    EXPECT_FALSE(bar->IsStatusTabHighlighted());
+    bar->OnTimer(CTreeBar::kBlinkTimer);
+    EXPECT_TRUE(bar->IsStatusTabHighlighted());
+
+    bar->ShowStatusTab();
+    EXPECT_FALSE(bar->IsStatusTabHighlighted());
+    EXPECT_FALSE(barTimers_.isRunning(CTreeBar::kBlinkTimer));
+
+    frame->ReportError("Program error   -   6", true);
+    EXPECT_FALSE(bar->IsStatusTabHighlighted()) << "shown already: no blinking";
+    EXPECT_FALSE(barTimers_.isRunning(CTreeBar::kBlinkTimer));
+    bar->ShowInfoTab();
+    frame->ReportError("Info - a note", false);
+    EXPECT_FALSE(bar->IsStatusTabHighlighted()) << "a line without a highlight";
+    EXPECT_EQ(frame->StatusLines(),
+              (std::vector<std::string>{"1   Program error   -   5", "2   Program error   -   6", "3   Info - a note"}));
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, TheSplitSurvivesARestart)
+{
+    {
+        auto frame = ShownFrame();
+        CSplitterWndEx* splitter = frame->WorkspaceBar()->Splitter();
+        int width = 0;
+        int minimum = -1;
+        splitter->GetColumnInfo(0, width, minimum);
+        EXPECT_EQ(width, 150);
+        EXPECT_EQ(minimum, 0);
+        splitter->setSizes({230, splitter->width() - 230 - splitter->handleWidth()});
+        QApplication::processEvents();
+        EndFrame(frame);
+    }
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Split value", -1), 230);
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Split min value", -1), 0);
+
+    auto frame = ShownFrame();
+    frame->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->WorkspaceBar()->Splitter()->sizes().at(0), 230);
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, TheSplitBarMovesAndCommandsFromThePanesReachTheBar)
+{
+    auto frame = ShownFrame();
+    CTreeBar* bar = frame->WorkspaceBar();
+    CSplitterWndEx* splitter = bar->Splitter();
+    auto* tree = new QListWidget;
+    bar->SetMessagePanes(tree, nullptr);
+    QApplication::processEvents();
+
+    // Dragged with the mouse, with no frame around the splitter.
+    const int before = splitter->sizes().at(0);
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(60, 0)), handle->mapToGlobal(QPointF(grip + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+    EXPECT_EQ(splitter->sizes().at(0), before + 60);
+
+    // The active pane is the one with the focus.
+    tree->setFocus();
+    int row = -1;
+    int column = -1;
+    EXPECT_EQ(splitter->GetActivePane(&row, &column), tree);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    bar->ShowOptionsTab();
+    EXPECT_EQ(splitter->GetActivePane(), nullptr) << "the focus left the splitter";
+
+    // What the splitter does not handle goes to the bar.
+    struct CommandsOfTheBar : platform::mfc::CCmdTarget {
+        CommandsOfTheBar() { OnCommand(4711, [this] { ++handled; }); }
+        int handled = 0;
+    } holder;
+    CSplitterWndEx own(nullptr, &holder);
+    EXPECT_TRUE(own.OnCmdMsg(4711));
+    EXPECT_EQ(holder.handled, 1);
+    EXPECT_FALSE(own.OnCmdMsg(4712));
+    platform::mfc::CCmdUI ui(4711);
+    EXPECT_TRUE(own.OnUpdateCmdUI(ui));
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChanged)
+{
+    options_.SetValue(OPTION_DISPLAY_WIDTH, 1);
+    options_.SetValue(OPTION_BREAK, 0);
+    auto frame = ShownFrame();
+    CTrzDoc* first = NewDocument();
+    CTrzDoc* second = NewDocument();
+    std::vector<std::uint8_t> bytes(40, 0x41);
+    for (CTrzDoc* doc : {first, second})
+        doc->AddData(bytes.data(), 0, 0, 0, static_cast<std::int32_t>(bytes.size()));
+    HintWatch firstWatch, secondWatch;
+    first->AddView(&firstWatch);
+    second->AddView(&secondWatch);
+    EXPECT_EQ(first->GetData().GetRowCount(), 4) << "ten bytes a row";
+
+    CListCtrlDisplaySetting* list = frame->WorkspaceBar()->DisplayList();
+    const auto rowOf = [list](int id) {
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (list->OptionIdOfRow(row) == id)
+                return row;
+        return -1;
+    };
+    list->NotifyEndEdit({rowOf(OPTION_NUMBER_OF_BYTES_ROW), 1, std::string("8")});
+    for (CTrzDoc* doc : {first, second})
+        EXPECT_EQ(doc->GetData().GetRowCount(), 5) << "eight bytes a row";
+    EXPECT_EQ(firstWatch.hints, std::vector<int>{CTrzDoc::HINT_FORMAT});
+    EXPECT_EQ(secondWatch.hints, std::vector<int>{CTrzDoc::HINT_FORMAT});
+
+    list->NotifyEndEdit({rowOf(OPTION_DATA_FORMAT), 1, std::string("Hex")});
+    EXPECT_EQ(firstWatch.hints, (std::vector<int>{CTrzDoc::HINT_FORMAT, CTrzDoc::HINT_FORMAT}));
+    EXPECT_EQ(options_.GetValue(OPTION_DATA_FORMAT), 0);
+
+    list->NotifyEndEdit({rowOf(OPTION_AUTOSCROLL), 1, std::string("False")});
+    EXPECT_EQ(firstWatch.hints.size(), 2u) << "scrolling is no format";
+
+    auto* sendData = new HintWatchPane;
+    frame->WorkspaceBar()->SetMessagePanes(nullptr, sendData);
+    list->SetFontChooser([](const QFont&) { return QFont("DejaVu Sans Mono", 10); });
+    ASSERT_TRUE(list->StartEdit(rowOf(OPTION_FONT)));
+    EXPECT_EQ(firstWatch.hints.back(), CTrzDoc::HINT_FONT);
+    EXPECT_EQ(secondWatch.hints.back(), CTrzDoc::HINT_FONT);
+    EXPECT_EQ(sendData->hints, std::vector<int>{CTrzDoc::HINT_FONT}) << "the send-data view too";
+    first->RemoveView(&firstWatch);
+    second->RemoveView(&secondWatch);
+    EndFrame(frame);
+}
+
+// The visible editor of the pane, by its own type: a Qt search by class
+// would take the spin button's line edit for one.
+CEditItem* OpenEditor(const QWidget& pane)
+{
+    CEditItem* found = nullptr;
+    for (QWidget* child : pane.findChildren<QWidget*>())
+        if (auto* edit = dynamic_cast<CEditItem*>(child); edit && edit->isVisible())
+            found = edit;
+    return found;
+}
+
+// The centre of a row's check box.
+QPoint CheckBox(QTreeWidget& list, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.rect = list.visualItemRect(list.topLevelItem(row));
+    option.rect.setWidth(list.header()->sectionSize(0));
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = list.topLevelItem(row)->text(0);
+    option.showDecorationSelected = true;
+    return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+}
+
+struct FakeLine {
+    platform::ManualClock portClock;
+    std::shared_ptr<FakePort> port = std::make_shared<FakePort>(portClock);
+    testing::EngineFixture engine{[this] { return port; }};
+};
+
+std::vector<Change> ChangesSince(const FakePort& port, std::size_t from)
+{
+    const auto all = port.lineChanges();
+    return std::vector<Change>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+}
+
+TEST_F(Workspace, TheControlPaneDrivesTheLinesOfAnOpenSerialPort)
+{
+    FakeLine line;
+    auto frame = ShownFrame();
+    frame->AttachEngine(&line.engine.engine);
+    CListCommControl* pane = frame->WorkspaceBar()->ControlList();
+    frame->WorkspaceBar()->ShowControlTab();
+    QApplication::processEvents();
+
+    // Disconnected: grey, and a click is undone at once.
+    EXPECT_FALSE(pane->IsActive());
+    EXPECT_FALSE(pane->Spin()->isEnabled());
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, CheckBox(*pane, CListCommControl::kRowRts));
+    EXPECT_EQ(pane->topLevelItem(CListCommControl::kRowRts)->checkState(0), Qt::Unchecked);
+
+    line.engine.engine.OnConnect();
+    ASSERT_TRUE(line.engine.engine.IsConnected());
+    frame->RefreshConnectionViews();
+    EXPECT_TRUE(pane->IsActive());
+    EXPECT_TRUE(pane->Spin()->isEnabled());
+    const std::size_t start = line.port->lineChanges().size();
+
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, CheckBox(*pane, CListCommControl::kRowDtr));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, CheckBox(*pane, CListCommControl::kRowRts));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, CheckBox(*pane, CListCommControl::kRowXoff));
+    pane->setCurrentItem(pane->topLevelItem(CListCommControl::kRowDtr));
+    QTest::keyClick(pane, Qt::Key_Space);
+    EXPECT_EQ(ChangesSince(*line.port, start),
+              (std::vector<Change>{{Change::Dtr, true}, {Change::Rts, true}, {Change::Xoff, true},
+                                   {Change::Dtr, false}}));
+
+    // A break of the stored length; the lines stay as they are meanwhile.
+    pane->setCurrentItem(pane->topLevelItem(CListCommControl::kRowBreak));
+    QTest::keyClick(pane, Qt::Key_Space);
+    EXPECT_EQ(line.engine.timers.period(TIMER_BREAK), 300ms);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, CheckBox(*pane, CListCommControl::kRowRts));
+    QTest::keyClick(pane, Qt::Key_Space);  // clearing the box ends no break
+    frame->OnTimer(TIMER_BREAK);
+    frame->OnTimer(TIMER_POLL);
+    EXPECT_EQ(ChangesSince(*line.port, start),
+              (std::vector<Change>{{Change::Dtr, true}, {Change::Rts, true}, {Change::Xoff, true},
+                                   {Change::Dtr, false}, {Change::Break, true}, {Change::Break, false}}));
+    EXPECT_EQ(pane->topLevelItem(CListCommControl::kRowBreak)->checkState(0), Qt::Unchecked)
+        << "the box clears itself when the break ends";
+    EXPECT_EQ(pane->topLevelItem(CListCommControl::kRowRts)->checkState(0), Qt::Checked)
+        << "the box follows the line";
+
+    options_.SetValue(OPTION_TYPE, 1);
+    frame->RefreshControlPane();
+    EXPECT_FALSE(pane->IsActive()) << "lines belong to a serial connection only";
+    pane->setCurrentItem(pane->topLevelItem(CListCommControl::kRowRts));
+    QTest::keyClick(pane, Qt::Key_Space);
+    EXPECT_EQ(line.port->lineChanges().size(), start + 6);
+    options_.SetValue(OPTION_TYPE, 0);
+    line.engine.engine.Disconnect();
+    frame->AttachEngine(nullptr);
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, TheBreakLengthIsTakenOnlyFrom100To900)
+{
+    FakeLine line;
+    // The engine's fixture answers the message boxes from here on.
+    platform::mfc::ScriptedDialogs& dialogs = line.engine.dialogs;
+    app_.WriteProfileString("CommControl", "Break lenght", "450");
+    auto frame = ShownFrame();
+    frame->AttachEngine(&line.engine.engine);
+    line.engine.engine.OnConnect();
+    frame->RefreshConnectionViews();
+    CListCommControl* pane = frame->WorkspaceBar()->ControlList();
+    frame->WorkspaceBar()->ShowControlTab();
+    EXPECT_EQ(pane->BreakLength(), 450);
+    EXPECT_EQ(pane->Spin()->value(), 450);
+
+    const struct {
+        const char* typed;
+        const char* message;  // none: taken
+        int length;
+    } cases[] = {
+        {"99", "Min value is 100!", 450},
+        {"901", "Max value is 900!", 450},
+        {"abc", "Error in input!", 450},
+        {"", "Error in input!", 450},
+        {"100", nullptr, 100},
+        {"900", nullptr, 900},
+        {"250", nullptr, 250},
+    };
+    for (const auto& c : cases) {
+        const std::size_t shown = dialogs.messages().size();
+        pane->ShowEdit(CListCommControl::kRowBreak, 1, QChar());
+        QApplication::processEvents();
+        CEditItem* edit = OpenEditor(*pane);
+        ASSERT_NE(edit, nullptr) << c.typed;
+        edit->setText(c.typed);
+        edit->End();
+        QApplication::processEvents();
+        EXPECT_EQ(pane->BreakLength(), c.length) << c.typed;
+        EXPECT_EQ(pane->topLevelItem(CListCommControl::kRowBreak)->text(1).toInt(), c.length) << c.typed;
+        if (c.message) {
+            ASSERT_EQ(dialogs.messages().size(), shown + 1) << c.typed;
+            EXPECT_EQ(dialogs.messages().back(), c.message);
+            CEditItem* again = OpenEditor(*pane);
+            ASSERT_NE(again, nullptr) << "the editor opens again: " << c.typed;
+            EXPECT_EQ(again->text().toInt(), c.length) << "on the old value";
+            again->Abandon();
+            delete again;
+        } else {
+            EXPECT_EQ(dialogs.messages().size(), shown);
+            EXPECT_EQ(app_.GetProfileString("CommControl", "Break lenght", ""), std::to_string(c.length));
+        }
+    }
+
+    // The arrows stop at the ends of the range; the spin button follows.
+    pane->setCurrentItem(pane->topLevelItem(CListCommControl::kRowBreak));
+    for (int i = 0; i < 160; ++i)
+        QTest::keyClick(pane, Qt::Key_Left);
+    EXPECT_EQ(pane->BreakLength(), 100);
+    EXPECT_EQ(pane->Spin()->value(), 100);
+    pane->Spin()->setValue(899);
+    QTest::keyClick(pane, Qt::Key_Right);
+    QTest::keyClick(pane, Qt::Key_Right);
+    EXPECT_EQ(pane->BreakLength(), 900);
+    EXPECT_EQ(app_.GetProfileString("CommControl", "Break lenght", ""), "900");
+    line.engine.engine.Disconnect();
+    frame->AttachEngine(nullptr);
+    EndFrame(frame);
+}
+
+TEST_F(Workspace, AStoredBreakLengthOutsideTheRangeIsNotTaken)
+{
+    const struct {
+        const char* stored;
+        int length;
+    } cases[] = {{"700", 700}, {"100", 100}, {"99", 300}, {"901", 300}, {"-5", 300}, {"abc", 300}, {"", 300}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BreakLengthFromText(c.stored), c.length) << c.stored;
+        app_.WriteProfileString("CommControl", "Break lenght", c.stored);
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(frame->WorkspaceBar()->ControlList()->BreakLength(), c.length) << c.stored;
+        EndFrame(frame);
+    }
+}
+
+TEST_F(Workspace, APictureOfEachTab)
+{
+    const char* names[] = {"messages", "status", "options", "control", "display", "plugins", "info"};
+    const char* binary = std::getenv("TRZ_BINARY_DIR");
+    const QString folder = QString(binary ? binary : ".") + "/screenshots";
+    QDir().mkpath(folder);
+    app_.WriteProfileInt("TreeBar", "Docked height", 250);
+    auto frame = ShownFrame();
+    frame->resize(760, 620);
+    CTreeBar* bar = frame->WorkspaceBar();
+    frame->ReportError("Info - Connected to device driver TRZMON", false);
+    frame->ReportError("Error    -   Setting RTS.", true);
+    bar->InfoList()->SetClockRate(2400000000);
+    for (int tab = 0; tab < CTreeBar::TAB_COUNT; ++tab) {
+        bar->Tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QImage picture = bar->grab().toImage();
+        ASSERT_FALSE(picture.isNull()) << names[tab];
+        EXPECT_TRUE(picture.save(folder + "/workspace-" + names[tab] + ".png")) << names[tab];
+    }
+    EndFrame(frame);
+}
+
+}  // namespace
+}  // namespace analyzer
