@@ -3,7 +3,6 @@
 #include <vector>
 
 namespace analyzer {
-namespace {
 
 int HexDigitValue(char c)
 {
@@ -15,8 +14,6 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 bool ByteToHexText(char out[2], std::uint8_t byte)
 {
