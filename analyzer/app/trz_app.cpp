@@ -21,7 +21,6 @@ namespace analyzer {
 namespace {
 
 constexpr int kStrDocTemplate = 129;
-constexpr int kStrUntitledWorkspace = 123;
 constexpr int kStrHexFilter = 253;
 constexpr int kStrNoDriver = 261;
 constexpr int kStrFirstRunNoDrivers = 354;
@@ -176,6 +175,7 @@ bool CTrzApp::CreateMainFrame()
     MainFrameSetup setup;
     setup.trzmonOpen = monitorDevices.trzmon;
     setup.trqmonOpen = monitorDevices.trqmon;
+    setup.deleteWithoutQuestion = [this] { return documentFlags.noDeleteConfirmation; };
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
     HogThread::Hooks hogHooks{
         [this] { return GetProfileInt("Settings", "Use hog", 0); },
@@ -263,16 +263,18 @@ void CTrzApp::ReadAppSettings()
 
 void CTrzApp::ChooseWorkspace()
 {
-    workspacePath = GetProfileString("Settings", "Workspace file", "");
-    if (workspacePath.empty() && std::filesystem::exists("Test.trz")) {
+    std::string path = GetProfileString("Settings", "Workspace file", "");
+    // "Test.trz" beside the program is the workspace when none was chosen;
+    // it is looked for where it is then read from.
+    if (path.empty()) {
         const auto dir = platform::paths::ProgramDir();
-        if (dir.ok())
-            workspacePath = dir.value() + "/Test.trz";
+        if (dir.ok() && std::filesystem::exists(dir.value() + "/Test.trz"))
+            path = dir.value() + "/Test.trz";
     }
-    workspaceUntitled = workspacePath.empty();
-    if (workspaceUntitled)
-        workspacePath = LoadResString(kStrUntitledWorkspace);
-    services_.OpenWorkspace(workspacePath, workspaceUntitled);
+    const bool isNew = path.empty();
+    if (isNew)
+        path = LoadResString(ids::kUntitledWorkspace);
+    frame_->StartWorkspace(path, isNew);
 }
 
 void CTrzApp::ReadColours()

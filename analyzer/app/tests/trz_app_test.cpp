@@ -46,11 +46,6 @@ public:
         return driverWorkSucceeds;
     }
     MonitorDevices OpenMonitorDevices() override { return devices; }
-    void OpenWorkspace(const std::string& path, bool isNew) override
-    {
-        workspace = path;
-        workspaceIsNew = isNew;
-    }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
         trz::plugins::FilterCatalog catalog =
@@ -63,8 +58,6 @@ public:
     MonitorDevices devices;
     std::string calls;
     bool driverWorkSucceeds = true;
-    std::string workspace;
-    bool workspaceIsNew = false;
     std::vector<trz::plugins::RejectedFilter> rejected;
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
@@ -202,8 +195,8 @@ TEST_F(AppStart, SettingsAreReadAsTheirTextsSay)
     EXPECT_EQ(app.shared.maxDocumentSize, 0);
     EXPECT_EQ(app.colours.textInfo, 0x00FF00u);
     EXPECT_EQ(app.colours.textRecived, 0x0000FFu);
-    EXPECT_EQ(app.workspacePath, "untitled.trz");
-    EXPECT_TRUE(app.workspaceUntitled);
+    EXPECT_EQ(app.GetMainFrame()->WorkspacePath(), "untitled.trz");
+    EXPECT_TRUE(app.GetMainFrame()->IsWorkspaceUntitled());
 
     CTrzDoc* doc = app.OnFileNew();
     const std::uint8_t byte = 'A';
@@ -245,10 +238,13 @@ TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
     testing_support::writeFile(path, std::string("\x00\x41\x01\x42", 4));
     CTrzApp app(services_);
     Start(app);
+    // Ending the message loop closed the frame, which asked where the new
+    // send tree should go.
+    const std::size_t before = dialogs_.fileRequests().size();
     dialogs_.answerNextFile(path);
     EXPECT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
-    ASSERT_EQ(dialogs_.fileRequests().size(), 1u);
-    const platform::mfc::FileDialogRequest request = dialogs_.fileRequests()[0];
+    ASSERT_EQ(dialogs_.fileRequests().size(), before + 1);
+    const platform::mfc::FileDialogRequest request = dialogs_.fileRequests()[before];
     EXPECT_EQ(request.defaultExtension, "hex");
     EXPECT_EQ(request.initialName, "*.hex");
     EXPECT_TRUE(request.mustExist);
@@ -259,38 +255,44 @@ TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
     EXPECT_EQ(doc->GetData().GetCount(), 2);
 }
 
-TEST_F(AppStart, TheWorkspaceIsTheSettingElseATestFileFoundHereElseANewOne)
+TEST_F(AppStart, TheWorkspaceIsTheSettingElseTheTestFileBesideTheProgramElseANewOne)
 {
     const std::string programDir = platform::paths::ProgramDir().value();
+    const std::string besideProgram = programDir + "/Test.trz";
     const struct {
         const char* name;
         const char* setting;
         bool testFileHere;
+        bool testFileBesideProgram;
         std::string path;
         bool isNew;
     } cases[] = {
-        {"nothing", nullptr, false, "untitled.trz", true},
-        {"Test.trz in the current folder", nullptr, true, programDir + "/Test.trz", false},
-        {"the setting", "/srv/line.trz", true, "/srv/line.trz", false},
+        {"nothing", nullptr, false, false, "untitled.trz", true},
+        // Read from beside the program, so looked for there, not here.
+        {"Test.trz in the current folder only", nullptr, true, false, "untitled.trz", true},
+        {"Test.trz beside the program", nullptr, false, true, besideProgram, false},
+        {"the setting", "/srv/line.trz", true, true, "/srv/line.trz", false},
     };
     const auto previousFolder = std::filesystem::current_path();
     for (const auto& c : cases) {
         testing_support::TempDir here;
         std::filesystem::current_path(here.path());
         if (c.testFileHere)
-            testing_support::writeFile(here.file("Test.trz"), "");
+            testing_support::writeFile(here.file("Test.trz"), "[TRZ]\n[2.00]\n");
+        if (c.testFileBesideProgram)
+            testing_support::writeFile(besideProgram, "[TRZ]\n[2.00]\n");
         if (c.setting)
             Settings("Settings").SetString("Workspace file", c.setting);
         RecordingServices services;
         {
             CTrzApp app(services);
             Start(app);
-            EXPECT_EQ(app.workspacePath, c.path) << c.name;
-            EXPECT_EQ(app.workspaceUntitled, c.isNew) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->WorkspacePath(), c.path) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceUntitled(), c.isNew) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceLoaded(), c.testFileBesideProgram && !c.setting) << c.name;
         }
         std::filesystem::current_path(previousFolder);
-        EXPECT_EQ(services.workspace, c.path) << c.name;
-        EXPECT_EQ(services.workspaceIsNew, c.isNew) << c.name;
+        std::filesystem::remove(besideProgram);
     }
 }
 

@@ -120,6 +120,7 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
+    RegisterWorkspaceCommands();
     connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateCommands();
@@ -310,6 +311,7 @@ void CMainFrame::CreateWorkspaceBar()
     treeBar_->floatingHeight = app_.GetProfileInt("TreeBar", "Floating height", 150);
     treeBar_->EnableDocking(CBRS_ALIGN_BOTTOM);
     DockControlBar(treeBar_, CBRS_ALIGN_BOTTOM);
+    CreateSendTree();
 }
 
 void CMainFrame::AttachMenuImages()
@@ -559,6 +561,7 @@ void CMainFrame::ShowModemStatus(const platform::serial::ModemLines& lines)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    SaveWorkspaceOnClose();
     if (treeBar_) {
         app_.WriteProfileInt("TreeBar", "Docked height", treeBar_->dockedHeight);
         app_.WriteProfileInt("TreeBar", "Floating width", treeBar_->floatingWidth);

@@ -63,8 +63,6 @@ public:
     MonitorDevices monitorDevices;
     // The decoder and inline filters found at the start.
     trz::plugins::FilterCatalog filters;
-    std::string workspacePath;
-    bool workspaceUntitled = false;
 
     // The one options object, from the start to the end of the program.
     static COptions* Options() { return options_; }

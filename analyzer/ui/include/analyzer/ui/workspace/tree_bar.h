@@ -1,15 +1,20 @@
 #pragma once
 // CTreeBar: the workspace bar under the documents. Its tabs sit at its
-// bottom edge; the Status/Errors list is the page it holds so far.
+// bottom edge: the messages (the send tree and the send-data view beside
+// it) and the Status/Errors list.
 #include "analyzer/ui/docking/toolbar_control_bar.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class QListWidget;
+class QSplitter;
 class QTabWidget;
 
 namespace analyzer {
+
+class CTreeViewEx;
 
 class CTreeBar : public docking::CToolbarControlBar {
 public:
@@ -20,12 +25,26 @@ public:
     // The lines of the Status/Errors list, oldest first.
     std::vector<std::string> StatusLines() const;
 
+    // The messages tab, first: the send tree and the send-data view, made
+    // by the frame; the bar owns them from now on.
+    void SetMessagePanes(CTreeViewEx* tree, QWidget* dataView);
+    CTreeViewEx* SendTree() const { return tree_; }
+    // An empty send tree named after path.
+    void NewSendTree(const std::string& path);
+    // -1 when no message is selected (nothing, a group or the root); else
+    // the selected message's byte count, 0 for an empty one.
+    int GetSelectedMessageLength() const;
+    // The selected message's bytes; none when no message is selected.
+    std::vector<std::uint8_t> SelectedMessageBytes() const;
+
 protected:
     void RecalcBarLayout(int width, int height, int, int) override;
 
 private:
     QTabWidget* tabs_;
     QListWidget* status_;
+    QSplitter* messages_ = nullptr;
+    CTreeViewEx* tree_ = nullptr;
 };
 
 }  // namespace analyzer
