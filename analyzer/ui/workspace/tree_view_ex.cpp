@@ -271,10 +271,12 @@ void CTreeViewEx::CollapseGroups(SendTreeItem& item)
 
 QWidget* CTreeViewEx::ActiveEditor() const
 {
-    if (state() != EditingState)
+    if (!IsEditingLabel())
         return nullptr;
     QWidget* focus = QApplication::focusWidget();
-    return focus && isAncestorOf(focus) ? focus : nullptr;
+    if (focus && isAncestorOf(focus))
+        return focus;
+    return viewport()->findChild<QLineEdit*>();
 }
 
 bool CTreeViewEx::CanCut() const
@@ -414,23 +416,23 @@ std::unique_ptr<QMimeData> CTreeViewEx::DragData(const SendTreeItem& item) const
     return data;
 }
 
-bool CTreeViewEx::CanDrop(const QMimeData& data, const SendTreeItem* target) const
+bool CTreeViewEx::CanDrop(const QMimeData& data, const SendTreeItem* target, const SendTreeItem* dragged) const
 {
     if (data.hasFormat(clipboard::kHexData) || data.hasText())
         return true;
     if (!data.hasFormat(clipboard::kGroupItem))
         return false;
-    if (dragged_ && !dragged_->IsMessage()) {
+    if (dragged && !dragged->IsMessage()) {
         const SendTreeItem& at = target ? *target : model_->Root();
-        if (at.IsSameOrBelow(*dragged_))
+        if (at.IsSameOrBelow(*dragged))
             return false;
     }
     return true;
 }
 
-bool CTreeViewEx::DropData(const QMimeData& data, SendTreeItem* target)
+bool CTreeViewEx::DropData(const QMimeData& data, SendTreeItem* target, const SendTreeItem* dragged)
 {
-    if (!CanDrop(data, target))
+    if (!CanDrop(data, target, dragged))
         return false;
     SendTreeItem& at = target ? *target : model_->Root();
     if (data.hasFormat(clipboard::kHexData)) {
@@ -466,6 +468,11 @@ void CTreeViewEx::FinishDrag(SendTreeItem& item, Qt::DropAction action)
         model_->DeleteItem(item);
 }
 
+const SendTreeItem* CTreeViewEx::DraggedBy(const QDropEvent* event) const
+{
+    return event->source() == this ? dragged_ : nullptr;
+}
+
 SendTreeItem* CTreeViewEx::ItemAt(const QPoint& point) const
 {
     return model_->ItemOf(indexAt(point));
@@ -487,7 +494,7 @@ void CTreeViewEx::startDrag(Qt::DropActions)
 void CTreeViewEx::AcceptDrag(QDropEvent* event)
 {
     const SendTreeItem* target = ItemAt(event->position().toPoint());
-    if (!event->mimeData() || !CanDrop(*event->mimeData(), target)) {
+    if (!event->mimeData() || !CanDrop(*event->mimeData(), target, DraggedBy(event))) {
         event->ignore();
         return;
     }
@@ -520,7 +527,7 @@ void CTreeViewEx::dropEvent(QDropEvent* event)
     if (!event->isAccepted())
         return;
     const Qt::DropAction action = event->dropAction();
-    if (DropData(*event->mimeData(), ItemAt(event->position().toPoint())))
+    if (DropData(*event->mimeData(), ItemAt(event->position().toPoint()), DraggedBy(event)))
         event->setDropAction(action);
     else
         event->ignore();
@@ -529,13 +536,13 @@ void CTreeViewEx::dropEvent(QDropEvent* event)
 
 void CTreeViewEx::keyPressEvent(QKeyEvent* event)
 {
-    if (state() != EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (!IsEditingLabel() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         if (hooks_.sendIfConnected)
             hooks_.sendIfConnected();
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Delete && state() != EditingState)
+    if (event->key() == Qt::Key_Delete && !IsEditingLabel())
         DeleteSelected();
     QTreeView::keyPressEvent(event);
 }

@@ -52,6 +52,9 @@ public:
     // collapsed, the root open, its first item selected; enables the tree.
     void AdoptTree(std::unique_ptr<SendTreeItem> root, const std::string& path);
 
+    // A label is being edited.
+    bool IsEditingLabel() const { return state() == EditingState; }
+
     SendTreeItem* SelectedItem() const;
     // The selected message's bytes and store; none unless a message is
     // selected.
@@ -81,13 +84,14 @@ public:
     // shown as 0x01) and as hex data (count and bytes); a group's or the
     // root's records.
     std::unique_ptr<QMimeData> DragData(const SendTreeItem& item) const;
-    // Whether data may be dropped at target (none: the root): a group may
-    // not be dropped onto itself or anything below it, which a move would
-    // delete with it.
-    bool CanDrop(const QMimeData& data, const SendTreeItem* target) const;
+    // Whether data may be dropped at target (none: the root). dragged: the
+    // item of a drag started in this tree, else none; a group may not be
+    // dropped onto itself or anything below it, which a move would delete
+    // with it.
+    bool CanDrop(const QMimeData& data, const SendTreeItem* target, const SendTreeItem* dragged) const;
     // Drops data at target (none: the root): records become their items,
-    // hex data and text a new message. False when nothing was taken.
-    bool DropData(const QMimeData& data, SendTreeItem* target);
+    // hex data and text a new message. False when the drop is refused.
+    bool DropData(const QMimeData& data, SendTreeItem* target, const SendTreeItem* dragged = nullptr);
     // The drag of item ended with action: a move deletes the item, unless
     // it is the root.
     void FinishDrag(SendTreeItem& item, Qt::DropAction action);
@@ -113,6 +117,7 @@ private:
     QWidget* ActiveEditor() const;
     bool AskBeforeDelete(const SendTreeItem& item) const;
     SendTreeItem* ItemAt(const QPoint& point) const;
+    const SendTreeItem* DraggedBy(const QDropEvent* event) const;
     void AcceptDrag(QDropEvent* event);
 
     std::unique_ptr<CSendTreeModel> model_;
