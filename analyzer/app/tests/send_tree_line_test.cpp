@@ -22,19 +22,6 @@
 namespace analyzer {
 namespace {
 
-// The far end of the line: raw bytes, never waiting.
-int OpenRawPeer(const std::string& path)
-{
-    const int peer = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (peer < 0)
-        return peer;
-    termios raw{};
-    tcgetattr(peer, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(peer, TCSANOW, &raw);
-    return peer;
-}
-
 // What arrives at the peer until count bytes came or the generous limit
 // passed.
 std::vector<std::uint8_t> Receive(int peer, std::size_t count)
@@ -76,7 +63,7 @@ TEST(SendTreeLine, EnterAndADoubleClickPutExactlyTheSelectedMessageOnTheLine)
     other->object->Append(reinterpret_cast<const std::uint8_t*>("no"), 2);
     tree.Select(message);
 
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
     // Not connected: nothing goes out.
     QTest::keyClick(&tree, Qt::Key_Return);

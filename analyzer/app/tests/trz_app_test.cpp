@@ -461,19 +461,6 @@ std::vector<std::uint8_t> WithModbusCrc(std::vector<std::uint8_t> frame)
     return frame;
 }
 
-// The far end of the line as the unit on it sees it: raw bytes, never waiting.
-int OpenRawPeer(const std::string& path)
-{
-    const int peer = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (peer < 0)
-        return peer;
-    termios raw{};
-    tcgetattr(peer, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(peer, TCSANOW, &raw);
-    return peer;
-}
-
 TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
 {
     testing_support::PtyPair line;
@@ -490,7 +477,7 @@ TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
     EXPECT_EQ(app.GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
 
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
     const auto request = WithModbusCrc({5, 6, 0, 1, 0x12, 0x34});
     ASSERT_EQ(::write(peer, request.data(), request.size()), ssize_t(request.size()));
@@ -526,7 +513,7 @@ TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
     CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Comli Slave/Decoder/Master");
     ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
     const auto exchange = [&](const std::string& body, std::size_t replyLength) {
         std::string frame = "\x02" + body + "\x03";
