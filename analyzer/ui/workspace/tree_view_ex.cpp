@@ -132,7 +132,10 @@ CTreeViewEx::CTreeViewEx(const StoreOptions& options, QWidget* parent)
     // Enabled by the first new tree or read workspace.
     setEnabled(false);
 
+    // A click makes the item current before it selects it: both changes
+    // tell the send-data view.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionChanged(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, [this] { SelectionChanged(); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (!index.parent().isValid())

@@ -360,6 +360,12 @@ TEST_F(Tree, EnterAndADoubleClickSendButEnterInARenameOnlyEndsIt)
     QTest::mouseDClick(tree_.viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(sends_, 2);
 
+    // A click selects what the send-data view shows.
+    tree_.Select(nullptr);
+    EXPECT_EQ(shown_, nullptr);
+    QTest::mouseClick(tree_.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(shown_, m->object.get());
+
     tree_.OnRename();
     ASSERT_TRUE(tree_.IsEditingLabel());
     QWidget* editor = tree_.viewport()->findChild<QLineEdit*>();
