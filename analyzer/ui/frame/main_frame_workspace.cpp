@@ -54,8 +54,9 @@ void CMainFrame::CreateSendTree()
     hooks.browseOpenWorkspace = [this] { BrowseOpenWorkspace(); };
     hooks.deleteWithoutQuestion = setup_.deleteWithoutQuestion;
     hooks.selectionChanged = [sendView](CSendTreeObject*) {
-        // The send-data view shows the selected message's store once it
-        // can be given one; until then it is repainted and measured anew.
+        // Here the send-data view is to be handed the selected message's
+        // store (none for a group, the root or nothing) once it takes one;
+        // until then it is repainted and measured anew.
         sendView->UpdateScrollSizes();
         sendView->viewport()->update();
     };

@@ -96,6 +96,45 @@ TEST_F(Tree, NewItemsAreSelectedAndTheSelectedMessageIsWhatTheSendDataViewShows)
     EXPECT_EQ(Shown(), "1\tG\tNew Group\t\n2\tM\tNew Message\t\n2\tM\tNew Message\t\n");
 }
 
+TEST_F(Tree, TheSendDataViewLetsAMessageGoBeforeItIsDeleted)
+{
+    // The view would draw from the store it was given: it must hear of the
+    // store's end while the store still exists.
+    SendTreeItem* group = Group("g");
+    SendTreeItem* m = Message("m", "x", group);
+    std::vector<std::pair<CSendTreeObject*, bool>> told;
+    CTreeViewEx::Hooks hooks;
+    hooks.deleteWithoutQuestion = [] { return true; };
+    hooks.selectionChanged = [&](CSendTreeObject* message) {
+        bool alive = false;
+        if (message)
+            for (const auto& child : group->children)
+                alive = alive || child->object.get() == message;
+        told.emplace_back(message, alive || !message);
+    };
+    tree_.SetHooks(hooks);
+    const auto lastTold = [&] { return told.empty() ? std::make_pair(m->object.get(), true) : told.back(); };
+
+    tree_.Select(m);
+    ASSERT_EQ(lastTold().first, m->object.get());
+    tree_.Select(group);
+    tree_.Select(m);
+    told.clear();
+    tree_.Model().DeleteItem(*group);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front().first, nullptr) << "none before the group and its message went";
+    for (const auto& [message, alive] : told)
+        EXPECT_TRUE(alive);
+
+    group = Group("g");
+    m = Message("m", "x", group);
+    tree_.Select(m);
+    told.clear();
+    tree_.NewTree("other.trz");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front().first, nullptr);
+}
+
 TEST_F(Tree, TheRootIsNeitherRenamedDeletedNorCollapsed)
 {
     Message("m", "x");
