@@ -261,16 +261,19 @@ void CTrzApp::ReadAppSettings()
     documentFlags.noDeleteConfirmation = flag("No delete messages confirmation");
 }
 
+std::string StartWorkspacePath(const std::string& setting, const std::string& programDir)
+{
+    if (!setting.empty())
+        return setting;
+    const std::string test = programDir + "/Test.trz";
+    return !programDir.empty() && std::filesystem::exists(test) ? test : std::string();
+}
+
 void CTrzApp::ChooseWorkspace()
 {
-    std::string path = GetProfileString("Settings", "Workspace file", "");
-    // "Test.trz" beside the program is the workspace when none was chosen;
-    // it is looked for where it is then read from.
-    if (path.empty()) {
-        const auto dir = platform::paths::ProgramDir();
-        if (dir.ok() && std::filesystem::exists(dir.value() + "/Test.trz"))
-            path = dir.value() + "/Test.trz";
-    }
+    const auto dir = platform::paths::ProgramDir();
+    std::string path =
+        StartWorkspacePath(GetProfileString("Settings", "Workspace file", ""), dir.ok() ? dir.value() : "");
     const bool isNew = path.empty();
     if (isNew)
         path = LoadResString(ids::kUntitledWorkspace);

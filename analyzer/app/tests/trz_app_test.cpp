@@ -257,30 +257,36 @@ TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
 
 TEST_F(AppStart, TheWorkspaceIsTheSettingElseTheTestFileBesideTheProgramElseANewOne)
 {
-    const std::string programDir = platform::paths::ProgramDir().value();
-    const std::string besideProgram = programDir + "/Test.trz";
+    testing_support::TempDir programDir;
+    testing_support::TempDir emptyDir;
+    testing_support::writeFile(programDir.file("Test.trz"), "[TRZ]\n[2.00]\n");
+    EXPECT_EQ(StartWorkspacePath("/srv/line.trz", programDir.path()), "/srv/line.trz");
+    EXPECT_EQ(StartWorkspacePath("", programDir.path()), programDir.file("Test.trz"));
+    EXPECT_EQ(StartWorkspacePath("", emptyDir.path()), "");
+    EXPECT_EQ(StartWorkspacePath("", ""), "");
+
+    // The program itself, with no Test.trz beside it.
     const struct {
         const char* name;
         const char* setting;
         bool testFileHere;
-        bool testFileBesideProgram;
         std::string path;
         bool isNew;
+        bool loaded;
     } cases[] = {
-        {"nothing", nullptr, false, false, "untitled.trz", true},
+        {"nothing", nullptr, false, "untitled.trz", true, false},
         // Read from beside the program, so looked for there, not here.
-        {"Test.trz in the current folder only", nullptr, true, false, "untitled.trz", true},
-        {"Test.trz beside the program", nullptr, false, true, besideProgram, false},
-        {"the setting", "/srv/line.trz", true, true, "/srv/line.trz", false},
+        {"Test.trz in the current folder only", nullptr, true, "untitled.trz", true, false},
+        {"the setting", "line.trz", true, "line.trz", false, true},
     };
     const auto previousFolder = std::filesystem::current_path();
     for (const auto& c : cases) {
         testing_support::TempDir here;
         std::filesystem::current_path(here.path());
-        if (c.testFileHere)
+        if (c.testFileHere) {
             testing_support::writeFile(here.file("Test.trz"), "[TRZ]\n[2.00]\n");
-        if (c.testFileBesideProgram)
-            testing_support::writeFile(besideProgram, "[TRZ]\n[2.00]\n");
+            testing_support::writeFile(here.file("line.trz"), "[TRZ]\n[2.00]\n");
+        }
         if (c.setting)
             Settings("Settings").SetString("Workspace file", c.setting);
         RecordingServices services;
@@ -289,10 +295,9 @@ TEST_F(AppStart, TheWorkspaceIsTheSettingElseTheTestFileBesideTheProgramElseANew
             Start(app);
             EXPECT_EQ(app.GetMainFrame()->WorkspacePath(), c.path) << c.name;
             EXPECT_EQ(app.GetMainFrame()->IsWorkspaceUntitled(), c.isNew) << c.name;
-            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceLoaded(), c.testFileBesideProgram && !c.setting) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceLoaded(), c.loaded) << c.name;
         }
         std::filesystem::current_path(previousFolder);
-        std::filesystem::remove(besideProgram);
     }
 }
 
