@@ -6,6 +6,7 @@
 // for the user-interface thread. Both report bytes per second.
 #include "engine_fixture.h"
 #include "platform/serial/termios_port.h"
+#include "support/capture_measure.h"
 #include "support/pseudo_terminal.h"
 #include "testing/scoped_env.h"
 
@@ -24,33 +25,13 @@ namespace {
 
 using namespace analyzer;
 using benchmark_support::PseudoTerminal;
+using benchmark_support::CpuNanoseconds;
+using benchmark_support::Payload;
+using benchmark_support::SetCaptureRates;
 using benchmark_support::WaitUntil;
 
 // What a program writing a line hands over at a time.
 constexpr std::size_t kPiece = 4096;
-
-std::uint64_t CpuNanoseconds(clockid_t clock)
-{
-    timespec t{};
-    ::clock_gettime(clock, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(t.tv_nsec);
-}
-
-// Processor time the capturing side used per byte, beside the rate.
-void SetCaptureCpu(benchmark::State& state, std::uint64_t cpuNanoseconds)
-{
-    if (state.iterations() > 0)
-        state.counters["capture_cpu_ns_per_byte"] =
-            static_cast<double>(cpuNanoseconds) / static_cast<double>(state.iterations() * state.range(0));
-}
-
-std::vector<std::uint8_t> Payload(std::size_t n)
-{
-    std::vector<std::uint8_t> bytes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    return bytes;
-}
 
 void BM_CaptureIntoDocument(benchmark::State& state)
 {
@@ -97,8 +78,7 @@ void BM_CaptureIntoDocument(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-    SetCaptureCpu(state, cpu);
+    SetCaptureRates(state, cpu);
 }
 
 void BM_SocatIntoFile(benchmark::State& state)
@@ -143,8 +123,7 @@ void BM_SocatIntoFile(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-    SetCaptureCpu(state, cpu);
+    SetCaptureRates(state, cpu);
 }
 
 BENCHMARK(BM_CaptureIntoDocument)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();

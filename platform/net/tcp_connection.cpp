@@ -31,6 +31,24 @@ void TcpConnection::State::receive(std::size_t limit)
         closed = isReset(errno) ? Status::PeerReset(errno) : Status::FromErrno(errno);
 }
 
+std::size_t TcpConnection::State::sendSome(std::string_view bytes, Status& status)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            status = isReset(errno) ? Status::PeerReset(errno) : Status::FromErrno(errno);
+        break;
+    }
+    return sent;
+}
+
 TcpConnection::TcpConnection() : state_(std::make_unique<State>()) {}
 TcpConnection::TcpConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TcpConnection::~TcpConnection() = default;
@@ -54,6 +72,24 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
     const auto remote = Resolve(host, port);
     if (!remote.status().ok())
         return remote.status();
+    if (Status s = BeginConnect(remote.value(), localPort); !s.ok())
+        return s;
+    while (state_->connecting) {
+        const int ready = detail::pollUntil(state_->fd.get(), POLLOUT, deadline);
+        if (ready <= 0) {
+            const Status failed = ready == 0 ? Status::TimedOut() : Status::FromErrno(errno);
+            Disconnect();
+            return failed;
+        }
+        if (Status s = FinishConnect(); !s.ok())
+            return s;
+    }
+    return Status::Ok();
+}
+
+Status TcpConnection::BeginConnect(const Endpoint& remote, std::uint16_t localPort)
+{
+    Disconnect();
     auto socket = detail::openSocket(SOCK_STREAM);
     if (!socket.status().ok())
         return socket.status();
@@ -62,23 +98,40 @@ Status TcpConnection::Connect(const std::string& host, std::uint16_t port,
         if (Status s = detail::bindTo(fd, *ParseIpv4("0.0.0.0", localPort)); !s.ok())
             return s;
     }
-    const sockaddr_in& address = remote.value().address();
+    const sockaddr_in& address = remote.address();
+    bool connecting = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS)
             return Status::FromErrno(errno);
-        const int ready = detail::pollUntil(fd, POLLOUT, deadline);
-        if (ready < 0)
-            return Status::FromErrno(errno);
-        if (ready == 0)
-            return Status::TimedOut();
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            return Status::FromErrno(errno);
-        if (error != 0)
-            return Status::FromErrno(error);
+        connecting = true;
     }
     state_->fd = std::move(socket.value());
+    state_->connecting = connecting;
+    return Status::Ok();
+}
+
+bool TcpConnection::IsConnecting() const
+{
+    return state_->connecting;
+}
+
+Status TcpConnection::FinishConnect()
+{
+    if (!state_->connecting)
+        return state_->fd.valid() ? Status::Ok() : Status::FromErrno(ENOTCONN);
+    // Writable (or failed) is the end of a connect either way; before that
+    // it is still under way.
+    if (detail::pollUntil(state_->fd.get(), POLLOUT, SystemClock::Instance().Now()) == 0)
+        return Status::Ok();
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(state_->fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error != 0) {
+        Disconnect();
+        return Status::FromErrno(error);
+    }
+    state_->connecting = false;
     return Status::Ok();
 }
 
@@ -105,23 +158,65 @@ Status TcpConnection::WriteAll(std::string_view bytes, std::chrono::milliseconds
     if (!state_->fd.valid())
         return Status::FromErrno(ENOTCONN);
     const auto deadline = SystemClock::Instance().Now() + timeout;
-    while (!bytes.empty()) {
-        const ssize_t n = ::send(state_->fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return isReset(errno) ? Status::PeerReset(errno) : Status::FromErrno(errno);
+    Status status = Write(bytes);
+    while (status.ok() && Pending() > 0) {
         const int ready = detail::pollUntil(state_->fd.get(), POLLOUT, deadline);
-        if (ready < 0)
-            return Status::FromErrno(errno);
-        if (ready == 0)
-            return Status::TimedOut();
+        if (ready <= 0) {
+            status = ready == 0 ? Status::TimedOut() : Status::FromErrno(errno);
+            break;
+        }
+        status = state_->connecting ? FinishConnect() : Flush();
+    }
+    if (!status.ok()) {
+        state_->out.clear();
+        state_->outAt = 0;
+    }
+    return status;
+}
+
+Status TcpConnection::Write(std::string_view bytes, std::size_t maxPending)
+{
+    State& s = *state_;
+    if (!s.fd.valid())
+        return Status::FromErrno(ENOTCONN);
+    const std::size_t pending = Pending();
+    if (pending > 0 && bytes.size() > maxPending - std::min(maxPending, pending))
+        return Status::FromErrno(ENOBUFS);
+    if (pending == 0 && !s.connecting) {
+        Status status;
+        bytes.remove_prefix(s.sendSome(bytes, status));
+        if (!status.ok())
+            return status;
+    }
+    if (!bytes.empty()) {
+        if (s.outAt > 0 && s.outAt >= s.out.size() / 2) {
+            s.out.erase(0, s.outAt);
+            s.outAt = 0;
+        }
+        s.out.append(bytes);
     }
     return Status::Ok();
+}
+
+Status TcpConnection::Flush()
+{
+    State& s = *state_;
+    if (!s.fd.valid())
+        return Status::FromErrno(ENOTCONN);
+    if (s.connecting || s.outAt == s.out.size())
+        return Status::Ok();
+    Status status;
+    s.outAt += s.sendSome(std::string_view(s.out).substr(s.outAt), status);
+    if (s.outAt == s.out.size()) {
+        s.out.clear();
+        s.outAt = 0;
+    }
+    return status;
+}
+
+std::size_t TcpConnection::Pending() const
+{
+    return state_->out.size() - state_->outAt;
 }
 
 ReadResult TcpConnection::ReadUntil(char terminator, std::chrono::milliseconds timeout)

@@ -137,7 +137,7 @@ TEST_F(AppStart, WithoutAMonitorDeviceTheFirstRunTellsOnce)
         EXPECT_EQ(Start(app), 0);
         ASSERT_NE(app.GetMainFrame(), nullptr);
         EXPECT_EQ(app.GetMainFrame()->StatusLines(),
-                  std::vector<std::string>{"Info - Can not find any device driver."});
+                  std::vector<std::string>{"1   Info - Can not find any device driver."});
         EXPECT_EQ(app.GetDocTemplate()->GetDocuments().size(), 1u) << "a new empty document";
     }
     EXPECT_EQ(dialogs_.messages(),
@@ -155,8 +155,8 @@ TEST_F(AppStart, WithMonitorDevicesTheStatusListNamesThem)
     CTrzApp app(services_);
     Start(app);
     EXPECT_EQ(app.GetMainFrame()->StatusLines(),
-              (std::vector<std::string>{"Info - Connected to device driver TRZMON",
-                                        "Info - Connected to device driver TRQMON"}));
+              (std::vector<std::string>{"1   Info - Connected to device driver TRZMON",
+                                        "2   Info - Connected to device driver TRQMON"}));
     EXPECT_TRUE(dialogs_.messages().empty());
     EXPECT_EQ(Settings("Settings").QueryDword("First run").value_or(7), 0u);
 }
@@ -173,7 +173,7 @@ TEST_F(AppStart, PlugInsLeftOutAreToldInTheStatusListAndOnStandardError)
     Start(app);
     const std::string standardError = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(app.GetMainFrame()->StatusLines(),
-              (std::vector<std::string>{"Info - Can not find any device driver.", lines[0], lines[1]}));
+              (std::vector<std::string>{"1   Info - Can not find any device driver.", "2   " + lines[0], "3   " + lines[1]}));
     EXPECT_NE(standardError.find(lines[0] + "\n" + lines[1] + "\n"), std::string::npos) << standardError;
 }
 

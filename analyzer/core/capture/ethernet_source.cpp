@@ -99,7 +99,8 @@ bool CEthernet::Connect(const std::string& protocol, const std::string& serverCl
         status = main_->datagram.Bind("0.0.0.0", localPort);
     } else if (serverClient == LoadResString(ids::kClient)) {
         main_ = std::make_unique<CSocketEx>(CSocketEx::Kind::Client, clock_);
-        status = main_->connection.Connect(ipAddress, remotePort, connectLimit_, localPort);
+        const auto remote = platform::net::Resolve(ipAddress, remotePort);
+        status = remote.status().ok() ? main_->connection.BeginConnect(remote.value(), localPort) : remote.status();
     } else {
         server_ = true;
         main_ = std::make_unique<CSocketEx>(CSocketEx::Kind::Listener, clock_);
@@ -111,8 +112,25 @@ bool CEthernet::Connect(const std::string& protocol, const std::string& serverCl
         ShowFailure(platform::StatusText(status));
         return false;
     }
+    if (IsConnecting()) {
+        // Reading starts once the connect has ended.
+        connectDeadline_ = clock_.Now() + connectLimit_;
+        WatchWrites(*main_);
+        return true;
+    }
     Watch(*main_);
     return true;
+}
+
+bool CEthernet::IsConnecting() const
+{
+    return main_ && main_->kind() == CSocketEx::Kind::Client && main_->connection.IsConnecting();
+}
+
+void CEthernet::FailConnect(const Status& status)
+{
+    Disconnect();
+    ShowFailure(platform::StatusText(status));
 }
 
 bool CEthernet::Disconnect()
@@ -125,6 +143,8 @@ bool CEthernet::Disconnect()
         main_ = nullptr;
     }
     server_ = false;
+    acceptPaused_ = false;
+    acceptFailureShown_ = false;
     state_.connected = false;
     return true;
 }
@@ -142,19 +162,88 @@ bool CEthernet::Close()
     return Disconnect();
 }
 
+std::string CEthernet::Described(const CSocketEx& socket, const Status& status) const
+{
+    // A server's failure names the client it concerns.
+    if (!socket.peerName.empty())
+        return socket.peerName + ": " + platform::StatusText(status);
+    return platform::StatusText(status);
+}
+
+void CEthernet::WatchWrites(CSocketEx& socket)
+{
+    if (socket.writesWatched)
+        return;
+    socket.writesWatched = true;
+    CSocketEx* s = &socket;
+    watcher_.WatchWritable(s->fd(), [this, s] { OnWritable(*s); });
+}
+
+Status CEthernet::Write(CSocketEx& socket, std::string_view bytes)
+{
+    const Status status = socket.connection.Write(bytes, kMaxPendingBytes);
+    if (status.ok() && socket.connection.Pending() > 0)
+        WatchWrites(socket);
+    return status;
+}
+
+void CEthernet::OnWritable(CSocketEx& socket)
+{
+    platform::net::TcpConnection& connection = socket.connection;
+    if (connection.IsConnecting()) {
+        const int fd = socket.fd();
+        const Status status = connection.FinishConnect();
+        if (!status.ok()) {
+            // The failed connect has closed its socket already.
+            watcher_.Unwatch(fd);
+            FailConnect(status);
+            return;
+        }
+        if (connection.IsConnecting())
+            return;
+        Watch(socket);
+    }
+    const Status status = connection.Flush();
+    if (!status.ok()) {
+        SocketFailed(socket, status);
+        return;
+    }
+    if (connection.Pending() == 0) {
+        watcher_.StopWritable(socket.fd());
+        socket.writesWatched = false;
+    }
+}
+
+void CEthernet::SocketFailed(CSocketEx& socket, const Status& status)
+{
+    // The socket goes before the text is shown: a message box lets the other
+    // sockets and the timers run meanwhile.
+    if (status.code() == platform::StatusCode::Closed) {
+        OnClose(socket);
+        return;
+    }
+    const std::string text = Described(socket, status);
+    if (server_)
+        RemoveClient(socket);
+    else
+        Disconnect();
+    ShowFailure(text);
+}
+
 bool CEthernet::SendToClients(std::string_view bytes)
 {
     // One client that cannot take the bytes does not cost the others theirs:
-    // each failure is told with the client it concerns.
-    bool allSent = true;
+    // each failure is told with the client it concerns, once every client
+    // has been served, as a message box lets the sockets run meanwhile.
+    std::vector<std::string> failures;
     for (const auto& client : clients_) {
-        const Status status = client->connection.WriteAll(bytes, connectLimit_);
-        if (!status.ok()) {
-            allSent = false;
-            ShowFailure(client->connection.peerEndpoint().ToString() + ": " + platform::StatusText(status));
-        }
+        const Status status = Write(*client, bytes);
+        if (!status.ok())
+            failures.push_back(Described(*client, status));
     }
-    return allSent;
+    for (const std::string& text : failures)
+        ShowFailure(text);
+    return failures.empty();
 }
 
 bool CEthernet::Send(const std::uint8_t* bytes, std::uint32_t length, const std::string& ipAddress,
@@ -174,7 +263,7 @@ bool CEthernet::Send(const std::uint8_t* bytes, std::uint32_t length, const std:
     if (main_->kind() == CSocketEx::Kind::Datagram)
         status = main_->datagram.SendTo(data, *to);
     else if (main_->kind() == CSocketEx::Kind::Client)
-        status = main_->connection.WriteAll(data, connectLimit_);
+        status = Write(*main_, data);
     if (!status.ok()) {
         ShowFailure(platform::StatusText(status));
         return false;
@@ -207,12 +296,7 @@ void CEthernet::OnReceive(CSocketEx& socket)
         Received(r.data);
     if (r.status.ok())
         return;
-    if (r.status.code() == platform::StatusCode::Closed) {
-        OnClose(socket);
-        return;
-    }
-    ShowFailure(platform::StatusText(r.status));
-    OnClose(socket);
+    SocketFailed(socket, r.status);
 }
 
 void CEthernet::OnAccept()
@@ -221,12 +305,33 @@ void CEthernet::OnAccept()
         return;
     main_->Touch();
     auto accepted = main_->listener.Accept();
-    if (!accepted.ok())
+    if (!accepted.ok()) {
+        // Nothing pending after all (the peer gave up before it was taken)
+        // is no failure.
+        if (accepted.status().code() != platform::StatusCode::TimedOut)
+            PauseAccepting(accepted.status());
         return;
+    }
+    acceptFailureShown_ = false;
     auto client = std::make_unique<CSocketEx>(CSocketEx::Kind::Client, clock_);
     client->connection = std::move(accepted.value());
+    client->peerName = client->connection.peerEndpoint().ToString();
     clients_.push_back(std::move(client));
     Watch(*clients_.back());
+}
+
+void CEthernet::PauseAccepting(const Status& status)
+{
+    // The connection stays pending, so the listener would wake at once
+    // again: it rests until a tick past the pause, and the failure is told
+    // once until an accept succeeds.
+    watcher_.Unwatch(main_->fd());
+    acceptPaused_ = true;
+    acceptResume_ = clock_.Now() + kAcceptPause;
+    if (!acceptFailureShown_) {
+        acceptFailureShown_ = true;
+        frame_.ReportError(ProgramErrorText(platform::StatusText(status)), true);
+    }
 }
 
 void CEthernet::OnClose(CSocketEx& socket)
@@ -266,6 +371,12 @@ void CEthernet::CheckInactivity()
 
 void CEthernet::OnTick()
 {
+    if (IsConnecting() && clock_.Now() >= connectDeadline_)
+        FailConnect(Status::TimedOut());
+    if (acceptPaused_ && main_ && clock_.Now() >= acceptResume_) {
+        acceptPaused_ = false;
+        Watch(*main_);
+    }
     if (main_) {
         const EthernetSettings s = options_.Ethernet();
         for (;;) {

@@ -20,6 +20,7 @@ CChildFrame::CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, D
     setWidget(view_.get());
     resize(640, 400);
     OnUpdateFrameTitle();
+    caption_.Hook(this);
 }
 
 CChildFrame::~CChildFrame()

@@ -44,6 +44,8 @@ constexpr int kStrInfo = 338;
 constexpr int kPaneStrings[] = {108, 103, 102, 101};
 
 constexpr unsigned kToolbarId = 59392;
+// The toolbar whose pictures the menus show.
+constexpr unsigned kStandardToolbarResource = 128;
 constexpr unsigned kSerialBarId = 140;
 constexpr unsigned kInfoBarId = 179;
 constexpr unsigned kTreeBarId = 32803;
@@ -163,6 +165,7 @@ QAction* CMainFrame::AddMenuCommand(QMenu* menu, const QString& text, unsigned i
     // shortcut shows it here.
     QAction* action = menu->addAction(text.section('\t', 0, 0));
     action->setShortcut(key);
+    action->setProperty(kCommandIdProperty, id);
     connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
     actions_.emplace(id, action);
     return action;
@@ -316,14 +319,12 @@ void CMainFrame::CreateWorkspaceBar()
 
 void CMainFrame::AttachMenuImages()
 {
-    for (const ToolbarButton& button : kStandardButtons) {
-        if (button.command == 0)
-            continue;
-        const auto [first, last] = actions_.equal_range(button.command);
-        for (auto it = first; it != last; ++it)
-            if (it->second->icon().isNull())
-                it->second->setIcon(images_[static_cast<std::size_t>(button.image)]);
-    }
+    std::vector<CCoolMenuManager::ButtonImage> buttons;
+    for (const ToolbarButton& button : kStandardButtons)
+        if (button.command != 0)
+            buttons.push_back({button.command, images_[static_cast<std::size_t>(button.image)]});
+    coolMenu_.AddToolbarImages(kStandardToolbarResource, kImageSize, std::move(buttons));
+    coolMenu_.AttachToWindow(this);
 }
 
 void CMainFrame::UpdateCommands()

@@ -258,7 +258,7 @@ TEST_F(Frame, AnEventThatCannotBeMadeIsReportedOnceTheListExists)
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
 
     ASSERT_TRUE(frame->Create());
-    EXPECT_EQ(frame->StatusLines(), std::vector<std::string>{"Program error   -   7"});
+    EXPECT_EQ(frame->StatusLines(), std::vector<std::string>{"1   Program error   -   7"});
 }
 
 TEST_F(Frame, ClosingKeepsTheSettingsOfTheBarsAndOfTheDocumentWindow)

@@ -1,9 +1,9 @@
 #include "analyzer/ui/workspace/tree_bar.h"
 
 #include "analyzer/common/string_table.h"
+#include "analyzer/ui/controls/list_box_ex.h"
 #include "analyzer/ui/workspace/tree_view_ex.h"
 
-#include <QListWidget>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -13,17 +13,19 @@ namespace {
 
 constexpr int kStrMessages = 109;
 constexpr int kStrStatusErrors = 110;
+constexpr int kStrNoErrors = 111;
 // The send tree's column starts this wide.
 constexpr int kTreeWidth = 150;
 
 }  // namespace
 
-CTreeBar::CTreeBar() : CToolbarControlBar(4), tabs_(new QTabWidget(Client())), status_(new QListWidget)
+CTreeBar::CTreeBar() : CToolbarControlBar(4), tabs_(new QTabWidget(Client())), status_(new CListBoxEx)
 {
     tabs_->setTabPosition(QTabWidget::South);
     tabs_->setDocumentMode(true);
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->addTab(status_, QString::fromStdString(LoadResString(kStrStatusErrors)));
+    status_->addItem(QString::fromStdString(LoadResString(kStrNoErrors)));
 }
 
 void CTreeBar::RecalcBarLayout(int width, int height, int, int)
@@ -33,17 +35,12 @@ void CTreeBar::RecalcBarLayout(int width, int height, int, int)
 
 void CTreeBar::AddStatusMessage(const std::string& text)
 {
-    status_->addItem(QString::fromStdString(text));
-    status_->scrollToBottom();
+    status_->AddLine(text);
 }
 
 std::vector<std::string> CTreeBar::StatusLines() const
 {
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(status_->count()));
-    for (int i = 0; i < status_->count(); ++i)
-        lines.push_back(status_->item(i)->text().toStdString());
-    return lines;
+    return status_->Lines();
 }
 
 }  // namespace analyzer

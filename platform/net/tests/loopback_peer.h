@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace loopback {
 
@@ -118,6 +119,29 @@ inline std::string receive(const Fd& fd, std::size_t want)
     }
     return out;
 }
+
+// A listener that never accepts, its queue filled by connections of its
+// own: the system drops any further handshake, so a connect to it is neither
+// made nor refused until its time runs out.
+struct StalledListener {
+    Fd listener = boundSocket(SOCK_STREAM, 0);
+    std::vector<Fd> fillers;
+    bool full = false;
+
+    StalledListener()
+    {
+        const sockaddr_in a = loopbackAddress(portOf(listener.get()));
+        for (int i = 0; i < 16 && !full; ++i) {
+            Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+            // A handshake that got no answer in this long is being dropped.
+            pollfd p{fd.get(), POLLOUT, 0};
+            full = ::poll(&p, 1, 300) == 0;
+            fillers.push_back(std::move(fd));
+        }
+    }
+    std::uint16_t port() const { return portOf(listener.get()); }
+};
 
 // Closes with a reset instead of an orderly close.
 inline void resetAndClose(Fd& fd)

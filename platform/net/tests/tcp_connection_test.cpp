@@ -218,3 +218,108 @@ TEST(TcpConnection, ConnectsFromTheLocalPortAsked)
     EXPECT_EQ(client.localEndpoint().port(), localPort);
     EXPECT_EQ(client.peerEndpoint().port(), loopback::portOf(listener.get()));
 }
+
+namespace {
+
+// Finishes a connect begun without waiting, as an event loop would: on
+// every wake of the socket for writing.
+Status FinishWhenWritable(TcpConnection& client)
+{
+    Status s;
+    waitFor([&] {
+        pollfd p{client.fd(), POLLOUT, 0};
+        if (::poll(&p, 1, 100) != 1)
+            return false;
+        s = client.FinishConnect();
+        return !s.ok() || !client.IsConnecting();
+    });
+    return s;
+}
+
+// Fills the socket's send room and the peer's receive room with a peer that
+// does not read; answers how many bytes the client took.
+std::size_t FillUntilTheSocketTakesNoMore(TcpConnection& client)
+{
+    const std::string block(64 << 10, 'f');
+    std::size_t taken = 0;
+    while (client.Pending() == 0) {
+        EXPECT_TRUE(client.Write(block).ok());
+        taken += block.size();
+    }
+    return taken;
+}
+
+}  // namespace
+
+TEST(TcpConnection, ABegunConnectEndsWhenTheSocketTurnsWritable)
+{
+    const loopback::Fd listener = loopback::boundSocket(SOCK_STREAM, 1);
+    const loopback::Fd closedPort = loopback::boundSocket(SOCK_STREAM, -1);
+    const struct {
+        const char* name;
+        std::uint16_t port;
+        const char* failure;
+    } cases[] = {
+        {"listening", loopback::portOf(listener.get()), ""},
+        {"refused", loopback::portOf(closedPort.get()), "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpConnection client;
+        Status s = client.BeginConnect(*ParseIpv4("127.0.0.1", c.port));
+        // Bytes written meanwhile wait for the connect.
+        if (s.ok() && client.IsConnecting()) {
+            EXPECT_TRUE(client.Write("early").ok());
+            s = FinishWhenWritable(client);
+        } else if (s.ok()) {
+            EXPECT_TRUE(client.Write("early").ok());
+        }
+        EXPECT_EQ(StatusText(s), c.failure);
+        EXPECT_FALSE(client.IsConnecting());
+        if (!s.ok()) {
+            EXPECT_EQ(client.fd(), -1);
+            continue;
+        }
+        EXPECT_TRUE(client.Flush().ok());
+        EXPECT_EQ(client.Pending(), 0u);
+        const loopback::Fd peer = loopback::acceptOne(listener);
+        EXPECT_EQ(loopback::receive(peer, 5), "early");
+    }
+}
+
+TEST(TcpConnection, WriteKeepsWhatAStalledPeerLeavesAndFlushSendsItInOrder)
+{
+    Linked link;
+    const std::size_t taken = FillUntilTheSocketTakesNoMore(link.client);
+    const std::size_t pending = link.client.Pending();
+    EXPECT_GT(pending, 0u);
+    EXPECT_TRUE(link.client.Flush().ok());
+    EXPECT_TRUE(link.client.Write("tail").ok());
+    EXPECT_EQ(link.client.Pending(), pending + 4) << "nothing jumps the queue";
+
+    std::string received;
+    std::thread reader([&] { received = loopback::receive(link.peer, taken + 4); });
+    EXPECT_TRUE(waitFor([&] {
+        pollfd p{link.client.fd(), POLLOUT, 0};
+        if (::poll(&p, 1, 100) == 1) {
+            EXPECT_TRUE(link.client.Flush().ok());
+        }
+        return link.client.Pending() == 0;
+    }));
+    reader.join();
+    ASSERT_EQ(received.size(), taken + 4);
+    EXPECT_EQ(received.substr(taken), "tail");
+    EXPECT_EQ(received.find_first_not_of('f'), taken);
+}
+
+TEST(TcpConnection, WriteRefusesWholeWhatWouldPassTheLimit)
+{
+    Linked link;
+    FillUntilTheSocketTakesNoMore(link.client);
+    const std::size_t pending = link.client.Pending();
+    const Status refused = link.client.Write(std::string(10, 'x'), pending + 9);
+    EXPECT_EQ(StatusText(refused), "No buffer space available");
+    EXPECT_EQ(link.client.Pending(), pending) << "none of it was taken";
+    EXPECT_TRUE(link.client.Write(std::string(9, 'x'), pending + 9).ok());
+    EXPECT_EQ(link.client.Pending(), pending + 9);
+}

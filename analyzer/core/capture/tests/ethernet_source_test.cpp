@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace analyzer {
 namespace {
 
@@ -60,6 +63,21 @@ protected:
                               static_cast<std::uint32_t>(text.size()), bench.options.ethernet.ipAddress, bench.options.ethernet.remotePort));
     }
 
+    // What the peer receives while the link takes its turns, waiting
+    // generously for `want` bytes.
+    std::string PumpAndReceive(const loopback::Fd& peer, std::size_t want)
+    {
+        std::string got;
+        bench.pumpUntil([&] {
+            char buffer[65536];
+            const ssize_t n = ::recv(peer.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+            return got.size() >= want;
+        });
+        return got;
+    }
+
     platform::mfc::ScriptedDialogs dialogs;
     platform::ManualClock clock{platform::Clock::WallTime{} + std::chrono::hours(24 * 365 * 50)};
     testing::PollingSocketWatcher watcher;
@@ -84,6 +102,23 @@ TEST_F(EthernetLink, AServerSendsToEveryClientInOrderAndTheirDataArrivesAsReceiv
     ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() == 8; }));
     EXPECT_EQ(AsText(bench.received), "from two");
     EXPECT_EQ(bench.attributes, std::vector<DataAttr>(8, 0));
+}
+
+TEST_F(EthernetLink, ASendErrorToOneClientIsToldByNameAndTheOthersAreServed)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd clients[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        clients[i] = ConnectClient(port, i);
+    const std::uint16_t failingPort = loopback::portOf(clients[1].get());
+    // Reset with no turn of the link in between: the send finds it.
+    loopback::resetAndClose(clients[1]);
+
+    EXPECT_FALSE(link.Send(reinterpret_cast<const std::uint8_t*>("all"), 3, "127.0.0.1", 0));
+    EXPECT_EQ(loopback::receive(clients[0], 3), "all");
+    EXPECT_EQ(loopback::receive(clients[2], 3), "all");
+    EXPECT_EQ(dialogs.messages(),
+              std::vector<std::string>{"127.0.0.1:" + std::to_string(failingPort) + ": Connection reset by peer"});
 }
 
 TEST_F(EthernetLink, AClientThatLeavesIsDroppedAndTheOthersStay)
@@ -120,8 +155,15 @@ TEST_F(EthernetLink, AClientConnectWhereNothingListensFailsWithTheSystemText)
     loopback::Fd probe = loopback::boundSocket(SOCK_STREAM, -1);
     bench.options.ethernet.remotePort = loopback::portOf(probe.get());
     probe.close();
-    EXPECT_FALSE(ConnectAs("TCP", "Client"));
+    bench.state.connected = true;
+    // The refusal may come back within the call or through the watcher.
+    if (ConnectAs("TCP", "Client")) {
+        EXPECT_TRUE(link.IsConnecting());
+        ASSERT_TRUE(bench.pumpUntil([&] { return !link.IsOpen(); }));
+    }
     EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.IsConnecting());
+    EXPECT_EQ(watcher.count(), 0u);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_NE(dialogs.messages()[0].find("refused"), std::string::npos) << dialogs.messages()[0];
 }
@@ -203,6 +245,172 @@ TEST_F(EthernetLink, InactivityDropsOnlyClientsSilentLongerThanTheTimeout)
         chatty.close();
         ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 0; }));
     }
+}
+
+TEST_F(EthernetLink, AClientConnectThatGetsNoAnswerEndsAtItsTimeLimit)
+{
+    loopback::StalledListener silent;
+    ASSERT_TRUE(silent.full);
+    bench.options.ethernet.remotePort = silent.port();
+    bench.state.connected = true;
+    ASSERT_TRUE(ConnectAs("TCP", "Client"));
+    EXPECT_TRUE(link.IsConnecting()) << "the call does not wait for the answer";
+    EXPECT_TRUE(link.IsOpen());
+
+    clock.Advance(10s - 1ms);
+    for (int i = 0; i < 3; ++i)
+        bench.turn();
+    EXPECT_TRUE(link.IsConnecting());
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    clock.Advance(1ms);
+    bench.turn();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.IsConnecting());
+    EXPECT_FALSE(bench.state.connected.load());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Connection timed out"});
+    EXPECT_EQ(watcher.count(), 0u);
+}
+
+TEST_F(EthernetLink, WhatIsSentWhileConnectingFollowsTheConnect)
+{
+    loopback::Fd listener = loopback::boundSocket(SOCK_STREAM, 5);
+    bench.options.ethernet.remotePort = loopback::portOf(listener.get());
+    ASSERT_TRUE(ConnectAs("TCP", "Client"));
+    Send("early ");
+    Send("and on time");
+    loopback::Fd host = loopback::acceptOne(listener);
+    EXPECT_EQ(PumpAndReceive(host, 17), "early and on time");
+    EXPECT_FALSE(link.IsConnecting());
+    ASSERT_TRUE(loopback::sendPieces(host, {"back"}));
+    ASSERT_TRUE(bench.pumpUntil([&] { return bench.received.size() == 4; })) << "reading began at the connect";
+}
+
+TEST_F(EthernetLink, TcpSendRulesByRoleAndAddress)
+{
+    const struct {
+        const char* role;
+        const char* ip;
+        bool answer;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"Client", "127.0.0.1", true, {}},
+        {"Client", "999.1.1.1", false, {"Bad IP Address!"}},
+        {"Server", "127.0.0.1", true, {}},
+        // A server's clients are reached whatever the address, but it must
+        // be one.
+        {"Server", "10.9.8.7", true, {}},
+        {"Server", "1.2.3", false, {"Bad IP Address!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.ip);
+        const std::size_t shownBefore = dialogs.messages().size();
+        loopback::Fd listener;
+        loopback::Fd peer;
+        if (std::string(c.role) == "Client") {
+            listener = loopback::boundSocket(SOCK_STREAM, 5);
+            bench.options.ethernet.remotePort = loopback::portOf(listener.get());
+            bench.options.ethernet.localPort = 0;
+            ASSERT_TRUE(ConnectAs("TCP", c.role));
+            peer = loopback::acceptOne(listener);
+        } else {
+            peer = ConnectClient(ListenOnSomePort(), 0);
+        }
+        EXPECT_EQ(link.Send(reinterpret_cast<const std::uint8_t*>("tcp"), 3, c.ip, bench.options.ethernet.remotePort),
+                  c.answer);
+        if (c.answer) {
+            EXPECT_EQ(PumpAndReceive(peer, 3), "tcp");
+        }
+        const auto shown = dialogs.messages();
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown.end()),
+                  c.shown);
+        link.Disconnect();
+        if (!c.answer) {
+            EXPECT_EQ(loopback::receive(peer, 1), "") << "nothing was sent before the close";
+        }
+    }
+}
+
+TEST_F(EthernetLink, AClientThatStopsReadingIsRefusedByNameAndTheOthersAreServed)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    loopback::Fd reader = ConnectClient(port, 0);
+    loopback::Fd stalled = ConnectClient(port, 1);
+    const std::uint16_t stalledPort = loopback::portOf(stalled.get());
+
+    // The reading client reads on its own thread until it has what it is
+    // told to expect.
+    std::atomic<std::size_t> expected{SIZE_MAX};
+    std::atomic<bool> readerDone{false};
+    std::string readerGot;
+    std::thread readerThread([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(loopback::kGenerousMs);
+        char buffer[65536];
+        while (readerGot.size() < expected.load() && std::chrono::steady_clock::now() < end) {
+            pollfd p{reader.get(), POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const ssize_t n = ::recv(reader.get(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            readerGot.append(buffer, static_cast<std::size_t>(n));
+        }
+        readerDone = true;
+    });
+    // Messages of one byte value each, until the stalled client has more
+    // waiting than the link keeps for it.
+    const std::size_t size = 256 << 10;
+    std::string sentToAll;
+    std::size_t refusedAt = 0;
+    for (std::size_t i = 0; i < 400 && dialogs.messages().empty(); ++i) {
+        const std::string message(size, static_cast<char>('a' + i % 26));
+        if (!link.Send(reinterpret_cast<const std::uint8_t*>(message.data()), static_cast<std::uint32_t>(size),
+                       "127.0.0.1", 0))
+            refusedAt = i;
+        sentToAll += message;
+        for (int turn = 0; turn < 4; ++turn)
+            bench.turn();
+    }
+    ASSERT_EQ(dialogs.messages(), std::vector<std::string>{"127.0.0.1:" + std::to_string(stalledPort) +
+                                                           ": No buffer space available"});
+    ASSERT_GT(refusedAt, 0u);
+    expected = sentToAll.size();
+    const bool readerServed = bench.pumpUntil([&] { return readerDone.load(); });
+    readerThread.join();
+    ASSERT_TRUE(readerServed);
+    EXPECT_TRUE(readerGot == sentToAll) << readerGot.size() << " of " << sentToAll.size();
+
+    // The stalled client, once it reads, has every message up to the
+    // refused one, whole and in order.
+    const std::string stalledGot = PumpAndReceive(stalled, refusedAt * size);
+    EXPECT_TRUE(stalledGot == sentToAll.substr(0, refusedAt * size)) << stalledGot.size();
+    EXPECT_EQ(link.Clients(), 2u);
+}
+
+TEST_F(EthernetLink, AnAcceptThatKeepsFailingRestsBetweenTriesAndIsReportedOnce)
+{
+    ListenOnSomePort();
+    ASSERT_EQ(watcher.readable().size(), 1u);
+    // A listener shut for reading stays ready while every accept fails, as
+    // one does when the process has no descriptor left.
+    const int listener = watcher.readable()[0];
+    ASSERT_EQ(::shutdown(listener, SHUT_RD), 0);
+    for (int i = 0; i < 20; ++i)
+        bench.turn();
+    EXPECT_EQ(bench.frame.reports(), std::vector<std::string>{"Program error   -   Invalid argument"});
+    EXPECT_EQ(watcher.count(), 0u) << "the listener rests";
+
+    clock.Advance(CEthernet::kAcceptPause - 1ms);
+    bench.turn();
+    EXPECT_EQ(watcher.count(), 0u);
+    clock.Advance(1ms);
+    link.OnTick();
+    EXPECT_EQ(watcher.count(), 1u) << "the listener is tried again";
+    for (int i = 0; i < 20; ++i)
+        bench.turn();
+    EXPECT_EQ(watcher.count(), 0u);
+    EXPECT_EQ(bench.frame.reports().size(), 1u);
+    EXPECT_TRUE(link.IsOpen());
 }
 
 TEST_F(EthernetLink, DisconnectClosesEveryClientAndTheListener)

@@ -1,6 +1,7 @@
 #pragma once
 // The user-interface thread's socket watch played by the test: each Turn
-// looks once at every watched socket without waiting and calls those ready.
+// looks once at every watched socket, waiting at most waitMs, and calls
+// those ready.
 #include "analyzer/capture/socket_watcher.h"
 
 #include <map>
@@ -11,31 +12,68 @@ namespace analyzer::testing {
 
 class PollingSocketWatcher final : public SocketWatcher {
 public:
-    void Watch(int fd, std::function<void()> ready) override { watched_[fd] = std::move(ready); }
-    void Unwatch(int fd) override { watched_.erase(fd); }
-
-    void Turn()
+    void Watch(int fd, std::function<void()> ready) override { readers_[fd] = std::move(ready); }
+    void WatchWritable(int fd, std::function<void()> writable) override { writers_[fd] = std::move(writable); }
+    void StopWritable(int fd) override { writers_.erase(fd); }
+    void Unwatch(int fd) override
     {
+        readers_.erase(fd);
+        writers_.erase(fd);
+    }
+
+    void Turn(int waitMs = 0)
+    {
+        std::map<int, short> events;
+        for (const auto& entry : readers_)
+            events[entry.first] |= POLLIN;
+        for (const auto& entry : writers_)
+            events[entry.first] |= POLLOUT;
         std::vector<pollfd> fds;
-        for (const auto& [fd, ready] : watched_)
-            fds.push_back({fd, POLLIN, 0});
-        if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0)
+        for (const auto& [fd, what] : events)
+            fds.push_back({fd, what, 0});
+        if (fds.empty() || ::poll(fds.data(), fds.size(), waitMs) <= 0)
             return;
         for (const pollfd& p : fds) {
             // An earlier call may have closed this socket, or closed it and
             // reused its number for a new one that was not looked at.
-            const auto it = watched_.find(p.fd);
-            if (p.revents != 0 && it != watched_.end()) {
-                const auto ready = it->second;
-                ready();
-            }
+            if ((p.revents & (POLLIN | POLLHUP | POLLERR)) && (p.events & POLLIN))
+                call(readers_, p.fd);
+            if ((p.revents & (POLLOUT | POLLHUP | POLLERR)) && (p.events & POLLOUT))
+                call(writers_, p.fd);
         }
     }
-    bool watching(int fd) const { return watched_.count(fd) != 0; }
-    std::size_t count() const { return watched_.size(); }
+    bool watching(int fd) const { return readers_.count(fd) != 0; }
+    bool watchingWritable(int fd) const { return writers_.count(fd) != 0; }
+    // The sockets watched for reading.
+    std::vector<int> readable() const
+    {
+        std::vector<int> fds;
+        for (const auto& entry : readers_)
+            fds.push_back(entry.first);
+        return fds;
+    }
+    // Sockets watched in either way.
+    std::size_t count() const
+    {
+        std::size_t n = readers_.size();
+        for (const auto& entry : writers_)
+            n += readers_.count(entry.first) == 0 ? 1 : 0;
+        return n;
+    }
 
 private:
-    std::map<int, std::function<void()>> watched_;
+    using Calls = std::map<int, std::function<void()>>;
+    static void call(const Calls& calls, int fd)
+    {
+        const auto it = calls.find(fd);
+        if (it == calls.end())
+            return;
+        const auto ready = it->second;
+        ready();
+    }
+
+    Calls readers_;
+    Calls writers_;
 };
 
 }  // namespace analyzer::testing

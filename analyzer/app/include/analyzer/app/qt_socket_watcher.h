@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+class QSocketNotifier;
+
 namespace platform::net {
 class SocketWaker;
 }
@@ -20,10 +22,13 @@ public:
     QtSocketWatcher& operator=(const QtSocketWatcher&) = delete;
 
     void Watch(int fd, std::function<void()> ready) override;
+    void WatchWritable(int fd, std::function<void()> writable) override;
+    void StopWritable(int fd) override;
     void Unwatch(int fd) override;
 
 private:
     std::map<int, platform::net::SocketWaker*> wakers_;
+    std::map<int, QSocketNotifier*> writers_;
 };
 
 }  // namespace analyzer

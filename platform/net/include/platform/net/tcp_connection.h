@@ -40,6 +40,17 @@ public:
     // text ("Connection refused"), or TimedOut.
     Status Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
                    std::uint16_t localPort = 0);
+    // Starts a connect without waiting, for a caller whose event loop tells
+    // it when the socket turns writable and then calls FinishConnect. Ok when
+    // the connect is under way (IsConnecting) or already made; a failure that
+    // shows at once is returned and leaves the connection closed.
+    Status BeginConnect(const Endpoint& remote, std::uint16_t localPort = 0);
+    // True from BeginConnect until FinishConnect has seen the outcome.
+    bool IsConnecting() const;
+    // Ok once connected, and Ok with IsConnecting still true while the
+    // connect is under way; its failure ("Connection refused") otherwise,
+    // and the connection is then closed.
+    Status FinishConnect();
     // Closes the connection and forgets anything not yet read; harmless when
     // not connected.
     void Disconnect();
@@ -48,8 +59,21 @@ public:
     bool IsConnected();
 
     // Sends every byte, waiting at most timeout for room to send. The peer's
-    // close gives Closed; the process is never stopped by SIGPIPE.
+    // close gives Closed; the process is never stopped by SIGPIPE. What is
+    // left when the time is up is dropped.
     Status WriteAll(std::string_view bytes, std::chrono::milliseconds timeout);
+
+    // Sends what the socket takes now and keeps the rest, in order, for
+    // Flush; never waits. While bytes are already waiting and the new ones
+    // would bring them above maxPending, nothing is taken and the answer is
+    // ENOBUFS, so a peer that stopped reading cannot make the queue grow
+    // without end and no message is cut. Bytes written while a connect is
+    // under way wait for it.
+    Status Write(std::string_view bytes, std::size_t maxPending = std::numeric_limits<std::size_t>::max());
+    // Sends what the socket takes of the waiting bytes; never waits.
+    Status Flush();
+    // Bytes written and not yet taken by the socket.
+    std::size_t Pending() const;
 
     // Reads up to the first terminator, waiting at most timeout (0: take only
     // what has already arrived). Ok: data is the text before the terminator,

@@ -74,6 +74,8 @@ public:
     bool IsConnected() const { return state_.connected.load(); }
     // Connected through a monitor driver (types 2, 3 and 4).
     bool IsMonitoring() const { return IsConnected() && monitor_ != nullptr; }
+    // Connected as a TCP client whose peer has not answered yet.
+    bool IsConnecting() const { return ethernet_ && ethernet_->IsConnecting(); }
 
     // Stops the source's threads and leaves its line open.
     int StopPortThreads();

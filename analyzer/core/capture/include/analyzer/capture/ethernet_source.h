@@ -34,6 +34,11 @@ public:
     platform::net::TcpConnection connection;
     platform::net::TcpServer listener;
     platform::net::UdpSocket datagram;
+    // The watcher calls when the connection can take the bytes it holds.
+    bool writesWatched = false;
+    // An accepted client's address and port, for the texts that concern it;
+    // kept from the accept, as a reset connection no longer tells it.
+    std::string peerName;
 
 private:
     Kind kind_;
@@ -43,20 +48,27 @@ private:
 
 class CEthernet : public CaptureSource {
 public:
-    // `connectLimit`: how long a client connect may wait for an answer.
+    // `connectLimit`: how long a client connect may wait for an answer. The
+    // connect never waits in the call: it goes on while the window runs and
+    // ends through the watcher, or at the first timer tick past the limit.
     CEthernet(CaptureSourceContext context, SocketWatcher& watcher, const platform::Clock& clock,
               std::chrono::milliseconds connectLimit);
     ~CEthernet() override;
     CEthernet(const CEthernet&) = delete;
     CEthernet& operator=(const CEthernet&) = delete;
 
-    // Opens the link; false with the system's text shown when it cannot.
+    // Opens the link; false with the system's text shown when it cannot. A
+    // client link may still be connecting when this answers true; a connect
+    // that fails later shows its text and closes the link.
     bool Connect(const std::string& protocol, const std::string& serverClient, const std::string& ipAddress,
                  std::uint16_t localPort, std::uint16_t remotePort);
     // Closes every socket and clears the connected flag. Always true.
     bool Disconnect();
     // To the main socket's peer as a client (the address matters to UDP
-    // only), or to every accepted client in order as a server.
+    // only), or to every accepted client in order as a server. A TCP peer
+    // that does not take the bytes at once gets them as it reads on, in
+    // order, and is refused a message (with its name shown) only once more
+    // than kMaxPendingBytes wait for it; the others are served all the same.
     bool Send(const std::uint8_t* bytes, std::uint32_t length, const std::string& ipAddress, std::uint16_t port);
     // Drops the server clients silent for longer than "Client inactivity
     // timeout"; run at every timer tick.
@@ -66,9 +78,17 @@ public:
     void OnTick();
 
     bool IsOpen() const { return main_ != nullptr; }
+    // A client link whose connect has not ended yet.
+    bool IsConnecting() const;
     bool IsServer() const { return server_; }
     std::size_t ClientCount() const { return clientCount_; }
     std::size_t Clients() const { return clients_.size(); }
+
+    // What may wait for one TCP peer that reads slower than it is sent to.
+    static constexpr std::size_t kMaxPendingBytes = std::size_t{1} << 20;
+    // How long accepting rests after the system refused a connection, so
+    // that a lack of descriptors is not retried on every wake.
+    static constexpr std::chrono::seconds kAcceptPause{1};
 
     bool Open() override;
     bool Start() override { return main_ != nullptr; }
@@ -91,7 +111,16 @@ public:
 
 private:
     void OnReceive(CSocketEx& socket);
+    void OnWritable(CSocketEx& socket);
     void OnAccept();
+    void PauseAccepting(const platform::Status& status);
+    void FailConnect(const platform::Status& status);
+    // A connection that failed while reading or writing: the peer's close
+    // goes the way of a close, anything else is shown and ends it.
+    void SocketFailed(CSocketEx& socket, const platform::Status& status);
+    platform::Status Write(CSocketEx& socket, std::string_view bytes);
+    void WatchWrites(CSocketEx& socket);
+    std::string Described(const CSocketEx& socket, const platform::Status& status) const;
     void OnClose(CSocketEx& socket);
     void RemoveClient(CSocketEx& socket);
     void Received(const std::string& bytes);
@@ -111,6 +140,10 @@ private:
     std::vector<std::unique_ptr<CSocketEx>> clients_;
     bool server_ = false;
     std::size_t clientCount_ = 0;
+    platform::Clock::Tick connectDeadline_{};
+    bool acceptPaused_ = false;
+    bool acceptFailureShown_ = false;
+    platform::Clock::Tick acceptResume_{};
     std::vector<std::uint8_t> transmitBuffer_;
 };
 

@@ -4,6 +4,7 @@
 // the document of a running connection (" (Connected)"); closing it ends
 // that connection before the document is asked about saving.
 #include "analyzer/ui/frame/capture_view_factory.h"
+#include "analyzer/ui/painting/caption.h"
 
 #include <QMdiSubWindow>
 
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<CaptureView> view_;
     int lastModified_ = -1;
     const bool openMaximised_;
+    // Paints the title bar; hooked once the frame is made.
+    CSingleLineCaption caption_;
 };
 
 }  // namespace analyzer

@@ -9,6 +9,7 @@
 #include "analyzer/capture/capture_frame.h"
 #include "analyzer/ui/docking/toolbar_frame_wnd.h"
 #include "analyzer/ui/frame/window_placement.h"
+#include "analyzer/ui/painting/cool_menu_manager.h"
 #include "platform/mfc/command.h"
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/qt/qt_messages.h"
@@ -224,6 +225,8 @@ private:
     std::multimap<unsigned, QAction*> actions_;
     std::map<const platform::mfc::CDocument*, QPointer<CChildFrame>> children_;
     std::function<bool()> closeQuery_;
+    // Gives the menus the toolbar's pictures.
+    CCoolMenuManager coolMenu_;
 };
 
 }  // namespace analyzer

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
 class QSplitter;
 class QTabWidget;
 
 namespace analyzer {
 
+class CListBoxEx;
 class CTreeViewEx;
 
 class CTreeBar : public docking::CToolbarControlBar {
@@ -42,7 +42,7 @@ protected:
 
 private:
     QTabWidget* tabs_;
-    QListWidget* status_;
+    CListBoxEx* status_;
     QSplitter* messages_ = nullptr;
     CTreeViewEx* tree_ = nullptr;
 };
