@@ -53,6 +53,7 @@ void CMainFrame::CreateSendTree()
     hooks.routeCommand = [this](unsigned id) { app_.RouteCommand(id); };
     hooks.browseOpenWorkspace = [this] { BrowseOpenWorkspace(); };
     hooks.deleteWithoutQuestion = setup_.deleteWithoutQuestion;
+    hooks.menuOpening = [this](QMenu* menu) { coolMenu_.TrackMenu(menu); };
     hooks.selectionChanged = [sendView](CSendTreeObject*) {
         // Here the send-data view is to be handed the selected message's
         // store (none for a group, the root or nothing) once it takes one;

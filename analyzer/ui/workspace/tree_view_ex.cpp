@@ -3,6 +3,7 @@
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/common/text_functions.h"
+#include "analyzer/ui/painting/cool_menu_manager.h"
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/workspace/send_tree_record.h"
 #include "platform/mfc/dialogs.h"
@@ -569,6 +570,7 @@ std::unique_ptr<QMenu> CTreeViewEx::BuildContextMenu()
         action->setShortcut(QKeySequence(MenuText(text).section('\t', 1)));
         action->setEnabled(enabled);
         action->setData(id);
+        action->setProperty(kCommandIdProperty, id);
         connect(action, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
         return action;
     };
@@ -620,6 +622,8 @@ void CTreeViewEx::contextMenuEvent(QContextMenuEvent* event)
         at = visualRect(current).bottomLeft();
     }
     std::unique_ptr<QMenu> menu = BuildContextMenu();
+    if (hooks_.menuOpening)
+        hooks_.menuOpening(menu.get());
     menu->exec(viewport()->mapToGlobal(at));
 }
 

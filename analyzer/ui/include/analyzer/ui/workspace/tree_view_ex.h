@@ -37,6 +37,8 @@ public:
         // The message whose bytes the send-data view shows; none for a
         // group, the root or no selection.
         std::function<void(CSendTreeObject*)> selectionChanged;
+        // The context menu is about to open: its commands get their pictures.
+        std::function<void(QMenu*)> menuOpening;
     };
 
     // options: the row rules of the messages' stores; kept by the caller.
