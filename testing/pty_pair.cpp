@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -43,6 +45,18 @@ PtyPair::~PtyPair()
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+}
+
+int OpenRawPeer(const std::string& path)
+{
+    const int peer = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (peer < 0)
+        return peer;
+    termios raw{};
+    tcgetattr(peer, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(peer, TCSANOW, &raw);
+    return peer;
 }
 
 }  // namespace testing_support

@@ -25,7 +25,6 @@ namespace analyzer {
 namespace {
 
 constexpr int kStrDocTemplate = 129;
-constexpr int kStrUntitledWorkspace = 123;
 constexpr int kStrHexFilter = 253;
 constexpr int kStrNoDriver = 261;
 constexpr int kStrFirstRunNoDrivers = 354;
@@ -186,6 +185,7 @@ bool CTrzApp::CreateMainFrame()
         if (connection_)
             connection_->ShowInlineFilterProperties();
     };
+    setup.deleteWithoutQuestion = [this] { return documentFlags.noDeleteConfirmation; };
     frame_ = std::make_unique<CMainFrame>(*this, *template_, options_, *views_, setup);
     CMainFrame::ToolTargets tools;
     tools.documentFlags = &documentFlags;
@@ -294,18 +294,23 @@ void CTrzApp::ReadAppSettings()
     documentFlags.noDeleteConfirmation = flag("No delete messages confirmation");
 }
 
+std::string StartWorkspacePath(const std::string& setting, const std::string& programDir)
+{
+    if (!setting.empty())
+        return setting;
+    const std::string test = programDir + "/Test.trz";
+    return !programDir.empty() && std::filesystem::exists(test) ? test : std::string();
+}
+
 void CTrzApp::ChooseWorkspace()
 {
-    workspacePath = GetProfileString("Settings", "Workspace file", "");
-    if (workspacePath.empty() && std::filesystem::exists("Test.trz")) {
-        const auto dir = platform::paths::ProgramDir();
-        if (dir.ok())
-            workspacePath = dir.value() + "/Test.trz";
-    }
-    workspaceUntitled = workspacePath.empty();
-    if (workspaceUntitled)
-        workspacePath = LoadResString(kStrUntitledWorkspace);
-    services_.OpenWorkspace(workspacePath, workspaceUntitled);
+    const auto dir = platform::paths::ProgramDir();
+    std::string path =
+        StartWorkspacePath(GetProfileString("Settings", "Workspace file", ""), dir.ok() ? dir.value() : "");
+    const bool isNew = path.empty();
+    if (isNew)
+        path = LoadResString(ids::kUntitledWorkspace);
+    frame_->StartWorkspace(path, isNew);
 }
 
 void CTrzApp::ReadColours()

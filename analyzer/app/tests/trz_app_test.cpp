@@ -47,11 +47,6 @@ public:
         return driverWorkSucceeds;
     }
     MonitorDevices OpenMonitorDevices() override { return devices; }
-    void OpenWorkspace(const std::string& path, bool isNew) override
-    {
-        workspace = path;
-        workspaceIsNew = isNew;
-    }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
         trz::plugins::FilterCatalog catalog =
@@ -64,8 +59,6 @@ public:
     MonitorDevices devices;
     std::string calls;
     bool driverWorkSucceeds = true;
-    std::string workspace;
-    bool workspaceIsNew = false;
     std::vector<trz::plugins::RejectedFilter> rejected;
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
@@ -203,8 +196,8 @@ TEST_F(AppStart, SettingsAreReadAsTheirTextsSay)
     EXPECT_EQ(app.shared.maxDocumentSize, 0);
     EXPECT_EQ(app.colours.textInfo, 0x00FF00u);
     EXPECT_EQ(app.colours.textRecived, 0x0000FFu);
-    EXPECT_EQ(app.workspacePath, "untitled.trz");
-    EXPECT_TRUE(app.workspaceUntitled);
+    EXPECT_EQ(app.GetMainFrame()->WorkspacePath(), "untitled.trz");
+    EXPECT_TRUE(app.GetMainFrame()->IsWorkspaceUntitled());
 
     CTrzDoc* doc = app.OnFileNew();
     const std::uint8_t byte = 'A';
@@ -246,10 +239,13 @@ TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
     testing_support::writeFile(path, std::string("\x00\x41\x01\x42", 4));
     CTrzApp app(services_);
     Start(app);
+    // Ending the message loop closed the frame, which asked where the new
+    // send tree should go.
+    const std::size_t before = dialogs_.fileRequests().size();
     dialogs_.answerNextFile(path);
     EXPECT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
-    ASSERT_EQ(dialogs_.fileRequests().size(), 1u);
-    const platform::mfc::FileDialogRequest request = dialogs_.fileRequests()[0];
+    ASSERT_EQ(dialogs_.fileRequests().size(), before + 1);
+    const platform::mfc::FileDialogRequest request = dialogs_.fileRequests()[before];
     EXPECT_EQ(request.defaultExtension, "hex");
     EXPECT_EQ(request.initialName, "*.hex");
     EXPECT_TRUE(request.mustExist);
@@ -260,38 +256,49 @@ TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
     EXPECT_EQ(doc->GetData().GetCount(), 2);
 }
 
-TEST_F(AppStart, TheWorkspaceIsTheSettingElseATestFileFoundHereElseANewOne)
+TEST_F(AppStart, TheWorkspaceIsTheSettingElseTheTestFileBesideTheProgramElseANewOne)
 {
-    const std::string programDir = platform::paths::ProgramDir().value();
+    testing_support::TempDir programDir;
+    testing_support::TempDir emptyDir;
+    testing_support::writeFile(programDir.file("Test.trz"), "[TRZ]\n[2.00]\n");
+    EXPECT_EQ(StartWorkspacePath("/srv/line.trz", programDir.path()), "/srv/line.trz");
+    EXPECT_EQ(StartWorkspacePath("", programDir.path()), programDir.file("Test.trz"));
+    EXPECT_EQ(StartWorkspacePath("", emptyDir.path()), "");
+    EXPECT_EQ(StartWorkspacePath("", ""), "");
+
+    // The program itself, with no Test.trz beside it.
     const struct {
         const char* name;
         const char* setting;
         bool testFileHere;
         std::string path;
         bool isNew;
+        bool loaded;
     } cases[] = {
-        {"nothing", nullptr, false, "untitled.trz", true},
-        {"Test.trz in the current folder", nullptr, true, programDir + "/Test.trz", false},
-        {"the setting", "/srv/line.trz", true, "/srv/line.trz", false},
+        {"nothing", nullptr, false, "untitled.trz", true, false},
+        // Read from beside the program, so looked for there, not here.
+        {"Test.trz in the current folder only", nullptr, true, "untitled.trz", true, false},
+        {"the setting", "line.trz", true, "line.trz", false, true},
     };
     const auto previousFolder = std::filesystem::current_path();
     for (const auto& c : cases) {
         testing_support::TempDir here;
         std::filesystem::current_path(here.path());
-        if (c.testFileHere)
-            testing_support::writeFile(here.file("Test.trz"), "");
+        if (c.testFileHere) {
+            testing_support::writeFile(here.file("Test.trz"), "[TRZ]\n[2.00]\n");
+            testing_support::writeFile(here.file("line.trz"), "[TRZ]\n[2.00]\n");
+        }
         if (c.setting)
             Settings("Settings").SetString("Workspace file", c.setting);
         RecordingServices services;
         {
             CTrzApp app(services);
             Start(app);
-            EXPECT_EQ(app.workspacePath, c.path) << c.name;
-            EXPECT_EQ(app.workspaceUntitled, c.isNew) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->WorkspacePath(), c.path) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceUntitled(), c.isNew) << c.name;
+            EXPECT_EQ(app.GetMainFrame()->IsWorkspaceLoaded(), c.loaded) << c.name;
         }
         std::filesystem::current_path(previousFolder);
-        EXPECT_EQ(services.workspace, c.path) << c.name;
-        EXPECT_EQ(services.workspaceIsNew, c.isNew) << c.name;
     }
 }
 
@@ -460,19 +467,6 @@ std::vector<std::uint8_t> WithModbusCrc(std::vector<std::uint8_t> frame)
     return frame;
 }
 
-// The far end of the line as the unit on it sees it: raw bytes, never waiting.
-int OpenRawPeer(const std::string& path)
-{
-    const int peer = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (peer < 0)
-        return peer;
-    termios raw{};
-    tcgetattr(peer, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(peer, TCSANOW, &raw);
-    return peer;
-}
-
 TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
 {
     testing_support::PtyPair line;
@@ -489,7 +483,7 @@ TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
     EXPECT_EQ(app.GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
 
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
     const auto request = WithModbusCrc({5, 6, 0, 1, 0x12, 0x34});
     ASSERT_EQ(::write(peer, request.data(), request.size()), ssize_t(request.size()));
@@ -525,7 +519,7 @@ TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
     CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Comli Slave/Decoder/Master");
     ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
     const auto exchange = [&](const std::string& body, std::size_t replyLength) {
         std::string frame = "\x02" + body + "\x03";
@@ -567,7 +561,7 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
     ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
-    const int peer = OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line.b());
     ASSERT_GE(peer, 0);
 
     app.capture.terminalMode = true;

@@ -120,12 +120,13 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
     resize(1000, 700);
     BuildMenus();
-    RegisterWorkspaceCommands();
+    RegisterWorkspaceBarCommands();
     OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
     OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
     OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
     RegisterToolCommands();
     RegisterExportCommand();
+    RegisterWorkspaceCommands();
     connect(MdiClient(), &QMdiArea::subWindowActivated, this, [this] {
         UpdateFrameTitle();
         UpdateCommands();
@@ -319,7 +320,6 @@ void CMainFrame::CreateWorkspaceBar()
     setup.lines = this;
     setup.timers = setup_.workspaceTimers;
     treeBar_ = new CTreeBar(setup);
-    treeBar_->SetMessagePanes(nullptr, new CTrzSendView(nullptr, views_));
     treeBar_->Create(nullptr, QString::fromStdString(LoadResString(kStrTools)), CBRS_ALIGN_LEFT,
                      QRect(0, 0, 100, 200), this, kTreeBarId);
     treeBar_->dockedHeight = app_.GetProfileInt("TreeBar", "Docked height", 150);
@@ -327,6 +327,7 @@ void CMainFrame::CreateWorkspaceBar()
     treeBar_->floatingHeight = app_.GetProfileInt("TreeBar", "Floating height", 150);
     treeBar_->EnableDocking(CBRS_ALIGN_BOTTOM);
     DockControlBar(treeBar_, CBRS_ALIGN_BOTTOM);
+    CreateSendTree();
 }
 
 void CMainFrame::AttachMenuImages()
@@ -582,6 +583,7 @@ void CMainFrame::ShowModemStatus(const platform::serial::ModemLines& lines)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    SaveWorkspaceOnClose();
     if (treeBar_) {
         app_.WriteProfileInt("TreeBar", "Docked height", treeBar_->dockedHeight);
         app_.WriteProfileInt("TreeBar", "Floating width", treeBar_->floatingWidth);

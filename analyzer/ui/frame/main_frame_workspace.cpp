@@ -1,70 +1,221 @@
-// The frame's commands that show the workspace bar's tabs, Alt+1 to Alt+8.
-#include "analyzer/common/resource_ids.h"
+// The main frame's side of the send tree: the workspace file's commands
+// (New, Open, Save and Save As Messages), the workspace at the start and at
+// closing, and sending the selected message.
 #include "analyzer/ui/frame/main_frame.h"
-#include "analyzer/ui/workspace/tree_bar.h"
 
-#include <QAction>
+#include "analyzer/capture/capture_engine.h"
+#include "analyzer/common/resource_ids.h"
+#include "analyzer/common/string_table.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/ui/views/trz_send_view.h"
+#include "analyzer/ui/workspace/tree_bar.h"
+#include "analyzer/ui/workspace/tree_view_ex.h"
+#include "analyzer/workspace/workspace_file.h"
+#include "platform/mfc/dialogs.h"
+
+#include <QApplication>
 
 namespace analyzer {
 
+namespace mfc = platform::mfc;
+
 namespace {
 
-struct WorkspaceCommand {
-    unsigned id;
-    Qt::Key key;
+constexpr int kStrWorkspaceFilter = 121;
+
+// The wait cursor while the workspace file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-constexpr WorkspaceCommand kWorkspaceCommands[] = {
-    {ID_SHOW_SEND_TREE, Qt::Key_1},   {ID_SHOW_SEND_DATA, Qt::Key_2},   {ID_SHOW_STATUS_TAB, Qt::Key_3},
-    {ID_SHOW_OPTIONS_TAB, Qt::Key_4}, {ID_SHOW_CONTROL_TAB, Qt::Key_5}, {ID_SHOW_DISPLAY_TAB, Qt::Key_6},
-    {ID_SHOW_FILTER_TAB, Qt::Key_7},  {ID_SHOW_INFO_TAB, Qt::Key_8},
-};
+mfc::FileDialogRequest WorkspaceDialog(const std::string& initialName)
+{
+    mfc::FileDialogRequest request;
+    request.filter = LoadResString(kStrWorkspaceFilter);
+    request.defaultExtension = "trz";
+    request.initialName = initialName;
+    return request;
+}
 
 }  // namespace
 
+void CMainFrame::CreateSendTree()
+{
+    auto* tree = new CTreeViewEx(views_.GetStoreOptions());
+    auto* sendView = new CTrzSendView(nullptr, views_);
+    CTreeViewEx::Hooks hooks;
+    hooks.isConnected = [this] { return IsConnected(); };
+    hooks.sendIfConnected = [this] { SendIfConnected(); };
+    hooks.routeCommand = [this](unsigned id) { app_.RouteCommand(id); };
+    hooks.browseOpenWorkspace = [this] { BrowseOpenWorkspace(); };
+    hooks.deleteWithoutQuestion = setup_.deleteWithoutQuestion;
+    hooks.menuOpening = [this](QMenu* menu) { coolMenu_.TrackMenu(menu); };
+    hooks.selectionChanged = [sendView](CSendTreeObject* message) {
+        sendView->ShowMessage(message ? &message->GetData() : nullptr);
+    };
+    tree->SetHooks(std::move(hooks));
+    treeBar_->SetMessagePanes(tree, sendView);
+}
+
 void CMainFrame::RegisterWorkspaceCommands()
 {
-    for (const WorkspaceCommand& command : kWorkspaceCommands) {
-        const unsigned id = command.id;
-        OnCommand(id, [this, id] { ShowWorkspaceTab(id); });
-        // The keys work wherever the focus is in the frame, menu or not.
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(Qt::ALT | command.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
-        addAction(action);
-    }
+    const auto always = [](mfc::CCmdUI& ui) { ui.Enable(true); };
+    const auto whenLoaded = [this](mfc::CCmdUI& ui) { ui.Enable(workspaceLoaded_); };
+    OnCommand(ID_WORKSPACE_NEW, [this] { NewWorkspace(); });
+    OnUpdateCommand(ID_WORKSPACE_NEW, always);
+    OnCommand(ID_WORKSPACE_OPEN, [this] {
+        SaveWorkspace();
+        BrowseOpenWorkspace();
+    });
+    OnUpdateCommand(ID_WORKSPACE_OPEN, always);
+    OnCommand(ID_WORKSPACE_SAVE, [this] { SaveWorkspace(); });
+    OnUpdateCommand(ID_WORKSPACE_SAVE, whenLoaded);
+    OnCommand(ID_WORKSPACE_SAVE_AS, [this] { SaveWorkspaceAs(); });
+    OnUpdateCommand(ID_WORKSPACE_SAVE_AS, whenLoaded);
+    OnCommand(ID_TREE_NEW_GROUP, [this] {
+        if (CTreeViewEx* tree = treeBar_ ? treeBar_->SendTree() : nullptr)
+            tree->OnNewGroup();
+    });
+    OnUpdateCommand(ID_TREE_NEW_GROUP, always);
+    OnCommand(ID_TREE_NEW_MESSAGE, [this] {
+        if (CTreeViewEx* tree = treeBar_ ? treeBar_->SendTree() : nullptr)
+            tree->OnNewMessage();
+    });
+    OnUpdateCommand(ID_TREE_NEW_MESSAGE, always);
 }
 
-void CMainFrame::UpdateSendDataView(int hint)
+trz::plugins::Progress& CMainFrame::WorkspaceProgress()
 {
-    if (treeBar_)
-        treeBar_->UpdateSendDataView(hint);
+    static trz::plugins::NoProgress none;
+    return workspaceProgress_ ? *workspaceProgress_ : none;
 }
 
-void CMainFrame::ShowWorkspaceTab(unsigned id)
+void CMainFrame::StartWorkspace(const std::string& path, bool isNew)
 {
-    if (!treeBar_)
+    workspacePath_ = path;
+    if (isNew) {
+        if (treeBar_)
+            treeBar_->NewSendTree(path);
+        workspaceUntitled_ = true;
         return;
-    if (!treeBar_->isVisible())
-        treeBar_->show();
-    switch (id) {
-    case ID_SHOW_SEND_TREE:
-        treeBar_->ShowMessagesTab();
-        treeBar_->ActivateTreePane();
-        break;
-    case ID_SHOW_SEND_DATA:
-        treeBar_->ShowMessagesTab();
-        treeBar_->ActivateDataPane();
-        break;
-    case ID_SHOW_STATUS_TAB: treeBar_->ShowStatusTab(); break;
-    case ID_SHOW_OPTIONS_TAB: treeBar_->ShowOptionsTab(); break;
-    case ID_SHOW_CONTROL_TAB: treeBar_->ShowControlTab(); break;
-    case ID_SHOW_DISPLAY_TAB: treeBar_->ShowDisplayTab(); break;
-    case ID_SHOW_FILTER_TAB: treeBar_->ShowFilterTab(); break;
-    case ID_SHOW_INFO_TAB: treeBar_->ShowInfoTab(); break;
-    default: break;
     }
+    OpenWorkspace(path);
+}
+
+bool CMainFrame::OpenWorkspace(const std::string& path)
+{
+    CTreeViewEx* tree = treeBar_ ? treeBar_->SendTree() : nullptr;
+    if (!tree)
+        return false;
+    WorkspaceLoad load;
+    {
+        const WaitCursor wait;
+        load = ReadWorkspace(path, views_.GetStoreOptions(), WorkspaceProgress());
+    }
+    if (!load.ok()) {
+        if (!load.message.empty())
+            mfc::AfxMessageBox(load.message, mfc::MB_ICONERROR);
+        return false;
+    }
+    tree->AdoptTree(std::move(load.root), path);
+    workspaceLoaded_ = true;
+    workspaceUntitled_ = false;
+    return true;
+}
+
+bool CMainFrame::WriteWorkspaceFile(const std::string& path, bool force)
+{
+    CTreeViewEx* tree = treeBar_ ? treeBar_->SendTree() : nullptr;
+    if (!tree || (!workspaceLoaded_ && !force))
+        return false;
+    WorkspaceSave save;
+    {
+        const WaitCursor wait;
+        save = analyzer::WriteWorkspaceFile(path, tree->Model().Root(), WorkspaceProgress());
+    }
+    if (save.result == WorkspaceSave::Result::Failed)
+        mfc::AfxMessageBox(save.message, mfc::MB_ICONERROR);
+    if (save.result != WorkspaceSave::Result::Saved)
+        return false;
+    app_.WriteProfileString("Settings", "Workspace file", path);
+    workspaceUntitled_ = false;
+    // What was written is what closing writes back.
+    workspaceLoaded_ = true;
+    return true;
+}
+
+void CMainFrame::SaveWorkspace()
+{
+    // A tree never saved has no file of its own yet: its name is asked
+    // for rather than written to the current folder.
+    if (workspaceUntitled_) {
+        SaveWorkspaceAs();
+        return;
+    }
+    WriteWorkspaceFile(workspacePath_, false);
+}
+
+bool CMainFrame::SaveWorkspaceAs()
+{
+    mfc::FileDialogRequest request = WorkspaceDialog(workspacePath_);
+    const auto path = mfc::CurrentDialogs().SaveFile(request);
+    if (!path)
+        return false;
+    if (!WriteWorkspaceFile(*path, true))
+        return false;
+    workspacePath_ = *path;
+    return true;
+}
+
+void CMainFrame::NewWorkspace()
+{
+    if (workspaceUntitled_) {
+        // Cancelling the question for the old tree's name keeps it.
+        if (!SaveWorkspaceAs())
+            return;
+    } else {
+        WriteWorkspaceFile(workspacePath_, false);
+    }
+    workspacePath_ = LoadResString(ids::kUntitledWorkspace);
+    if (treeBar_)
+        treeBar_->NewSendTree(workspacePath_);
+    workspaceUntitled_ = true;
+}
+
+void CMainFrame::BrowseOpenWorkspace()
+{
+    mfc::FileDialogRequest request = WorkspaceDialog("*.trz");
+    request.mustExist = true;
+    const auto path = mfc::CurrentDialogs().OpenFile(request);
+    if (!path || !OpenWorkspace(*path))
+        return;
+    // Only a file that was read whole becomes the workspace, here and at
+    // the next start.
+    workspacePath_ = *path;
+    app_.WriteProfileString("Settings", "Workspace file", *path);
+}
+
+void CMainFrame::SaveWorkspaceOnClose()
+{
+    if (workspaceUntitled_)
+        SaveWorkspaceAs();
+    else
+        WriteWorkspaceFile(workspacePath_, false);
+}
+
+void CMainFrame::SendIfConnected()
+{
+    if (engine_)
+        engine_->SendIfConnected();
+}
+
+std::vector<std::uint8_t> CMainFrame::SelectedSendData()
+{
+    return treeBar_ ? treeBar_->SelectedMessageBytes() : std::vector<std::uint8_t>();
 }
 
 }  // namespace analyzer

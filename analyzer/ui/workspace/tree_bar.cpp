@@ -9,6 +9,7 @@
 #include "analyzer/ui/properties/list_ctrl_filter_setting.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/workspace/splitter_wnd_ex.h"
+#include "analyzer/ui/workspace/tree_view_ex.h"
 #include "platform/mfc/document.h"
 #include "platform/mfc/qt/qt_messages.h"
 #include "platform/mfc/qt/win_app.h"
@@ -96,6 +97,7 @@ CTreeBar::~CTreeBar()
 void CTreeBar::SetMessagePanes(QWidget* tree, QWidget* sendData)
 {
     if (tree) {
+        tree_ = dynamic_cast<CTreeViewEx*>(tree);
         splitter_->SetPane(0, tree);
         WatchKeys(tree);
     }
@@ -269,6 +271,24 @@ void CTreeBar::RefreshConnectionPages()
         filterList_->FillList();
     if (controlList_)
         controlList_->Refresh();
+}
+
+void CTreeBar::NewSendTree(const std::string& path)
+{
+    if (tree_)
+        tree_->NewTree(path);
+}
+
+int CTreeBar::GetSelectedMessageLength() const
+{
+    const CSendTreeObject* message = tree_ ? tree_->SelectedMessage() : nullptr;
+    return message ? message->GetData().GetCount() : -1;
+}
+
+std::vector<std::uint8_t> CTreeBar::SelectedMessageBytes() const
+{
+    const CSendTreeObject* message = tree_ ? tree_->SelectedMessage() : nullptr;
+    return message ? message->Bytes() : std::vector<std::uint8_t>();
 }
 
 }  // namespace analyzer

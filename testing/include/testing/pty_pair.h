@@ -29,6 +29,10 @@ private:
     std::string dir_, a_, b_;
 };
 
+// Opens one end of a pair as the unit on the far side of the cable sees
+// it: raw bytes, reads that never wait. -1 when it cannot be opened.
+int OpenRawPeer(const std::string& path);
+
 // Polls cond every few milliseconds until it is true or limit has passed.
 // For waiting on real peers; never a fixed sleep.
 template <class Cond>

@@ -1,9 +1,9 @@
 #pragma once
 // The steps of the analyzer's start and end that belong to other components
 // of the program: driver control, the language library, the network
-// adapters, the processor clock, the send-tree workspace and the plug-in
-// search. Each default but the plug-in search does nothing yet and answers
-// "nothing there"; those components replace them as they come.
+// adapters, the processor clock and the plug-in search. Each default but
+// the plug-in search does nothing yet and answers "nothing there"; those
+// components replace them as they come.
 #include "analyzer/plugins/filter_catalog.h"
 
 #include <cstdint>
@@ -54,8 +54,6 @@ public:
     virtual void FreeLanguageLibrary() {}
     virtual void ReadNetworkAdapters() {}
     virtual std::uint64_t MeasureProcessorClock() { return 0; }
-    // isNew: an empty send tree under that name, not yet saved.
-    virtual void OpenWorkspace(const std::string& /*path*/, bool /*isNew*/) {}
     // The decoder and inline filters in the "filters" folder beside the
     // program, with those left out and why.
     virtual trz::plugins::FilterCatalog ScanFilterPlugins() { return trz::plugins::ScanFilterPlugins(); }

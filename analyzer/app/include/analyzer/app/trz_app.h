@@ -34,6 +34,11 @@ struct ClipboardFormats {
     std::uint32_t groupItem = 0;  // "CF_TRZ_GROUP_ITEM"
 };
 
+// The send tree's workspace at the start: the setting "Workspace file",
+// else "Test.trz" in the program's folder when it is there (it is read from
+// there, so it is looked for there), else empty: a new tree.
+std::string StartWorkspacePath(const std::string& setting, const std::string& programDir);
+
 class CTrzApp : public platform::mfc::CWinApp {
 public:
     // services: the start and end steps of other components; kept by the caller.
@@ -65,8 +70,6 @@ public:
     MonitorDevices monitorDevices;
     // The decoder and inline filters found at the start.
     trz::plugins::FilterCatalog filters;
-    std::string workspacePath;
-    bool workspaceUntitled = false;
 
     // The one options object, from the start to the end of the program.
     static COptions* Options() { return options_; }

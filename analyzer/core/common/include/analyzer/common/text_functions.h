@@ -17,6 +17,10 @@ std::string SystemErrorText(std::uint32_t code);
 // terminator.
 bool ByteToHexText(char out[2], std::uint8_t byte);
 
+// The value of one hexadecimal digit (either case); -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // Two hexadecimal digits (either case) into a byte; false, byte untouched,
 // when either is not a digit.
 bool HexPairToByte(const char pair[2], std::uint8_t& byte);

@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+namespace trz::plugins {
+class Progress;
+}
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -66,6 +70,9 @@ struct MainFrameSetup {
     platform::mfc::TimerHost* workspaceTimers = nullptr;
     // Opens the chosen inline filter's settings; none: nothing to open.
     std::function<void()> inlineFilterProperties;
+    // "No delete messages confirmation": the send tree deletes without
+    // asking. Empty: it asks.
+    std::function<bool()> deleteWithoutQuestion;
 };
 
 class CMainFrame : public docking::CToolbarMDIFrameWnd,
@@ -163,12 +170,38 @@ public:
     int SelectedChecksumType() const { return checksumType_; }
     bool ShowsSerialStatusBar() const { return showSerialStatusBar_; }
 
+    // The send tree's workspace (main_frame_workspace.cpp). At the start:
+    // an empty tree under path marked as never saved, or the file read.
+    void StartWorkspace(const std::string& path, bool isNew);
+    // Reads the file in the form its header names; true when the whole tree
+    // was read and shown. Otherwise says why (unless the file's header had
+    // nothing to say) and keeps the tree shown.
+    bool OpenWorkspace(const std::string& path);
+    // Writes the tree to path unless no workspace was read and force is
+    // false; a failed write says so and leaves the file that was there.
+    // True when the tree was written.
+    bool WriteWorkspaceFile(const std::string& path, bool force);
+    void NewWorkspace();
+    void BrowseOpenWorkspace();
+    void SaveWorkspace();
+    // False when the dialog was cancelled or the tree could not be written.
+    bool SaveWorkspaceAs();
+    // Closing: a never-saved tree asks for a name, a read one is written.
+    void SaveWorkspaceOnClose();
+    const std::string& WorkspacePath() const { return workspacePath_; }
+    bool IsWorkspaceLoaded() const { return workspaceLoaded_; }
+    bool IsWorkspaceUntitled() const { return workspaceUntitled_; }
+    // Reports the workspace file's reading and writing; none: nothing shown.
+    void SetWorkspaceProgress(trz::plugins::Progress* progress) { workspaceProgress_ = progress; }
+    // The selected message goes out while a connection is up.
+    void SendIfConnected();
+
     // CaptureFrame
     void ReportError(const std::string& text, bool highlight) override;
     CTrzDoc* GetActiveCaptureDoc() override;
     CTrzDoc* NewCaptureDoc() override;
     void UpdateCaptureViews(CTrzDoc& document, int hint) override;
-    std::vector<std::uint8_t> SelectedSendData() override { return {}; }
+    std::vector<std::uint8_t> SelectedSendData() override;
     void RefreshConnectionViews() override;
     void RefreshControlPane() override;
     void ShowModemStatus(const platform::serial::ModemLines& lines) override;
@@ -213,9 +246,13 @@ private:
     void CreateInfoBar(bool firstRun);
     void FloatInfoBar();
     void CreateWorkspaceBar();
-    // Alt+1 to Alt+8: the workspace bar's tabs (main_frame_workspace.cpp).
-    void RegisterWorkspaceCommands();
+    // Alt+1 to Alt+8: the workspace bar's tabs (main_frame_workspace_bar.cpp).
+    void RegisterWorkspaceBarCommands();
     void ShowWorkspaceTab(unsigned id);
+    // The send tree and the workspace file's commands (main_frame_workspace.cpp).
+    void CreateSendTree();
+    void RegisterWorkspaceCommands();
+    trz::plugins::Progress& WorkspaceProgress();
     void AttachMenuImages();
     void UpdateFrameTitle();
     void RegisterToolCommands();
@@ -245,6 +282,13 @@ private:
     SerialStatusPanel* serialPanel_ = nullptr;
     docking::CDialogBar* infoBar_ = nullptr;
     CTreeBar* treeBar_ = nullptr;
+    // The workspace file of the send tree: its path, whether a workspace
+    // was read (or written) so that closing writes it back, and whether the
+    // tree was started new and never saved.
+    std::string workspacePath_;
+    bool workspaceLoaded_ = false;
+    bool workspaceUntitled_ = false;
+    trz::plugins::Progress* workspaceProgress_ = nullptr;
     // Menu items and toolbar buttons by command.
     std::multimap<unsigned, QAction*> actions_;
     std::map<const platform::mfc::CDocument*, QPointer<CChildFrame>> children_;

@@ -9,6 +9,7 @@
 #include "platform/mfc/command.h"
 #include "platform/mfc/timers.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class CListCtrlDisplaySetting;
 class CListCtrlFilterSetting;
 class CListCtrlInfoSetting;
 class CSplitterWndEx;
+class CTreeViewEx;
 class LineControl;
 class PropertyListHost;
 
@@ -57,6 +59,15 @@ public:
     // The two panes of the messages tab: the send tree and the send-data
     // view; the bar takes them over. Either may be none (kept as it is).
     void SetMessagePanes(QWidget* tree, QWidget* sendData);
+    // The send tree; none until the frame gave it.
+    CTreeViewEx* SendTree() const { return tree_; }
+    // An empty send tree named after path.
+    void NewSendTree(const std::string& path);
+    // -1 when no message is selected (nothing, a group or the root); else
+    // the selected message's byte count, 0 for an empty one.
+    int GetSelectedMessageLength() const;
+    // The selected message's bytes; none when no message is selected.
+    std::vector<std::uint8_t> SelectedMessageBytes() const;
 
     // A numbered line at the end of the Status/Errors list; the "No Errors"
     // line goes at the first.
@@ -113,6 +124,7 @@ private:
     platform::mfc::TimerHost* timers_;
     QTabWidget* tabs_;
     CSplitterWndEx* splitter_;
+    CTreeViewEx* tree_ = nullptr;
     CListBoxEx* status_;
     CListCtrlCommSetting* portList_ = nullptr;
     CListCommControl* controlList_ = nullptr;
