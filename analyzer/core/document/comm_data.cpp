@@ -190,8 +190,7 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
 // character; the direction rule is the caller's.
 void CCommData::BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules)
 {
-    const bool byCharacter = (rules.breakMode == BREAK_AFTER_CHARACTER || rules.breakMode == BREAK_BEFORE_CHARACTER)
-                             && rules.character >= 0 && rules.character <= 255;
+    const bool byCharacter = BreaksByCharacter(rules);
     for (std::int32_t i = from; i < to;) {
         std::int32_t stop = to;
         if (byCharacter) {
@@ -301,7 +300,7 @@ bool CCommData::Insert(std::int32_t position, const std::uint8_t* bytes, const D
         std::fill_n(times_.get() + position, count, Timestamp{0});
     }
     count_ += count;
-    RebuildRows();
+    RebuildRowsAfterEdit(position, position + count, count);
     return true;
 }
 
@@ -321,7 +320,9 @@ bool CCommData::SetByte(std::int32_t index, std::uint8_t byte)
     if (index < 0 || index >= count_)
         return false;
     data_[index] = byte;
-    RebuildRows();
+    // Only the break character looks at the bytes themselves.
+    if (BreaksByCharacter(options_->GetRowRules()))
+        RebuildRowsAfterEdit(index, index + 1, 0);
     return true;
 }
 
@@ -337,7 +338,7 @@ bool CCommData::DeleteBytes(std::int32_t position, std::int32_t count)
     if (times_)
         std::memmove(times_.get() + position, times_.get() + position + count, tail * sizeof(Timestamp));
     count_ -= count;
-    RebuildRows();
+    RebuildRowsAfterEdit(position, position, -count);
     return true;
 }
 
@@ -363,12 +364,29 @@ void CCommData::RebuildRows()
     if (rules.width > 0)
         RoomForRows(count_ / rules.width + 1);
     StartRow(0);
+    DataAttr previous = 255;
+    BreakSpan(0, count_, rules, previous);
+    // Later appends go on from where the rebuilt rows end.
+    if (rules.breakMode == BREAK_DIRECTION_CHANGE)
+        previousAttribute_ = previous;
+}
+
+bool CCommData::BreaksByCharacter(const RowRules& rules)
+{
+    return (rules.breakMode == BREAK_AFTER_CHARACTER || rules.breakMode == BREAK_BEFORE_CHARACTER)
+           && rules.character >= 0 && rules.character <= 255;
+}
+
+// Breaks the rows of stored bytes [from, to) under every rule, going on
+// from the rows so far; previous is the direction state of the direction
+// rule.
+void CCommData::BreakSpan(std::int32_t from, std::int32_t to, const RowRules& rules, DataAttr& previous)
+{
     if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
-        BreakRun(0, count_, rules);
+        BreakRun(from, to, rules);
         return;
     }
-    DataAttr previous = 255;
-    for (std::int32_t i = 0; i < count_;) {
+    for (std::int32_t i = from; i < to;) {
         BreakBeforeByte(i, attributes_[i], previous, rules.width);
         ++i;
         if (previous == 255)
@@ -377,13 +395,97 @@ void CCommData::RebuildRows()
         // by width alone.
         const DataAttr same = previous & 0x03;
         std::int32_t end = i;
-        while (end < count_ && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
+        while (end < to && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
             ++end;
         BreakPlainRun(i, end, rules.width);
         i = end;
     }
-    // Later appends go on from where the rebuilt rows end.
-    previousAttribute_ = previous;
+}
+
+// An edit changed the bytes [position, newEnd); every byte from newEnd on
+// is the byte that stood delta places earlier. The rows are broken again
+// from the row before the edit only, until the breaking falls back into
+// step with the old rows; the old rows after that point move by delta.
+//
+// What the breaking carries from byte to byte is the length of the row so
+// far and, for the direction rule, the attribute of the byte before (the
+// direction state follows from it), so it is in step again at the first
+// old row start behind the edit where both row lengths agree.
+void CCommData::RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta)
+{
+    const RowRules rules = options_->GetRowRules();
+    const bool byCharacter = BreaksByCharacter(rules);
+    const bool direction = rules.breakMode == BREAK_DIRECTION_CHANGE;
+    const std::int32_t oldRows = rowCount_;
+
+    // Restart at the row that holds the byte before the edit.
+    std::int32_t restart = 0;
+    std::int32_t keep = 0;
+    if (position > 0) {
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        FindRow(position - 1, row, column);
+        restart = rows_[row];
+        keep = static_cast<std::int32_t>(std::lower_bound(rows_.get(), rows_.get() + oldRows, restart) - rows_.get());
+        // A break after the character opened the restart row at the byte
+        // before: that row is already there.
+        if (restart > 0 && rules.breakMode == BREAK_AFTER_CHARACTER && byCharacter
+            && data_[restart - 1] == rules.character)
+            ++keep;
+    }
+    oldTail_.assign(rows_.get() + keep, rows_.get() + oldRows);
+
+    DataAttr previous = 255;
+    if (restart == 0) {
+        rowCount_ = 0;
+        StartRow(0);
+    } else {
+        rowCount_ = keep;
+        currentRowLength_ = restart - rows_[keep - 1];
+        previous = attributes_[restart - 1];
+    }
+
+    // Without a rule that reads the bytes, rows follow from the count alone
+    // and never fall back into step when the count moved.
+    std::int32_t done = restart;
+    if (direction || byCharacter) {
+        const std::int32_t tail = static_cast<std::int32_t>(oldTail_.size());
+        // The first old row start whose byte before is behind the edit.
+        const std::int64_t firstOld = static_cast<std::int64_t>(newEnd) + 1 - delta;
+        std::int32_t t = static_cast<std::int32_t>(
+            std::lower_bound(oldTail_.begin(), oldTail_.end(), firstOld) - oldTail_.begin());
+        for (; t < tail; ++t) {
+            const std::int32_t oldStart = oldTail_[static_cast<std::size_t>(t)];
+            const std::int32_t before = t > 0 ? oldTail_[static_cast<std::size_t>(t - 1)] : rows_[keep - 1];
+            // Only the first of rows that start at one byte counts.
+            if (before == oldStart)
+                continue;
+            const std::int32_t q = oldStart + delta;
+            BreakSpan(done, q, rules, previous);
+            done = q;
+            std::int32_t from = -1;
+            if (rules.breakMode == BREAK_AFTER_CHARACTER && data_[q - 1] == rules.character) {
+                // Both opened a row at q on the byte before.
+                from = t + 1;
+            } else if (q - rows_[rowCount_ - 1] == oldStart - before) {
+                from = t;
+            }
+            if (from < 0)
+                continue;
+            const std::int32_t moved = tail - from;
+            std::int32_t* out = RoomForRows(moved);
+            const std::int32_t* in = oldTail_.data() + from;
+            for (std::int32_t k = 0; k < moved; ++k)
+                out[k] = in[k] + delta;
+            rowCount_ += moved;
+            done = count_;
+            break;
+        }
+    }
+    BreakSpan(done, count_, rules, previous);
+    currentRowLength_ = count_ - rows_[rowCount_ - 1];
+    if (direction)
+        previousAttribute_ = count_ > 0 ? attributes_[count_ - 1] : 255;
 }
 
 bool CCommData::GetByte(std::int32_t index, std::uint8_t& byte, DataAttr& attribute) const

@@ -32,8 +32,9 @@ public:
     // store: adds each byte with its own attribute and no time.
     bool LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count);
 
-    // Editing; each rebuilds the rows and ignores the document limit. Bytes
-    // keep their times when they move; inserted bytes have none.
+    // Editing; each breaks again only the rows it touches and ignores the
+    // document limit. Bytes keep their times when they move; inserted bytes
+    // have none.
     bool InsertBytes(std::int32_t position, const std::uint8_t* bytes, DataAttr attribute, std::int32_t count);
     bool InsertBytesWithAttrs(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes,
                               std::int32_t count);
@@ -83,6 +84,9 @@ private:
     void BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
+    static bool BreaksByCharacter(const RowRules& rules);
+    void BreakSpan(std::int32_t from, std::int32_t to, const RowRules& rules, DataAttr& previous);
+    void RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta);
     bool Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
                 std::int32_t count);
 
@@ -100,6 +104,8 @@ private:
     std::int32_t count_ = 0;
     std::int32_t rowCount_ = 0;
     std::int32_t currentRowLength_ = 0;
+    // The old rows behind an edit while they are broken again.
+    std::vector<std::int32_t> oldTail_;
 };
 
 }  // namespace analyzer
