@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string.h>
 #include <limits>
 #include <new>
 
@@ -565,6 +566,72 @@ bool CCommData::GetRelativeTime(std::int32_t index, Timestamp& time) const
         return false;
     time -= timeZero_;
     return true;
+}
+
+bool CCommData::DirectionMatches(std::int32_t position, std::int32_t length, int direction) const
+{
+    if (direction != SEARCH_SENT && direction != SEARCH_RECEIVED)
+        return true;
+    const DataAttr want = direction == SEARCH_SENT ? ATTR_SENT : 0;
+    const DataAttr* attributes = attributes_.get() + position;
+    for (std::int32_t j = 0; j < length; ++j)
+        if ((attributes[j] & ATTR_SENT) != want)
+            return false;
+    return true;
+}
+
+// Start positions from .. to, upwards in the store.
+std::int32_t CCommData::SearchDown(const std::uint8_t* pattern, std::int32_t length, std::int32_t from,
+                                   std::int32_t to, int direction) const
+{
+    const std::uint8_t* data = data_.get();
+    while (from <= to) {
+        const auto span = static_cast<std::size_t>(to - from) + static_cast<std::size_t>(length);
+        const void* hit = memmem(data + from, span, pattern, static_cast<std::size_t>(length));
+        if (!hit)
+            return -1;
+        const auto position = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - data);
+        if (DirectionMatches(position, length, direction))
+            return position;
+        from = position + 1;
+    }
+    return -1;
+}
+
+// Start positions from .. to, from >= to, downwards in the store.
+std::int32_t CCommData::SearchUp(const std::uint8_t* pattern, std::int32_t length, std::int32_t from,
+                                 std::int32_t to, int direction) const
+{
+    const std::uint8_t* data = data_.get();
+    const auto rest = static_cast<std::size_t>(length - 1);
+    while (from >= to) {
+        const void* hit = memrchr(data + to, pattern[0], static_cast<std::size_t>(from - to) + 1);
+        if (!hit)
+            return -1;
+        const auto position = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - data);
+        if (std::memcmp(data + position + 1, pattern + 1, rest) == 0 && DirectionMatches(position, length, direction))
+            return position;
+        from = position - 1;
+    }
+    return -1;
+}
+
+std::int32_t CCommData::Search(const std::uint8_t* pattern, std::int32_t length, std::int32_t first,
+                               bool downwards, int direction) const
+{
+    if (length <= 0 || length > count_)
+        return -1;
+    const std::int32_t last = count_ - length;
+    if (first < 0)
+        first = last;
+    else if (first > last)
+        first = 0;
+    if (downwards) {
+        const std::int32_t found = SearchDown(pattern, length, first, last, direction);
+        return found >= 0 || first == 0 ? found : SearchDown(pattern, length, 0, first - 1, direction);
+    }
+    const std::int32_t found = SearchUp(pattern, length, first, 0, direction);
+    return found >= 0 || first == last ? found : SearchUp(pattern, length, last, first + 1, direction);
 }
 
 }  // namespace analyzer

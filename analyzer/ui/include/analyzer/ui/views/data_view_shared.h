@@ -9,9 +9,12 @@
 #include "analyzer/options/options.h"
 #include "analyzer/ui/views/display_font.h"
 
+#include <functional>
 #include <string>
 
 namespace analyzer {
+
+class CFind;
 
 class DataViewShared {
 public:
@@ -40,6 +43,11 @@ public:
     // Made from "Font" at the screen's vertical dots per inch.
     void CreateFont(double dotsPerInchY);
 
+    // The application's one Find dialog, made on first use; none when the
+    // program has not said where it comes from.
+    void SetFindDialogSource(std::function<CFind*()> source) { findSource_ = std::move(source); }
+    CFind* FindDialog() const { return findSource_ ? findSource_() : nullptr; }
+
     // Whether one of the views showed a selection when it last changed one.
     bool selectionShown = false;
 
@@ -49,6 +57,7 @@ private:
     const AppColours& colours_;
     const StoreOptions& storeOptions_;
     DisplayFont font_;
+    std::function<CFind*()> findSource_;
 };
 
 }  // namespace analyzer

@@ -11,6 +11,7 @@ public:
     explicit CTrzSendView(QWidget* parent, DataViewShared& shared, platform::mfc::TimerHost* timers = nullptr);
 
     bool HasData() const override { return false; }
+    bool FreeEditing() const override { return true; }
     CCommData& GetData() override { return own_; }
 
 protected:
