@@ -5,6 +5,7 @@
 #include "analyzer/app/driver_port_probe.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
+#include "analyzer/ui/dialogs/find_dialog.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/clipboard_formats.h"
@@ -120,6 +121,7 @@ bool CTrzApp::InitInstance()
         return false;
     services_.BuildSerialPortTable();
     monitorDevices = services_.OpenMonitorDevices();
+    shared.trqmonOpen = monitorDevices.trqmon;
     services_.LoadLanguageLibrary();
     services_.ReadNetworkAdapters();
     filters = services_.ScanFilterPlugins();
@@ -139,6 +141,7 @@ bool CTrzApp::InitInstance()
     options_ = ownedOptions_.get();
     storeOptions_ = std::make_unique<COptionsStoreOptions>(*options_, shared);
     views_ = std::make_unique<DataViewShared>(*options_, shared, colours, *storeOptions_);
+    views_->SetFindDialogSource([this] { return &GetFindDialog(); });
 
     LoadStdProfileSettings(10);
     template_ = std::make_unique<platform::mfc::CDocTemplate>(LoadResString(kStrDocTemplate), [this] {
@@ -169,6 +172,13 @@ bool CTrzApp::InitInstance()
     connection_->Engine().SetTscRate(processorClockRate);
     ShowFirstRunNotice();
     return true;
+}
+
+CFind& CTrzApp::GetFindDialog()
+{
+    if (!findDialog_)
+        findDialog_ = std::make_unique<CFind>(frame_.get(), *this);
+    return *findDialog_;
 }
 
 bool CTrzApp::CreateMainFrame()
@@ -219,6 +229,8 @@ void CTrzApp::ReleaseMainFrame()
     if (frame_)
         frame_->AttachEngine(nullptr);
     connection_.reset();
+    // The dialog is a child of the frame: it goes first.
+    findDialog_.reset();
     frame_.reset();
 }
 

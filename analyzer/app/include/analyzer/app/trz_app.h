@@ -23,6 +23,7 @@
 namespace analyzer {
 
 class CaptureConnection;
+class CFind;
 class CMainFrame;
 class DataViewShared;
 
@@ -51,6 +52,9 @@ public:
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
     CMainFrame* GetMainFrame() const { return frame_.get(); }
     CaptureConnection* GetConnection() const { return connection_.get(); }
+    // The one Find dialog, made on first use, so that its last pattern
+    // serves every data view's Find next and Find previous.
+    CFind& GetFindDialog();
 
     // Shared state.
     CaptureState capture;
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<CaptureConnection> connection_;
+    std::unique_ptr<CFind> findDialog_;
 };
 
 }  // namespace analyzer
