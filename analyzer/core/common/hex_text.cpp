@@ -3,9 +3,8 @@
 #include <vector>
 
 namespace analyzer {
-namespace {
 
-int HexDigitValue(char c)
+int HexDigitValue(int c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -15,8 +14,6 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 bool ByteToHexText(char out[2], std::uint8_t byte)
 {

@@ -3,6 +3,7 @@
 #include "analyzer/ui/views/trz_view.h"
 
 #include "analyzer/common/resource_ids.h"
+#include "analyzer/common/text_functions.h"
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/option_ids.h"
 
@@ -13,49 +14,31 @@
 #include <QMimeData>
 
 namespace analyzer {
-namespace {
 
-int HexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-bool CTrzView::TypingAllowed() const
+bool CTrzView::SettingsAllow(bool orDelete) const
 {
     if (!HasData())
         return false;
     if (FreeEditing())
         return true;
     const CTrzDoc* document = GetDocument();
-    return document && (document->Flags().deleteAllowed || document->Flags().editAllowed) && !IsTerminalMode();
+    return document && (document->Flags().editAllowed || (orDelete && document->Flags().deleteAllowed));
+}
+
+bool CTrzView::TypingAllowed() const
+{
+    // In terminal mode the keys go to the line instead.
+    return SettingsAllow(true) && (FreeEditing() || !IsTerminalMode());
 }
 
 bool CTrzView::DeleteAllowed() const
 {
-    if (!HasData())
-        return false;
-    if (FreeEditing())
-        return true;
-    const CTrzDoc* document = GetDocument();
-    return document && (document->Flags().deleteAllowed || document->Flags().editAllowed);
+    return SettingsAllow(true);
 }
 
 bool CTrzView::EditAllowed() const
 {
-    if (!HasData())
-        return false;
-    if (FreeEditing())
-        return true;
-    const CTrzDoc* document = GetDocument();
-    return document && document->Flags().editAllowed;
+    return SettingsAllow(false);
 }
 
 std::int32_t CTrzView::CaretIndex() const

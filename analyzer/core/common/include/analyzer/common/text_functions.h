@@ -13,6 +13,9 @@ namespace analyzer {
 // 252 filled with the number in hexadecimal and its low 16 bits in decimal.
 std::string SystemErrorText(std::uint32_t code);
 
+// The value of a hexadecimal digit character (either case), or -1.
+int HexDigitValue(int c);
+
 // The byte as two upper-case hexadecimal digits into out[0] and out[1], no
 // terminator.
 bool ByteToHexText(char out[2], std::uint8_t byte);

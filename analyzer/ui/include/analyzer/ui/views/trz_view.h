@@ -231,6 +231,9 @@ private:
     void CollapseSelection();
     void AfterEdit();
     DataAttr TypedAttribute(std::int32_t index) const;
+    // Free editing, or the capture document's "Edit allowed in document",
+    // with orDelete also its "Delete allowed in document".
+    bool SettingsAllow(bool orDelete) const;
     // A caret that moves ends a half-typed byte: the next digit starts a
     // new one rather than changing the byte before the new place.
     void EndHalfTypedByte();
