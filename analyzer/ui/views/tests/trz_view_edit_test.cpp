@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QMimeData>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,19 @@ class TestRecView : public CTrzRecView {
 public:
     using CTrzRecView::CTrzRecView;
     bool IsTerminalMode() const override { return terminal; }
+    // The drag itself needs a window system's pointer; what it would
+    // offer is recorded instead.
+    void StartDrag(QPoint point) override
+    {
+        std::int32_t first = 0, end = 0;
+        GetSelection(first, end);
+        drags.push_back({point, first, end});
+    }
+    struct Drag {
+        QPoint from;
+        std::int32_t first, end;
+    };
+    std::vector<Drag> drags;
     bool terminal = false;
 };
 
@@ -584,4 +598,55 @@ TEST_F(EditTest, TheByteAtTheCaretBecomesTheTimeZero)
     Timestamp relative = 0;
     ASSERT_TRUE(doc.GetData().GetRelativeTime(2, relative));
     EXPECT_EQ(relative, 1000);
+}
+
+TEST_F(EditTest, APressInsideTheSelectionDragsItOrPlacesTheCaretOnRelease)
+{
+    Add("abcdefgh", {R});
+    Open();
+    Select(*view, 1, 3);
+    const auto pointOf = [this](std::int32_t column) {
+        // The middle of a byte's hexadecimal cell in row 0.
+        return QPoint((8 + 3 * column + 2) * view->Cells().width + view->Cells().width / 2, view->Cells().height / 2);
+    };
+    QWidget* surface = view->viewport();
+    const QPoint inside = pointOf(1);
+    ASSERT_TRUE(view->IsInSelection(inside));
+
+    QTest::mousePress(surface, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(Selection(*view), std::make_pair(1, 3)) << "the press keeps the selection";
+    QTest::mouseMove(surface, inside + QPoint(1, 0));
+    EXPECT_TRUE(view->drags.empty()) << "inside the dead zone";
+    QTest::mouseMove(surface, inside + QPoint(QApplication::startDragDistance() + 2, 0));
+    ASSERT_EQ(view->drags.size(), 1u);
+    EXPECT_EQ(view->drags[0].first, 1);
+    EXPECT_EQ(view->drags[0].end, 3);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, inside + QPoint(20, 0));
+    EXPECT_EQ(Selection(*view), std::make_pair(1, 3)) << "a drag leaves the selection";
+    EXPECT_EQ(Stored(*view), "abcdefgh") << "the source keeps its bytes";
+
+    QTest::mousePress(surface, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(view->drags.size(), 1u);
+    EXPECT_EQ(Selection(*view).first, Selection(*view).second) << "a click without a drag places the caret";
+}
+
+TEST_F(EditTest, ADragOffersTheSameBlocksAsTheClipboard)
+{
+    Add(Bytes({0x00, 0x41}), {S, R});
+    CTrzView& v = Open();
+    const std::unique_ptr<QMimeData> hex = v.MimeDataFor(0, 2, true);
+    ASSERT_TRUE(hex);
+    const QByteArray block = hex->data(clipboard::kHexData);
+    EXPECT_EQ(std::string(block.constData(), static_cast<std::size_t>(block.size())),
+              Bytes({2, 0, 0, 0, 0x00, 0x41, S, R}));
+    EXPECT_EQ(hex->text(), "00 41 \n");
+    EXPECT_EQ(v.MimeDataFor(0, 2, false)->text().toLatin1().toStdString(), Bytes({0x01, 0x41, 0x0A}));
+    EXPECT_FALSE(v.DragActive());
+
+    // What a drop hands over goes in as the paste would take it.
+    Caret(v, 2);
+    ASSERT_TRUE(v.InsertMimeData(*hex, true));
+    EXPECT_EQ(Stored(v), Bytes({0x00, 0x41, 0x00, 0x41}));
+    EXPECT_EQ(Attributes(v), (std::vector<DataAttr>{S, R, S, R}));
 }

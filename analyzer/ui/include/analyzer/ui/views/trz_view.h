@@ -143,8 +143,10 @@ public:
     bool FindPattern(bool downwards);
     // The byte at the caret becomes the store's time zero.
     void SetRelTimeZero();
-    // Runs a drag of the selection, offering hex data and text.
-    void StartDrag(QPoint point);
+    // Runs a drag of the selection, offering hex data and text; point is
+    // where the button went down.
+    virtual void StartDrag(QPoint point);
+    bool DragActive() const { return dragActive_; }
 
     // When the edit commands are enabled.
     bool EnableCut() const;
