@@ -132,21 +132,20 @@ void CFind::OnInitDialog()
         if (history_->findText(text, Qt::MatchFixedString) < 0)
             history_->addItem(text);
     }
+    // The field holds what fits of a long selection.
     if (!pattern_.empty()) {
+        constexpr auto limit = static_cast<std::size_t>(kMaxTextLength);
         if (format_ == 0) {
             text_.clear();
-            text_.reserve(pattern_.size() * 3);
-            for (const char c : pattern_) {
+            for (std::size_t i = 0; i < pattern_.size() && text_.size() + 3 <= limit; ++i) {
                 char pair[2];
-                ByteToHexText(pair, static_cast<std::uint8_t>(c));
+                ByteToHexText(pair, static_cast<std::uint8_t>(pattern_[i]));
                 text_.append(pair, 2);
                 text_.push_back(' ');
             }
         } else {
-            text_ = pattern_;
+            text_ = pattern_.substr(0, limit);
         }
-        if (text_.size() > static_cast<std::size_t>(kMaxTextLength))
-            text_.resize(kMaxTextLength);
     }
     direction_ = app_.GetProfileInt(kSection, kDirection, 1);
     dataDirection_ = app_.GetProfileInt(kSection, kDataDirection, DATA_BOTH);

@@ -584,6 +584,7 @@ bool CTrzView::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         RefreshDisplayFlags();
         if (format_ != FORMAT_HEX_ASCII)
             return false;
+        EndHalfTypedByte();
         caretHalf_ = !caretHalf_;
         viewport()->update();
         return true;

@@ -114,6 +114,7 @@ bool CTrzView::DeleteSelection()
 bool CTrzView::InsertAtCaret(const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
                              std::int32_t count)
 {
+    EndHalfTypedByte();
     DeleteSelection();
     CCommData& data = GetData();
     const std::int32_t index = CaretIndex();
@@ -167,6 +168,7 @@ bool CTrzView::CharTyped(int character)
     }
     if (character < 0x20 || character > 0xFF)
         return false;
+    EndHalfTypedByte();
     DeleteSelection();
     const std::int32_t index = CaretIndex();
     const auto byte = static_cast<std::uint8_t>(character);
@@ -183,6 +185,7 @@ bool CTrzView::DeleteBackward()
 {
     if (!TypingAllowed() || CaretIndex() == 0)
         return false;
+    EndHalfTypedByte();
     if (!DeleteSelection()) {
         const std::int32_t index = CaretIndex();
         const bool atRowStart = caret_.column == 0;
@@ -199,6 +202,7 @@ bool CTrzView::DeleteForward()
 {
     if (!TypingAllowed())
         return false;
+    EndHalfTypedByte();
     if (!DeleteSelection()) {
         const std::int32_t index = CaretIndex();
         if (index >= GetData().GetCount())
@@ -222,6 +226,30 @@ void CTrzView::SelectAll()
     previousEnd_ = activeEnd_;
     shared_.selectionShown = GetData().GetCount() > 0;
     viewport()->update();
+}
+
+bool CTrzView::AsciiTableInsertAllowed() const
+{
+    if (FreeEditing())
+        return HasData();
+    const CTrzDoc* document = GetDocument();
+    return HasData() && document && (document->Flags().editAllowed || IsTerminalMode());
+}
+
+bool CTrzView::InsertFromAsciiTable(std::uint8_t byte)
+{
+    if (!AsciiTableInsertAllowed())
+        return false;
+    EndHalfTypedByte();
+    DeleteSelection();
+    const std::int32_t index = CaretIndex();
+    if (!GetData().InsertBytes(index, &byte, ATTR_SENT, 1))
+        return false;
+    SetCaretIndex(index + 1, true);
+    PlaceCaret(true, true, false);
+    CollapseSelection();
+    AfterEdit();
+    return true;
 }
 
 void CTrzView::SetRelTimeZero()

@@ -64,6 +64,7 @@ bool CTrzView::FindPattern(bool downwards)
                                      platform::mfc::MB_ICONWARNING);
         return false;
     }
+    EndHalfTypedByte();
     data.FindRow(found, anchor_.row, anchor_.column);
     SetCaretIndex(found + length, true);
     activeEnd_ = previousEnd_ = caret_;

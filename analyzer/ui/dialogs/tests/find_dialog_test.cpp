@@ -110,6 +110,11 @@ TEST_F(FindDialog, TheSelectedBytesBecomeTheText)
     find.SetPatternBytes(std::string("\0\xFF", 2));
     find.OnInitDialog();
     EXPECT_EQ(find.GetText(), "00 FF ");
+    // A long selection shows what fits in the field.
+    find.SetPatternBytes(std::string(1000, 'A'));
+    find.OnInitDialog();
+    EXPECT_EQ(find.GetText().size(), 255u);
+    EXPECT_EQ(find.GetText().substr(0, 6), "41 41 ");
     find.SetAsciiFormat(true);
     find.SetPatternBytes("ab");
     find.OnInitDialog();

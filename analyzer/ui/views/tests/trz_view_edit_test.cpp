@@ -247,6 +247,13 @@ TEST_F(EditTest, AHalfTypedByteEndsWhenTheCaretMoves)
     EXPECT_FALSE(timers.isRunning(CTrzView::kNibbleTimer));
     Type(v, "2");
     EXPECT_EQ(Stored(v), Bytes({'A', 1, 'B', 2, 'C', 'D'}));
+
+    // Backspace too: the half-typed 2 goes, and the next digit is a new
+    // byte rather than a change of the B before it.
+    EXPECT_FALSE(v.NibbleComplete());
+    v.KeyDown(Qt::Key_Backspace, {});
+    Type(v, "4");
+    EXPECT_EQ(Stored(v), Bytes({'A', 1, 'B', 4, 'C', 'D'}));
 }
 
 TEST_F(EditTest, TheSendViewTypesSentBytesAndAnEmptyStoreTakesSentToo)
@@ -649,4 +656,40 @@ TEST_F(EditTest, ADragOffersTheSameBlocksAsTheClipboard)
     ASSERT_TRUE(v.InsertMimeData(*hex, true));
     EXPECT_EQ(Stored(v), Bytes({0x00, 0x41, 0x00, 0x41}));
     EXPECT_EQ(Attributes(v), (std::vector<DataAttr>{S, R, S, R}));
+}
+
+TEST_F(EditTest, TheAsciiTableInsertsASentByteWhereTheViewAllowsIt)
+{
+    struct Case {
+        const char* what;
+        bool editAllowed, deleteAllowed, terminal;
+        bool inserted;
+    };
+    const Case cases[] = {
+        {"edit allowed", true, false, false, true},
+        {"terminal mode", false, false, true, true},
+        {"delete allowed only", false, true, false, false},
+        {"nothing allowed", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        doc.GetData().RemoveAll();
+        Add("ab", {R});
+        flags.editAllowed = c.editAllowed;
+        flags.deleteAllowed = c.deleteAllowed;
+        CTrzView& v = Open();
+        view->terminal = c.terminal;
+        Caret(v, 1);
+        EXPECT_EQ(v.AsciiTableInsertAllowed(), c.inserted) << c.what;
+        EXPECT_EQ(v.InsertFromAsciiTable(0x07), c.inserted) << c.what;
+        EXPECT_EQ(Stored(v), c.inserted ? "a\x07" "b" : "ab") << c.what;
+        if (c.inserted) {
+            EXPECT_EQ(Attributes(v), (std::vector<DataAttr>{R, S, R})) << c.what;
+            EXPECT_EQ(v.CaretIndex(), 2) << c.what;
+        }
+    }
+    TestSendView send(nullptr, shared, &timers);
+    EXPECT_TRUE(send.InsertFromAsciiTable(0xFF));
+    EXPECT_EQ(Stored(send), "\xFF");
+    CTrzSendView empty(nullptr, shared, &timers);
+    EXPECT_FALSE(empty.InsertFromAsciiTable(0xFF)) << "no message shown";
 }

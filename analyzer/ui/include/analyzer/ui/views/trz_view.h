@@ -133,6 +133,13 @@ public:
     // the caret goes behind them.
     bool InsertAtCaret(const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
                        std::int32_t count);
+    // Whether a byte from the ASCII table may go in: the send-data view
+    // showing a message, or the capture view with "Edit allowed in
+    // document" or in terminal mode.
+    bool AsciiTableInsertAllowed() const;
+    // Inserts the byte the ASCII table gave at the caret as a sent byte,
+    // the selection deleted first; false when not allowed.
+    bool InsertFromAsciiTable(std::uint8_t byte);
     // Search with the application's Find dialog: the selection is offered
     // as the pattern and the search starts at the caret.
     void FindWithDialog();
