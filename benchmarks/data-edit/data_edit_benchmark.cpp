@@ -72,6 +72,26 @@ void TypeOneByteInTheMiddle(benchmark::State& state)
     state.SetItemsProcessed(2 * state.iterations());
 }
 
+// A capture that only received: one run in one direction, whose rows the
+// width alone breaks, so an edit falls back into step only at its end.
+void TypeOneByteInOneDirection(benchmark::State& state)
+{
+    static std::unique_ptr<CCommData> store = [] {
+        auto s = std::make_unique<CCommData>(false, Options());
+        std::vector<std::uint8_t> block(4096, 'r');
+        while (s->GetCount() < kCaptureSize)
+            s->AddBytes(block.data(), 0, static_cast<std::int32_t>(block.size()), 0, 0);
+        return s;
+    }();
+    const std::int32_t middle = store->GetCount() / 2;
+    const std::uint8_t byte = 'x';
+    for (auto _ : state) {
+        store->InsertBytes(middle, &byte, 0, 1);
+        store->DeleteBytes(middle, 1);
+    }
+    state.SetItemsProcessed(2 * state.iterations());
+}
+
 void RebuildAllRows(benchmark::State& state)
 {
     CCommData& store = Capture();
@@ -122,6 +142,7 @@ void FindPatternUpwardsFromTheEnd(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(TypeOneByteInTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeOneByteInOneDirection)->Unit(benchmark::kMillisecond);
 BENCHMARK(RebuildAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPatternAtTheEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemmemOverTheSameBytes)->Unit(benchmark::kMillisecond);

@@ -378,6 +378,27 @@ bool CCommData::BreaksByCharacter(const RowRules& rules)
            && rules.character >= 0 && rules.character <= 255;
 }
 
+// The end of the run of bytes from `from` (before `to`) whose direction is
+// `same` and that carry no new-row mark. Eight attributes at a time: a
+// capture that runs long in one direction is read at memory speed.
+std::int32_t CCommData::RunEnd(std::int32_t from, std::int32_t to, DataAttr same) const
+{
+    constexpr std::uint64_t kEvery = 0x0101010101010101ULL;
+    constexpr std::uint64_t kMask = kEvery * (0x03 | ATTR_NEW_ROW);
+    const std::uint64_t want = kEvery * same;
+    const DataAttr* attributes = attributes_.get();
+    std::int32_t end = from;
+    for (; end + 8 <= to; end += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, attributes + end, 8);
+        if ((eight & kMask) != want)
+            break;
+    }
+    while (end < to && (attributes[end] & (0x03 | ATTR_NEW_ROW)) == same)
+        ++end;
+    return end;
+}
+
 // Breaks the rows of stored bytes [from, to) under every rule, going on
 // from the rows so far; previous is the direction state of the direction
 // rule.
@@ -395,9 +416,7 @@ void CCommData::BreakSpan(std::int32_t from, std::int32_t to, const RowRules& ru
         // The bytes up to the next change of direction or new-row mark break
         // by width alone.
         const DataAttr same = previous & 0x03;
-        std::int32_t end = i;
-        while (end < to && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
-            ++end;
+        std::int32_t end = RunEnd(i, to, same);
         BreakPlainRun(i, end, rules.width);
         i = end;
     }
@@ -458,8 +477,12 @@ void CCommData::RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd,
         for (; t < tail; ++t) {
             const std::int32_t oldStart = oldTail_[static_cast<std::size_t>(t)];
             const std::int32_t before = t > 0 ? oldTail_[static_cast<std::size_t>(t - 1)] : rows_[keep - 1];
-            // Only the first of rows that start at one byte counts.
-            if (before == oldStart)
+            // Only the first of rows that start at one byte counts. A row
+            // that the width alone began cannot bring the breaking back
+            // into step: behind an edit that moved the bytes, the width
+            // breaks the new rows elsewhere until a direction change or a
+            // break character sets both alike.
+            if (before == oldStart || oldStart - before == rules.width)
                 continue;
             const std::int32_t q = oldStart + delta;
             BreakSpan(done, q, rules, previous);

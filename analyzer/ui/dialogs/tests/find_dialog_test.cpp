@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,18 @@ TEST_F(FindDialog, RunsModallyAndAnswersOkOnlyForAValidPattern)
     QTimer::singleShot(0, &find, [this] { Button(2)->click(); });
     EXPECT_EQ(find.DoModal(), platform::mfc::IDCANCEL);
     EXPECT_EQ(find.GetPatternBytes(), "\x01\x02");
+}
+
+TEST_F(FindDialog, Picture)
+{
+    ASSERT_TRUE(Search("41 42", 0));
+    find.SetPatternBytes("\x01\x02");
+    find.OnInitDialog();
+    find.adjustSize();
+    const char* binary = std::getenv("TRZ_BINARY_DIR");
+    const QString folder = QString(binary ? binary : ".") + "/screenshots";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(find.grab().save(folder + "/TRZ-find.png"));
 }
 
 }  // namespace analyzer

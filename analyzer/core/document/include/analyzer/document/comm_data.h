@@ -95,6 +95,7 @@ private:
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
     static bool BreaksByCharacter(const RowRules& rules);
+    std::int32_t RunEnd(std::int32_t from, std::int32_t to, DataAttr same) const;
     void BreakSpan(std::int32_t from, std::int32_t to, const RowRules& rules, DataAttr& previous);
     void RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta);
     std::int32_t SearchDown(const std::uint8_t* pattern, std::int32_t length, std::int32_t from, std::int32_t to,
