@@ -683,10 +683,12 @@ void CTrzView::mouseMoveEvent(QMouseEvent* event)
         // small zone around the press point.
         const QPoint moved = event->position().toPoint() - pressPoint_;
         if (!dragStarted_ && moved.manhattanLength() >= QApplication::startDragDistance()) {
+            // The drag runs its own event loop: nothing of the view is
+            // touched after it.
             dragStarted_ = true;
-            StartDrag(pressPoint_);
             mouseDown_ = false;
             pressedInSelection_ = false;
+            StartDrag(pressPoint_);
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
+#include <QPointer>
 
 #include <new>
 
@@ -138,9 +139,12 @@ void CTrzView::StartDrag(QPoint)
     auto* drag = new QDrag(this);
     drag->setMimeData(mime.release());
     dragActive_ = true;
-    // The source offers a copy only and never deletes its bytes.
+    // The source offers a copy only and never deletes its bytes. The drag
+    // runs its own event loop, in which the view may close.
+    const QPointer<QAbstractScrollArea> alive(this);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    dragActive_ = false;
+    if (alive)
+        dragActive_ = false;
 }
 
 }  // namespace analyzer

@@ -7,6 +7,7 @@
 #include "platform/mfc/dialogs.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace analyzer {
 namespace {
@@ -28,7 +29,9 @@ void CTrzView::FindWithDialog()
     find->SetPatternBytes(selected);
     RefreshDisplayFlags();
     find->SetAsciiFormat(format_ == FORMAT_ASCII || (format_ == FORMAT_HEX_ASCII && caretHalf_));
-    if (find->DoModal() != platform::mfc::IDOK)
+    // The dialog runs its own event loop, in which the view may close.
+    const QPointer<QAbstractScrollArea> alive(this);
+    if (find->DoModal() != platform::mfc::IDOK || !alive)
         return;
     FindPattern(find->IsDirectionDown());
 }
