@@ -693,3 +693,22 @@ TEST_F(EditTest, TheAsciiTableInsertsASentByteWhereTheViewAllowsIt)
     CTrzSendView empty(nullptr, shared, &timers);
     EXPECT_FALSE(empty.InsertFromAsciiTable(0xFF)) << "no message shown";
 }
+
+TEST_F(EditTest, KeysFromTheKeyboardReachTheTyping)
+{
+    Add("ab", {R});
+    CTrzView& v = Open();
+    Caret(v, 1);
+    QTest::keyClicks(&v, "4f");
+    EXPECT_EQ(Stored(v), "aOb");
+    QTest::keyClick(&v, Qt::Key_Tab);
+    QTest::keyClicks(&v, "Zz");
+    EXPECT_EQ(Stored(v), "aOZzb");
+    QTest::keyClick(&v, Qt::Key_Backspace);
+    QTest::keyClick(&v, Qt::Key_Left);
+    QTest::keyClick(&v, Qt::Key_Delete);
+    EXPECT_EQ(Stored(v), "aOb");
+    // A shortcut with Ctrl types nothing.
+    QTest::keyClick(&v, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Stored(v), "aOb");
+}
