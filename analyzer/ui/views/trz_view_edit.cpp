@@ -7,11 +7,6 @@
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/option_ids.h"
 
-#include "analyzer/ui/views/clipboard_formats.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 namespace analyzer {
 
@@ -269,10 +264,7 @@ bool CTrzView::EnableCopy() const
 
 bool CTrzView::EnablePaste() const
 {
-    if (!HasData())
-        return false;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && (data->hasText() || data->hasFormat(clipboard::kHexData));
+    return HasData() && shared_.ClipboardOffersPaste();
 }
 
 bool CTrzView::EnableWhenData() const

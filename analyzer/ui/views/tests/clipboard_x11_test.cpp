@@ -98,6 +98,7 @@ TEST_F(X11Clipboard, APasteInsertsTextThatAnotherProgramOffers)
     ASSERT_TRUE(doc.AddData(bytes, 0, 0, 0, 2));
     view->OnUpdate(nullptr, CTrzDoc::HINT_NEW_DATA);
     view->MoveCaret({0, 1}, false);
+    EXPECT_FALSE(view->EnablePaste()) << "a fresh X server's clipboard is empty";
 
     // -quiet keeps xclip in the foreground, serving the text until it is
     // ended here.
@@ -112,6 +113,8 @@ TEST_F(X11Clipboard, APasteInsertsTextThatAnotherProgramOffers)
         return mime && mime->text() == QLatin1String("41 42 43");
     });
     EXPECT_TRUE(offered) << "the text placed by xclip never reached the clipboard";
+    // Paste follows the clipboard's owner changing in another program.
+    EXPECT_TRUE(WaitFor([this] { return view->EnablePaste(); }));
     if (offered) {
         view->PasteAtCaret();
         const CCommData& data = view->GetData();

@@ -10,7 +10,10 @@
 #include "analyzer/ui/views/display_font.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class QObject;
 
 namespace analyzer {
 
@@ -21,6 +24,7 @@ public:
     // Every reference must outlive the views.
     DataViewShared(const COptions& options, SharedAppState& app, const AppColours& colours,
                    const StoreOptions& storeOptions);
+    ~DataViewShared();
 
     const COptions& Options() const { return options_; }
     SharedAppState& App() { return app_; }
@@ -48,6 +52,12 @@ public:
     void SetFindDialogSource(std::function<CFind*()> source) { findSource_ = std::move(source); }
     CFind* FindDialog() const { return findSource_ ? findSource_() : nullptr; }
 
+    // Whether the system clipboard offers text or hex data to paste. Asked
+    // of the clipboard once after each change of it, not at every update
+    // of the commands: another program answers for its clipboard, and may
+    // be slow to.
+    bool ClipboardOffersPaste();
+
     // Whether one of the views showed a selection when it last changed one.
     bool selectionShown = false;
 
@@ -58,6 +68,10 @@ private:
     const StoreOptions& storeOptions_;
     DisplayFont font_;
     std::function<CFind*()> findSource_;
+    // Lives as long as the connection to the clipboard's changes.
+    std::unique_ptr<QObject> clipboardWatch_;
+    bool clipboardKnown_ = false;
+    bool clipboardOffers_ = false;
 };
 
 }  // namespace analyzer
