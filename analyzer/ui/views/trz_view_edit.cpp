@@ -7,7 +7,6 @@
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/option_ids.h"
 
-
 namespace analyzer {
 
 bool CTrzView::SettingsAllow(bool orDelete) const
@@ -97,9 +96,10 @@ bool CTrzView::DeleteSelection()
     GetSelection(first, end);
     if (first == end)
         return false;
-    CCommData& data = GetData();
-    data.FindRow(first, caret_.row, caret_.column);
-    data.DeleteBytes(first, end - first);
+    // The caret is placed on the rows as they are after the deletion: rows
+    // around the range may have joined.
+    GetData().DeleteBytes(first, end - first);
+    SetCaretIndex(first, false);
     CollapseSelection();
     PlaceCaret(true, true, false);
     AfterEdit();

@@ -347,6 +347,22 @@ TEST_F(EditTest, BackspaceAndDeleteAtTheBoundaries)
     }
 }
 
+// Rows broken where the direction changes: "ab" received, "cd" sent, "ef"
+// received. Deleting the sent bytes joins the rows around them.
+TEST_F(EditTest, DeletingTheSelectionPlacesTheCaretOnTheJoinedRow)
+{
+    options.SetValue(OPTION_BREAK, BREAK_DIRECTION_CHANGE);
+    Add("abcdef", {R, R, S, S, R, R});
+    CTrzView& v = Open();
+    ASSERT_EQ(v.GetData().GetRowCount(), 3);
+    Select(v, 2, 4);
+    ASSERT_TRUE(v.DeleteSelection());
+    EXPECT_EQ(Stored(v), "abef");
+    EXPECT_EQ(v.GetData().GetRowCount(), 1);
+    EXPECT_EQ(v.CaretIndex(), 2);
+    EXPECT_EQ(v.Caret(), (CTrzView::Position{0, 2}));
+}
+
 TEST_F(EditTest, EditsMarkTheDocumentModified)
 {
     Add("ab", {R});
