@@ -1,12 +1,23 @@
 #include "analyzer/common/hex_data_block.h"
 
-#include "analyzer/common/text_functions.h"
-
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
 namespace analyzer {
+namespace {
+
+// "00 " to "FF " for every byte, so that a large copy costs no call a byte.
+constexpr std::array<std::array<char, 3>, 256> kHexTriples = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 3>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<std::size_t>(b)] = {digits[b >> 4], digits[b & 15], ' '};
+    return table;
+}();
+
+}  // namespace
 
 std::string BuildHexDataBlock(const std::uint8_t* data, const DataAttr* attributes, std::int32_t count)
 {
@@ -49,10 +60,8 @@ std::string BytesToClipboardText(const std::uint8_t* data, std::int32_t count, b
     if (hexadecimal) {
         text.resize(3 * n + 1);
         char* out = text.data();
-        for (std::size_t i = 0; i < n; ++i, out += 3) {
-            ByteToHexText(out, data[i]);
-            out[2] = ' ';
-        }
+        for (std::size_t i = 0; i < n; ++i, out += 3)
+            std::memcpy(out, kHexTriples[data[i]].data(), 3);
     } else {
         text.assign(reinterpret_cast<const char*>(data), n);
         std::replace(text.begin(), text.end(), '\0', '\x01');
