@@ -124,6 +124,17 @@ bool CTrzView::InsertAtCaret(const std::uint8_t* bytes, const DataAttr* attribut
     return true;
 }
 
+bool CTrzView::InsertByteAt(std::int32_t index, std::uint8_t byte, DataAttr attribute)
+{
+    if (!GetData().InsertBytes(index, &byte, attribute, 1))
+        return false;
+    SetCaretIndex(index + 1, true);
+    PlaceCaret(true, true, true);
+    CollapseSelection();
+    AfterEdit();
+    return true;
+}
+
 bool CTrzView::CharTyped(int character)
 {
     if (!TypingAllowed())
@@ -139,11 +150,7 @@ bool CTrzView::CharTyped(int character)
         timers_.KillTimer(kNibbleTimer);
         const std::int32_t index = CaretIndex();
         if (nibbleComplete_) {
-            const auto byte = static_cast<std::uint8_t>(digit);
-            if (data.InsertBytes(index, &byte, TypedAttribute(index), 1)) {
-                SetCaretIndex(index + 1, true);
-                PlaceCaret(true, true, true);
-                AfterEdit();
+            if (InsertByteAt(index, static_cast<std::uint8_t>(digit), TypedAttribute(index))) {
                 timers_.SetTimer(kNibbleTimer, kNibblePeriod);
                 nibbleComplete_ = false;
             }
@@ -166,13 +173,7 @@ bool CTrzView::CharTyped(int character)
     EndHalfTypedByte();
     DeleteSelection();
     const std::int32_t index = CaretIndex();
-    const auto byte = static_cast<std::uint8_t>(character);
-    if (data.InsertBytes(index, &byte, TypedAttribute(index), 1)) {
-        SetCaretIndex(index + 1, true);
-        PlaceCaret(true, true, true);
-        CollapseSelection();
-        AfterEdit();
-    }
+    InsertByteAt(index, static_cast<std::uint8_t>(character), TypedAttribute(index));
     return true;
 }
 
@@ -237,14 +238,7 @@ bool CTrzView::InsertFromAsciiTable(std::uint8_t byte)
         return false;
     EndHalfTypedByte();
     DeleteSelection();
-    const std::int32_t index = CaretIndex();
-    if (!GetData().InsertBytes(index, &byte, ATTR_SENT, 1))
-        return false;
-    SetCaretIndex(index + 1, true);
-    PlaceCaret(true, true, false);
-    CollapseSelection();
-    AfterEdit();
-    return true;
+    return InsertByteAt(CaretIndex(), byte, ATTR_SENT);
 }
 
 void CTrzView::SetRelTimeZero()

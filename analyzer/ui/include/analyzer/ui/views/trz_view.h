@@ -240,6 +240,8 @@ private:
     void CollapseSelection();
     void AfterEdit();
     DataAttr TypedAttribute(std::int32_t index) const;
+    // One byte in at index; the caret goes behind it, on its row.
+    bool InsertByteAt(std::int32_t index, std::uint8_t byte, DataAttr attribute);
     // Free editing, or the capture document's "Edit allowed in document",
     // with orDelete also its "Delete allowed in document".
     bool SettingsAllow(bool orDelete) const;
