@@ -7,6 +7,7 @@
 #include "analyzer/app/program_view_host.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
+#include "analyzer/ui/dialogs/find_dialog.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/views/data_view_shared.h"
@@ -123,6 +124,7 @@ bool CTrzApp::InitInstance()
         return false;
     services_.BuildSerialPortTable();
     monitorDevices = services_.OpenMonitorDevices();
+    shared.trqmonOpen = monitorDevices.trqmon;
     services_.LoadLanguageLibrary();
     services_.ReadNetworkAdapters();
     filters = services_.ScanFilterPlugins();
@@ -142,6 +144,7 @@ bool CTrzApp::InitInstance()
     options_ = ownedOptions_.get();
     storeOptions_ = std::make_unique<COptionsStoreOptions>(*options_, shared);
     views_ = std::make_unique<DataViewShared>(*options_, shared, colours, *storeOptions_);
+    views_->SetFindDialogSource([this] { return &GetFindDialog(); });
 
     LoadStdProfileSettings(10);
     template_ = std::make_unique<platform::mfc::CDocTemplate>(LoadResString(kStrDocTemplate), [this] {
@@ -174,6 +177,13 @@ bool CTrzApp::InitInstance()
         info->SetClockRate(processorClockRate);
     ShowFirstRunNotice();
     return true;
+}
+
+CFind& CTrzApp::GetFindDialog()
+{
+    if (!findDialog_)
+        findDialog_ = std::make_unique<CFind>(frame_.get(), *this);
+    return *findDialog_;
 }
 
 bool CTrzApp::CreateMainFrame()
@@ -252,6 +262,8 @@ void CTrzApp::ReleaseMainFrame()
         views_->host = nullptr;
     viewHost_.reset();
     connection_.reset();
+    // The dialog is a child of the frame: it goes first.
+    findDialog_.reset();
     frame_.reset();
 }
 

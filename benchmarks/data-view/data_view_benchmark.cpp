@@ -132,6 +132,26 @@ void BM_NewDataUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_NewDataUpdate)->Arg(1024)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 
+// Typing one byte (two hexadecimal digits) into the middle of a 100 MB
+// capture and taking it back with Backspace, each with the paint it causes:
+// an edit breaks again only the rows it touches.
+void BM_TypeInTheMiddle(benchmark::State& state)
+{
+    Capture capture(kLarge);
+    capture.flags.editAllowed = true;
+    CTrzRecView& view = *capture.view;
+    view.MoveCaret({capture.doc.GetData().GetRowCount() / 2, 1}, false);
+    for (auto _ : state) {
+        view.CharTyped('4');
+        view.CharTyped('1');
+        QApplication::processEvents();
+        view.KeyDown(Qt::Key_Backspace, {});
+        QApplication::processEvents();
+    }
+    state.counters["edits"] = benchmark::Counter(3 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TypeInTheMiddle)->Unit(benchmark::kMillisecond);
+
 // A capture of 2,000,000 bytes that breaks a row at every byte: the view
 // made and its first screen painted.
 void BM_OpenEveryByteARow(benchmark::State& state)

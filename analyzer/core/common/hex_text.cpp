@@ -4,7 +4,7 @@
 
 namespace analyzer {
 
-int HexDigitValue(char c)
+int HexDigitValue(int c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';

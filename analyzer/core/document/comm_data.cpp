@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string.h>
 #include <limits>
 #include <new>
 
@@ -190,8 +191,7 @@ void CCommData::BreakPlainRun(std::int32_t from, std::int32_t to, int width)
 // character; the direction rule is the caller's.
 void CCommData::BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules)
 {
-    const bool byCharacter = (rules.breakMode == BREAK_AFTER_CHARACTER || rules.breakMode == BREAK_BEFORE_CHARACTER)
-                             && rules.character >= 0 && rules.character <= 255;
+    const bool byCharacter = BreaksByCharacter(rules);
     for (std::int32_t i = from; i < to;) {
         std::int32_t stop = to;
         if (byCharacter) {
@@ -301,7 +301,7 @@ bool CCommData::Insert(std::int32_t position, const std::uint8_t* bytes, const D
         std::fill_n(times_.get() + position, count, Timestamp{0});
     }
     count_ += count;
-    RebuildRows();
+    RebuildRowsAfterEdit(position, position + count, count);
     return true;
 }
 
@@ -321,7 +321,9 @@ bool CCommData::SetByte(std::int32_t index, std::uint8_t byte)
     if (index < 0 || index >= count_)
         return false;
     data_[index] = byte;
-    RebuildRows();
+    // Only the break character looks at the bytes themselves.
+    if (BreaksByCharacter(options_->GetRowRules()))
+        RebuildRowsAfterEdit(index, index + 1, 0);
     return true;
 }
 
@@ -337,7 +339,7 @@ bool CCommData::DeleteBytes(std::int32_t position, std::int32_t count)
     if (times_)
         std::memmove(times_.get() + position, times_.get() + position + count, tail * sizeof(Timestamp));
     count_ -= count;
-    RebuildRows();
+    RebuildRowsAfterEdit(position, position, -count);
     return true;
 }
 
@@ -363,12 +365,50 @@ void CCommData::RebuildRows()
     if (rules.width > 0)
         RoomForRows(count_ / rules.width + 1);
     StartRow(0);
+    DataAttr previous = 255;
+    BreakSpan(0, count_, rules, previous);
+    // Later appends go on from where the rebuilt rows end.
+    if (rules.breakMode == BREAK_DIRECTION_CHANGE)
+        previousAttribute_ = previous;
+}
+
+bool CCommData::BreaksByCharacter(const RowRules& rules)
+{
+    return (rules.breakMode == BREAK_AFTER_CHARACTER || rules.breakMode == BREAK_BEFORE_CHARACTER)
+           && rules.character >= 0 && rules.character <= 255;
+}
+
+// The end of the run of bytes from `from` (before `to`) whose direction is
+// `same` and that carry no new-row mark. Eight attributes at a time: a
+// capture that runs long in one direction is read at memory speed.
+std::int32_t CCommData::RunEnd(std::int32_t from, std::int32_t to, DataAttr same) const
+{
+    constexpr std::uint64_t kEvery = 0x0101010101010101ULL;
+    constexpr std::uint64_t kMask = kEvery * (0x03 | ATTR_NEW_ROW);
+    const std::uint64_t want = kEvery * same;
+    const DataAttr* attributes = attributes_.get();
+    std::int32_t end = from;
+    for (; end + 8 <= to; end += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, attributes + end, 8);
+        if ((eight & kMask) != want)
+            break;
+    }
+    while (end < to && (attributes[end] & (0x03 | ATTR_NEW_ROW)) == same)
+        ++end;
+    return end;
+}
+
+// Breaks the rows of stored bytes [from, to) under every rule, going on
+// from the rows so far; previous is the direction state of the direction
+// rule.
+void CCommData::BreakSpan(std::int32_t from, std::int32_t to, const RowRules& rules, DataAttr& previous)
+{
     if (rules.breakMode != BREAK_DIRECTION_CHANGE) {
-        BreakRun(0, count_, rules);
+        BreakRun(from, to, rules);
         return;
     }
-    DataAttr previous = 255;
-    for (std::int32_t i = 0; i < count_;) {
+    for (std::int32_t i = from; i < to;) {
         BreakBeforeByte(i, attributes_[i], previous, rules.width);
         ++i;
         if (previous == 255)
@@ -376,14 +416,100 @@ void CCommData::RebuildRows()
         // The bytes up to the next change of direction or new-row mark break
         // by width alone.
         const DataAttr same = previous & 0x03;
-        std::int32_t end = i;
-        while (end < count_ && (attributes_[end] & (0x03 | ATTR_NEW_ROW)) == same)
-            ++end;
+        std::int32_t end = RunEnd(i, to, same);
         BreakPlainRun(i, end, rules.width);
         i = end;
     }
-    // Later appends go on from where the rebuilt rows end.
-    previousAttribute_ = previous;
+}
+
+// An edit changed the bytes [position, newEnd); every byte from newEnd on
+// is the byte that stood delta places earlier. The rows are broken again
+// from the row before the edit only, until the breaking falls back into
+// step with the old rows; the old rows after that point move by delta.
+//
+// What the breaking carries from byte to byte is the length of the row so
+// far and, for the direction rule, the attribute of the byte before (the
+// direction state follows from it), so it is in step again at the first
+// old row start behind the edit where both row lengths agree.
+void CCommData::RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta)
+{
+    const RowRules rules = options_->GetRowRules();
+    const bool byCharacter = BreaksByCharacter(rules);
+    const bool direction = rules.breakMode == BREAK_DIRECTION_CHANGE;
+    const std::int32_t oldRows = rowCount_;
+
+    // Restart at the row that holds the byte before the edit.
+    std::int32_t restart = 0;
+    std::int32_t keep = 0;
+    if (position > 0) {
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        FindRow(position - 1, row, column);
+        restart = rows_[row];
+        keep = static_cast<std::int32_t>(std::lower_bound(rows_.get(), rows_.get() + oldRows, restart) - rows_.get());
+        // A break after the character opened the restart row at the byte
+        // before: that row is already there.
+        if (restart > 0 && rules.breakMode == BREAK_AFTER_CHARACTER && byCharacter
+            && data_[restart - 1] == rules.character)
+            ++keep;
+    }
+    oldTail_.assign(rows_.get() + keep, rows_.get() + oldRows);
+
+    DataAttr previous = 255;
+    if (restart == 0) {
+        rowCount_ = 0;
+        StartRow(0);
+    } else {
+        rowCount_ = keep;
+        currentRowLength_ = restart - rows_[keep - 1];
+        previous = attributes_[restart - 1];
+    }
+
+    // Without a rule that reads the bytes, rows follow from the count alone
+    // and never fall back into step when the count moved.
+    std::int32_t done = restart;
+    if (direction || byCharacter) {
+        const std::int32_t tail = static_cast<std::int32_t>(oldTail_.size());
+        // The first old row start whose byte before is behind the edit.
+        const std::int64_t firstOld = static_cast<std::int64_t>(newEnd) + 1 - delta;
+        std::int32_t t = static_cast<std::int32_t>(
+            std::lower_bound(oldTail_.begin(), oldTail_.end(), firstOld) - oldTail_.begin());
+        for (; t < tail; ++t) {
+            const std::int32_t oldStart = oldTail_[static_cast<std::size_t>(t)];
+            const std::int32_t before = t > 0 ? oldTail_[static_cast<std::size_t>(t - 1)] : rows_[keep - 1];
+            // Only the first of rows that start at one byte counts. A row
+            // that the width alone began cannot bring the breaking back
+            // into step: behind an edit that moved the bytes, the width
+            // breaks the new rows elsewhere until a direction change or a
+            // break character sets both alike.
+            if (before == oldStart || oldStart - before == rules.width)
+                continue;
+            const std::int32_t q = oldStart + delta;
+            BreakSpan(done, q, rules, previous);
+            done = q;
+            std::int32_t from = -1;
+            if (rules.breakMode == BREAK_AFTER_CHARACTER && data_[q - 1] == rules.character) {
+                // Both opened a row at q on the byte before.
+                from = t + 1;
+            } else if (q - rows_[rowCount_ - 1] == oldStart - before) {
+                from = t;
+            }
+            if (from < 0)
+                continue;
+            const std::int32_t moved = tail - from;
+            std::int32_t* out = RoomForRows(moved);
+            const std::int32_t* in = oldTail_.data() + from;
+            for (std::int32_t k = 0; k < moved; ++k)
+                out[k] = in[k] + delta;
+            rowCount_ += moved;
+            done = count_;
+            break;
+        }
+    }
+    BreakSpan(done, count_, rules, previous);
+    currentRowLength_ = count_ - rows_[rowCount_ - 1];
+    if (direction)
+        previousAttribute_ = count_ > 0 ? attributes_[count_ - 1] : 255;
 }
 
 bool CCommData::GetByte(std::int32_t index, std::uint8_t& byte, DataAttr& attribute) const
@@ -463,6 +589,72 @@ bool CCommData::GetRelativeTime(std::int32_t index, Timestamp& time) const
         return false;
     time -= timeZero_;
     return true;
+}
+
+bool CCommData::DirectionMatches(std::int32_t position, std::int32_t length, int direction) const
+{
+    if (direction != SEARCH_SENT && direction != SEARCH_RECEIVED)
+        return true;
+    const DataAttr want = direction == SEARCH_SENT ? ATTR_SENT : 0;
+    const DataAttr* attributes = attributes_.get() + position;
+    for (std::int32_t j = 0; j < length; ++j)
+        if ((attributes[j] & ATTR_SENT) != want)
+            return false;
+    return true;
+}
+
+// Start positions from .. to, upwards in the store.
+std::int32_t CCommData::SearchDown(const std::uint8_t* pattern, std::int32_t length, std::int32_t from,
+                                   std::int32_t to, int direction) const
+{
+    const std::uint8_t* data = data_.get();
+    while (from <= to) {
+        const auto span = static_cast<std::size_t>(to - from) + static_cast<std::size_t>(length);
+        const void* hit = memmem(data + from, span, pattern, static_cast<std::size_t>(length));
+        if (!hit)
+            return -1;
+        const auto position = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - data);
+        if (DirectionMatches(position, length, direction))
+            return position;
+        from = position + 1;
+    }
+    return -1;
+}
+
+// Start positions from .. to, from >= to, downwards in the store.
+std::int32_t CCommData::SearchUp(const std::uint8_t* pattern, std::int32_t length, std::int32_t from,
+                                 std::int32_t to, int direction) const
+{
+    const std::uint8_t* data = data_.get();
+    const auto rest = static_cast<std::size_t>(length - 1);
+    while (from >= to) {
+        const void* hit = memrchr(data + to, pattern[0], static_cast<std::size_t>(from - to) + 1);
+        if (!hit)
+            return -1;
+        const auto position = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - data);
+        if (std::memcmp(data + position + 1, pattern + 1, rest) == 0 && DirectionMatches(position, length, direction))
+            return position;
+        from = position - 1;
+    }
+    return -1;
+}
+
+std::int32_t CCommData::Search(const std::uint8_t* pattern, std::int32_t length, std::int32_t first,
+                               bool downwards, int direction) const
+{
+    if (length <= 0 || length > count_)
+        return -1;
+    const std::int32_t last = count_ - length;
+    if (first < 0)
+        first = last;
+    else if (first > last)
+        first = 0;
+    if (downwards) {
+        const std::int32_t found = SearchDown(pattern, length, first, last, direction);
+        return found >= 0 || first == 0 ? found : SearchDown(pattern, length, 0, first - 1, direction);
+    }
+    const std::int32_t found = SearchUp(pattern, length, first, 0, direction);
+    return found >= 0 || first == last ? found : SearchUp(pattern, length, last, first + 1, direction);
 }
 
 }  // namespace analyzer

@@ -1,6 +1,11 @@
 #include "analyzer/ui/views/data_view_shared.h"
 
+#include "analyzer/ui/views/clipboard_formats.h"
 #include "platform/text/strict_number.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <limits>
 
@@ -10,6 +15,24 @@ DataViewShared::DataViewShared(const COptions& options, SharedAppState& app, con
                                const StoreOptions& storeOptions)
     : options_(options), app_(app), colours_(colours), storeOptions_(storeOptions)
 {
+}
+
+DataViewShared::~DataViewShared() = default;
+
+bool DataViewShared::ClipboardOffersPaste()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboardWatch_) {
+        clipboardWatch_ = std::make_unique<QObject>();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboardWatch_.get(),
+                         [this] { clipboardKnown_ = false; });
+    }
+    if (!clipboardKnown_) {
+        const QMimeData* data = clipboard->mimeData();
+        clipboardOffers_ = data && (data->hasText() || data->hasFormat(clipboard::kHexData));
+        clipboardKnown_ = true;
+    }
+    return clipboardOffers_;
 }
 
 int DataViewShared::DataFormat() const

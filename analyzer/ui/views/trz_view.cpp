@@ -3,6 +3,7 @@
 #include "analyzer/document/trz_doc.h"
 #include "platform/mfc/qt/qt_messages.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -95,11 +96,13 @@ CTrzView::CTrzView(QWidget* parent, DataViewShared& shared, platform::mfc::Timer
             }
         });
     }
+    RegisterEditCommands();
 }
 
 CTrzView::~CTrzView()
 {
     timers_.KillTimer(kScrollStepTimer);
+    timers_.KillTimer(kNibbleTimer);
 }
 
 CTrzDoc* CTrzView::GetDocument() const
@@ -333,6 +336,12 @@ bool CTrzView::ScrollStep()
 
 void CTrzView::OnTimer(unsigned id)
 {
+    if (id == kNibbleTimer) {
+        // The half-typed byte keeps its one digit as its value.
+        timers_.KillTimer(kNibbleTimer);
+        nibbleComplete_ = true;
+        return;
+    }
     if (id != kScrollStepTimer)
         return;
     if (!ScrollStep() || (smooth_.stepsLeft == 0 && smooth_.remainder == 0))
@@ -498,6 +507,7 @@ void CTrzView::InvalidateSelectionChange(std::int32_t row, std::int32_t column)
 
 void CTrzView::MoveCaret(const Position& position, bool extend)
 {
+    EndHalfTypedByte();
     caret_ = position;
     PlaceCaret(true, true, false);
     activeEnd_ = caret_;
@@ -568,10 +578,15 @@ bool CTrzView::KeyDown(int key, Qt::KeyboardModifiers modifiers)
         }
         p.column = RowLength(p.row);
         break;
+    case Qt::Key_Backspace:
+        return DeleteBackward();
+    case Qt::Key_Delete:
+        return DeleteForward();
     case Qt::Key_Tab:
         RefreshDisplayFlags();
         if (format_ != FORMAT_HEX_ASCII)
             return false;
+        EndHalfTypedByte();
         caretHalf_ = !caretHalf_;
         viewport()->update();
         return true;
@@ -630,6 +645,7 @@ void CTrzView::ClickAt(QPoint point, bool shift)
     bool half = false;
     if (!HitTest(point, position, half))
         return;
+    EndHalfTypedByte();
     if (format_ == FORMAT_HEX_ASCII)
         caretHalf_ = half;
     caret_ = position;
@@ -655,6 +671,7 @@ void CTrzView::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     RefreshDisplayFlags();
     mouseDown_ = true;
+    dragStarted_ = false;
     pressPoint_ = event->position().toPoint();
     pressedInSelection_ = IsInSelection(pressPoint_);
     if (!pressedInSelection_)
@@ -665,6 +682,20 @@ void CTrzView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     UpdateByteTip(point.x() + scrollX_, point.y() + scrollY_);
+    if (mouseDown_ && pressedInSelection_) {
+        // A press inside the selection drags it once the pointer leaves a
+        // small zone around the press point.
+        const QPoint moved = event->position().toPoint() - pressPoint_;
+        if (!dragStarted_ && moved.manhattanLength() >= QApplication::startDragDistance()) {
+            // The drag runs its own event loop: nothing of the view is
+            // touched after it.
+            dragStarted_ = true;
+            mouseDown_ = false;
+            pressedInSelection_ = false;
+            StartDrag(pressPoint_);
+        }
+        return;
+    }
     if (!mouseDown_ || pressedInSelection_ || GetData().GetCount() == 0)
         return;
     Position position;
@@ -691,18 +722,29 @@ void CTrzView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    // No drag starts from a selection yet: a click inside it places the
-    // caret when the button comes up.
-    if (mouseDown_ && pressedInSelection_)
-        ClickAt(pressPoint_, event->modifiers() & Qt::ShiftModifier);
+    // A click inside the selection that did not drag it places the caret
+    // when the button comes up.
+    if (mouseDown_ && pressedInSelection_ && !dragStarted_)
+        ClickAt(event->position().toPoint(), event->modifiers() & Qt::ShiftModifier);
     mouseDown_ = false;
     pressedInSelection_ = false;
 }
 
 void CTrzView::keyPressEvent(QKeyEvent* event)
 {
-    if (!KeyDown(event->key(), event->modifiers()))
-        event->ignore();
+    if (KeyDown(event->key(), event->modifiers()))
+        return;
+    const QString text = event->text();
+    if (text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && CharTyped(text.at(0).unicode()))
+        return;
+    event->ignore();
+}
+
+void CTrzView::EndHalfTypedByte()
+{
+    timers_.KillTimer(kNibbleTimer);
+    nibbleComplete_ = true;
 }
 
 bool CTrzView::focusNextPrevChild(bool next)

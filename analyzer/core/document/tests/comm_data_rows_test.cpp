@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,22 @@ std::vector<Byte> Stored(const CCommData& store)
         bytes.push_back(b);
     }
     return bytes;
+}
+
+// Runs check under every combination of the break rules, widths and break
+// characters, traced.
+void ForEveryRule(const std::function<void(const RowRules&)>& check)
+{
+    const int breaks[] = {BREAK_NO, BREAK_AFTER_CHARACTER, BREAK_BEFORE_CHARACTER, BREAK_DIRECTION_CHANGE};
+    const int characters[] = {13, 'A', 0, 300};
+    const int widths[] = {0, 1, 3, 16};
+    for (int breakMode : breaks)
+        for (int character : characters)
+            for (int width : widths) {
+                SCOPED_TRACE(testing::Message() << "break " << breakMode << " character " << character
+                                                << " width " << width);
+                check(RowRules{width, breakMode, character});
+            }
 }
 
 }  // namespace
@@ -157,49 +174,107 @@ TEST(CommDataRows, NarrowerWidthStillEndsALongerRow)
 // read by hand give the same rows, for every combination of the options.
 TEST(CommDataRows, IncrementalAppendsGiveTheRowsOfARebuild)
 {
-    const int breaks[] = {BREAK_NO, BREAK_AFTER_CHARACTER, BREAK_BEFORE_CHARACTER, BREAK_DIRECTION_CHANGE};
-    const int characters[] = {13, 'A', 0, 300};
-    const int widths[] = {0, 1, 3, 16};
     const DataAttr attrs[] = {0, ATTR_SENT, ATTR_INFO, ATTR_NEW_ROW, ATTR_SENT | ATTR_NEW_ROW, ATTR_EVENT_BYTE,
                               ATTR_INFO | ATTR_DIR_COLOUR, 0xFF};
     const std::uint8_t alphabet[] = {13, 'A', 0, 'x', 0xFF, 0x2C};
     std::mt19937 random(20261214);
 
-    for (int breakMode : breaks)
-        for (int character : characters)
-            for (int width : widths) {
-                const RowRules rules{width, breakMode, character};
-                SCOPED_TRACE(testing::Message() << "break " << breakMode << " character " << character
-                                                << " width " << width);
-                FixedStoreOptions options;
-                options.rules = rules;
-                CCommData blocks(false, options), single(false, options), resumed(false, options);
-                std::vector<Byte> all;
-                for (int block = 0; block < 60; ++block) {
-                    const int size = 1 + static_cast<int>(random() % 20);
-                    const DataAttr attr = attrs[random() % std::size(attrs)];
-                    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-                    for (auto& b : bytes)
-                        b = alphabet[random() % std::size(alphabet)];
-                    const Timestamp time = block % 3 == 0 ? 0 : 1000 + block;
-                    ASSERT_TRUE(blocks.AddBytes(bytes.data(), attr, size, TimestampLow(time), TimestampHigh(time)));
-                    ASSERT_TRUE(resumed.AddBytes(bytes.data(), attr, size, 0, 0));
-                    for (int i = 0; i < size; ++i) {
-                        const DataAttr a = i == 0 ? attr : attr & kFollowingByteMask;
-                        all.push_back({bytes[static_cast<std::size_t>(i)], a});
-                        single.AddByte(bytes[static_cast<std::size_t>(i)], a, 0, 0);
-                    }
-                    // Halfway, rebuild one store: appends then go on from
-                    // where the rebuilt rows end.
-                    if (block == 30)
-                        resumed.RebuildRows();
-                }
-                ASSERT_EQ(Stored(blocks).size(), all.size());
-                const std::vector<std::int32_t> expected = ReferenceRows(all, rules);
-                EXPECT_EQ(Rows(blocks), expected);
-                EXPECT_EQ(Rows(single), expected);
-                EXPECT_EQ(Rows(resumed), expected);
-                blocks.RebuildRows();
-                EXPECT_EQ(Rows(blocks), expected);
+    ForEveryRule([&](const RowRules& rules) {
+        FixedStoreOptions options;
+        options.rules = rules;
+        CCommData blocks(false, options), single(false, options), resumed(false, options);
+        std::vector<Byte> all;
+        for (int block = 0; block < 60; ++block) {
+            const int size = 1 + static_cast<int>(random() % 20);
+            const DataAttr attr = attrs[random() % std::size(attrs)];
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+            for (auto& b : bytes)
+                b = alphabet[random() % std::size(alphabet)];
+            const Timestamp time = block % 3 == 0 ? 0 : 1000 + block;
+            ASSERT_TRUE(blocks.AddBytes(bytes.data(), attr, size, TimestampLow(time), TimestampHigh(time)));
+            ASSERT_TRUE(resumed.AddBytes(bytes.data(), attr, size, 0, 0));
+            for (int i = 0; i < size; ++i) {
+                const DataAttr a = i == 0 ? attr : attr & kFollowingByteMask;
+                all.push_back({bytes[static_cast<std::size_t>(i)], a});
+                single.AddByte(bytes[static_cast<std::size_t>(i)], a, 0, 0);
             }
+            // Halfway, rebuild one store: appends then go on from
+            // where the rebuilt rows end.
+            if (block == 30)
+                resumed.RebuildRows();
+        }
+        ASSERT_EQ(Stored(blocks).size(), all.size());
+        const std::vector<std::int32_t> expected = ReferenceRows(all, rules);
+        EXPECT_EQ(Rows(blocks), expected);
+        EXPECT_EQ(Rows(single), expected);
+        EXPECT_EQ(Rows(resumed), expected);
+        blocks.RebuildRows();
+        EXPECT_EQ(Rows(blocks), expected);
+    });
+}
+
+// Inserting, deleting and changing bytes anywhere breaks the rows as a
+// rebuild of the whole store would, for every combination of the options;
+// appends after an edit go on from the right row.
+TEST(CommDataRows, EditsGiveTheRowsOfARebuild)
+{
+    const DataAttr attrs[] = {0, ATTR_SENT, ATTR_INFO, ATTR_NEW_ROW, ATTR_SENT | ATTR_NEW_ROW, 0xFF};
+    const std::uint8_t alphabet[] = {13, 'A', 'x', 0xFF};
+    std::mt19937 random(1214);
+    const auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
+
+    ForEveryRule([&](const RowRules& rules) {
+        FixedStoreOptions options;
+        options.rules = rules;
+        CCommData store(false, options);
+        for (int block = 0; block < 40; ++block) {
+            const std::uint8_t byte = pick(alphabet);
+            std::vector<std::uint8_t> bytes(1 + random() % 12, byte);
+            bytes.back() = pick(alphabet);
+            store.AddBytes(bytes.data(), pick(attrs), static_cast<std::int32_t>(bytes.size()), 0, 0);
+        }
+        for (int edit = 0; edit < 300; ++edit) {
+            const std::int32_t count = store.GetCount();
+            const std::int32_t at = static_cast<std::int32_t>(random() % (count + 1));
+            const std::uint8_t byte = pick(alphabet);
+            std::string what;
+            switch (random() % 4) {
+            case 0: {
+                std::vector<std::uint8_t> bytes(1 + random() % 4, byte);
+                std::vector<DataAttr> attributes(bytes.size());
+                for (auto& a : attributes)
+                    a = pick(attrs);
+                ASSERT_TRUE(store.InsertBytesWithAttrs(at, bytes.data(), attributes.data(),
+                                                       static_cast<std::int32_t>(bytes.size())));
+                what = "insert";
+                break;
+            }
+            case 1:
+                ASSERT_TRUE(store.InsertBytes(at, &byte, pick(attrs), 1));
+                what = "insert one";
+                break;
+            case 2: {
+                const std::int32_t n = std::min<std::int32_t>(count - at, 1 + random() % 5);
+                ASSERT_TRUE(store.DeleteBytes(at, n));
+                what = "delete";
+                break;
+            }
+            default:
+                if (at < count) {
+                    ASSERT_TRUE(store.SetByte(at, byte));
+                }
+                what = "set";
+                break;
+            }
+            const std::vector<std::int32_t> expected = ReferenceRows(Stored(store), rules);
+            ASSERT_EQ(Rows(store), expected) << what << " at " << at << ", edit " << edit;
+            if (edit % 50 == 49) {
+                // An append after the edit breaks as after a rebuild.
+                const std::uint8_t more[] = {'x', 13, 'A'};
+                const DataAttr attribute = pick(attrs);
+                store.AddBytes(more, attribute, 3, 0, 0);
+                ASSERT_EQ(Rows(store), ReferenceRows(Stored(store), rules)) << "append after " << what;
+            }
+        }
+    });
 }

@@ -24,6 +24,7 @@ namespace analyzer {
 
 class AppDeviceDriversModel;
 class CaptureConnection;
+class CFind;
 class CMainFrame;
 class DataViewHost;
 class DataViewShared;
@@ -58,6 +59,9 @@ public:
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
     CMainFrame* GetMainFrame() const { return frame_.get(); }
     CaptureConnection* GetConnection() const { return connection_.get(); }
+    // The one Find dialog, made on first use, so that its last pattern
+    // serves every data view's Find next and Find previous.
+    CFind& GetFindDialog();
 
     // Shared state.
     CaptureState capture;
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<CaptureConnection> connection_;
     // What the data views ask of the program; lives with the main frame.
     std::unique_ptr<DataViewHost> viewHost_;
+    std::unique_ptr<CFind> findDialog_;
 };
 
 }  // namespace analyzer

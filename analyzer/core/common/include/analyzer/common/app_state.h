@@ -14,6 +14,8 @@ struct SharedAppState {
     std::int32_t maxDocumentSize = 2000000;
     // "List all ports": offer COM1..COM255 without probing them.
     bool listAllPorts = false;
+    // Whether the replacement serial driver could be opened at the start.
+    bool trqmonOpen = false;
 };
 
 }  // namespace analyzer

@@ -13,21 +13,17 @@ namespace analyzer {
 // 252 filled with the number in hexadecimal and its low 16 bits in decimal.
 std::string SystemErrorText(std::uint32_t code);
 
+// The value of one hexadecimal digit (either case); -1 for any other
+// character.
+int HexDigitValue(int c);
+
 // The byte as two upper-case hexadecimal digits into out[0] and out[1], no
 // terminator.
 bool ByteToHexText(char out[2], std::uint8_t byte);
 
-// The value of one hexadecimal digit (either case); -1 for any other
-// character.
-int HexDigitValue(char c);
-
 // Two hexadecimal digits (either case) into a byte; false, byte untouched,
 // when either is not a digit.
 bool HexPairToByte(const char pair[2], std::uint8_t& byte);
-
-// The value of one hexadecimal digit (either case); -1 for any other
-// character.
-int HexDigitValue(char c);
 
 // Turns a text of hexadecimal pairs separated by single spaces ("41 42 43",
 // optionally ending in a space) into the bytes it names, in place. A text of

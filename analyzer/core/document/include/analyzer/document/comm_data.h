@@ -32,8 +32,9 @@ public:
     // store: adds each byte with its own attribute and no time.
     bool LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count);
 
-    // Editing; each rebuilds the rows and ignores the document limit. Bytes
-    // keep their times when they move; inserted bytes have none.
+    // Editing; each breaks again only the rows it touches and ignores the
+    // document limit. Bytes keep their times when they move; inserted bytes
+    // have none.
     bool InsertBytes(std::int32_t position, const std::uint8_t* bytes, DataAttr attribute, std::int32_t count);
     bool InsertBytesWithAttrs(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes,
                               std::int32_t count);
@@ -65,6 +66,16 @@ public:
     bool KeepTimes();
     bool GetRelativeTime(std::int32_t index, Timestamp& time) const;
 
+    // Which bytes a search may match.
+    enum SearchDirection { SEARCH_SENT = 0, SEARCH_RECEIVED = 1, SEARCH_BOTH = 2 };
+    // Tests every start position 0 .. count - length once, beginning with
+    // first and stepping down or up with wrap-around (a first outside the
+    // positions wraps too); answers the first position where the bytes
+    // equal the pattern and each matched byte is sent (SEARCH_SENT) or
+    // received (SEARCH_RECEIVED), or -1.
+    std::int32_t Search(const std::uint8_t* pattern, std::int32_t length, std::int32_t first, bool downwards,
+                        int direction) const;
+
     // Room in the byte arrays, for those who watch the growth.
     std::int32_t GetCapacity() const { return capacity_; }
 
@@ -83,6 +94,15 @@ private:
     void BreakBeforeByte(std::int32_t index, DataAttr attribute, DataAttr& previous, int width);
     void BreakPlainRun(std::int32_t from, std::int32_t to, int width);
     void BreakRun(std::int32_t from, std::int32_t to, const RowRules& rules);
+    static bool BreaksByCharacter(const RowRules& rules);
+    std::int32_t RunEnd(std::int32_t from, std::int32_t to, DataAttr same) const;
+    void BreakSpan(std::int32_t from, std::int32_t to, const RowRules& rules, DataAttr& previous);
+    void RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta);
+    std::int32_t SearchDown(const std::uint8_t* pattern, std::int32_t length, std::int32_t from, std::int32_t to,
+                            int direction) const;
+    std::int32_t SearchUp(const std::uint8_t* pattern, std::int32_t length, std::int32_t from, std::int32_t to,
+                          int direction) const;
+    bool DirectionMatches(std::int32_t position, std::int32_t length, int direction) const;
     bool Insert(std::int32_t position, const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
                 std::int32_t count);
 
@@ -100,6 +120,8 @@ private:
     std::int32_t count_ = 0;
     std::int32_t rowCount_ = 0;
     std::int32_t currentRowLength_ = 0;
+    // The old rows behind an edit while they are broken again.
+    std::vector<std::int32_t> oldTail_;
 };
 
 }  // namespace analyzer

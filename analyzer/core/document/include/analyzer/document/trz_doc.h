@@ -51,6 +51,9 @@ public:
     // Puts another store in; the caller owns the one returned.
     std::unique_ptr<CCommData> SwapData(std::unique_ptr<CCommData> store);
 
+    // The document settings, as they stand now.
+    const DocumentFlags& Flags() const { return flags_; }
+
     void SetConnected(bool connected);
     bool IsConnected() const { return connected_; }
 

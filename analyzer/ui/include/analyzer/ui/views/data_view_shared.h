@@ -10,17 +10,23 @@
 #include "analyzer/ui/views/display_font.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+
+class QObject;
 
 namespace analyzer {
 
 class DataViewHost;
+class CFind;
 
 class DataViewShared {
 public:
     // Every reference must outlive the views.
     DataViewShared(const COptions& options, SharedAppState& app, const AppColours& colours,
                    const StoreOptions& storeOptions);
+    ~DataViewShared();
 
     const COptions& Options() const { return options_; }
     SharedAppState& App() { return app_; }
@@ -43,6 +49,17 @@ public:
     // Made from "Font" at the screen's vertical dots per inch.
     void CreateFont(double dotsPerInchY);
 
+    // The application's one Find dialog, made on first use; none when the
+    // program has not said where it comes from.
+    void SetFindDialogSource(std::function<CFind*()> source) { findSource_ = std::move(source); }
+    CFind* FindDialog() const { return findSource_ ? findSource_() : nullptr; }
+
+    // Whether the system clipboard offers text or hex data to paste. Asked
+    // of the clipboard once after each change of it, not at every update
+    // of the commands: another program answers for its clipboard, and may
+    // be slow to.
+    bool ClipboardOffersPaste();
+
     // Whether one of the views showed a selection when it last changed one.
     bool selectionShown = false;
     // The index of the byte whose tool tip shows, in whichever view; -1 for
@@ -57,6 +74,11 @@ private:
     const AppColours& colours_;
     const StoreOptions& storeOptions_;
     DisplayFont font_;
+    std::function<CFind*()> findSource_;
+    // Lives as long as the connection to the clipboard's changes.
+    std::unique_ptr<QObject> clipboardWatch_;
+    bool clipboardKnown_ = false;
+    bool clipboardOffers_ = false;
 };
 
 }  // namespace analyzer

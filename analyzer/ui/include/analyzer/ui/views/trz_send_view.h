@@ -20,6 +20,7 @@ public:
 
     bool HasData() const override { return message_ != nullptr; }
     CCommData& GetData() override { return message_ ? *message_ : own_; }
+    bool FreeEditing() const override { return true; }
 
 protected:
     // The keys that edit and move in the view reach it before the shortcuts

@@ -25,8 +25,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class QMimeData;
 class QScrollBar;
 
 namespace analyzer {
@@ -43,6 +45,10 @@ public:
 
     // The timer of the smooth scroll steps.
     static constexpr unsigned kScrollStepTimer = 1;
+    // The timer that ends a half-typed byte: a second hexadecimal digit
+    // within this time completes the byte, a later one starts a new byte.
+    static constexpr unsigned kNibbleTimer = 5;
+    static constexpr std::chrono::milliseconds kNibblePeriod{1000};
 
     ~CTrzView() override;
 
@@ -112,6 +118,81 @@ public:
     // went in.
     bool DropData(const std::uint8_t* data, std::size_t length, QPoint point, const QString& format);
 
+    // Editing rights. The send-data view always edits; the capture view
+    // as the document settings "Delete allowed in document" and "Edit
+    // allowed in document" and the terminal mode say.
+    virtual bool FreeEditing() const { return false; }
+    virtual bool IsTerminalMode() const { return false; }
+    // Typing, Backspace and Delete.
+    bool TypingAllowed() const;
+    // Deleting the selection before an insertion.
+    bool DeleteAllowed() const;
+    // Cut, paste and dropping.
+    bool EditAllowed() const;
+
+    // Typing one character into the half of the caret; true when it was
+    // taken. Hexadecimal digits build a byte in two steps, text characters
+    // from 0x20 on are inserted as they are.
+    virtual bool CharTyped(int character);
+    // Deletes the selection and puts the caret at its start; false when
+    // deleting is not allowed or nothing is selected.
+    virtual bool DeleteSelection();
+    void SelectAll();
+    // The selection, or the whole store when nothing is selected, onto the
+    // system clipboard as hex data and as text.
+    void CopySelection();
+    void CutSelection();
+    // Inserts the clipboard's hex data, or else its text, at the caret.
+    void PasteAtCaret();
+    // The hex-data block and the clipboard text of count bytes from first;
+    // false when they do not fit in memory or the range is not inside the
+    // store.
+    bool BuildClipboardData(std::int32_t first, std::int32_t count, std::string& hexData, std::string& text,
+                            bool hexadecimal) const;
+    // Both blocks as the data offered to the clipboard or a drag; none when
+    // memory runs out (the user has been told).
+    std::unique_ptr<QMimeData> MimeDataFor(std::int32_t first, std::int32_t count, bool hexadecimal) const;
+    // Inserts what a clipboard or a drop offers at the caret: hex data when
+    // it holds a valid block, else text; false when nothing was inserted.
+    // withAttributes: hex data keeps the attributes it carries.
+    bool InsertMimeData(const QMimeData& data, bool withAttributes);
+    // Bytes with one attribute at the caret, the selection deleted first;
+    // the caret goes behind them.
+    bool InsertAtCaret(const std::uint8_t* bytes, const DataAttr* attributes, DataAttr attribute,
+                       std::int32_t count);
+    // Whether a byte from the ASCII table may go in: the send-data view
+    // showing a message, or the capture view with "Edit allowed in
+    // document" or in terminal mode.
+    bool AsciiTableInsertAllowed() const;
+    // Inserts the byte the ASCII table gave at the caret as a sent byte,
+    // the selection deleted first; false when not allowed.
+    bool InsertFromAsciiTable(std::uint8_t byte);
+    // Search with the application's Find dialog: the selection is offered
+    // as the pattern and the search starts at the caret.
+    void FindWithDialog();
+    void FindNext();
+    void FindPrevious();
+    // Searches for the last accepted pattern from the caret; the match
+    // becomes the selection. False, with a message, when there is none.
+    bool FindPattern(bool downwards);
+    // The byte at the caret becomes the store's time zero.
+    void SetRelTimeZero();
+    // Runs a drag of the selection, offering hex data and text; point is
+    // where the button went down.
+    virtual void StartDrag(QPoint point);
+    bool DragActive() const { return dragActive_; }
+
+    // When the edit commands are enabled.
+    bool EnableCut() const;
+    bool EnableCopy() const;
+    bool EnablePaste() const;
+    bool EnableWhenData() const;
+    bool EnableSetRelTimeZero() const;
+    // Whether the half-typed byte waits for its second digit.
+    bool NibbleComplete() const { return nibbleComplete_; }
+    // The caret's byte index.
+    std::int32_t CaretIndex() const;
+
     // Told when the document's title or state changes.
     void SetTitleListener(std::function<void()> listener) { titleListener_ = std::move(listener); }
 
@@ -179,6 +260,24 @@ private:
     void InvalidateRows(std::int32_t first, std::int32_t last);
     void ClickAt(QPoint point, bool shift);
     void UpdateCaretRect(const QRect& before);
+    // The caret to a byte index; with rowEnd, an index that starts a row
+    // stands at the end of the row before instead.
+    void SetCaretIndex(std::int32_t index, bool rowEnd);
+    // Anchor, active end and previous end to the caret.
+    void CollapseSelection();
+    void AfterEdit();
+    DataAttr TypedAttribute(std::int32_t index) const;
+    // One byte in at index; the caret goes behind it, on its row.
+    bool InsertByteAt(std::int32_t index, std::uint8_t byte, DataAttr attribute);
+    // Free editing, or the capture document's "Edit allowed in document",
+    // with orDelete also its "Delete allowed in document".
+    bool SettingsAllow(bool orDelete) const;
+    // A caret that moves ends a half-typed byte: the next digit starts a
+    // new one rather than changing the byte before the new place.
+    void EndHalfTypedByte();
+    bool DeleteBackward();
+    bool DeleteForward();
+    void RegisterEditCommands();
 
     DataViewShared& shared_;
     std::unique_ptr<platform::mfc::TimerHost> ownTimers_;
@@ -199,7 +298,10 @@ private:
 
     bool mouseDown_ = false;
     bool pressedInSelection_ = false;
+    bool dragStarted_ = false;
+    bool dragActive_ = false;
     QPoint pressPoint_;
+    bool nibbleComplete_ = true;
 
     bool caretHalf_ = false;
     int bytesPerRow_ = 10;
