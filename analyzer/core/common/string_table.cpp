@@ -263,4 +263,13 @@ std::string LoadResString(int id)
     return CutToCharacters(it->text);
 }
 
+std::string LoadResStringWithNumber(int id, unsigned number)
+{
+    std::string text = LoadResString(id);
+    const std::size_t field = text.find("%u");
+    if (field != std::string::npos)
+        text.replace(field, 2, std::to_string(number));
+    return text;
+}
+
 }  // namespace analyzer
