@@ -1,5 +1,7 @@
 #include "analyzer/common/string_table.h"
 
+#include "analyzer/common/resource_module.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -254,6 +256,14 @@ std::string CutToCharacters(std::string_view text)
 }  // namespace
 
 std::string LoadResString(int id)
+{
+    if (const TrzLanguageResources* module = CurrentResourceModule())
+        if (auto text = ModuleString(*module, id))
+            return CutToCharacters(*text);
+    return LoadProgramString(id);
+}
+
+std::string LoadProgramString(int id)
 {
     const auto* end = std::end(kTable);
     const auto* it = std::lower_bound(std::begin(kTable), end, id,
