@@ -5,6 +5,7 @@
 #include "analyzer/app/driver_port_probe.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
+#include "analyzer/resources/version_info.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/clipboard_formats.h"
@@ -67,6 +68,8 @@ CTrzApp::CTrzApp(StartupServices& services) : CWinApp(LoadResString(kStrAppTitle
 {
     OnCommand(platform::mfc::ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(platform::mfc::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(platform::mfc::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_HELP_INDEX, [this] { OnHelpIndex(); });
 }
 
 CTrzApp::~CTrzApp()
@@ -120,8 +123,10 @@ bool CTrzApp::InitInstance()
         return false;
     services_.BuildSerialPortTable();
     monitorDevices = services_.OpenMonitorDevices();
-    services_.LoadLanguageLibrary();
-    services_.ReadNetworkAdapters();
+    const auto programDir = platform::paths::ProgramDir();
+    language_ = std::make_unique<LanguageSetting>(*this, programDir.value_or("."), ProgramFile());
+    language_->LoadLanguageDll();
+    ReadNetworkAdapters();
     filters = services_.ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
@@ -148,6 +153,8 @@ bool CTrzApp::InitInstance()
 
     if (!CreateMainFrame())
         return false;
+    frame_->SetLanguageChooser(language_.get());
+    frame_->ReloadMenuTexts();
     const std::string file = ShellFileArgument(Arguments());
     if (file.empty() ? !OnFileNew() : !OpenDocumentFile(file))
         return false;
@@ -304,7 +311,7 @@ void CTrzApp::ShowFirstRunNotice()
 int CTrzApp::ExitInstance()
 {
     services_.CloseMonitorDevices();
-    services_.FreeLanguageLibrary();
+    language_.reset();
     return CWinApp::ExitInstance();
 }
 

@@ -3,6 +3,8 @@
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
+#include "platform/mfc/qt/shell_open.h"
+#include "analyzer/common/string_table.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/program_dir.h"
 #include "platform/settings/store.h"
@@ -13,6 +15,7 @@
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <termios.h>
 #include <QTimer>
@@ -46,6 +49,7 @@ public:
         return driverWorkSucceeds;
     }
     MonitorDevices OpenMonitorDevices() override { return devices; }
+    std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() override { return adapters; }
     void OpenWorkspace(const std::string& path, bool isNew) override
     {
         workspace = path;
@@ -68,6 +72,7 @@ public:
     std::vector<trz::plugins::RejectedFilter> rejected;
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
+    std::optional<std::vector<AdapterInfoText>> adapters;
 };
 
 class AppStart : public ::testing::Test {
@@ -552,6 +557,65 @@ TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
     ::close(peer);
     // "Show data" 2: the document stays empty.
     EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
+}
+
+TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
+{
+    // Neither a file that is gone nor one outside the program's folder.
+    for (const char* file : {"langgone.so", "../bin/langde.so"}) {
+        ScriptedDialogs dialogs;
+        Settings("Settings").SetString("Language_DLL", file);
+        CTrzApp app(services_);
+        Start(app);
+        ASSERT_FALSE(dialogs.messages().empty()) << file;
+        EXPECT_EQ(dialogs.messages().front(), "Error loading language DLL") << file;
+        EXPECT_EQ(LoadResString(107), "English") << file;
+        EXPECT_EQ(Settings("Settings").QueryString("Language_DLL").value_or(""), file) << "the setting stays";
+    }
+}
+
+TEST_F(AppStart, HelpAndAbout)
+{
+    CTrzApp app(services_);
+    Start(app);
+    std::vector<QUrl> opened;
+    platform::mfc::SetShellOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto dir = platform::paths::ProgramDir();
+    ASSERT_TRUE(dir.ok());
+    EXPECT_EQ(CTrzApp::HelpFile(), dir.value() + "/help/index.html");
+    // Beside the tests there is no guide: the user is told, nothing opens.
+    EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back(), "Cannot open the help file " + CTrzApp::HelpFile());
+    platform::mfc::SetShellOpener({});
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(app.RouteCommand(platform::mfc::ID_APP_ABOUT));
+    EXPECT_EQ(shown, "About TRZ");
+}
+
+TEST_F(AppStart, TheAdaptersReadAtTheStartMakeTheInformationRows)
+{
+    services_.adapters = std::vector<AdapterInfoText>{{"eth0", "192.0.2.1", "255.255.255.0", "02-00-00-00-00-01"}};
+    CTrzApp app(services_);
+    Start(app);
+    ASSERT_EQ(app.networkAdapters.size(), 1u);
+    const std::vector<InfoRow> rows = app.SystemInfoRows();
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows.front().caption, "Processor");
+    EXPECT_EQ(rows[rows.size() - 4].caption, "Adapter 0: Description");
+    EXPECT_EQ(rows[rows.size() - 4].value, "eth0");
+    EXPECT_EQ(rows.back().value, "02-00-00-00-00-01");
 }
 
 }  // namespace

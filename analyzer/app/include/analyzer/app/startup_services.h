@@ -5,6 +5,7 @@
 // search. Each default but the plug-in search does nothing yet and answers
 // "nothing there"; those components replace them as they come.
 #include "analyzer/plugins/filter_catalog.h"
+#include "analyzer/sysinfo/network_adapters.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,9 +49,8 @@ public:
     virtual int ComNumberToIndex(int /*com*/) const { return 255; }
     virtual MonitorDevices OpenMonitorDevices() { return {}; }
     virtual void CloseMonitorDevices() {}
-    virtual void LoadLanguageLibrary() {}
-    virtual void FreeLanguageLibrary() {}
-    virtual void ReadNetworkAdapters() {}
+    // The network adapters; nothing when they could not be read.
+    virtual std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() { return std::nullopt; }
     virtual std::uint64_t MeasureProcessorClock() { return 0; }
     // isNew: an empty send tree under that name, not yet saved.
     virtual void OpenWorkspace(const std::string& /*path*/, bool /*isNew*/) {}

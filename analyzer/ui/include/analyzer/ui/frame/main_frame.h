@@ -40,6 +40,7 @@ class CChildFrame;
 class COptions;
 class CTreeBar;
 class DataViewShared;
+class LanguageChooser;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -115,6 +116,12 @@ public:
 
     void OnTimer(unsigned id);
 
+    // The Language command, with what it needs of the program (kept by the
+    // caller).
+    void SetLanguageChooser(LanguageChooser* chooser);
+    // The menus' texts from the resource module in use.
+    void ReloadMenuTexts();
+
     // The bars, for the windows that show things in them.
     QToolBar* ToolBar() const { return toolbar_; }
     docking::CDialogBar* SerialStatusBar() const { return serialBar_; }
@@ -153,6 +160,7 @@ private:
     void AttachMenuImages();
     void UpdateFrameTitle();
     bool IsConnected() const;
+    void OnLanguage();
 
     platform::mfc::CWinApp& app_;
     platform::mfc::CDocTemplate& documents_;
@@ -181,6 +189,7 @@ private:
     std::multimap<unsigned, QAction*> actions_;
     std::map<const platform::mfc::CDocument*, QPointer<CChildFrame>> children_;
     std::function<bool()> closeQuery_;
+    LanguageChooser* languages_ = nullptr;
 };
 
 }  // namespace analyzer

@@ -1,0 +1,54 @@
+// The application's Help commands: the About box and the user guide, which
+// lies in the "help" folder beside the program and opens in the desktop's
+// browser.
+#include "analyzer/app/trz_app.h"
+
+#include "analyzer/ui/dialogs/about_dlg.h"
+#include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/sysinfo/processor_info.h"
+#include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/shell_open.h"
+#include "platform/paths/program_dir.h"
+
+#include <filesystem>
+
+namespace analyzer {
+
+void CTrzApp::OnAppAbout()
+{
+    CAboutDlg about(GetMainWindow());
+    about.exec();
+}
+
+std::string CTrzApp::HelpFile()
+{
+    const auto dir = platform::paths::ProgramDir();
+    return dir.ok() ? dir.value() + "/help/index.html" : std::string();
+}
+
+// Only the guide beside the program is opened, never a file of the current
+// folder.
+void CTrzApp::OnHelpIndex()
+{
+    const std::string file = HelpFile();
+    if (file.empty() || !std::filesystem::is_regular_file(file) ||
+        !platform::mfc::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(file))))
+        platform::mfc::AfxMessageBox("Cannot open the help file " + file, platform::mfc::MB_ICONWARNING);
+}
+
+bool CTrzApp::ReadNetworkAdapters()
+{
+    auto adapters = services_.ReadNetworkAdapters();
+    networkAdapters = adapters ? std::move(*adapters) : std::vector<AdapterInfoText>();
+    return adapters.has_value();
+}
+
+std::vector<InfoRow> CTrzApp::SystemInfoRows() const
+{
+    std::vector<InfoRow> rows = ProcessorInfoRows(CProcessorInfo(), processorClockRate);
+    std::vector<InfoRow> adapters = AdapterInfoRows(networkAdapters);
+    rows.insert(rows.end(), adapters.begin(), adapters.end());
+    return rows;
+}
+
+}  // namespace analyzer
