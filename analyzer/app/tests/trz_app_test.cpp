@@ -20,6 +20,7 @@
 #include <termios.h>
 #include <QTimer>
 #include <fcntl.h>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -616,6 +617,25 @@ TEST_F(AppStart, TheAdaptersReadAtTheStartMakeTheInformationRows)
     EXPECT_EQ(rows[rows.size() - 4].caption, "Adapter 0: Description");
     EXPECT_EQ(rows[rows.size() - 4].value, "eth0");
     EXPECT_EQ(rows.back().value, "02-00-00-00-00-01");
+}
+
+TEST_F(AppStart, TheShippedGuideHasEveryFileItNames)
+{
+    const std::string guide = std::string(TRZ_PROGRAM_DIR) + "/help/index.html";
+    const std::string text = testing_support::readFile(guide);
+    ASSERT_FALSE(text.empty()) << guide;
+    int named = 0;
+    for (const char* attribute : {"src=\"", "href=\""}) {
+        for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+            const std::size_t start = at + std::strlen(attribute);
+            const std::string target = text.substr(start, text.find('"', start) - start);
+            if (target.empty() || target[0] == '#')
+                continue;
+            ++named;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TRZ_PROGRAM_DIR) + "/help/" + target)) << target;
+        }
+    }
+    EXPECT_GT(named, 0);
 }
 
 }  // namespace
