@@ -1,5 +1,7 @@
 #include "platform/snmp/mib2_tables.h"
 
+#include "platform/snmp/snmp_values.h"
+
 #include <ifaddrs.h>
 #include <net/if_arp.h>
 #include <net/if.h>
@@ -31,30 +33,9 @@ std::int32_t InterfaceType(unsigned short hardwareType)
     }
 }
 
-void FreeValue(AsnAny& value)
-{
-    switch (value.asnType) {
-    case ASN_OBJECTIDENTIFIER:
-        std::free(value.asnValue.object.ids);
-        value.asnValue.object = {};
-        break;
-    case ASN_OCTETSTRING:
-    case ASN_IPADDRESS:
-    case ASN_OPAQUE:
-    case ASN_SEQUENCE:
-        if (value.asnValue.string.dynamic)
-            std::free(value.asnValue.string.stream);
-        value.asnValue.string = {};
-        break;
-    default:
-        break;
-    }
-    value.asnType = ASN_NULL;
-}
-
 bool SetValue(AsnAny& target, const MibValue& value)
 {
-    FreeValue(target);
+    FreeAsnValue(target);
     if (value.type == ASN_INTEGER) {
         target.asnType = ASN_INTEGER;
         target.asnValue.number = value.number;
@@ -186,7 +167,7 @@ std::int32_t AnswerQuery(const MibView& view, std::uint8_t pduType, SnmpVarBindL
         }
         const auto next = view.upper_bound(name);
         if (next == view.end()) {
-            FreeValue(binding.value);
+            FreeAsnValue(binding.value);
             binding.value.asnType = SNMP_EXCEPTION_ENDOFMIBVIEW;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "analyzer/sysinfo/network_adapters.h"
 
+#include "platform/snmp/snmp_values.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -171,23 +173,7 @@ int MibOidCompare(const AsnObjectIdentifier* a, const AsnObjectIdentifier* b, st
 void MibVarBindFree(SnmpVarBind* binding)
 {
     MibOidFree(&binding->name);
-    AsnAny& value = binding->value;
-    switch (value.asnType) {
-    case ASN_OBJECTIDENTIFIER:
-        MibOidFree(&value.asnValue.object);
-        break;
-    case ASN_OCTETSTRING:
-    case ASN_IPADDRESS:
-    case ASN_OPAQUE:
-    case ASN_SEQUENCE:
-        if (value.asnValue.string.dynamic)
-            std::free(value.asnValue.string.stream);
-        value.asnValue.string = {};
-        break;
-    default:
-        break;
-    }
-    value.asnType = ASN_NULL;
+    platform::snmp::FreeAsnValue(binding->value);
 }
 
 CMibAccess::CMibAccess(const std::string& agentPath)

@@ -3,6 +3,7 @@
 // ScriptMibAgent, with an interface count and an init answer of the test's
 // choice.
 #include "platform/snmp/mib2_tables.h"
+#include "scripted_agent.h"
 
 #include <cstring>
 
@@ -15,21 +16,6 @@ int32_t initAnswer = 1;
 
 }  // namespace
 
-struct ScriptedInterface {
-    int32_t index;
-    const char* description;
-    int32_t type;
-    const uint8_t* address;
-    uint32_t addressLength;
-};
-
-struct ScriptedAddress {
-    uint8_t address[4];
-    uint8_t mask[4];
-    int32_t interfaceIndex;
-};
-
-// ifNumber < 0: the number of interfaces.
 MIB_EXPORT void ScriptMibAgent(const ScriptedInterface* interfaces, uint32_t interfaceCount,
                                const ScriptedAddress* addresses, uint32_t addressCount, int32_t ifNumber,
                                int32_t init)

@@ -1,25 +1,11 @@
 #include "analyzer/sysinfo/info_rows.h"
+#include "recorded_cpuid.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
 
 using namespace analyzer;
 
 namespace {
-
-class Recorded final : public CpuidSource {
-public:
-    std::map<std::uint32_t, CpuidRegisters> leaves;
-    std::optional<CpuidRegisters> Query(std::uint32_t leaf, std::uint32_t) override
-    {
-        const auto found = leaves.find(leaf);
-        if (found == leaves.end())
-            return std::nullopt;
-        return found->second;
-    }
-};
 
 TEST(InfoRows, SpeedText)
 {
@@ -32,14 +18,12 @@ TEST(InfoRows, SpeedText)
 
 TEST(InfoRows, ProcessorRowsLeaveOutUnknownCaches)
 {
-    Recorded cpuid;
-    std::uint32_t v[3];
-    std::memcpy(v, "AuthenticAMD", 12);
-    cpuid.leaves[0] = {1, v[0], v[2], v[1]};
-    cpuid.leaves[1] = {0x0580, 0, 0, 0};
-    cpuid.leaves[0x80000000u] = {0x80000006u, 0, 0, 0};
-    cpuid.leaves[0x80000005u] = {0, 0, 0x20000000, 0x20000000};
-    cpuid.leaves[0x80000006u] = {0, 0, 0, 0};
+    RecordedCpuid cpuid;
+    cpuid.Vendor("AuthenticAMD");
+    cpuid.Signature(0x0580);
+    cpuid.Set(0x80000000u, {0x80000006u, 0, 0, 0});
+    cpuid.Set(0x80000005u, {0, 0, 0x20000000, 0x20000000});
+    cpuid.Set(0x80000006u, {0, 0, 0, 0});
     const auto rows = ProcessorInfoRows(CProcessorInfo(cpuid), 300000000);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].caption, "Processor");

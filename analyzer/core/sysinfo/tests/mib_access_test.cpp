@@ -1,4 +1,5 @@
 #include "analyzer/sysinfo/network_adapters.h"
+#include "scripted_agent.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,6 @@
 using namespace analyzer;
 
 namespace {
-
-struct ScriptedInterface {
-    int32_t index;
-    const char* description;
-    int32_t type;
-    const uint8_t* address;
-    uint32_t addressLength;
-};
-
-struct ScriptedAddress {
-    uint8_t address[4];
-    uint8_t mask[4];
-    int32_t interfaceIndex;
-};
-
-using ScriptFunction = void (*)(const ScriptedInterface*, uint32_t, const ScriptedAddress*, uint32_t, int32_t,
-                                int32_t);
 
 struct Interface {
     int32_t index;
@@ -49,7 +33,7 @@ public:
     ScriptedAgent() : handle_(dlopen(TRZ_SCRIPTED_MIB_AGENT, RTLD_NOW | RTLD_LOCAL))
     {
         if (handle_ != nullptr)
-            script_ = reinterpret_cast<ScriptFunction>(dlsym(handle_, "ScriptMibAgent"));
+            script_ = reinterpret_cast<ScriptMibAgentFunction>(dlsym(handle_, "ScriptMibAgent"));
     }
     ~ScriptedAgent()
     {
@@ -79,7 +63,7 @@ public:
 
 private:
     void* handle_;
-    ScriptFunction script_ = nullptr;
+    ScriptMibAgentFunction script_ = nullptr;
 };
 
 const std::string kMac("\x00\x1A\x2B\x3C\x4D\x5E", 6);
