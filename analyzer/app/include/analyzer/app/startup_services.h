@@ -1,9 +1,9 @@
 #pragma once
 // The steps of the analyzer's start and end that belong to other components
-// of the program: driver control, the language library, the network
-// adapters, the processor clock, the send-tree workspace and the plug-in
-// search. Each default but the plug-in search does nothing yet and answers
-// "nothing there"; those components replace them as they come.
+// of the program: driver control, the network adapters, the processor
+// clock, the send-tree workspace and the plug-in search. Each default but
+// the plug-in search does nothing and answers "nothing there"; the program's
+// own services (DriverStartupServices) do the real work.
 #include "analyzer/plugins/filter_catalog.h"
 #include "analyzer/sysinfo/network_adapters.h"
 
