@@ -1,10 +1,11 @@
 // The main frame's Language command: the language dialog, and the menu
-// texts of the language chosen.
+// texts and the serial status bar in the language chosen.
 #include "analyzer/ui/frame/main_frame.h"
 
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/common/resource_module.h"
 #include "analyzer/ui/dialogs/dlg_language.h"
+#include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/language_chooser.h"
 #include "analyzer/ui/frame/menu_texts.h"
 
@@ -44,6 +45,23 @@ void CMainFrame::OnLanguage()
         return;
     languages_->Choose(chosen);
     ReloadMenuTexts();
+    RecreateSerialStatusBar();
+}
+
+// The serial status bar is made again in the language now in use, in the
+// place the bar state gives it.
+void CMainFrame::RecreateSerialStatusBar()
+{
+    SaveBarState(app_, "General");
+    if (serialBar_ != nullptr) {
+        removeDockWidget(serialBar_);
+        delete serialBar_;
+        serialBar_ = nullptr;
+    }
+    CreateSerialStatusBar();
+    SubclassStatusLamps();
+    EnableSerialStatusBar();
+    LoadBarState(app_, "General");
 }
 
 }  // namespace analyzer

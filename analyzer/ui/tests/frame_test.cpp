@@ -536,14 +536,20 @@ TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
     EXPECT_TRUE(languages.chosen.empty()) << "Cancel changes nothing";
     EXPECT_EQ(fileMenu()->text(), "&File");
 
+    frame->DockControlBar(frame->SerialStatusBar(), docking::CBRS_ALIGN_RIGHT);
     choose(1, true);
     EXPECT_EQ(languages.chosen, std::vector<std::string>{"langde.so"});
     EXPECT_EQ(fileMenu()->text(), "&Datei");
     EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&Neu");
+    EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serielle Schnittstelle");
+    EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::RightDockWidgetArea) << "where the user put it";
+    for (std::size_t i = 0; i < 10; ++i)
+        ASSERT_NE(frame->StatusLamp(i), nullptr) << i;
 
     choose(0, true);
     EXPECT_EQ(fileMenu()->text(), "&File");
     EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&New");
+    EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
     EXPECT_EQ(LoadResString(107), "English");
 }
 

@@ -161,6 +161,7 @@ private:
     void UpdateFrameTitle();
     bool IsConnected() const;
     void OnLanguage();
+    void RecreateSerialStatusBar();
 
     platform::mfc::CWinApp& app_;
     platform::mfc::CDocTemplate& documents_;
