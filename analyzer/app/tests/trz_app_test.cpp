@@ -638,5 +638,33 @@ TEST_F(AppStart, TheShippedGuideHasEveryFileItNames)
     EXPECT_GT(named, 0);
 }
 
+TEST_F(AppStart, TheLanguageSettingFollowsWhatWorked)
+{
+    platform::mfc::CWinApp app("TRZ");
+    app.SetRegistryKey("TRZ");
+    LanguageSetting language(app, TRZ_PROGRAM_DIR, TRZ_PROGRAM_DIR "/TRZ");
+    ASSERT_EQ(language.Choices().size(), 2u);
+    EXPECT_EQ(language.Choices().back().languageName, "Deutsch");
+    EXPECT_EQ(language.Current(), "EXE");
+
+    // The entry in use chosen again is loaded again and written again.
+    for (int i = 0; i < 2; ++i) {
+        Settings("Settings").SetString("Language_DLL", "EXE");
+        ASSERT_TRUE(language.Choose("langde.so"));
+        EXPECT_EQ(language.Current(), "langde.so");
+        EXPECT_EQ(LoadResString(107), "Deutsch");
+    }
+    EXPECT_FALSE(language.Choose("langgone.so"));
+    EXPECT_EQ(dialogs_.messages().back(), "Error loading language DLL") << "in the program's own language";
+    EXPECT_EQ(LoadResString(107), "English");
+    EXPECT_EQ(language.Current(), "langde.so") << "the setting keeps the last choice that worked";
+
+    LanguageSetting nextStart(app, TRZ_PROGRAM_DIR, TRZ_PROGRAM_DIR "/TRZ");
+    nextStart.LoadLanguageDll();
+    EXPECT_EQ(LoadResString(107), "Deutsch");
+    ASSERT_TRUE(nextStart.Choose("EXE"));
+    EXPECT_EQ(LoadResString(107), "English");
+}
+
 }  // namespace
 }  // namespace analyzer
