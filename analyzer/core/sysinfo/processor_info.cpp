@@ -372,7 +372,8 @@ void CProcessorInfo::Identify(CpuidSource& cpuid)
     }
     // The extended functions, then the descriptors and then function 4 each
     // give the sizes the ones before left unknown.
-    if (!ReadExtendedCaches(cpuid) || l1_ < 0 || l2_ < 0)
+    ReadExtendedCaches(cpuid);
+    if (l1_ < 0 || l2_ < 0)
         ReadCacheDescriptors(cpuid);
     ReadDeterministicCaches(cpuid);
     if (!ReadBrandString(cpuid))
@@ -418,7 +419,7 @@ bool CProcessorInfo::ExtendedFunctionAvailable(CpuidSource& cpuid, std::uint32_t
 
 // A size of 0 is what a processor answers for a function it leaves empty;
 // it is not a cache of 0 KB.
-bool CProcessorInfo::ReadExtendedCaches(CpuidSource& cpuid)
+void CProcessorInfo::ReadExtendedCaches(CpuidSource& cpuid)
 {
     l1_ = -1;
     l2_ = -1;
@@ -436,7 +437,6 @@ bool CProcessorInfo::ReadExtendedCaches(CpuidSource& cpuid)
             if (vendor_ == VENDOR_AMD && Bits(r->edx, 18, 14) > 0)
                 l3_ = static_cast<std::int32_t>(Bits(r->edx, 18, 14) * 512);
         }
-    return l1_ >= 0 || l2_ >= 0;
 }
 
 // A descriptor this table does not know makes the whole list untrustworthy:

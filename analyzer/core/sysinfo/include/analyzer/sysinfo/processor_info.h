@@ -58,7 +58,7 @@ private:
     void Identify(CpuidSource& cpuid);
     bool ReadSignature(CpuidSource& cpuid);
     bool ExtendedFunctionAvailable(CpuidSource& cpuid, std::uint32_t function);
-    bool ReadExtendedCaches(CpuidSource& cpuid);
+    void ReadExtendedCaches(CpuidSource& cpuid);
     void ReadCacheDescriptors(CpuidSource& cpuid);
     void ReadDeterministicCaches(CpuidSource& cpuid);
     bool ReadBrandString(CpuidSource& cpuid);
