@@ -2,6 +2,7 @@
 
 #include "analyzer/common/tsc_clock.h"
 #include "platform/clock/clock.h"
+#include "platform/paths/program_dir.h"
 
 namespace analyzer {
 
@@ -53,6 +54,14 @@ void DriverStartupServices::CloseMonitorDevices()
 std::uint64_t DriverStartupServices::MeasureProcessorClock()
 {
     return MeasureCpuFrequency(SystemTickCounters::Instance());
+}
+
+std::optional<std::vector<AdapterInfoText>> DriverStartupServices::ReadNetworkAdapters()
+{
+    const auto dir = platform::paths::ProgramDir();
+    if (!dir.ok())
+        return std::nullopt;
+    return analyzer::ReadNetworkAdapters(dir.value() + "/" + kMibAgentFile);
 }
 
 }  // namespace analyzer

@@ -8,6 +8,7 @@
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/dialogs/find_dialog.h"
+#include "analyzer/resources/version_info.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/views/data_view_shared.h"
@@ -71,6 +72,8 @@ CTrzApp::CTrzApp(StartupServices& services) : CWinApp(LoadResString(kStrAppTitle
 {
     OnCommand(platform::mfc::ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(platform::mfc::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(platform::mfc::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_HELP_INDEX, [this] { OnHelpIndex(); });
 }
 
 CTrzApp::~CTrzApp()
@@ -125,8 +128,10 @@ bool CTrzApp::InitInstance()
     services_.BuildSerialPortTable();
     monitorDevices = services_.OpenMonitorDevices();
     shared.trqmonOpen = monitorDevices.trqmon;
-    services_.LoadLanguageLibrary();
-    services_.ReadNetworkAdapters();
+    const auto programDir = platform::paths::ProgramDir();
+    language_ = std::make_unique<LanguageSetting>(*this, programDir.value_or("."), ProgramFile());
+    language_->LoadLanguageDll();
+    ReadNetworkAdapters();
     filters = services_.ScanFilterPlugins();
 
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
@@ -154,6 +159,8 @@ bool CTrzApp::InitInstance()
 
     if (!CreateMainFrame())
         return false;
+    frame_->SetLanguageChooser(language_.get());
+    frame_->ReloadMenuTexts();
     const std::string file = ShellFileArgument(Arguments());
     if (file.empty() ? !OnFileNew() : !OpenDocumentFile(file))
         return false;
@@ -174,7 +181,7 @@ bool CTrzApp::InitInstance()
     processorClockRate = services_.MeasureProcessorClock();
     connection_->Engine().SetTscRate(processorClockRate);
     if (CListCtrlInfoSetting* info = frame_->WorkspaceBar()->InfoList())
-        info->SetClockRate(processorClockRate);
+        ShowSystemInfo(*info, CProcessorInfo());
     ShowFirstRunNotice();
     return true;
 }
@@ -354,7 +361,7 @@ void CTrzApp::ShowFirstRunNotice()
 int CTrzApp::ExitInstance()
 {
     services_.CloseMonitorDevices();
-    services_.FreeLanguageLibrary();
+    language_.reset();
     return CWinApp::ExitInstance();
 }
 

@@ -11,6 +11,8 @@
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/dialogs/about_dlg.h"
+#include "analyzer/ui/dialogs/dlg_language.h"
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
@@ -242,6 +244,45 @@ TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
             dialogs_.answerNextMessage(platform::mfc::IDNO);
         },
         false);
+}
+
+// The pictures of the user guide (analyzer/help/images), taken from the
+// program as it runs: a capture in hexadecimal and ASCII, the About box,
+// the language dialog and the menus in German.
+TEST_F(ProgramScreens, PicturesForTheUserGuide)
+{
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
+    SettingsOptionsStorage(platform::settings::Store::Default()).WriteInt("Data format", 2);
+    const auto save = [](QWidget& widget, const char* name) {
+        ServeUntil([&] { return widget.isVisible(); });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(widget.grab().save(ScreenshotFile(name))) << name;
+    };
+    RunProgram([&](CMainFrame& frame) {
+        frame.resize(900, 640);
+        CTrzDoc* doc = frame.GetActiveCaptureDoc();
+        ASSERT_NE(doc, nullptr);
+        frame.ChildFrameOf(*doc)->showMaximized();
+        Screenshot("guide-screen.png");
+        save(frame, "guide-main-window.png");
+
+        CAboutDlg about(&frame, TRZ_PROGRAM_DIR "/TRZ");
+        about.show();
+        save(about, "guide-about.png");
+        about.close();
+
+        LanguageModules modules(TRZ_PROGRAM_DIR);
+        CDlgLanguage language(&frame, FindLanguageLibraries(TRZ_PROGRAM_DIR, TRZ_PROGRAM_DIR "/TRZ"), "EXE");
+        language.show();
+        save(language, "guide-language.png");
+        language.close();
+
+        ASSERT_EQ(modules.Use("langde.so"), LanguageModules::Result::Ok);
+        frame.ReloadMenuTexts();
+        save(frame, "guide-german.png");
+        ASSERT_EQ(modules.Use(kProgramResources), LanguageModules::Result::Ok);
+        frame.ReloadMenuTexts();
+    });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
+#include "platform/mfc/qt/shell_open.h"
+#include "analyzer/common/string_table.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/paths/program_dir.h"
 #include "platform/settings/store.h"
@@ -10,14 +12,18 @@
 #include "analyzer/ui/controls/button_ex.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/views/trz_rec_view.h"
+#include "analyzer/ui/properties/list_ctrl_info_setting.h"
+#include "analyzer/ui/workspace/tree_bar.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <termios.h>
 #include <QTimer>
 #include <fcntl.h>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +53,7 @@ public:
         return driverWorkSucceeds;
     }
     MonitorDevices OpenMonitorDevices() override { return devices; }
+    std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() override { return adapters; }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
         trz::plugins::FilterCatalog catalog =
@@ -62,6 +69,7 @@ public:
     std::vector<trz::plugins::RejectedFilter> rejected;
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
+    std::optional<std::vector<AdapterInfoText>> adapters;
 };
 
 class AppStart : public ::testing::Test {
@@ -589,6 +597,115 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
     EXPECT_EQ(byte, 'A');
     EXPECT_EQ(attribute, ATTR_SENT);
     ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+}
+
+TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
+{
+    // Neither a file that is gone nor one outside the program's folder.
+    for (const char* file : {"langgone.so", "../bin/langde.so"}) {
+        ScriptedDialogs dialogs;
+        Settings("Settings").SetString("Language_DLL", file);
+        CTrzApp app(services_);
+        Start(app);
+        ASSERT_FALSE(dialogs.messages().empty()) << file;
+        EXPECT_EQ(dialogs.messages().front(), "Error loading language DLL") << file;
+        EXPECT_EQ(LoadResString(107), "English") << file;
+        EXPECT_EQ(Settings("Settings").QueryString("Language_DLL").value_or(""), file) << "the setting stays";
+    }
+}
+
+TEST_F(AppStart, HelpAndAbout)
+{
+    CTrzApp app(services_);
+    Start(app);
+    std::vector<QUrl> opened;
+    platform::mfc::SetShellOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const auto dir = platform::paths::ProgramDir();
+    ASSERT_TRUE(dir.ok());
+    EXPECT_EQ(CTrzApp::HelpFile(), dir.value() + "/help/index.html");
+    // Beside the tests there is no guide: the user is told, nothing opens.
+    EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back(), "Cannot open the help file " + CTrzApp::HelpFile());
+    platform::mfc::SetShellOpener({});
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(app.RouteCommand(platform::mfc::ID_APP_ABOUT));
+    EXPECT_EQ(shown, "About TRZ");
+}
+
+TEST_F(AppStart, TheProcessorAndTheAdaptersReadAtTheStartFillTheInformationPage)
+{
+    services_.adapters = std::vector<AdapterInfoText>{{"eth0", "192.0.2.1", "255.255.255.0", "02-00-00-00-00-01"}};
+    CTrzApp app(services_);
+    Start(app);
+    ASSERT_EQ(app.networkAdapters.size(), 1u);
+    const CListCtrlInfoSetting* page = app.GetMainFrame()->WorkspaceBar()->InfoList();
+    ASSERT_NE(page, nullptr);
+    const int rows = page->RowCount();
+    ASSERT_GE(rows, 6);
+    EXPECT_EQ(page->topLevelItem(0)->text(0), "Processor");
+    EXPECT_EQ(page->ValueTextOfRow(0), CProcessorInfo().GetName());
+    EXPECT_EQ(page->topLevelItem(rows - 4)->text(0), "Adapter 0: Description");
+    EXPECT_EQ(page->ValueTextOfRow(rows - 4), "eth0");
+    EXPECT_EQ(page->ValueTextOfRow(rows - 1), "02-00-00-00-00-01");
+}
+
+TEST_F(AppStart, TheShippedGuideHasEveryFileItNames)
+{
+    const std::string guide = std::string(TRZ_PROGRAM_DIR) + "/help/index.html";
+    const std::string text = testing_support::readFile(guide);
+    ASSERT_FALSE(text.empty()) << guide;
+    int named = 0;
+    for (const char* attribute : {"src=\"", "href=\""}) {
+        for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+            const std::size_t start = at + std::strlen(attribute);
+            const std::string target = text.substr(start, text.find('"', start) - start);
+            if (target.empty() || target[0] == '#')
+                continue;
+            ++named;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TRZ_PROGRAM_DIR) + "/help/" + target)) << target;
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
+TEST_F(AppStart, TheLanguageSettingFollowsWhatWorked)
+{
+    platform::mfc::CWinApp app("TRZ");
+    app.SetRegistryKey("TRZ");
+    LanguageSetting language(app, TRZ_PROGRAM_DIR, TRZ_PROGRAM_DIR "/TRZ");
+    ASSERT_EQ(language.Choices().size(), 2u);
+    EXPECT_EQ(language.Choices().back().languageName, "Deutsch");
+    EXPECT_EQ(language.Current(), "EXE");
+
+    // The entry in use chosen again is loaded again and written again.
+    for (int i = 0; i < 2; ++i) {
+        Settings("Settings").SetString("Language_DLL", "EXE");
+        ASSERT_TRUE(language.Choose("langde.so"));
+        EXPECT_EQ(language.Current(), "langde.so");
+        EXPECT_EQ(LoadResString(107), "Deutsch");
+    }
+    EXPECT_FALSE(language.Choose("langgone.so"));
+    EXPECT_EQ(dialogs_.messages().back(), "Error loading language DLL") << "in the program's own language";
+    EXPECT_EQ(LoadResString(107), "English");
+    EXPECT_EQ(language.Current(), "langde.so") << "the setting keeps the last choice that worked";
+
+    LanguageSetting nextStart(app, TRZ_PROGRAM_DIR, TRZ_PROGRAM_DIR "/TRZ");
+    nextStart.LoadLanguageDll();
+    EXPECT_EQ(LoadResString(107), "Deutsch");
+    ASSERT_TRUE(nextStart.Choose("EXE"));
+    EXPECT_EQ(LoadResString(107), "English");
 }
 
 }  // namespace

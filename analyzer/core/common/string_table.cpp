@@ -1,5 +1,7 @@
 #include "analyzer/common/string_table.h"
 
+#include "analyzer/common/resource_module.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -268,12 +270,29 @@ std::string CutToCharacters(std::string_view text)
 
 std::string LoadResString(int id)
 {
+    if (const TrzLanguageResources* module = CurrentResourceModule())
+        if (auto text = ModuleString(*module, id))
+            return CutToCharacters(*text);
+    return LoadProgramString(id);
+}
+
+std::string LoadProgramString(int id)
+{
     const auto* end = std::end(kTable);
     const auto* it = std::lower_bound(std::begin(kTable), end, id,
                                       [](const Entry& e, int key) { return e.id < key; });
     if (it == end || it->id != id)
         return {};
     return CutToCharacters(it->text);
+}
+
+std::string LoadResStringWithNumber(int id, unsigned number)
+{
+    std::string text = LoadResString(id);
+    const std::size_t field = text.find("%u");
+    if (field != std::string::npos)
+        text.replace(field, 2, std::to_string(number));
+    return text;
 }
 
 }  // namespace analyzer

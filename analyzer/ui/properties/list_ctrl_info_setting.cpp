@@ -1,6 +1,7 @@
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 
 #include "analyzer/common/string_table.h"
+#include "analyzer/sysinfo/info_rows.h"
 #include "analyzer/ui/properties/property_text.h"
 
 #include <unistd.h>

@@ -147,14 +147,4 @@ std::string MemorySizeText(std::uint64_t bytes)
     }
     return std::to_string(static_cast<std::uint64_t>(size)) + " " + kUnits[unit];
 }
-
-std::string ProcessorSpeedText(std::uint64_t ticksPerSecond)
-{
-    const double megahertz = static_cast<double>(ticksPerSecond / 10000) * 0.01;
-    std::array<char, 32> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), megahertz, std::chars_format::general, 4);
-    return std::string(buffer.data(), result.ptr) + " MHz";
-}
-
 }  // namespace analyzer

@@ -10,6 +10,9 @@
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/clipboard_formats.h"
+#include "analyzer/ui/frame/language_chooser.h"
+#include "analyzer/common/resource_ids.h"
+#include "analyzer/common/string_table.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
@@ -20,7 +23,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -529,6 +535,59 @@ TEST_F(Frame, CopyChecksumPutsTheSelectionsChecksumOnTheClipboard)
     EXPECT_EQ(data->data(clipboard::kHexData), QByteArray("\x02\x00\x00\x00\xFE\x01", 6));
     EXPECT_EQ(data->text(), "FE 01 \n");
     CloseAndEndRun(*frame);
+}
+
+// The program's side of the Language command: the shipped libraries, and a
+// switch that only notes what was chosen.
+class ShippedLanguages : public LanguageChooser {
+public:
+    std::vector<LanguageChoice> Choices() override { return {{"EXE", "English"}, {"langde.so", "Deutsch"}}; }
+    std::string Current() override { return modules.Current(); }
+    bool Choose(const std::string& file) override
+    {
+        chosen.push_back(file);
+        return modules.Use(file) == LanguageModules::Result::Ok;
+    }
+    LanguageModules modules{TRZ_PROGRAM_DIR};
+    std::vector<std::string> chosen;
+};
+
+TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    ShippedLanguages languages;
+    frame->SetLanguageChooser(&languages);
+    const auto choose = [&](int row, bool accept) {
+        QTimer::singleShot(0, [&, row, accept] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QListWidget*>("1055")->setCurrentRow(row);
+            accept ? dialog->accept() : dialog->reject();
+        });
+        EXPECT_TRUE(frame->OnCmdMsg(ID_LANGUAGE));
+    };
+    const auto fileMenu = [&] { return frame->menuBar()->actions().at(0); };
+
+    choose(1, false);
+    EXPECT_TRUE(languages.chosen.empty()) << "Cancel changes nothing";
+    EXPECT_EQ(fileMenu()->text(), "&File");
+
+    frame->DockControlBar(frame->SerialStatusBar(), docking::CBRS_ALIGN_RIGHT);
+    choose(1, true);
+    EXPECT_EQ(languages.chosen, std::vector<std::string>{"langde.so"});
+    EXPECT_EQ(fileMenu()->text(), "&Datei");
+    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&Neu");
+    EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serielle Schnittstelle");
+    EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::RightDockWidgetArea) << "where the user put it";
+    for (std::size_t i = 0; i < 10; ++i)
+        ASSERT_NE(frame->StatusLamp(i), nullptr) << i;
+
+    choose(0, true);
+    EXPECT_EQ(fileMenu()->text(), "&File");
+    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&New");
+    EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
+    EXPECT_EQ(LoadResString(107), "English");
 }
 
 }  // namespace

@@ -134,16 +134,5 @@ TEST(MemorySizeText, TheLargestUnitInWhichTheNumberStaysBelow1024)
         EXPECT_EQ(MemorySizeText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(ProcessorSpeedText, MegahertzToFourDigits)
-{
-    const struct {
-        std::uint64_t rate;
-        const char* text;
-    } cases[] = {{0, "0 MHz"}, {2400000000, "2400 MHz"}, {2412345678, "2412 MHz"}, {733000000, "733 MHz"},
-                 {12345678, "12.34 MHz"}, {35000000000, "3.5e+04 MHz"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ProcessorSpeedText(c.rate), c.text) << c.rate;
-}
-
 }  // namespace
 }  // namespace analyzer

@@ -29,6 +29,8 @@ public:
     void CloseMonitorDevices() override;
     // Time-stamp counter ticks per second, measured once over 20 ms.
     std::uint64_t MeasureProcessorClock() override;
+    // Through the MIB-II agent in the program's folder.
+    std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() override;
 
     MonitorDriverControl* DriverControl() override { return &control_; }
 

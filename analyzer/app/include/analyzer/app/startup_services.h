@@ -1,10 +1,11 @@
 #pragma once
 // The steps of the analyzer's start and end that belong to other components
-// of the program: driver control, the language library, the network
-// adapters, the processor clock and the plug-in search. Each default but
-// the plug-in search does nothing yet and answers "nothing there"; those
-// components replace them as they come.
+// of the program: driver control, the network adapters, the processor
+// clock and the plug-in search. Each default but the plug-in search does
+// nothing and answers "nothing there"; the program's own services
+// (DriverStartupServices) do the real work.
 #include "analyzer/plugins/filter_catalog.h"
+#include "analyzer/sysinfo/network_adapters.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,9 +51,8 @@ public:
     virtual int ComNumberToIndex(int /*com*/) const { return 255; }
     virtual MonitorDevices OpenMonitorDevices() { return {}; }
     virtual void CloseMonitorDevices() {}
-    virtual void LoadLanguageLibrary() {}
-    virtual void FreeLanguageLibrary() {}
-    virtual void ReadNetworkAdapters() {}
+    // The network adapters; nothing when they could not be read.
+    virtual std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() { return std::nullopt; }
     virtual std::uint64_t MeasureProcessorClock() { return 0; }
     // The decoder and inline filters in the "filters" folder beside the
     // program, with those left out and why.

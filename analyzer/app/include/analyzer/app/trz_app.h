@@ -4,6 +4,7 @@
 // application-wide settings, creates the options, the document template,
 // the main window and the capture connection, and wires them together; it
 // holds what the capture engine, the views and the option pages share.
+#include "analyzer/app/language_setting.h"
 #include "analyzer/app/options_store_options.h"
 #include "analyzer/app/startup_services.h"
 #include "analyzer/capture/capture_state.h"
@@ -13,6 +14,8 @@
 #include "analyzer/options/options.h"
 #include "analyzer/plugins/decoder_progress.h"
 #include "analyzer/plugins/filter_catalog.h"
+#include "analyzer/sysinfo/network_adapters.h"
+#include "analyzer/sysinfo/processor_info.h"
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/qt/win_app.h"
 
@@ -25,6 +28,7 @@ namespace analyzer {
 class AppDeviceDriversModel;
 class CaptureConnection;
 class CFind;
+class CListCtrlInfoSetting;
 class CMainFrame;
 class DataViewHost;
 class DataViewShared;
@@ -55,6 +59,18 @@ public:
     CTrzDoc* OpenDocumentFile(const std::string& path) { return OpenCaptureFile(path); }
     void OnFileOpen();
     CTrzDoc* OnFileNew();
+    void OnAppAbout();
+    void OnHelpIndex();
+    // The user guide beside the program.
+    static std::string HelpFile();
+
+    // The adapter table of the computer, read once at the start; true when
+    // the adapters could be read.
+    bool ReadNetworkAdapters();
+    // The information page shows the processor, its measured speed and the
+    // adapters read at the start.
+    void ShowSystemInfo(CListCtrlInfoSetting& page, const CProcessorInfo& processor) const;
+    LanguageSetting* Language() const { return language_.get(); }
 
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
     CMainFrame* GetMainFrame() const { return frame_.get(); }
@@ -74,6 +90,7 @@ public:
     MonitorDevices monitorDevices;
     // The decoder and inline filters found at the start.
     trz::plugins::FilterCatalog filters;
+    std::vector<AdapterInfoText> networkAdapters;
 
     // The one options object, from the start to the end of the program.
     static COptions* Options() { return options_; }
@@ -95,6 +112,7 @@ private:
 
     StartupServices& services_;
     static COptions* options_;
+    std::unique_ptr<LanguageSetting> language_;
     std::unique_ptr<OptionsStorage> optionsStorage_;
     std::unique_ptr<PortProbe> portProbe_;
     std::unique_ptr<FilterChoices> filterChoices_;

@@ -11,4 +11,11 @@ namespace analyzer {
 // buffer of the resource call allows; empty when there is no such entry.
 std::string LoadResString(int id);
 
+// The program's own entry `id`, whatever language library is in use.
+std::string LoadProgramString(int id);
+
+// The entry `id` with its first "%u" replaced by the number; the entry is
+// never used as a format of its own.
+std::string LoadResStringWithNumber(int id, unsigned number);
+
 }  // namespace analyzer

@@ -52,6 +52,7 @@ class DataViewShared;
 class DeviceDriversModel;
 struct AppColours;
 struct DocumentFlags;
+class LanguageChooser;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -158,6 +159,11 @@ public:
     // ".txt" exports text, ".rtf" RTF; any other name gets ".rtf" added.
     // False when nothing was exported.
     bool ExportActiveDocument(std::string path);
+    // The Language command, with what it needs of the program (kept by the
+    // caller).
+    void SetLanguageChooser(LanguageChooser* chooser);
+    // The menus' texts from the resource module in use.
+    void ReloadMenuTexts();
 
     // The bars, for the windows that show things in them.
     QToolBar* ToolBar() const { return toolbar_; }
@@ -258,6 +264,8 @@ private:
     void RegisterToolCommands();
     // The printer that print, preview and setup share, made when first used.
     QPrinter& Printer();
+    void OnLanguage();
+    void RecreateSerialStatusBar();
 
     platform::mfc::CWinApp& app_;
     platform::mfc::CDocTemplate& documents_;
@@ -297,6 +305,7 @@ private:
     CCoolMenuManager coolMenu_;
     ToolTargets toolTargets_;
     std::shared_ptr<QPrinter> printer_;
+    LanguageChooser* languages_ = nullptr;
 };
 
 }  // namespace analyzer

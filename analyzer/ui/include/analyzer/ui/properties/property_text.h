@@ -32,7 +32,4 @@ std::uint64_t NumberOptionMaximum(int optionId);
 // below 1024, cut to an integer.
 std::string MemorySizeText(std::uint64_t bytes);
 
-// "%.4g MHz" of a clock rate in ticks per second, to 0.01 MHz.
-std::string ProcessorSpeedText(std::uint64_t ticksPerSecond);
-
 }  // namespace analyzer

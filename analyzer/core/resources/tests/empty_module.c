@@ -1,0 +1,1 @@
+int trzEmptyModule = 0;

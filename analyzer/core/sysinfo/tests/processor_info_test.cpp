@@ -1,0 +1,268 @@
+#include "analyzer/sysinfo/processor_info.h"
+#include "recorded_cpuid.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+using namespace analyzer;
+
+namespace {
+
+struct Case {
+    const char* what;
+    void (*record)(RecordedCpuid&);
+    const char* name;
+    std::int32_t l1, l2, l3;
+};
+
+const Case kCases[] = {
+    {"current Intel: brand string, L2 from 0x80000006, L1 and L3 from function 4",
+     [](RecordedCpuid& c) {
+         c.Vendor("GenuineIntel");
+         c.Signature(0x000a0671);
+         c.descriptors = {{0x00feff01, 0x000000f0, 0, 0}};
+         c.leaves[{4, 0}] = {0x1c000121, 0x02c0003f, 0x0000003f, 0};
+         c.leaves[{4, 1}] = {0x1c000122, 0x03c0003f, 0x0000003f, 0};
+         c.leaves[{4, 2}] = {0x1c000143, 0x03c0003f, 0x000007ff, 0};
+         c.leaves[{4, 3}] = {0x1c01c163, 0x03c0003f, 0x00077fff, 0};
+         c.leaves[{4, 4}] = {0, 0, 0, 0};
+         c.Set(0x80000000u, {0x80000008u, 0, 0, 0});
+         c.Set(0x80000005u, {0, 0, 0, 0});
+         c.Set(0x80000006u, {0, 0, 0x08007040, 0});
+         c.Brand("Intel(R) Xeon(R) Processor");
+     },
+     "Intel(R) Xeon(R) Processor", 112, 2048, 491520},
+    {"older Intel family 6: junk at 0x80000000, name by model, caches from descriptors",
+     [](RecordedCpuid& c) {
+         c.Vendor("GenuineIntel");
+         c.Signature(0x00000683);
+         c.descriptors = {{0x03020101, 0, 0, 0x0C040882}};
+         c.Set(0x80000000u, {0x03020101, 0, 0, 0x0C040882});
+     },
+     "Pentium® III (0.18 µm) With 256 KB On-Die L2 Cache ", 32, 256, -1},
+    {"Intel brand string loses its leading blanks; L1 from the descriptors' trace and data caches",
+     [](RecordedCpuid& c) {
+         c.Vendor("GenuineIntel");
+         c.Signature(0x00000f27);
+         c.descriptors = {{0x665b5001, 0, 0, 0x007b7040}};
+         c.Set(0x80000000u, {0x80000004u, 0, 0, 0});
+         c.Set(0x80000005u, {0, 0, 0, 0});
+         c.Set(0x80000006u, {0, 0, 0x02008040, 0});
+         c.Brand("              Intel(R) Pentium(R) 4 CPU 2.40GHz");
+     },
+     "Intel(R) Pentium(R) 4 CPU 2.40GHz", 8, 512, -1},
+    {"AMD brand string keeps its leading blanks; caches from 0x80000005 and 0x80000006",
+     [](RecordedCpuid& c) {
+         c.Vendor("AuthenticAMD");
+         c.Signature(0x00000642);
+         c.Set(0x80000000u, {0x80000008u, 0, 0, 0});
+         c.Set(0x80000005u, {0, 0, 0x40020140, 0x40020140});
+         c.Set(0x80000006u, {0, 0, 0x01008140, 0});
+         c.Brand("  AMD Athlon(tm) Processor");
+     },
+     "  AMD Athlon(tm) Processor", 128, 256, -1},
+    {"current AMD: L3 from 0x80000006",
+     [](RecordedCpuid& c) {
+         c.Vendor("AuthenticAMD");
+         c.Signature(0x00a20f10);
+         c.Set(0x80000000u, {0x80000028u, 0, 0, 0});
+         c.Set(0x80000005u, {0, 0, 0x20080140, 0x20080140});
+         c.Set(0x80000006u, {0, 0, 0x02006140, 0x01009140});
+         c.Brand("AMD Ryzen 5 5600X 6-Core Processor             ");
+     },
+     "AMD Ryzen 5 5600X 6-Core Processor             ", 64, 512, 32768},
+    {"unknown vendor without brand string or descriptors",
+     [](RecordedCpuid& c) {
+         c.Vendor("SomeNewChips");
+         c.Signature(0x00000500);
+     },
+     "Unknown family", -1, -1, -1},
+    {"no identification instruction at all", [](RecordedCpuid&) {}, "unknown", -1, -1, -1},
+    {"Intel family 15 of an extended family without a table entry and no brand string",
+     [](RecordedCpuid& c) {
+         c.Vendor("GenuineIntel");
+         c.Signature(0x00200f00);
+     },
+     "unknown", -1, -1, -1},
+};
+
+class ProcessorInfoCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ProcessorInfoCases, NameAndCachesFromRecordedRegisters)
+{
+    RecordedCpuid cpuid;
+    GetParam().record(cpuid);
+    const CProcessorInfo info(cpuid);
+    EXPECT_EQ(info.GetName(), GetParam().name);
+    EXPECT_EQ(info.GetCacheSize(kCacheL1), GetParam().l1);
+    EXPECT_EQ(info.GetCacheSize(kCacheL2), GetParam().l2);
+    EXPECT_EQ(info.GetCacheSize(kCacheL3), GetParam().l3);
+    EXPECT_EQ(info.GetCacheSize(0x4000), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, ProcessorInfoCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Descriptor lists of function 2 on a processor whose extended functions are
+// not to be trusted (an older Intel family 6).
+struct DescriptorCase {
+    std::vector<CpuidRegisters> results;
+    std::int32_t l1, l2, l3;
+};
+
+class CacheDescriptors : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(CacheDescriptors, Sizes)
+{
+    RecordedCpuid cpuid;
+    cpuid.Vendor("GenuineIntel");
+    cpuid.Signature(0x00000673);
+    cpuid.descriptors.assign(GetParam().results.begin(), GetParam().results.end());
+    const CProcessorInfo info(cpuid);
+    EXPECT_EQ(info.GetCacheSize(kCacheL1), GetParam().l1);
+    EXPECT_EQ(info.GetCacheSize(kCacheL2), GetParam().l2);
+    EXPECT_EQ(info.GetCacheSize(kCacheL3), GetParam().l3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CacheDescriptors,
+    ::testing::Values(
+        // 0x40 after 0x43 leaves L2 at 512; 0x40 alone gives 0.
+        DescriptorCase{{{0x00404301, 0, 0, 0}}, -1, 512, -1}, DescriptorCase{{{0x00004001, 0, 0, 0}}, -1, 0, -1},
+        // One value outside the table (0x2C) leaves every size unknown.
+        DescriptorCase{{{0x00432C01, 0x0000000C, 0, 0}}, -1, -1, -1},
+        // 16 KB data and 16 KB instruction cache; a trace cache alone.
+        DescriptorCase{{{0x00080C01, 0, 0, 0}}, 32, -1, -1}, DescriptorCase{{{0x00007001, 0, 0, 0}}, 12, -1, -1},
+        // Sizes only grow; third-level descriptors.
+        DescriptorCase{{{0x00854101, 0x0000298D, 0, 0}}, -1, 2048, 4096},
+        // The low byte asks for two calls; the second adds its descriptors.
+        DescriptorCase{{{0x00000A02, 0, 0, 0}, {0x00000602, 0, 0, 0}}, 16, -1, -1},
+        // A fault in the second call keeps what the first gave.
+        DescriptorCase{{{0x00000A02, 0, 0, 0}}, 8, -1, -1}),
+    [](const auto& info) { return "list" + std::to_string(info.index); });
+
+struct NameCase {
+    const char* vendor;
+    std::uint32_t signature;
+    const char* name;
+};
+
+class KnownProcessors : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(KnownProcessors, NameWithoutBrandString)
+{
+    RecordedCpuid cpuid;
+    cpuid.Vendor(GetParam().vendor);
+    cpuid.Signature(GetParam().signature);
+    EXPECT_EQ(CProcessorInfo(cpuid).GetName(), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KnownProcessors,
+    ::testing::Values(NameCase{"GenuineIntel", 0x0543, "P55C"}, NameCase{"GenuineIntel", 0x0572, "P54C"},
+                      NameCase{"GenuineIntel", 0x0f20, "Pentium® IV (0.13 µm)"},
+                      NameCase{"GenuineIntel", 0x00100f00, "Intel McKinley (IA-64)"},
+                      NameCase{"GenuineIntel", 0x0300, "Newer i80386 family"},
+                      NameCase{"GenuineIntel", 0x0d00, "Unknown Intel family"},
+                      NameCase{"AuthenticAMD", 0x0580, "K6-2"}, NameCase{"AMD ISBETTER", 0x0430, "80486DX2"},
+                      NameCase{"AuthenticAMD", 0x0690, "Unknown K7 family"},
+                      NameCase{"Geode By NSC", 0x0540, "Cx486SLC \\ DLC \\ Cx486S A-Step"},
+                      NameCase{"UMC UMC UMC ", 0x0410, "U5D"}, NameCase{"CyrixInstead", 0x0600, "6x86MX"},
+                      NameCase{"CyrixInstead", 0x0670, "WinChip C5B\\C5C Core"},
+                      NameCase{"NexGenDriven", 0x0500, "Nx586 or Nx586FPU"},
+                      NameCase{"CentaurHauls", 0x0660, "VIA Cyrix III - Samuel"},
+                      NameCase{"CentaurHauls", 0x0680, "Unknown IDT\\Centaur family"},
+                      NameCase{"RiseRiseRise", 0x0520, "mP6 (0.18 µm)"},
+                      NameCase{"GenuineTMx86", 0x0540, "Crusoe TM3x00 and TM5x00"},
+                      NameCase{"TransmetaCPU", 0x0600, "Unknown Transmeta family"}),
+    [](const auto& info) { return "processor" + std::to_string(info.index); });
+
+TEST(ProcessorInfo, SignatureFieldsAndVendorNumber)
+{
+    RecordedCpuid cpuid;
+    cpuid.Vendor("CentaurHauls");
+    cpuid.Signature(0x0a5e3f7c);
+    const CProcessorInfo info(cpuid);
+    EXPECT_EQ(info.Vendor(), VENDOR_CENTAUR);
+    EXPECT_EQ(info.VendorString(), "CentaurHauls");
+    EXPECT_EQ(info.Stepping(), 0xCu);
+    EXPECT_EQ(info.Model(), 0x7u);
+    EXPECT_EQ(info.Family(), 0xFu);
+    EXPECT_EQ(info.Type(), 0x3u);
+    EXPECT_EQ(info.ExtendedModel(), 0xEu);
+    EXPECT_EQ(info.ExtendedFamily(), 0xA5u);
+}
+
+// The processor this test runs on, against what the kernel says of it.
+std::map<std::string, std::string> FirstCpuInfo()
+{
+    std::map<std::string, std::string> fields;
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line) && !line.empty()) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        auto trim = [](std::string s) {
+            const auto b = s.find_first_not_of(" \t");
+            const auto e = s.find_last_not_of(" \t");
+            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        };
+        fields[trim(line.substr(0, colon))] = trim(line.substr(colon + 1));
+    }
+    return fields;
+}
+
+std::string Trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    const auto e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+TEST(ProcessorInfoOnThisMachine, AgreesWithTheKernel)
+{
+    const auto fields = FirstCpuInfo();
+    if (!fields.count("vendor_id"))
+        GTEST_SKIP() << "/proc/cpuinfo names no x86 vendor here";
+    const CProcessorInfo info;
+    EXPECT_EQ(info.VendorString(), fields.at("vendor_id"));
+    // The kernel shows the family and model with their extensions added.
+    std::uint32_t family = info.Family();
+    std::uint32_t model = info.Model();
+    if (family == 15)
+        family += info.ExtendedFamily();
+    if (info.Family() == 6 || info.Family() == 15)
+        model += info.ExtendedModel() << 4;
+    EXPECT_EQ(std::to_string(family), fields.at("cpu family"));
+    EXPECT_EQ(std::to_string(model), fields.at("model"));
+    EXPECT_EQ(std::to_string(info.Stepping()), fields.at("stepping"));
+    if (fields.count("model name")) {
+        EXPECT_EQ(Trimmed(info.GetName()), fields.at("model name"));
+    }
+
+    // The kernel's cache list, where it has one: level 1 is the data and
+    // instruction caches together.
+    std::map<int, std::int32_t> kb;
+    for (int index = 0; index < 16; ++index) {
+        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+        std::ifstream level(dir + "level"), size(dir + "size");
+        int l = 0;
+        std::string text;
+        if (!(level >> l) || !(size >> text))
+            break;
+        kb[l] += std::stoi(text);
+    }
+    if (kb.empty())
+        GTEST_SKIP() << "the kernel lists no caches here";
+    for (const auto& [level, size] : kb) {
+        const std::uint32_t kind = level == 1 ? kCacheL1 : level == 2 ? kCacheL2 : kCacheL3;
+        EXPECT_EQ(info.GetCacheSize(kind), size) << "level " << level;
+    }
+}
+
+}  // namespace
