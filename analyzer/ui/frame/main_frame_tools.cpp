@@ -112,18 +112,13 @@ void CMainFrame::OnCopyChecksum()
 void CMainFrame::OnAsciiTable()
 {
     CTrzView* view = FocusedDataView();
-    bool insertAllowed = false;
-    if (dynamic_cast<CTrzSendView*>(view))
-        insertAllowed = view->HasData();
-    else if (view)
-        insertAllowed = (toolTargets_.documentFlags && toolTargets_.documentFlags->editAllowed) ||
-                        (toolTargets_.terminalMode && *toolTargets_.terminalMode);
+    const bool insertAllowed = view && view->AsciiTableInsertAllowed();
     CAsciiTableDlg dialog(insertAllowed, app_, this);
     if (dialog.exec() != QDialog::Accepted || !view || !insertAllowed)
         return;
     const int chosen = dialog.GetSelectedChar();
     if (chosen >= 0 && chosen <= 255)
-        view->InsertAsciiByte(static_cast<std::uint8_t>(chosen));
+        view->InsertFromAsciiTable(static_cast<std::uint8_t>(chosen));
 }
 
 void CMainFrame::OnOptions()

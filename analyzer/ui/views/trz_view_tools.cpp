@@ -18,29 +18,6 @@ void CTrzView::ComputeChecksum(int type, std::uint8_t* result, int& length) cons
     length = checksum.length;
 }
 
-void CTrzView::InsertAsciiByte(std::uint8_t byte)
-{
-    CCommData& data = GetData();
-    std::int32_t first = 0;
-    std::int32_t end = 0;
-    GetSelection(first, end);
-    if (end > first)
-        data.DeleteBytes(first, end - first);
-    if (!data.InsertBytes(first, &byte, ATTR_SENT, 1))
-        return;
-    std::int32_t row = 0;
-    std::int32_t column = 0;
-    data.FindRow(first, row, column);
-    caret_ = Position{row, column + 1};
-    PlaceCaret(true, true, false);
-    anchor_ = caret_;
-    activeEnd_ = caret_;
-    if (CTrzDoc* document = GetDocument())
-        document->SetModifiedFlag(true);
-    viewport()->update();
-    UpdateScrollSizes();
-}
-
 PrintSource CTrzView::GetPrintSource() const
 {
     PrintSource source;

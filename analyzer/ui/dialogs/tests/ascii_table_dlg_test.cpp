@@ -113,6 +113,7 @@ TEST(AsciiTableInsert, InEachHalfTheByteGoesAtTheCaretAsSent)
     };
     for (const Case& c : cases) {
         ViewSurroundings s;
+        s.flags.editAllowed = true;
         CTrzRecView view(nullptr, s.doc, s.shared);
         view.resize(600, 300);
         const std::uint8_t bytes[] = {'a', 'b', 'c', 'd'};
@@ -124,7 +125,7 @@ TEST(AsciiTableInsert, InEachHalfTheByteGoesAtTheCaretAsSent)
             view.KeyDown(Qt::Key_Tab, Qt::NoModifier);
         ASSERT_EQ(view.CaretInAsciiHalf(), c.asciiHalf) << c.name;
 
-        view.InsertAsciiByte(13);
+        ASSERT_TRUE(view.InsertFromAsciiTable(13)) << c.name;
         const CCommData& store = s.doc.GetData();
         std::string text(static_cast<std::size_t>(store.GetCount()), '\0');
         store.CopyData(0, reinterpret_cast<std::uint8_t*>(text.data()), store.GetCount());

@@ -354,10 +354,10 @@ TEST_F(ViewsTest, AMenuFromTheKeyboardShowsAtTheCaret)
     Show(view);
     view.MoveCaret({2, 3}, false);
     QPoint point;
-    const QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, {-1, -1});
+    const QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
     ASSERT_TRUE(ContextMenuPoint(view, keyboard, point));
     EXPECT_TRUE(view.CaretRect().adjusted(-2, 0, 2, 0).contains(point));
-    const QContextMenuEvent outside(QContextMenuEvent::Mouse, {-5, 10});
+    const QContextMenuEvent outside(QContextMenuEvent::Mouse, QPoint(-5, 10), QPoint(-5, 10));
     EXPECT_FALSE(ContextMenuPoint(view, outside, point));
 }
 
@@ -598,7 +598,7 @@ TEST_F(ViewsTest, TheSendViewTakesItsKeysBeforeTheWindowsShortcuts)
     QApplication::processEvents();
     send->setFocus();
     std::vector<std::string> fired;
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_X),
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_X),
                                    QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::Key_F3)}) {
         auto* action = new QAction(&window);
         action->setShortcut(key);

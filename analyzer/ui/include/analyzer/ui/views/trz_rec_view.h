@@ -30,6 +30,7 @@ protected:
 
 private:
     bool TerminalMode() const;
+    bool IsTerminalMode() const override { return TerminalMode(); }
 
     // The store of a view whose document has gone: an empty one.
     std::unique_ptr<CCommData> empty_;

@@ -95,9 +95,6 @@ public:
     // The checksum of the selection (type 0 to 11 in menu order) into
     // result, which holds at least 2 bytes; length 0 for another type.
     void ComputeChecksum(int type, std::uint8_t* result, int& length) const;
-    // A byte chosen in the ASCII table, in place of the selection at the
-    // caret, as a sent byte; the caret goes behind it.
-    void InsertAsciiByte(std::uint8_t byte);
     // What printing the view prints: its store, display flags and names.
     PrintSource GetPrintSource() const;
 
