@@ -1,5 +1,6 @@
 #include "analyzer/ui/views/de_drop_target.h"
 
+#include "analyzer/common/hex_data_block.h"
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/ui/views/trz_view.h"
 #include "platform/text/cp1252.h"
@@ -18,19 +19,16 @@ namespace {
 const QString kPlainText = QStringLiteral("text/plain");
 
 // A block of a private format: a little-endian count, then that many
-// bytes. Refused whole when it is shorter than its count field or its count
-// is negative or runs past its end.
+// bytes (the hex-data layout's head). Refused whole when it is shorter than
+// its count field or its count is negative or runs past its end.
 std::optional<CDEDropTarget::Payload> CountedBlock(const QMimeData& data, const QString& format)
 {
     const QByteArray block = data.data(format);
-    if (block.size() < 4)
+    HexDataView view;
+    if (!ReadHexDataBlock(block.constData(), static_cast<std::size_t>(block.size()), view))
         return std::nullopt;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.constData());
-    const std::uint32_t count = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
-    if (count > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
-        count > static_cast<std::uint64_t>(block.size()) - 4)
-        return std::nullopt;
-    return CDEDropTarget::Payload{format, std::string(block.constData() + 4, count)};
+    return CDEDropTarget::Payload{format,
+                                  std::string(reinterpret_cast<const char*>(view.data), static_cast<std::size_t>(view.count))};
 }
 
 Qt::DropAction EffectOf(Qt::KeyboardModifiers modifiers)
