@@ -75,6 +75,8 @@ CTrzView::CTrzView(QWidget* parent, DataViewShared& shared, platform::mfc::Timer
     viewport()->setCursor(Qt::IBeamCursor);
     // Moves without a button held bring the byte tips.
     viewport()->setMouseTracking(true);
+    tip_.Create(viewport(), [this](QPoint) { return tipText_; });
+    tip_.Enable(true);
     MeasureFont();
     RefreshDisplayFlags();
     caretHalf_ = format_ == FORMAT_ASCII;
@@ -730,8 +732,16 @@ void CTrzView::mouseReleaseEvent(QMouseEvent* event)
     pressedInSelection_ = false;
 }
 
+bool CTrzView::viewportEvent(QEvent* event)
+{
+    if (tip_.RelayEvent(event))
+        return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void CTrzView::keyPressEvent(QKeyEvent* event)
 {
+    tip_.RelayEvent(event);
     if (KeyDown(event->key(), event->modifiers()))
         return;
     const QString text = event->text();

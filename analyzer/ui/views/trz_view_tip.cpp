@@ -26,14 +26,14 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
                         RowColToIndex(static_cast<std::int32_t>(cell->row), static_cast<std::int32_t>(cell->column),
                                       index);
     if (!onByte) {
-        if (!tipText_.isEmpty()) {
+        if (!tipText_.isEmpty())
             QToolTip::hideText();
-            viewport()->setToolTip(QString());
-        }
         tipText_.clear();
         Shared().lastTipByte = -1;
         return;
     }
+    // A move after typing brings the tips back.
+    tip_.Activate(true);
     if (index == Shared().lastTipByte && !tipText_.isEmpty())
         return;
     const int addressFormat = Shared().HexadecimalAddresses() ? 0 : 1;
@@ -41,8 +41,6 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
     Shared().lastTipByte = index;
     // The tip comes up after the pointer rests (the style's delay) and
     // stays while it rests; one already up follows to the new byte.
-    viewport()->setToolTip(tipText_);
-    viewport()->setToolTipDuration(kTipShowTime);
     if (QToolTip::isVisible()) {
         const QPoint client(static_cast<int>(x - ScrollX()), static_cast<int>(y - ScrollY()));
         QToolTip::showText(viewport()->mapToGlobal(client), tipText_, viewport(), QRect(), kTipShowTime);

@@ -4,8 +4,13 @@
 #include "analyzer/ui/views/byte_tip.h"
 
 #include "analyzer/ui/views/trz_rec_view.h"
+#include "testing/pty_pair.h"
 #include "view_surroundings.h"
 
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,7 +133,6 @@ TEST(ByteTip, FollowsThePointerFromByteToByte)
 
     view.UpdateByteTip(glyph + cells.width / 2, cells.height / 2);
     EXPECT_EQ(view.ByteTipText().toStdString(), "Byte 0 = 97 0x61 'a'");
-    EXPECT_EQ(view.viewport()->toolTip(), view.ByteTipText());
     EXPECT_EQ(s.shared.lastTipByte, 0);
 
     view.UpdateByteTip(glyph + cells.width + 1, cells.height / 2);
@@ -136,20 +140,42 @@ TEST(ByteTip, FollowsThePointerFromByteToByte)
     EXPECT_EQ(s.shared.lastTipByte, 1);
 
     // Elsewhere inside the same byte's cell nothing is built again.
-    view.viewport()->setToolTip("untouched");
+    const QString built = view.ByteTipText();
     view.UpdateByteTip(glyph + 2 * cells.width - 1, cells.height - 1);
-    EXPECT_EQ(view.viewport()->toolTip(), "untouched");
+    EXPECT_TRUE(view.ByteTipText().isSharedWith(built));
     EXPECT_EQ(s.shared.lastTipByte, 1);
 
     // Left of the hexadecimal cells the tip goes.
     view.UpdateByteTip(cells.width, cells.height / 2);
     EXPECT_TRUE(view.ByteTipText().isEmpty());
-    EXPECT_TRUE(view.viewport()->toolTip().isEmpty());
     EXPECT_EQ(s.shared.lastTipByte, -1);
 
     // Behind the last byte of the row nothing is hit either.
     view.UpdateByteTip(glyph + 5 * cells.width, cells.height / 2);
     EXPECT_TRUE(view.ByteTipText().isEmpty());
+
+    // The resting pointer shows the tip; a key hides it until the pointer
+    // moves again.
+    const QPoint onA(static_cast<int>(glyph + cells.width / 2), cells.height / 2);
+    view.UpdateByteTip(onA.x(), onA.y());
+    const auto rest = [&] {
+        QHelpEvent help(QEvent::ToolTip, onA, view.viewport()->mapToGlobal(onA));
+        QCoreApplication::sendEvent(view.viewport(), &help);
+    };
+    rest();
+    EXPECT_EQ(QToolTip::text(), view.ByteTipText());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&view, &key);
+    // Qt lets a hidden tip fade out.
+    EXPECT_TRUE(testing_support::waitFor([] {
+        QCoreApplication::processEvents();
+        return !QToolTip::isVisible();
+    }));
+    rest();
+    EXPECT_FALSE(QToolTip::isVisible()) << "typed: no tip while the pointer rests";
+    view.UpdateByteTip(onA.x() + 1, onA.y());
+    rest();
+    EXPECT_EQ(QToolTip::text(), view.ByteTipText());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // is the place behind the row's last byte. Painting reads only the rows on
 // screen, one block per row, so its cost does not grow with the store.
 #include "analyzer/document/comm_data.h"
+#include "analyzer/ui/controls/tool_tip_ctrl_ex.h"
 #include "analyzer/ui/print/view_printer.h"
 #include "analyzer/ui/views/data_view_layout.h"
 #include "analyzer/ui/views/data_view_shared.h"
@@ -224,6 +225,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     struct Ink;
@@ -329,6 +331,8 @@ private:
     std::vector<QRectF> inactiveSelection_;
     QRect paintClip_;
     QString tipText_;
+    // Shows tipText_ over the rows; typing hides it until the pointer moves.
+    CToolTipCtrlEx tip_;
 };
 
 }  // namespace analyzer
