@@ -1,6 +1,7 @@
 // The main frame's Language command: the language dialog, and the menu
 // texts and the serial status bar in the language chosen.
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/workspace/tree_bar.h"
 
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/common/resource_module.h"
@@ -46,6 +47,10 @@ void CMainFrame::OnLanguage()
     languages_->Choose(chosen);
     ReloadMenuTexts();
     RecreateSerialStatusBar();
+    // The workspace bar stays, with the send tree in it as it is: only its
+    // texts change.
+    if (treeBar_)
+        treeBar_->ReloadTexts();
 }
 
 // The serial status bar is made again in the language now in use, in the

@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -580,6 +581,9 @@ TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
     EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&Neu");
     EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serielle Schnittstelle");
     EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::RightDockWidgetArea) << "where the user put it";
+    const auto* tabs = frame->WorkspaceBar()->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(CTreeBar::TAB_STATUS), "Status/Fehler");
     for (std::size_t i = 0; i < 10; ++i)
         ASSERT_NE(frame->StatusLamp(i), nullptr) << i;
 
@@ -587,6 +591,7 @@ TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
     EXPECT_EQ(fileMenu()->text(), "&File");
     EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&New");
     EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
+    EXPECT_EQ(tabs->tabText(CTreeBar::TAB_STATUS), "Status/Errors");
     EXPECT_EQ(LoadResString(107), "English");
 }
 

@@ -273,6 +273,17 @@ void CTreeBar::RefreshConnectionPages()
         controlList_->Refresh();
 }
 
+void CTreeBar::ReloadTexts()
+{
+    for (int tab = 0; tab < TAB_COUNT; ++tab)
+        tabs_->setTabText(tab, QString::fromStdString(LoadResString(kTabStrings[tab])));
+    for (CListCtrlSetting* list : std::initializer_list<CListCtrlSetting*>{portList_, displayList_, filterList_, infoList_})
+        if (list)
+            list->FillList();
+    if (controlList_)
+        controlList_->Refresh();
+}
+
 void CTreeBar::NewSendTree(const std::string& path)
 {
     if (tree_)

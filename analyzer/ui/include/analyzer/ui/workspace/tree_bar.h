@@ -61,6 +61,8 @@ public:
     void SetMessagePanes(QWidget* tree, QWidget* sendData);
     // The send tree; none until the frame gave it.
     CTreeViewEx* SendTree() const { return tree_; }
+    // The tabs' and the lists' texts again, from the language now in use.
+    void ReloadTexts();
     // An empty send tree named after path.
     void NewSendTree(const std::string& path);
     // -1 when no message is selected (nothing, a group or the root); else
