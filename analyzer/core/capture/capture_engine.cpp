@@ -107,6 +107,10 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 
 void CaptureEngine::OnConnect()
 {
+    // Repeated sending ends with the connection: nothing is queued for a
+    // line that is down.
+    if (IsConnected())
+        StopRepeatedSending();
     // A monitor ends as a monitor even when "Type" has changed meanwhile.
     const int type = options_.ConnectionType();
     const bool monitorType = type == TYPE_MONITOR || type == TYPE_INTERNAL_MONITOR || type == TYPE_EXTERNAL_MONITOR;
@@ -224,6 +228,7 @@ void CaptureEngine::DropIdleClients()
 
 void CaptureEngine::Disconnect()
 {
+    StopRepeatedSending();
     if (IsConnected())
         OnConnect();
     std::uint32_t length = 0;

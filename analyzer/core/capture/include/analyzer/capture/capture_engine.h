@@ -105,6 +105,12 @@ public:
     void StopRepeatedSending();
     bool IsSendingRepeatedly() const { return repeating_; }
 
+    // Typed keys go to the line; cleared at the poll while not connected.
+    bool TerminalMode() const { return state_.terminalMode; }
+    void SetTerminalMode(bool on) { state_.terminalMode = on; }
+    // The TCP server's connected clients; 0 for any other line.
+    std::size_t ClientCount() const { return ethernet_ ? ethernet_->Clients() : 0; }
+
     void OnTimer(unsigned id);
     void PollLineStatus();
 

@@ -7,7 +7,11 @@
 // the views and polls the line. It shows what the capture engine reports;
 // the program creates the engine and attaches it.
 #include "analyzer/capture/capture_frame.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_store_run.h"
 #include "analyzer/ui/docking/toolbar_frame_wnd.h"
+#include "analyzer/ui/frame/command_rules.h"
+#include "analyzer/ui/frame/x_status_bar.h"
 #include "analyzer/ui/frame/window_placement.h"
 #include "platform/mfc/command.h"
 #include "platform/mfc/doc_template.h"
@@ -21,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +42,12 @@ class CDialogBar;
 class CaptureEngine;
 class CButtonEx;
 class CChildFrame;
+class CCommData;
 class COptions;
 class CTreeBar;
+class CTrzView;
 class DataViewShared;
+class InfoBarPanel;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -60,6 +68,18 @@ class CMainFrame : public docking::CToolbarMDIFrameWnd, public platform::mfc::CC
 public:
     static constexpr int kToolbarButtons = 17;
     static constexpr int kToolbarImages = 16;
+    // The status bar's panes, after the message pane 0.
+    enum Pane { PANE_MESSAGE = 0, PANE_TYPE = 1, PANE_CARET = 2, PANE_STATE = 3, PANE_PORT = 4 };
+
+    // The checksum of bytes [first, end) of a store by the checksum type
+    // (menu order): one or two bytes, none when it computes nothing.
+    using ChecksumComputer =
+        std::function<std::vector<std::uint8_t>(const CCommData& store, std::int32_t first, std::int32_t end, int type)>;
+    // The run of a store's bytes [start, end) through the decoder slots
+    // into target (all of them when start == end).
+    using FilterRunner = std::function<trz::plugins::StoreRunResult(const CCommData& source, CCommData& target,
+                                                                    std::int32_t start, std::int32_t end,
+                                                                    std::string caption)>;
 
     // app: settings, command routing and idle update; documents: the
     // documents the children show; options: "Type", repaired at creation
@@ -85,10 +105,22 @@ public:
     CChildFrame* ChildFrameOf(const platform::mfc::CDocument& document) const;
     CChildFrame* ActiveChildFrame() const;
 
-    // The active view and its document, then the frame.
+    // The edit commands' router for the focused window, the active view
+    // and its document, then the frame.
     std::vector<platform::mfc::CCmdTarget*> CommandTargets();
     // Menu items' and buttons' enabled, checked and text states.
     void UpdateCommands();
+    // A command as an accelerator gives it: ignored while disabled.
+    void RunCommand(unsigned id);
+    // What the command rules look at now.
+    CommandState GatherCommandState() const;
+    // The menus of an open document (129), else those without one (128).
+    bool ShowsDocumentMenus() const { return documentMenus_; }
+    // The window that has the keyboard focus, as a command target: a data
+    // view or the send tree; none for any other window.
+    platform::mfc::CCmdTarget* FocusedCommandTarget() const;
+    // The data view that has the keyboard focus, or none.
+    CTrzView* FocusedDataView() const;
     // The program is idle: commands and the children's titles.
     void OnIdle();
     // Asked when the frame is about to close; false keeps it open.
@@ -115,14 +147,45 @@ public:
 
     void OnTimer(unsigned id);
 
+    // Commands.
+    void OnSendRepeatedly();
+    void OnTerminalMode();
+    void OnRunThroughFilter();
+    void OnClearDocument();
+    void SelectChecksumType(int type);
+    // Shows the workspace bar on one of its tabs (Alt+1 to Alt+8).
+    void ShowWorkspaceTab(unsigned command);
+    // A popup of the twelve checksum types, the selected one marked.
+    void BuildChecksumMenu(QMenu* menu);
+    // "CF_TRZ_HEX_DATA" (the count and the bytes) and the bytes as text.
+    void CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t count);
+    void SetChecksumComputer(ChecksumComputer computer) { checksum_ = std::move(computer); }
+    void SetFilterRunner(FilterRunner runner) { filterRunner_ = std::move(runner); }
+
+    // Status panes and the information bar, at every idle update.
+    void UpdateStatusPanes();
+    void UpdateInfoBar();
+    void OnStatusPaneClick(int pane, QPoint point);
+
+    // The progress display in the message pane; Esc held asks to cancel.
+    void StartProgress(std::uint32_t total);
+    bool StepProgress(std::uint32_t position);
+    void EndProgress();
+    // Progress for the long operations: shown in the message pane.
+    trz::plugins::Progress& DocumentProgress() { return progress_; }
+    // Whether the Esc key is held, looked at while a progress display runs;
+    // replaceable for tests.
+    void SetEscapeTest(std::function<bool()> test) { escapeTest_ = std::move(test); }
+
     // The bars, for the windows that show things in them.
     QToolBar* ToolBar() const { return toolbar_; }
     docking::CDialogBar* SerialStatusBar() const { return serialBar_; }
     docking::CDialogBar* InfoBar() const { return infoBar_; }
     CTreeBar* WorkspaceBar() const { return treeBar_; }
     CButtonEx* StatusLamp(std::size_t index) const { return lamps_.at(index); }
-    // The status bar's panes after the message pane: 108, 103, 102, 101.
-    QLabel* StatusPane(std::size_t index) const { return panes_.at(index); }
+    // The status bar: the message pane, then 108, 103, 102, 101.
+    XStatusBar* StatusBar() const { return statusBar_; }
+    InfoBarPanel* InfoPanel() const { return infoPanel_; }
     int SelectedChecksumType() const { return checksumType_; }
     bool ShowsSerialStatusBar() const { return showSerialStatusBar_; }
 
@@ -141,10 +204,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class FocusedCommands;
+    class StatusBarProgress;
     void BuildMenus();
-    QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key = {});
+    void AddAccelerators();
+    void RegisterCommands();
+    void ShowDocumentMenus(bool document);
+    QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id);
+    void UpdateToolbarImages();
+    std::int32_t SelectedMessageLength() const;
     bool CreateToolBar();
-    void CreateStatusBar();
+    bool CreateStatusBar();
     void CreateSerialStatusBar();
     void SubclassStatusLamps();
     void CreateInfoBar(bool firstRun);
@@ -170,7 +240,19 @@ private:
     int checksumType_ = 0;
     bool showSerialStatusBar_ = true;
     std::array<CButtonEx*, 10> lamps_{};
-    std::array<QLabel*, 4> panes_{};
+    XStatusBar* statusBar_ = nullptr;
+    InfoBarPanel* infoPanel_ = nullptr;
+    // Menus 128 and 129, of which one shows.
+    std::vector<QAction*> menus128_, menus129_;
+    bool documentMenus_ = false;
+    std::unique_ptr<FocusedCommands> focusedCommands_;
+    // The Terminal mode button's availability last shown; none at first.
+    std::optional<bool> terminalImageAvailable_;
+    ChecksumComputer checksum_;
+    FilterRunner filterRunner_;
+    std::function<bool()> escapeTest_;
+    std::unique_ptr<StatusBarProgress> progressDisplay_;
+    trz::plugins::DisplayedProgress progress_;
     QToolBar* toolbar_ = nullptr;
     std::array<QIcon, kToolbarImages> images_;
     docking::CDialogBar* serialBar_ = nullptr;
