@@ -12,6 +12,9 @@
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -190,6 +193,10 @@ bool CTrzApp::CreateMainFrame()
         capture, *frame_, *options_, filters, [this] { return AppKey(); },
         [this](int com) { return services_.ComNumberToIndex(com); }, std::move(hogHooks));
     frame_->AttachEngine(&connection_->Engine());
+    frame_->SetFilterRunner([this](const CCommData& source, CCommData& target, std::int32_t start, std::int32_t end,
+                                   std::string caption) {
+        return RunFilters(source, target, start, end, std::move(caption));
+    });
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
     frame_->SetCloseQuery([this] { return QueryClose(); });
@@ -306,6 +313,37 @@ int CTrzApp::ExitInstance()
     services_.CloseMonitorDevices();
     services_.FreeLanguageLibrary();
     return CWinApp::ExitInstance();
+}
+
+trz::plugins::StoreRunResult CTrzApp::RunFilters(const CCommData& source, CCommData& target, std::int32_t start,
+                                                 std::int32_t end, std::string caption)
+{
+    std::array<std::string, trz::plugins::kDecoderSlots> slotNames;
+    for (std::size_t i = 0; i < slotNames.size(); ++i)
+        slotNames[i] = options_->GetValueText(OPTION_FILTER1 + static_cast<int>(i));
+    const auto infoLevel = static_cast<std::uint32_t>(std::max(0, options_->GetValue(OPTION_INFO_LEVEL)));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto run = trz::plugins::RunFilters(filters, filters.programDir, slotNames, source, target, start, end, infoLevel,
+                                        std::move(caption), documentProgress_);
+    QApplication::restoreOverrideCursor();
+    return run;
+}
+
+void CTrzApp::FrameProgress::Start(uint32_t total)
+{
+    if (app_.frame_)
+        app_.frame_->StartProgress(total);
+}
+
+bool CTrzApp::FrameProgress::Step(uint32_t position)
+{
+    return !app_.frame_ || app_.frame_->StepProgress(position);
+}
+
+void CTrzApp::FrameProgress::End()
+{
+    if (app_.frame_)
+        app_.frame_->EndProgress();
 }
 
 CTrzDoc* CTrzApp::OnFileNew()

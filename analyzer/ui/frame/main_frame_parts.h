@@ -2,7 +2,6 @@
 // Helpers of the main frame that only its own files see.
 #include "analyzer/ui/frame/main_frame.h"
 
-#include <QObject>
 
 namespace analyzer {
 
@@ -21,27 +20,20 @@ private:
     CMainFrame& frame_;
 };
 
-// The progress bar in the message pane. While it shows, the program's
-// input is held back, except that the Esc key is watched: a long loop on
-// the window thread looks at it through escapeHeld.
-class CMainFrame::StatusBarProgress final : public QObject, public trz::plugins::ProgressDisplay {
+// The progress bar in the message pane. The long loop runs on the window
+// thread and runs nothing else in between: the bar is repainted at once and
+// the Esc key is read from the display's key state.
+class CMainFrame::StatusBarProgress final : public trz::plugins::ProgressDisplay {
 public:
     explicit StatusBarProgress(CMainFrame& frame) : frame_(frame) {}
-    ~StatusBarProgress() override;
     void open() override;
     void setValue(int value) override;
     void close() override;
     bool escapeHeld() override;
     bool confirmCancel() override;
 
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override;
-
 private:
     CMainFrame& frame_;
-    bool watching_ = false;
-    bool escapeDown_ = false;
-    bool asking_ = false;
 };
 
 }  // namespace analyzer

@@ -14,9 +14,8 @@
 #include "analyzer/ui/frame/status_pane_texts.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/key_state.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QProgressBar>
 
 namespace analyzer {
@@ -162,12 +161,6 @@ void CMainFrame::EndProgress()
     progress_.End();
 }
 
-CMainFrame::StatusBarProgress::~StatusBarProgress()
-{
-    if (watching_)
-        qApp->removeEventFilter(this);
-}
-
 void CMainFrame::StatusBarProgress::open()
 {
     XStatusBar* bar = frame_.statusBar_;
@@ -178,11 +171,6 @@ void CMainFrame::StatusBarProgress::open()
     if (QProgressBar* progress = bar->GetPane(PANE_MESSAGE).Progress())
         progress->setRange(0, kProgressRange);
     bar->repaint();
-    if (!watching_) {
-        escapeDown_ = false;
-        qApp->installEventFilter(this);
-        watching_ = true;
-    }
 }
 
 void CMainFrame::StatusBarProgress::setValue(int value)
@@ -198,59 +186,19 @@ void CMainFrame::StatusBarProgress::setValue(int value)
 
 void CMainFrame::StatusBarProgress::close()
 {
-    if (watching_) {
-        qApp->removeEventFilter(this);
-        watching_ = false;
-    }
     if (frame_.statusBar_)
         frame_.statusBar_->RestorePane(PANE_MESSAGE);
 }
 
 bool CMainFrame::StatusBarProgress::escapeHeld()
 {
-    if (frame_.escapeTest_)
-        return frame_.escapeTest_();
-    // The loop runs on the window thread: the key comes in only when its
-    // events are looked at.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
-    return escapeDown_;
+    return frame_.escapeTest_ ? frame_.escapeTest_() : mfc::IsEscapeKeyDown();
 }
 
 bool CMainFrame::StatusBarProgress::confirmCancel()
 {
-    asking_ = true;
-    const bool yes = mfc::CurrentDialogs().MessageBox("Cancel Operation ?", "Question",
-                                                      mfc::MB_YESNO | mfc::MB_ICONINFORMATION | mfc::MB_DEFBUTTON2) ==
-                     mfc::IDYES;
-    asking_ = false;
-    escapeDown_ = false;
-    return yes;
-}
-
-bool CMainFrame::StatusBarProgress::eventFilter(QObject* receiver, QEvent* event)
-{
-    if (asking_)
-        return QObject::eventFilter(receiver, event);
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-            escapeDown_ = event->type() == QEvent::KeyPress;
-        return true;
-    }
-    // Nothing else of the user's reaches the program while it works.
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::Close:
-        return true;
-    default:
-        return QObject::eventFilter(receiver, event);
-    }
+    return mfc::CurrentDialogs().MessageBox("Cancel Operation ?", "Question",
+                                            mfc::MB_YESNO | mfc::MB_ICONINFORMATION | mfc::MB_DEFBUTTON2) == mfc::IDYES;
 }
 
 }  // namespace analyzer

@@ -118,7 +118,7 @@ TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
     EXPECT_EQ(buttons[10]->text(), "Connect");
     const QList<QAction*> fileMenu = frame->menuBar()->actions().at(0)->menu()->actions();
     ASSERT_FALSE(fileMenu.isEmpty());
-    EXPECT_EQ(fileMenu[0]->text(), "&New");
+    EXPECT_EQ(fileMenu[0]->text(), "&New\tCtrl+N");
     EXPECT_EQ(fileMenu[0]->icon().cacheKey(), buttons[0]->icon().cacheKey()) << "menus show the toolbar's pictures";
 
     EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::LeftDockWidgetArea);
@@ -144,8 +144,10 @@ TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
 
     EXPECT_EQ(frame->SelectedChecksumType(), 0);
     EXPECT_TRUE(frame->ShowsSerialStatusBar());
-    ASSERT_NE(frame->StatusPane(3), nullptr);
-    EXPECT_GT(frame->StatusPane(3)->minimumWidth(), frame->StatusPane(2)->minimumWidth())
+    XStatusBar* status = frame->StatusBar();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->PaneCount(), 5);
+    EXPECT_GT(status->ItemRect(CMainFrame::PANE_PORT).width(), status->ItemRect(CMainFrame::PANE_STATE).width())
         << "\"TCP/IP 255.255.255.255:999999\" is wider than \"Disconnected\"";
 }
 
