@@ -202,6 +202,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The byte count of the message selected in the send tree, -1 for none.
+    virtual std::int32_t SelectedMessageLength() const;
 
 private:
     class FocusedCommands;
@@ -212,7 +214,6 @@ private:
     void ShowDocumentMenus(bool document);
     QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id);
     void UpdateToolbarImages();
-    std::int32_t SelectedMessageLength() const;
     bool CreateToolBar();
     bool CreateStatusBar();
     void CreateSerialStatusBar();
