@@ -242,6 +242,10 @@ void CMainFrame::BuildMenus()
             } else if (entry.id == kChecksumSubmenu) {
                 QMenu* sub = menu->addMenu(QString::fromLatin1(entry.text));
                 BuildChecksumMenu(sub);
+                // The menu's own items follow the choice at idle time.
+                unsigned id = ID_CHECKSUM_FIRST;
+                for (QAction* action : sub->actions())
+                    actions_.emplace(id++, action);
             } else {
                 AddMenuCommand(menu, QString::fromLatin1(entry.text), entry.id);
             }
@@ -282,10 +286,6 @@ void CMainFrame::BuildChecksumMenu(QMenu* menu)
         action->setChecked(i == checksumType_);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
-        // A popup of the frame's own menus follows the choice at idle time;
-        // one built for a context menu lives only while it shows.
-        if (menu->parent() == this || menuBar()->isAncestorOf(menu))
-            actions_.emplace(id, action);
     }
 }
 
