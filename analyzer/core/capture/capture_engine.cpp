@@ -261,8 +261,19 @@ void CaptureEngine::EndOnFullDocument()
     platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull), platform::mfc::MB_ICONWARNING);
 }
 
+void CaptureEngine::EndGoneLine()
+{
+    if (!state_.lineGone.exchange(false) || !IsConnected() || source_ != serial_.get())
+        return;
+    ReportProgramError(platform::StatusText(Status::FromErrno(EIO)));
+    Disconnect();
+    // What the threads noticed while they stopped is the same news.
+    state_.lineGone = false;
+}
+
 void CaptureEngine::OnCommData()
 {
+    EndGoneLine();
     for (;;) {
         std::uint32_t length = 0;
         DataAttr attribute = 0;
@@ -430,6 +441,7 @@ void CaptureEngine::OnTimer(unsigned id)
             newData_ = false;
         }
         PollLineStatus();
+        EndGoneLine();
         break;
     case TIMER_BREAK: {
         state_.breakOn = false;
@@ -483,6 +495,8 @@ void CaptureEngine::PollLineStatus()
             frame_.ShowModemStatus(modem.value());
             shownModem_ = modem.value();
         }
+    } else if (IsLineGone(modem.status())) {
+        state_.lineGone = true;
     } else {
         ReportIfFailed(modem.status());
     }
@@ -493,6 +507,8 @@ void CaptureEngine::PollLineStatus()
             frame_.ShowQueueCounts(c);
             shownCounts_ = c;
         }
+    } else if (IsLineGone(counts.status())) {
+        state_.lineGone = true;
     } else {
         ReportIfFailed(counts.status());
     }

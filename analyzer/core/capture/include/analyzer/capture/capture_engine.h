@@ -129,6 +129,8 @@ public:
 
 private:
     void CloseSource();
+    // The serial line was found gone: said once, and the connection ends.
+    void EndGoneLine();
     void ReportProgramError(const std::string& detail);
     void ReportIfFailed(const platform::Status& status);
     void ReportPortFailure(const std::string& text, const platform::Status& status);
