@@ -35,40 +35,36 @@ struct MenuEntry {
 // Strings 166, 167 and 302 to 311: the checksum types in menu order.
 constexpr int kChecksumStrings[] = {166, 167, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311};
 
-constexpr MenuEntry kFileOpen[] = {
+// Pieces that the menus with and without a document share.
+constexpr MenuEntry kFileStart[] = {
     {kPopup, "&File"},
     {mfc::ID_FILE_NEW, "&New\tCtrl+N"},
     {mfc::ID_FILE_OPEN, "&Open...\tCtrl+O"},
+};
+
+constexpr MenuEntry kFileDocument[] = {
     {mfc::ID_FILE_CLOSE, "&Close"},
     {mfc::ID_FILE_SAVE, "&Save\tCtrl+S"},
     {mfc::ID_FILE_SAVE_AS, "Save &As..."},
     {kSeparator, nullptr},
     {ID_EXPORT, "&Export..."},
-    {kSeparator, nullptr},
-    {ID_WORKSPACE_NEW, "New Messages"},
-    {ID_WORKSPACE_OPEN, "Open Messages..."},
-    {ID_WORKSPACE_SAVE, "Save Messages"},
-    {ID_WORKSPACE_SAVE_AS, "Save Messages As..."},
-    {kSeparator, nullptr},
-    {mfc::ID_FILE_PRINT, "&Print...\tCtrl+P"},
-    {mfc::ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
-    {mfc::ID_FILE_PRINT_SETUP, "P&rint Setup..."},
-    {kSeparator, nullptr},
-    {mfc::ID_FILE_MRU_FILE1, "Recent File"},
-    {kSeparator, nullptr},
-    {mfc::ID_APP_EXIT, "E&xit"},
 };
 
-constexpr MenuEntry kFileNone[] = {
-    {kPopup, "&File"},
-    {mfc::ID_FILE_NEW, "&New\tCtrl+N"},
-    {mfc::ID_FILE_OPEN, "&Open...\tCtrl+O"},
+constexpr MenuEntry kFileWorkspace[] = {
     {kSeparator, nullptr},
     {ID_WORKSPACE_NEW, "New Messages"},
     {ID_WORKSPACE_OPEN, "Open Messages..."},
     {ID_WORKSPACE_SAVE, "Save Messages"},
     {ID_WORKSPACE_SAVE_AS, "Save Messages As..."},
     {kSeparator, nullptr},
+};
+
+constexpr MenuEntry kFilePrint[] = {
+    {mfc::ID_FILE_PRINT, "&Print...\tCtrl+P"},
+    {mfc::ID_FILE_PRINT_PREVIEW, "Print Pre&view"},
+};
+
+constexpr MenuEntry kFileEnd[] = {
     {mfc::ID_FILE_PRINT_SETUP, "P&rint Setup..."},
     {kSeparator, nullptr},
     {mfc::ID_FILE_MRU_FILE1, "Recent File"},
@@ -119,23 +115,20 @@ constexpr MenuEntry kCommunication[] = {
     {ID_TERMINAL_MODE, "Terminal &mode\tF7"},
 };
 
-constexpr MenuEntry kToolsOpen[] = {
+constexpr MenuEntry kToolsDocument[] = {
     {kPopup, "&Tools"},
     {ID_RUN_THROUGH_FILTER, "&Run through filter\tF6"},
     {kSeparator, nullptr},
     {kChecksumSubmenu, "Checksum &type"},
     {ID_COPY_CHECKSUM, "Copy checksum to clip&board"},
     {kSeparator, nullptr},
-    {ID_ASCII_TABLE, "&ASCII Table..."},
-    {kSeparator, nullptr},
-    {ID_TREE_NEW_GROUP, "New &Group"},
-    {ID_TREE_NEW_MESSAGE, "New &Message"},
-    {kSeparator, nullptr},
-    {ID_OPTIONS, "&Options..."},
 };
 
 constexpr MenuEntry kToolsNone[] = {
     {kPopup, "&Tools"},
+};
+
+constexpr MenuEntry kToolsEnd[] = {
     {ID_ASCII_TABLE, "&ASCII Table..."},
     {kSeparator, nullptr},
     {ID_TREE_NEW_GROUP, "New &Group"},
@@ -231,8 +224,9 @@ QAction* CMainFrame::AddMenuCommand(QMenu* menu, const QString& text, unsigned i
 
 void CMainFrame::BuildMenus()
 {
-    const auto build = [this](std::span<const MenuEntry> entries, std::vector<QAction*>& popups) {
-        QMenu* menu = nullptr;
+    // A piece that starts with a popup opens it; the others add to the last.
+    QMenu* menu = nullptr;
+    const auto build = [this, &menu](std::span<const MenuEntry> entries, std::vector<QAction*>& popups) {
         for (const MenuEntry& entry : entries) {
             if (entry.id == kPopup) {
                 menu = menuBar()->addMenu(QString::fromLatin1(entry.text));
@@ -251,15 +245,14 @@ void CMainFrame::BuildMenus()
             }
         }
     };
-    for (const auto& popup : {std::span<const MenuEntry>(kFileNone), std::span<const MenuEntry>(kView),
-                              std::span<const MenuEntry>(kCommunication), std::span<const MenuEntry>(kToolsNone),
-                              std::span<const MenuEntry>(kHelp)})
-        build(popup, menus128_);
-    for (const auto& popup : {std::span<const MenuEntry>(kFileOpen), std::span<const MenuEntry>(kEdit),
-                              std::span<const MenuEntry>(kView), std::span<const MenuEntry>(kCommunication),
-                              std::span<const MenuEntry>(kToolsOpen), std::span<const MenuEntry>(kWindow),
-                              std::span<const MenuEntry>(kHelp)})
-        build(popup, menus129_);
+    using Piece = std::span<const MenuEntry>;
+    for (const Piece piece : {Piece(kFileStart), Piece(kFileWorkspace), Piece(kFileEnd), Piece(kView),
+                              Piece(kCommunication), Piece(kToolsNone), Piece(kToolsEnd), Piece(kHelp)})
+        build(piece, menus128_);
+    for (const Piece piece : {Piece(kFileStart), Piece(kFileDocument), Piece(kFileWorkspace), Piece(kFilePrint),
+                              Piece(kFileEnd), Piece(kEdit), Piece(kView), Piece(kCommunication),
+                              Piece(kToolsDocument), Piece(kToolsEnd), Piece(kWindow), Piece(kHelp)})
+        build(piece, menus129_);
     documentMenus_ = true;
     ShowDocumentMenus(false);
 }

@@ -27,6 +27,18 @@ QColor Halved(const QColor& c)
     return QColor(c.red() >> 1, c.green() >> 1, c.blue() >> 1);
 }
 
+// A one-pixel frame: one colour on the top and left, another on the bottom
+// and right.
+void DrawFrame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
 }  // namespace
 
 XPaneInfo::XPaneInfo()
@@ -281,21 +293,11 @@ void XStatusBar::paintEvent(QPaintEvent*)
             continue;
         const QColor light = pal.color(QPalette::Light);
         const QColor shadow = pal.color(QPalette::Dark);
-        if (pane.style & SBPS_POPOUT) {
-            p.setPen(light);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(shadow);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-        } else if (!(pane.style & SBPS_NOBORDERS)) {
-            p.setPen(shadow);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(light);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-        }
+        // Raised for a pop-out pane, sunken for any other with borders.
+        if (pane.style & SBPS_POPOUT)
+            DrawFrame(p, r, light, shadow);
+        else if (!(pane.style & SBPS_NOBORDERS))
+            DrawFrame(p, r, shadow, light);
         const bool enabled = !(pane.style & SBPS_DISABLED);
         const QRect inner = r.adjusted(1, 1, -1, -1);
         p.fillRect(inner, enabled ? pane.info.enabledBackground : pane.info.disabledBackground);
