@@ -2,6 +2,7 @@
 // first run, a restart that takes the saved placement back, and a capture
 // with events and both directions in each data format. Leaves a screenshot
 // of each in the build folder (screenshots/) for a person to look at.
+#include "analyzer/app/capture_connection.h"
 #include "analyzer/app/trz_app.h"
 #include "analyzer/common/data_attr.h"
 #include "analyzer/common/event_code.h"
@@ -18,6 +19,7 @@
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -239,6 +241,60 @@ TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
             EXPECT_TRUE(lastRowInSight()) << "Ctrl+End follows again";
             ::close(peer);
             // The capture is not kept.
+            dialogs_.answerNextMessage(platform::mfc::IDNO);
+        },
+        false);
+}
+
+TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+    RunProgram(
+        [&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+            // No window manager hands out the focus under Xvfb.
+            QApplication::setActiveWindow(&frame);
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
+            view->setFocus();
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == view; }));
+            XStatusBar* status = frame.StatusBar();
+            // The loop here never waits, so the program's idle update is
+            // made by hand, as the waiting loop makes it.
+            const auto pane = [&](int index) {
+                frame.OnIdle();
+                return status->ShownText(index).toStdString();
+            };
+            ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
+            EXPECT_EQ(pane(CMainFrame::PANE_TYPE), "Serial, Send/Recieve");
+
+            QTest::keyClick(view, Qt::Key_F4);
+            ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Listening..."; }))
+                << testing::PrintToString(frame.StatusLines()) << " connected "
+                << app_->GetConnection()->Engine().IsConnected() << " pane " << pane(CMainFrame::PANE_STATE);
+            const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(peer, 0);
+            ASSERT_EQ(::write(peer, "hello", 5), 5);
+            ASSERT_TRUE(ServeUntil([&] { return doc->GetData().GetCount() == 5; }));
+            ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_CARET) == "Byte 5 / 5"; }))
+                << pane(CMainFrame::PANE_CARET);
+
+            QTest::keyClick(view, Qt::Key_F7);
+            EXPECT_TRUE(*app_->UpdateCommand(ID_TERMINAL_MODE).checked());
+            QTest::keyClick(view, Qt::Key_F7);
+            QTest::keyClick(view, Qt::Key_3, Qt::AltModifier);
+            EXPECT_FALSE(frame.WorkspaceBar()->isHidden());
+            frame.OnIdle();
+            QTest::keyClick(view, Qt::Key_F8);
+            EXPECT_EQ(doc->GetData().GetCount(), 0) << "F8 clears the capture";
+            Screenshot("TRZ-keys.png");
+
+            QTest::keyClick(view, Qt::Key_F4);
+            EXPECT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
+            ::close(peer);
             dialogs_.answerNextMessage(platform::mfc::IDNO);
         },
         false);

@@ -236,6 +236,34 @@ TEST_F(FrameCommands, TheAcceleratorTableHoldsTheKeys)
         EXPECT_TRUE(keys.contains(key)) << key;
 }
 
+TEST_F(FrameCommands, AKeyGivesItsCommandUnlessTheCommandIsDisabled)
+{
+    CTrzDoc* doc = NewDocument();
+    QApplication::setActiveWindow(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), 5000));
+    CTrzRecView* view = frame_->ActiveChildFrame()->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 5000));
+
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_TRUE(engine_->IsConnected()) << "F4 connects";
+    const std::uint8_t bytes[] = {1, 2, 3};
+    doc->AddData(bytes, 0, 0, 0, 3);
+    frame_->OnIdle();
+    QTest::keyClick(view, Qt::Key_F8);
+    EXPECT_EQ(doc->GetData().GetCount(), 0) << "F8 clears";
+
+    int runs = 0;
+    frame_->SetFilterRunner([&](const CCommData&, CCommData&, std::int32_t, std::int32_t, std::string) {
+        ++runs;
+        return trz::plugins::StoreRunResult{};
+    });
+    QTest::keyClick(view, Qt::Key_F6);
+    EXPECT_EQ(runs, 0) << "F6 on an empty document: the command is disabled";
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_FALSE(engine_->IsConnected()) << "F4 again disconnects";
+}
+
 TEST_F(FrameCommands, EditCommandsGoToTheFocusedWindowOrNowhere)
 {
     CTrzDoc* doc = NewDocument();
