@@ -188,6 +188,8 @@ bool CMainFrame::Create()
         ReportError(error, true);
     constructionErrors_.clear();
 
+    for (QWidget* bar : std::initializer_list<QWidget*>{serialBar_, infoBar_, treeBar_})
+        AcceleratorsForBar(bar);
     checksumType_ = app_.GetProfileInt("Settings", "Selected checksum type", 0);
     // A bar that is neither docked nor floating would sit on top of the
     // documents: without a saved state the information bar floats where a

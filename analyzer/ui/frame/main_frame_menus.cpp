@@ -287,13 +287,20 @@ void CMainFrame::AddAccelerators()
     for (const Accelerator& accelerator : kAccelerators) {
         auto* action = new QAction(this);
         action->setShortcut(QKeySequence(accelerator.key));
-        // Bars floating in windows of their own take the keys too; a modal
-        // dialog keeps them.
-        action->setShortcutContext(Qt::ApplicationShortcut);
+        // The frame's windows take the keys, the bars floating in windows of
+        // their own too (AcceleratorsForBar); a dialog keeps its keys.
+        action->setShortcutContext(Qt::WindowShortcut);
+        accelerators_.push_back(action);
         const unsigned id = accelerator.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         addAction(action);
     }
+}
+
+void CMainFrame::AcceleratorsForBar(QWidget* bar)
+{
+    if (bar)
+        bar->addActions(QList<QAction*>(accelerators_.begin(), accelerators_.end()));
 }
 
 void CMainFrame::RunCommand(unsigned id)

@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -262,6 +264,32 @@ TEST_F(FrameCommands, AKeyGivesItsCommandUnlessTheCommandIsDisabled)
     EXPECT_EQ(runs, 0) << "F6 on an empty document: the command is disabled";
     QTest::keyClick(view, Qt::Key_F4);
     EXPECT_FALSE(engine_->IsConnected()) << "F4 again disconnects";
+}
+
+TEST_F(FrameCommands, AFloatingBarTakesTheKeysAndADialogKeepsItsOwn)
+{
+    NewDocument();
+    CTreeBar* bar = frame_->WorkspaceBar();
+    bar->setFloating(true);
+    bar->show();
+    QApplication::setActiveWindow(bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar, 5000));
+    QWidget* inside = bar->widget()->focusWidget() ? bar->widget()->focusWidget() : bar->widget();
+    inside->setFocusPolicy(Qt::StrongFocus);
+    inside->setFocus();
+    QTest::keyClick(inside, Qt::Key_F4);
+    EXPECT_TRUE(engine_->IsConnected()) << "F4 in the floating workspace bar";
+    QTest::keyClick(inside, Qt::Key_F4);
+    EXPECT_FALSE(engine_->IsConnected());
+
+    QDialog dialog(frame_.get());
+    QLineEdit* edit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F4);
+    EXPECT_FALSE(engine_->IsConnected()) << "a dialog of its own is no window of the frame";
 }
 
 TEST_F(FrameCommands, EditCommandsGoToTheFocusedWindowOrNowhere)

@@ -210,6 +210,8 @@ private:
     class StatusBarProgress;
     void BuildMenus();
     void AddAccelerators();
+    // A bar that floats in its own window takes the frame's keys there.
+    void AcceleratorsForBar(QWidget* bar);
     void RegisterCommands();
     void ShowDocumentMenus(bool document);
     QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id);
@@ -245,6 +247,7 @@ private:
     InfoBarPanel* infoPanel_ = nullptr;
     // Menus 128 and 129, of which one shows.
     std::vector<QAction*> menus128_, menus129_;
+    std::vector<QAction*> accelerators_;
     bool documentMenus_ = false;
     std::unique_ptr<FocusedCommands> focusedCommands_;
     // The Terminal mode button's availability last shown; none at first.
