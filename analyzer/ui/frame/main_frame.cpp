@@ -191,6 +191,10 @@ bool CMainFrame::Create()
     for (QWidget* bar : std::initializer_list<QWidget*>{serialBar_, infoBar_, treeBar_})
         AcceleratorsForBar(bar);
     checksumType_ = app_.GetProfileInt("Settings", "Selected checksum type", 0);
+    // A stored type that is none of the twelve would mark none of them and
+    // compute nothing: the first is taken.
+    if (checksumType_ < 0 || checksumType_ > static_cast<int>(ID_CHECKSUM_LAST - ID_CHECKSUM_FIRST))
+        checksumType_ = 0;
     // A bar that is neither docked nor floating would sit on top of the
     // documents: without a saved state the information bar floats where a
     // first run puts it.

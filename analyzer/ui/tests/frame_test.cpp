@@ -298,6 +298,16 @@ TEST_F(Frame, ClosingKeepsTheSettingsOfTheBarsAndOfTheDocumentWindow)
     }
 }
 
+TEST_F(Frame, AStoredChecksumTypeOutsideTheTwelveIsTheFirst)
+{
+    for (const int stored : {-1, 12, 1000}) {
+        app_.WriteProfileInt("Settings", "Selected checksum type", stored);
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(frame->SelectedChecksumType(), 0) << stored;
+    }
+}
+
 TEST_F(Frame, TheFirstDocumentWindowOpensMaximisedWhenTheLastWasLeftSo)
 {
     for (const bool maximised : {true, false}) {
