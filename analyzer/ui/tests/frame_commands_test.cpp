@@ -9,6 +9,7 @@
 #include "analyzer/ui/controls/trz_combo_box.h"
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/frame/info_bar_panel.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/ui/views/data_view_shared.h"
@@ -619,6 +620,46 @@ TEST_F(FrameCommands, ClearEmptiesTheDocumentThatReceivesWhicheverIsActive)
     EXPECT_EQ(capture->GetData().GetCount(), 0);
     EXPECT_EQ(other->GetData().GetCount(), 3);
     EXPECT_FALSE(*app_.UpdateCommand(mfc::ID_EDIT_CLEAR_ALL).enabled()) << "nothing left to clear";
+}
+
+TEST_F(FrameCommands, TheInformationBarTellsTheByteUnderTheCaretAndItsTimes)
+{
+    options_.SetValue(OPTION_DATA_ADDRESS_FORMAT, 0);
+    CTrzDoc* doc = NewDocument();
+    const std::uint8_t bytes[] = {'A', 'B', 'C'};
+    const Timestamp times[] = {1000, 1500, 4000};
+    for (int i = 0; i < 3; ++i)
+        doc->AddData(&bytes[i], 0, TimestampLow(times[i]), TimestampHigh(times[i]), 1);
+    frame_->UpdateCaptureViews(*doc, CTrzDoc::HINT_NEW_DATA);
+    QApplication::setActiveWindow(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), 5000));
+    CTrzRecView* view = frame_->ActiveChildFrame()->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 5000));
+    InfoBarPanel* info = frame_->InfoPanel();
+
+    view->MoveCaret({0, 1}, false);
+    frame_->OnIdle();
+    EXPECT_EQ(info->Text(InfoBarPanel::kByte), "Byte 0x1 = 66 0x42 'B'");
+    EXPECT_EQ(info->Text(InfoBarPanel::kAbsoluteTime), "00:00:00.001 500");
+    EXPECT_EQ(info->Text(InfoBarPanel::kDeltaTime), "00:00:00.000 500") << "since the byte before";
+    EXPECT_FALSE(info->TimesEnabled()) << "no replacement driver";
+
+    view->MoveCaret({0, 0}, false);
+    view->MoveCaret({0, 3}, true);
+    frame_->OnIdle();
+    EXPECT_EQ(info->Text(InfoBarPanel::kByte), "") << "no byte behind the last";
+    EXPECT_EQ(info->Text(InfoBarPanel::kAbsoluteTime), "-");
+    EXPECT_EQ(info->Text(InfoBarPanel::kDeltaTime), "00:00:00.003 000") << "first to last byte of the selection";
+    EXPECT_EQ(frame_->StatusBar()->ShownText(CMainFrame::PANE_CARET), "0x3 byte");
+
+    frame_->StatusBar()->setFocusPolicy(Qt::StrongFocus);
+    frame_->StatusBar()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frame_->StatusBar(); }, 5000));
+    frame_->OnIdle();
+    EXPECT_EQ(info->Text(InfoBarPanel::kAbsoluteTime), "-") << "kept";
+    EXPECT_EQ(info->Text(InfoBarPanel::kDeltaTime), "-");
+    EXPECT_EQ(frame_->StatusBar()->ShownText(CMainFrame::PANE_CARET), "0x3 byte") << "kept without a data view";
 }
 
 TEST_F(FrameCommands, TheBarsShowAndHideWithTheirChecks)
