@@ -64,6 +64,7 @@ bool CMainFrame::FocusedCommands::IsFocusCommand(unsigned id)
     case mfc::ID_EDIT_FIND:
     case ID_EDIT_FIND_NEXT:
     case ID_EDIT_FIND_PREVIOUS:
+    case ID_TREE_RENAME:
         return true;
     default:
         return false;

@@ -5,8 +5,8 @@
 
 namespace analyzer {
 
-// The edit commands belong to the window that has the keyboard focus: a
-// data view or the send tree decides them; with the focus anywhere else
+// The edit commands (and F2, rename) belong to the window that has the
+// keyboard focus: a data view or the send tree decides them; with the focus anywhere else
 // they are disabled. First in the command chain, so that the active view
 // does not take an edit command meant for the tree.
 class CMainFrame::FocusedCommands final : public platform::mfc::CCmdTarget {

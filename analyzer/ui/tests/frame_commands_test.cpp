@@ -322,7 +322,7 @@ TEST_F(FrameCommands, EditCommandsGoToTheFocusedWindowOrNowhere)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frame_->StatusBar(); }, 5000));
     EXPECT_EQ(frame_->FocusedCommandTarget(), nullptr);
     for (const unsigned id : {mfc::ID_EDIT_CUT, mfc::ID_EDIT_COPY, mfc::ID_EDIT_PASTE, ID_EDIT_MARK_ALL,
-                              mfc::ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_EDIT_FIND_PREVIOUS})
+                              mfc::ID_EDIT_FIND, ID_EDIT_FIND_NEXT, ID_EDIT_FIND_PREVIOUS, ID_TREE_RENAME})
         EXPECT_FALSE(*app_.UpdateCommand(id).enabled()) << "no data view or tree has the focus: " << id;
 }
 
