@@ -1,5 +1,7 @@
 #include "analyzer/app/trz_app.h"
 
+#include "analyzer/document/checksum.h"
+
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/app/command_line.h"
 #include "analyzer/app/device_drivers_model.h"
@@ -18,6 +20,9 @@
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -233,10 +238,19 @@ bool CTrzApp::CreateMainFrame()
         capture, *frame_, *options_, filters, [this] { return AppKey(); },
         [this](int com) { return services_.ComNumberToIndex(com); }, std::move(hogHooks));
     frame_->AttachEngine(&connection_->Engine());
-    // The checksum submenu stays empty until the main frame builds it.
     viewHost_ = std::make_unique<ProgramViewHost>(*this, connection_->Engine(), capture, *options_, documentFlags,
-                                                  monitorDevices.trqmon, nullptr);
+                                                  monitorDevices.trqmon,
+                                                  [this](QMenu& menu) { frame_->BuildChecksumMenu(&menu); });
     views_->host = viewHost_.get();
+    frame_->SetFilterRunner([this](const CCommData& source, CCommData& target, std::int32_t start, std::int32_t end,
+                                   std::string caption) {
+        return RunFilters(source, target, start, end, std::move(caption));
+    });
+    frame_->SetChecksumComputer([](const CCommData& store, std::int32_t first, std::int32_t end, int type) {
+        const ChecksumResult checksum = ComputeChecksum(type, store, first, end);
+        return std::vector<std::uint8_t>(checksum.bytes.begin(), checksum.bytes.begin() + checksum.length);
+    });
+    frame_->SetWorkspaceProgress(&frame_->DocumentProgress());
     template_->SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_->CreateDocumentView(d); });
     template_->SetCloseListener([this](platform::mfc::CDocument& d) { DocumentClosing(d); });
     frame_->SetCloseQuery([this] { return QueryClose(); });
@@ -363,6 +377,37 @@ int CTrzApp::ExitInstance()
     services_.CloseMonitorDevices();
     language_.reset();
     return CWinApp::ExitInstance();
+}
+
+trz::plugins::StoreRunResult CTrzApp::RunFilters(const CCommData& source, CCommData& target, std::int32_t start,
+                                                 std::int32_t end, std::string caption)
+{
+    std::array<std::string, trz::plugins::kDecoderSlots> slotNames;
+    for (std::size_t i = 0; i < slotNames.size(); ++i)
+        slotNames[i] = options_->GetValueText(OPTION_FILTER1 + static_cast<int>(i));
+    const auto infoLevel = static_cast<std::uint32_t>(std::max(0, options_->GetValue(OPTION_INFO_LEVEL)));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto run = trz::plugins::RunFilters(filters, filters.programDir, slotNames, source, target, start, end, infoLevel,
+                                        std::move(caption), documentProgress_);
+    QApplication::restoreOverrideCursor();
+    return run;
+}
+
+void CTrzApp::FrameProgress::Start(uint32_t total)
+{
+    if (app_.frame_)
+        app_.frame_->StartProgress(total);
+}
+
+bool CTrzApp::FrameProgress::Step(uint32_t position)
+{
+    return !app_.frame_ || app_.frame_->StepProgress(position);
+}
+
+void CTrzApp::FrameProgress::End()
+{
+    if (app_.frame_)
+        app_.frame_->EndProgress();
 }
 
 CTrzDoc* CTrzApp::OnFileNew()

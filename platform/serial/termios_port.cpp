@@ -25,13 +25,29 @@ using detail::ReadDeadline;
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
 
+// A terminal whose other side hung up (the far end of a pseudo-terminal
+// closed, a modem dropped the carrier) fails every later call with EIO, and
+// a device that went away (a USB adapter pulled out) with ENXIO or ENODEV:
+// that is the line ending, told as Closed, not a fault of one call.
+Status deviceFailure(int fd, int error)
+{
+    if (error == ENXIO || error == ENODEV)
+        return Status::PeerReset(error);
+    if (error == EIO) {
+        pollfd p{fd, 0, 0};
+        if (::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            return Status::PeerReset(error);
+    }
+    return Status::FromErrno(error);
+}
+
 // Modem-line and counter requests on a device without them (a
 // pseudo-terminal, some USB adapters) fail with ENOTTY or EINVAL.
-Status lineCallStatus(int error)
+Status lineCallStatus(int fd, int error)
 {
     if (error == ENOTTY || error == EINVAL)
         return Status::NotSupportedBy(error);
-    return Status::FromErrno(error);
+    return deviceFailure(fd, error);
 }
 
 // Milliseconds for poll(), rounded up so that a wait never ends before its
@@ -180,13 +196,13 @@ Transfer transferUntil(int fd, short events, std::size_t size, ReadDeadline dead
             continue;
         }
         if (n == 0 && reading) {
-            t.status = Status::FromErrno(EIO);  // the other side hung up
+            t.status = Status::PeerReset(EIO);  // the other side hung up
             return t;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            t.status = Status::FromErrno(errno);
+            t.status = deviceFailure(fd, errno);
             return t;
         }
         auto ready = waitReady(fd, events, deadline.end());
@@ -274,7 +290,7 @@ Result<QueueCounts> TermiosPort::queueCounts() const
     int in = 0;
     int out = 0;
     if (::ioctl(fd_, FIONREAD, &in) != 0 || ::ioctl(fd_, TIOCOUTQ, &out) != 0)
-        return Status::FromErrno(errno);
+        return deviceFailure(fd_, errno);
     return QueueCounts{static_cast<std::size_t>(in), static_cast<std::size_t>(out)};
 }
 
@@ -284,7 +300,7 @@ Status TermiosPort::purge(Purge which)
         return Status::NotOpen();
     const int queue = which == Purge::Input ? TCIFLUSH : which == Purge::Output ? TCOFLUSH : TCIOFLUSH;
     if (::tcflush(fd_, queue) != 0)
-        return Status::FromErrno(errno);
+        return deviceFailure(fd_, errno);
     return {};
 }
 
@@ -304,7 +320,7 @@ Status TermiosPort::setModemBit(int bit, bool on)
     if (fd_ < 0)
         return Status::NotOpen();
     if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) != 0)
-        return lineCallStatus(errno);
+        return lineCallStatus(fd_, errno);
     return {};
 }
 
@@ -324,7 +340,7 @@ Result<ModemLines> TermiosPort::modemLines() const
         return Status::NotOpen();
     int bits = 0;
     if (::ioctl(fd_, TIOCMGET, &bits) != 0)
-        return lineCallStatus(errno);
+        return lineCallStatus(fd_, errno);
     return ModemLines{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0,
                       (bits & TIOCM_CD) != 0};
 }
@@ -337,7 +353,7 @@ Status TermiosPort::setBreak(bool on)
     if (pseudoTerminal_)
         return Status::NotSupportedBy(ENOTTY);
     if (::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) != 0)
-        return lineCallStatus(errno);
+        return lineCallStatus(fd_, errno);
     return {};
 }
 
@@ -360,7 +376,7 @@ Result<LineErrors> TermiosPort::lineErrors()
         return Status::NotOpen();
     serial_icounter_struct c{};
     if (::ioctl(fd_, TIOCGICOUNT, &c) != 0)
-        return lineCallStatus(errno);
+        return lineCallStatus(fd_, errno);
     const LineErrors now = countersOf(c);
     std::lock_guard lock(mutex_);
     const LineErrors diff = counted_ ? since(now, *counted_) : LineErrors{};

@@ -2,6 +2,7 @@
 // first run, a restart that takes the saved placement back, and a capture
 // with events and both directions in each data format. Leaves a screenshot
 // of each in the build folder (screenshots/) for a person to look at.
+#include "analyzer/app/capture_connection.h"
 #include "analyzer/app/trz_app.h"
 #include "analyzer/common/data_attr.h"
 #include "analyzer/common/event_code.h"
@@ -20,6 +21,7 @@
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -113,6 +115,23 @@ protected:
         app_ = nullptr;
     }
 
+    // Runs the program without a capture file, "COM1" being one end of a
+    // pseudo-terminal pair; step gets the frame, the program's first
+    // document and its view, and the path of the pair's other end.
+    void RunOnALine(const std::function<void(CMainFrame&, CTrzDoc&, CTrzRecView&, const std::string&)>& step)
+    {
+        testing_support::PtyPair line;
+        ASSERT_TRUE(line.ok());
+        testing_support::ScopedEnv com1("TRZ_COM1", line.a());
+        RunProgram(
+            [&](CMainFrame& frame) {
+                CTrzDoc* doc = frame.GetActiveCaptureDoc();
+                ASSERT_NE(doc, nullptr);
+                step(frame, *doc, *frame.ChildFrameOf(*doc)->GetActiveView(), line.b());
+            },
+            false);
+    }
+
     void Screenshot(const char* name)
     {
         // Let the bars and the floating windows settle before the picture.
@@ -189,61 +208,99 @@ TEST_F(ProgramScreens, ACaptureInEachDataFormatFromTheSettings)
 
 TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
 {
-    testing_support::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
-    RunProgram(
-        [&](CMainFrame& frame) {
-            CTrzDoc* doc = frame.GetActiveCaptureDoc();
-            ASSERT_NE(doc, nullptr);
-            CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
-            frame.ChildFrameOf(*doc)->showMaximized();
-            NewDataWatch newData;
-            doc->AddView(&newData);
-            ASSERT_TRUE(app_->RouteCommand(ID_CONNECT)) << testing::PrintToString(frame.StatusLines());
-            const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
-            ASSERT_GE(peer, 0);
-            std::int32_t expected = 0;
-            // Sends lines from the peer and serves the program until all have come.
-            const auto send = [&](int lines) {
-                for (int i = 0; i < lines; ++i) {
-                    const std::string text = "reading " + std::to_string(expected) + " = 42.0\r\n";
-                    ASSERT_EQ(::write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-                    expected += static_cast<std::int32_t>(text.size());
-                }
-                ASSERT_TRUE(ServeUntil([&] { return doc->GetData().GetCount() == expected; }))
-                    << doc->GetData().GetCount() << " of " << expected;
-                // The views hear of it at the frame's next tick.
-                newData.told = false;
-                ASSERT_TRUE(ServeUntil([&] { return newData.told; }));
-            };
-            const auto lastRowInSight = [&] {
-                return view->Caret().row == doc->GetData().GetRowCount() - 1 &&
-                       view->viewport()->rect().contains(view->CaretRect());
-            };
+    RunOnALine([&](CMainFrame& frame, CTrzDoc& doc, CTrzRecView& view, const std::string& farEnd) {
+        frame.ChildFrameOf(doc)->showMaximized();
+        NewDataWatch newData;
+        doc.AddView(&newData);
+        ASSERT_TRUE(app_->RouteCommand(ID_CONNECT)) << testing::PrintToString(frame.StatusLines());
+        const int peer = ::open(farEnd.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(peer, 0);
+        std::int32_t expected = 0;
+        // Sends lines from the peer and serves the program until all have come.
+        const auto send = [&](int lines) {
+            for (int i = 0; i < lines; ++i) {
+                const std::string text = "reading " + std::to_string(expected) + " = 42.0\r\n";
+                ASSERT_EQ(::write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+                expected += static_cast<std::int32_t>(text.size());
+            }
+            ASSERT_TRUE(ServeUntil([&] { return doc.GetData().GetCount() == expected; }))
+                << doc.GetData().GetCount() << " of " << expected;
+            // The views hear of it at the frame's next tick.
+            newData.told = false;
+            ASSERT_TRUE(ServeUntil([&] { return newData.told; }));
+        };
+        const auto lastRowInSight = [&] {
+            return view.Caret().row == doc.GetData().GetRowCount() - 1 &&
+                   view.viewport()->rect().contains(view.CaretRect());
+        };
 
-            send(60);
-            EXPECT_TRUE(lastRowInSight()) << "Autoscroll follows the line";
-            frame.resize(700, 500);
-            send(20);
-            EXPECT_TRUE(lastRowInSight()) << "and still after a resize";
-            Screenshot("TRZ-connected.png");
+        send(60);
+        EXPECT_TRUE(lastRowInSight()) << "Autoscroll follows the line";
+        frame.resize(700, 500);
+        send(20);
+        EXPECT_TRUE(lastRowInSight()) << "and still after a resize";
+        Screenshot("TRZ-connected.png");
 
-            // A click above the last row stops the following.
-            view->setFocus();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
-            const CTrzView::Position clicked = view->Caret();
-            EXPECT_LT(clicked.row, doc->GetData().GetRowCount() - 1);
-            send(10);
-            EXPECT_EQ(view->Caret(), clicked) << "the caret stays where the user put it";
-            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-            send(10);
-            EXPECT_TRUE(lastRowInSight()) << "Ctrl+End follows again";
-            ::close(peer);
-            // The capture is not kept.
-            dialogs_.answerNextMessage(platform::mfc::IDNO);
-        },
-        false);
+        // A click above the last row stops the following.
+        view.setFocus();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+        const CTrzView::Position clicked = view.Caret();
+        EXPECT_LT(clicked.row, doc.GetData().GetRowCount() - 1);
+        send(10);
+        EXPECT_EQ(view.Caret(), clicked) << "the caret stays where the user put it";
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        send(10);
+        EXPECT_TRUE(lastRowInSight()) << "Ctrl+End follows again";
+        ::close(peer);
+        // The capture is not kept.
+        dialogs_.answerNextMessage(platform::mfc::IDNO);
+    });
+}
+
+TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
+{
+    RunOnALine([&](CMainFrame& frame, CTrzDoc& doc, CTrzRecView& view, const std::string& farEnd) {
+        // No window manager hands out the focus under Xvfb.
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
+        view.setFocus();
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == &view; }));
+        XStatusBar* status = frame.StatusBar();
+        // The loop here never waits, so the program's idle update is
+        // made by hand, as the waiting loop makes it.
+        const auto pane = [&](int index) {
+            frame.OnIdle();
+            return status->ShownText(index).toStdString();
+        };
+        ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
+        EXPECT_EQ(pane(CMainFrame::PANE_TYPE), "Serial, Send/Recieve");
+
+        QTest::keyClick(&view, Qt::Key_F4);
+        ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Listening..."; }))
+            << testing::PrintToString(frame.StatusLines()) << " connected "
+            << app_->GetConnection()->Engine().IsConnected() << " pane " << pane(CMainFrame::PANE_STATE);
+        const int peer = ::open(farEnd.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(::write(peer, "hello", 5), 5);
+        ASSERT_TRUE(ServeUntil([&] { return doc.GetData().GetCount() == 5; }));
+        ASSERT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_CARET) == "Byte 5 / 5"; }))
+            << pane(CMainFrame::PANE_CARET);
+
+        QTest::keyClick(&view, Qt::Key_F7);
+        EXPECT_TRUE(*app_->UpdateCommand(ID_TERMINAL_MODE).checked());
+        QTest::keyClick(&view, Qt::Key_F7);
+        QTest::keyClick(&view, Qt::Key_3, Qt::AltModifier);
+        EXPECT_FALSE(frame.WorkspaceBar()->isHidden());
+        frame.OnIdle();
+        QTest::keyClick(&view, Qt::Key_F8);
+        EXPECT_EQ(doc.GetData().GetCount(), 0) << "F8 clears the capture";
+        Screenshot("TRZ-keys.png");
+
+        QTest::keyClick(&view, Qt::Key_F4);
+        EXPECT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
+        ::close(peer);
+        dialogs_.answerNextMessage(platform::mfc::IDNO);
+    });
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the

@@ -107,6 +107,10 @@ CTrzDoc* CaptureEngine::TakeCaptureDocument()
 
 void CaptureEngine::OnConnect()
 {
+    // Repeated sending ends with the connection: nothing is queued for a
+    // line that is down.
+    if (IsConnected())
+        StopRepeatedSending();
     // A monitor ends as a monitor even when "Type" has changed meanwhile.
     const int type = options_.ConnectionType();
     const bool monitorType = type == TYPE_MONITOR || type == TYPE_INTERNAL_MONITOR || type == TYPE_EXTERNAL_MONITOR;
@@ -224,6 +228,7 @@ void CaptureEngine::DropIdleClients()
 
 void CaptureEngine::Disconnect()
 {
+    StopRepeatedSending();
     if (IsConnected())
         OnConnect();
     std::uint32_t length = 0;
@@ -256,8 +261,19 @@ void CaptureEngine::EndOnFullDocument()
     platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull), platform::mfc::MB_ICONWARNING);
 }
 
+void CaptureEngine::EndGoneLine()
+{
+    if (!state_.lineGone.exchange(false) || !IsConnected() || source_ != serial_.get())
+        return;
+    ReportProgramError(platform::StatusText(Status::FromErrno(EIO)));
+    Disconnect();
+    // What the threads noticed while they stopped is the same news.
+    state_.lineGone = false;
+}
+
 void CaptureEngine::OnCommData()
 {
+    EndGoneLine();
     for (;;) {
         std::uint32_t length = 0;
         DataAttr attribute = 0;
@@ -451,6 +467,7 @@ void CaptureEngine::OnTimer(unsigned id)
             newData_ = false;
         }
         PollLineStatus();
+        EndGoneLine();
         break;
     case TIMER_BREAK: {
         state_.breakOn = false;
@@ -504,6 +521,8 @@ void CaptureEngine::PollLineStatus()
             frame_.ShowModemStatus(modem.value());
             shownModem_ = modem.value();
         }
+    } else if (IsLineGone(modem.status())) {
+        state_.lineGone = true;
     } else {
         ReportIfFailed(modem.status());
     }
@@ -514,6 +533,8 @@ void CaptureEngine::PollLineStatus()
             frame_.ShowQueueCounts(c);
             shownCounts_ = c;
         }
+    } else if (IsLineGone(counts.status())) {
+        state_.lineGone = true;
     } else {
         ReportIfFailed(counts.status());
     }

@@ -1,6 +1,7 @@
 #include "analyzer/capture/port_threads.h"
 
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <mutex>
 #include <poll.h>
@@ -19,11 +20,20 @@ constexpr std::chrono::milliseconds kPass{10};
 // a hundred times a second.
 class RepeatedFailure {
 public:
-    explicit RepeatedFailure(const PortThreads::Report& report) : report_(report) {}
+    RepeatedFailure(const PortThreads::Report& report, std::function<void()> gone)
+        : report_(report), gone_(std::move(gone))
+    {
+    }
     void operator()(const Status& status)
     {
         if (status.ok() || status.notSupported()) {
             last_ = Status{};
+            return;
+        }
+        // A line that is gone is told by the window thread, which ends the
+        // connection.
+        if (IsLineGone(status)) {
+            gone_();
             return;
         }
         if (status.code() == last_.code() && status.systemError() == last_.systemError())
@@ -34,6 +44,7 @@ public:
 
 private:
     const PortThreads::Report& report_;
+    std::function<void()> gone_;
     Status last_;
 };
 
@@ -156,6 +167,12 @@ int PortThreads::Stop(std::chrono::milliseconds limit)
     return StopOne(reader_, limit, "Reader/Status Thread didn't exit.\n\r");
 }
 
+void PortThreads::LineGone()
+{
+    if (!state_.lineGone.exchange(true))
+        frame_.PostMessage(WM_COMM_DATA);
+}
+
 void PortThreads::AddLineErrors(Port& port)
 {
     auto errors = port.lineErrors();
@@ -165,8 +182,8 @@ void PortThreads::AddLineErrors(Port& port)
 
 void PortThreads::ReaderStatusThread(Worker& self, std::shared_ptr<Port> port)
 {
-    RepeatedFailure readFailure(report_);
-    RepeatedFailure waitFailure(report_);
+    RepeatedFailure readFailure(report_, [this] { LineGone(); });
+    RepeatedFailure waitFailure(report_, [this] { LineGone(); });
     std::vector<std::uint8_t> buffer(kReceiveBufferSize);
     bool idleWake = false;
     while (!self.kill.isSignalled() && port->isOpen()) {
@@ -204,7 +221,7 @@ void PortThreads::ReaderStatusThread(Worker& self, std::shared_ptr<Port> port)
 
 void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
 {
-    RepeatedFailure countFailure(report_);
+    RepeatedFailure countFailure(report_, [this] { LineGone(); });
     std::vector<std::uint8_t> piece(kTransmitPieceSize);
     std::vector<std::uint8_t> pending;
     while (!self.kill.isSignalled() && port->isOpen()) {
@@ -233,7 +250,10 @@ void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(t.count));
         }
         if (!t.status.ok()) {
-            report_(ProgramErrorText(platform::StatusText(t.status)));
+            if (IsLineGone(t.status))
+                LineGone();
+            else
+                report_(ProgramErrorText(platform::StatusText(t.status)));
             pending.clear();
         }
         // A write that timed out leaves the rest pending for the next pass,

@@ -193,12 +193,13 @@ bool SerialSource::CloseSerialPort()
         port_.reset();
         return false;
     }
+    // A line that is gone fails every step; that was told already.
     const Status dtr = port_->setDtr(false);
-    if (IsLineFailure(dtr))
+    if (IsLineFailure(dtr) && !IsLineGone(dtr))
         frame_.ReportError(LineStepFailureText(LoadResString(kStrClearingDtr), dtr), true);
     port_->setTimeouts(savedTimeouts_);
     const Status purged = port_->purge(platform::serial::Purge::Both);
-    if (IsLineFailure(purged))
+    if (IsLineFailure(purged) && !IsLineGone(purged))
         ReportProgramError(platform::StatusText(purged));
     port_->close();
     port_.reset();

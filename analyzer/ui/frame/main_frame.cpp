@@ -9,6 +9,8 @@
 #include "analyzer/ui/docking/bar_sides.h"
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/frame/info_bar_panel.h"
+#include "main_frame_parts.h"
 #include "analyzer/ui/frame/serial_status_panel.h"
 #include "analyzer/ui/views/trz_send_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
@@ -42,7 +44,9 @@ constexpr int kStrTitle = 128;
 constexpr int kStrTools = 142;
 constexpr int kStrSerialStatus = 249;
 constexpr int kStrInfo = 338;
-constexpr int kPaneStrings[] = {108, 103, 102, 101};
+constexpr int kStrReady = 57345;
+// The message pane, then the panes sized by their strings.
+const std::vector<int> kIndicators = {0, 108, 103, 102, 101};
 
 constexpr unsigned kToolbarId = 59392;
 // The toolbar whose pictures the menus show.
@@ -58,6 +62,9 @@ using mfc::ID_EDIT_PASTE;
 using mfc::ID_FILE_PRINT;
 
 constexpr int kImageConnected = 14;
+constexpr int kImageDisconnected = 8;
+constexpr int kImageTerminal = 12;
+constexpr int kImageNoTerminal = 13;
 // The events are numbered in the order they are made: the six of the port
 // and CPU-load threads, then the CPU-load stop event.
 constexpr char kCpuLoadStopEvent = '7';
@@ -112,7 +119,10 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
       setup_(std::move(setup)),
       ownTimers_(setup_.timers ? nullptr
                                : std::make_unique<mfc::QtTimers>([this](unsigned id) { OnTimer(id); })),
-      timers_(setup_.timers ? *setup_.timers : *ownTimers_)
+      timers_(setup_.timers ? *setup_.timers : *ownTimers_),
+      focusedCommands_(std::make_unique<FocusedCommands>(*this)),
+      progressDisplay_(std::make_unique<StatusBarProgress>(*this)),
+      progress_(*progressDisplay_)
 {
     InitToolbarResource();
     if (cpuLoadStop_.fd() < 0)
@@ -120,10 +130,8 @@ CMainFrame::CMainFrame(mfc::CWinApp& app, mfc::CDocTemplate& documents, COptions
     setWindowTitle(QString::fromStdString(LoadResString(kStrTitle)));
     resize(1000, 700);
     BuildMenus();
-    RegisterWorkspaceBarCommands();
-    OnCommand(mfc::ID_APP_EXIT, [this] { close(); });
-    OnCommand(mfc::ID_WINDOW_CASCADE, [this] { MdiClient()->cascadeSubWindows(); });
-    OnCommand(mfc::ID_WINDOW_TILE_HORZ, [this] { MdiClient()->tileSubWindows(); });
+    AddAccelerators();
+    RegisterCommands();
     RegisterToolCommands();
     RegisterExportCommand();
     RegisterWorkspaceCommands();
@@ -148,36 +156,6 @@ CMainFrame::~CMainFrame()
     children_.clear();
 }
 
-void CMainFrame::BuildMenus()
-{
-    QMenu* file = menuBar()->addMenu("&File");
-    AddMenuCommand(file, "&New", mfc::ID_FILE_NEW, QKeySequence::New);
-    AddMenuCommand(file, "&Open...", mfc::ID_FILE_OPEN, QKeySequence::Open);
-    AddMenuCommand(file, "&Close", mfc::ID_FILE_CLOSE);
-    AddMenuCommand(file, "&Save", mfc::ID_FILE_SAVE, QKeySequence::Save);
-    AddMenuCommand(file, "Save &As...", mfc::ID_FILE_SAVE_AS);
-    file->addSeparator();
-    AddMenuCommand(file, "E&xit", mfc::ID_APP_EXIT);
-    QMenu* connection = menuBar()->addMenu("&Communication");
-    AddMenuCommand(connection, QString::fromStdString(LoadResString(ids::kConnect)), ID_CONNECT, Qt::Key_F4)
-        ->setCheckable(true);
-    QMenu* window = menuBar()->addMenu("&Window");
-    AddMenuCommand(window, "&Cascade", mfc::ID_WINDOW_CASCADE);
-    AddMenuCommand(window, "&Tile", mfc::ID_WINDOW_TILE_HORZ);
-}
-
-QAction* CMainFrame::AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key)
-{
-    // The string table's texts carry their accelerator after a tab; the
-    // shortcut shows it here.
-    QAction* action = menu->addAction(text.section('\t', 0, 0));
-    action->setShortcut(key);
-    action->setProperty(kCommandIdProperty, id);
-    connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
-    actions_.emplace(id, action);
-    return action;
-}
-
 bool CMainFrame::Create()
 {
     const bool firstRun = app_.GetProfileInt("Settings", "First run", 1) != 0;
@@ -200,9 +178,8 @@ bool CMainFrame::Create()
     }
 
     // Nothing later may take a toolbar for granted that is not there.
-    if (!CreateToolBar())
+    if (!CreateToolBar() || !CreateStatusBar())
         return false;
-    CreateStatusBar();
 
     toolbar_->setWindowTitle("Standard");
     toolbar_->setAllowedAreas(ToolBarAreas(CBRS_ALIGN_ANY));
@@ -220,7 +197,13 @@ bool CMainFrame::Create()
         ReportError(error, true);
     constructionErrors_.clear();
 
+    for (QWidget* bar : std::initializer_list<QWidget*>{serialBar_, infoBar_, treeBar_})
+        AcceleratorsForBar(bar);
     checksumType_ = app_.GetProfileInt("Settings", "Selected checksum type", 0);
+    // A stored type that is none of the twelve would mark none of them and
+    // compute nothing: the first is taken.
+    if (checksumType_ < 0 || checksumType_ > static_cast<int>(ID_CHECKSUM_LAST - ID_CHECKSUM_FIRST))
+        checksumType_ = 0;
     // A bar that is neither docked nor floating would sit on top of the
     // documents: without a saved state the information bar floats where a
     // first run puts it.
@@ -261,18 +244,17 @@ bool CMainFrame::CreateToolBar()
     return true;
 }
 
-void CMainFrame::CreateStatusBar()
+bool CMainFrame::CreateStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    for (std::size_t i = 0; i < panes_.size(); ++i) {
-        auto* pane = new QLabel;
-        // Each pane is as wide as its string, which its contents replace.
-        const QString sizing = QString::fromStdString(LoadResString(kPaneStrings[i]));
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(sizing) + 8);
-        pane->setAlignment(Qt::AlignCenter);
-        bar->addPermanentWidget(pane);
-        panes_[i] = pane;
+    auto* bar = new XStatusBar(this);
+    if (!bar->CreateStatusBar(this, kIndicators, SBPS_STRETCH)) {
+        delete bar;
+        return false;
     }
+    statusBar_ = bar;
+    statusBar_->SetPaneText(PANE_MESSAGE, QString::fromStdString(LoadResString(kStrReady)));
+    statusBar_->SetPaneClickHandler([this](int pane, QPoint point) { OnStatusPaneClick(pane, point); });
+    return true;
 }
 
 void CMainFrame::CreateSerialStatusBar()
@@ -295,10 +277,9 @@ void CMainFrame::SubclassStatusLamps()
 
 void CMainFrame::CreateInfoBar(bool firstRun)
 {
-    auto* panel = new QWidget;
-    panel->setMinimumSize(180, 60);
+    infoPanel_ = new InfoBarPanel;
     infoBar_ = new CDialogBar;
-    infoBar_->Create(this, panel, kInfoBarId);
+    infoBar_->Create(this, infoPanel_, kInfoBarId);
     infoBar_->setWindowTitle(QString::fromStdString(LoadResString(kStrInfo)));
     infoBar_->EnableDocking(CBRS_ALIGN_ANY);
     if (firstRun)
@@ -348,26 +329,42 @@ void CMainFrame::UpdateCommands()
             action->setEnabled(*ui.enabled());
         if (ui.checked() && action->isCheckable() && action->isChecked() != *ui.checked())
             action->setChecked(*ui.checked());
+        // Menu items show their key behind a tab; buttons keep their tips.
         if (ui.text() && action->parent() != toolbar_) {
-            const QString text = QString::fromStdString(*ui.text()).section('\t', 0, 0);
+            const QString text = QString::fromStdString(*ui.text());
             if (action->text() != text)
                 action->setText(text);
         }
     }
+    UpdateToolbarImages();
+}
+
+void CMainFrame::UpdateToolbarImages()
+{
     if (!toolbar_)
         return;
     // Only a change: a new icon lays the toolbar out again, and that work
     // would bring the next idle call, for ever.
-    const auto& connectIcon = images_[IsConnected() ? kImageConnected : 8];
-    const auto [first, last] = actions_.equal_range(ID_CONNECT);
-    for (auto it = first; it != last; ++it)
-        if (it->second->parent() == toolbar_ && it->second->icon().cacheKey() != connectIcon.cacheKey())
-            it->second->setIcon(connectIcon);
+    const auto setImage = [this](unsigned command, const QIcon& icon) {
+        const auto [first, last] = actions_.equal_range(command);
+        for (auto it = first; it != last; ++it)
+            if (it->second->parent() == toolbar_ && it->second->icon().cacheKey() != icon.cacheKey())
+                it->second->setIcon(icon);
+    };
+    setImage(ID_CONNECT, images_[IsConnected() ? kImageConnected : kImageDisconnected]);
+    const bool available = TerminalModeAvailable(options_ ? options_->GetValue(OPTION_TYPE) : 0);
+    if (terminalImageAvailable_ != available) {
+        terminalImageAvailable_ = available;
+        setImage(ID_TERMINAL_MODE, images_[available ? kImageTerminal : kImageNoTerminal]);
+    }
 }
 
 void CMainFrame::OnIdle()
 {
+    ShowDocumentMenus(!children_.empty());
     UpdateCommands();
+    UpdateStatusPanes();
+    UpdateInfoBar();
     for (auto& [document, child] : children_)
         if (child)
             child->OnIdleUpdateCmdUI();
@@ -385,7 +382,7 @@ void CMainFrame::UpdateFrameTitle()
 
 std::vector<mfc::CCmdTarget*> CMainFrame::CommandTargets()
 {
-    std::vector<mfc::CCmdTarget*> targets;
+    std::vector<mfc::CCmdTarget*> targets{focusedCommands_.get()};
     if (CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument()) {
         targets.push_back(child->GetActiveView());
         targets.push_back(child->GetActiveDocument());
@@ -533,8 +530,8 @@ void CMainFrame::OnTimer(unsigned id)
 void CMainFrame::ReportError(const std::string& text, bool highlight)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, text, highlight] { ReportError(text, highlight); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text, highlight] { ReportError(text, highlight); }, Qt::QueuedConnection);
         return;
     }
     if (!treeBar_)

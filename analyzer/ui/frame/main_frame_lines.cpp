@@ -59,4 +59,10 @@ void CMainFrame::ShowInlineFilterProperties()
         setup_.inlineFilterProperties();
 }
 
+void CMainFrame::UpdateSendDataView(int hint)
+{
+    if (treeBar_)
+        treeBar_->UpdateSendDataView(hint);
+}
+
 }  // namespace analyzer

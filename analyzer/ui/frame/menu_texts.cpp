@@ -35,10 +35,11 @@ void SetText(QAction* action, const QString& text)
     action->setText(text);
 }
 
-// The key shown after a tab belongs to the item's shortcut, not its text.
+// The key after a tab stays: the menus show it flush right, in the
+// language's own words.
 QString ItemText(const std::string& text)
 {
-    return QString::fromStdString(text).section('\t', 0, 0);
+    return QString::fromStdString(text);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
     EXPECT_EQ(buttons[10]->text(), "Connect");
     const QList<QAction*> fileMenu = frame->menuBar()->actions().at(0)->menu()->actions();
     ASSERT_FALSE(fileMenu.isEmpty());
-    EXPECT_EQ(fileMenu[0]->text(), "&New");
+    EXPECT_EQ(fileMenu[0]->text(), "&New\tCtrl+N");
     EXPECT_EQ(fileMenu[0]->icon().cacheKey(), buttons[0]->icon().cacheKey()) << "menus show the toolbar's pictures";
 
     EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::LeftDockWidgetArea);
@@ -155,8 +155,10 @@ TEST_F(Frame, TheFirstRunMakesEveryBarInItsPlace)
 
     EXPECT_EQ(frame->SelectedChecksumType(), 0);
     EXPECT_TRUE(frame->ShowsSerialStatusBar());
-    ASSERT_NE(frame->StatusPane(3), nullptr);
-    EXPECT_GT(frame->StatusPane(3)->minimumWidth(), frame->StatusPane(2)->minimumWidth())
+    XStatusBar* status = frame->StatusBar();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->PaneCount(), 5);
+    EXPECT_GT(status->ItemRect(CMainFrame::PANE_PORT).width(), status->ItemRect(CMainFrame::PANE_STATE).width())
         << "\"TCP/IP 255.255.255.255:999999\" is wider than \"Disconnected\"";
 }
 
@@ -304,6 +306,16 @@ TEST_F(Frame, ClosingKeepsTheSettingsOfTheBarsAndOfTheDocumentWindow)
             child->showNormal();
         CloseAndEndRun(*frame);
         EXPECT_EQ(app_.GetProfileInt("Settings", "Document maximized", -1), maximised ? 1 : 0);
+    }
+}
+
+TEST_F(Frame, AStoredChecksumTypeOutsideTheTwelveIsTheFirst)
+{
+    for (const int stored : {-1, 12, 1000}) {
+        app_.WriteProfileInt("Settings", "Selected checksum type", stored);
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        EXPECT_EQ(frame->SelectedChecksumType(), 0) << stored;
     }
 }
 
@@ -578,7 +590,7 @@ TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
     choose(1, true);
     EXPECT_EQ(languages.chosen, std::vector<std::string>{"langde.so"});
     EXPECT_EQ(fileMenu()->text(), "&Datei");
-    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&Neu");
+    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&Neu\tStrg+N");
     EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serielle Schnittstelle");
     EXPECT_EQ(frame->dockWidgetArea(frame->SerialStatusBar()), Qt::RightDockWidgetArea) << "where the user put it";
     const auto* tabs = frame->WorkspaceBar()->findChild<QTabWidget*>();
@@ -589,7 +601,7 @@ TEST_F(Frame, TheLanguageCommandSwitchesTheMenusAndBack)
 
     choose(0, true);
     EXPECT_EQ(fileMenu()->text(), "&File");
-    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&New");
+    EXPECT_EQ(fileMenu()->menu()->actions().at(0)->text(), "&New\tCtrl+N");
     EXPECT_EQ(frame->SerialStatusBar()->windowTitle(), "Status serial port");
     EXPECT_EQ(tabs->tabText(CTreeBar::TAB_STATUS), "Status/Errors");
     EXPECT_EQ(LoadResString(107), "English");

@@ -48,7 +48,7 @@ TEST(MenuTexts, LanguageRoundTripOfMenu129)
         int menu, item;
         const char* german;
         const char* english;
-    } items[] = {{0, 0, "&Neu", "&New"},           {0, 1, "Ö&ffnen...", "&Open..."},
+    } items[] = {{0, 0, "&Neu\tStrg+N", "&New"}, {0, 1, "Ö&ffnen...\tStrg+O", "&Open..."},
                  {0, 3, "&Beenden", "E&xit"},      {1, 0, "Prüfsummen&typ", "Checksum &type"},
                  {1, 1, "&Optionen...", "&Options..."}, {2, 0, "&Info über TRZ...", "&About TRZ..."}};
     for (const auto& i : items)

@@ -113,5 +113,31 @@ TEST_F(SerialLine, TypedCharactersReachThePeerAndTheDocumentOnce)
     f_.engine.OnConnect();
 }
 
+TEST_F(SerialLine, ALineWhoseFarEndIsGoneEndsTheConnectionWithOneReport)
+{
+    f_.engine.OnConnect();
+    ASSERT_TRUE(f_.engine.IsConnected());
+    f_.frame.selected = ToBytes("x");
+    f_.engine.StartRepeatedSending();
+
+    // The cable is pulled: the pair's far end goes away for good.
+    peer_.close();
+    ASSERT_EQ(::kill(pair_.pid(), SIGTERM), 0);
+    ASSERT_TRUE(f_.pumpUntil([&] {
+        f_.engine.OnTimer(TIMER_POLL);
+        f_.engine.OnTimer(TIMER_REPEAT_SEND);
+        return !f_.engine.IsConnected();
+    }));
+    // Further ticks of the poll find nothing more to say.
+    for (int i = 0; i < 20; ++i) {
+        f_.messages.Pump();
+        f_.engine.OnTimer(TIMER_POLL);
+    }
+    EXPECT_EQ(f_.frame.reports(), std::vector<std::string>{"Program error   -   Input/output error"});
+    EXPECT_FALSE(f_.engine.IsSendingRepeatedly());
+    EXPECT_FALSE(f_.engine.HasOpenPort());
+    EXPECT_FALSE(f_.frame.docs[0]->IsConnected());
+}
+
 }  // namespace
 }  // namespace analyzer

@@ -13,6 +13,7 @@
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/options.h"
 #include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_store_run.h"
 #include "analyzer/plugins/filter_catalog.h"
 #include "analyzer/sysinfo/network_adapters.h"
 #include "analyzer/sysinfo/processor_info.h"
@@ -71,6 +72,11 @@ public:
     // adapters read at the start.
     void ShowSystemInfo(CListCtrlInfoSetting& page, const CProcessorInfo& processor) const;
     LanguageSetting* Language() const { return language_.get(); }
+    // The decoder slots' run of source's bytes [start, end) (all of them
+    // when start == end) into target, with the wait cursor and the frame's
+    // progress display.
+    trz::plugins::StoreRunResult RunFilters(const CCommData& source, CCommData& target, std::int32_t start,
+                                            std::int32_t end, std::string caption);
 
     platform::mfc::CDocTemplate* GetDocTemplate() const { return template_.get(); }
     CMainFrame* GetMainFrame() const { return frame_.get(); }
@@ -120,8 +126,19 @@ private:
     std::unique_ptr<COptionsStoreOptions> storeOptions_;
     // The display font, metrics and published row width of every data view.
     std::unique_ptr<DataViewShared> views_;
-    // No progress display exists yet: capture files load and save unseen.
-    trz::plugins::NoProgress documentProgress_;
+    // Capture files load and save with the main frame's progress display,
+    // once there is a frame.
+    class FrameProgress final : public trz::plugins::Progress {
+    public:
+        explicit FrameProgress(CTrzApp& app) : app_(app) {}
+        void Start(uint32_t total) override;
+        bool Step(uint32_t position) override;
+        void End() override;
+
+    private:
+        CTrzApp& app_;
+    };
+    FrameProgress documentProgress_{*this};
     std::unique_ptr<platform::mfc::CDocTemplate> template_;
     // The Options dialog's Device Drivers tab; outlives the frame.
     std::unique_ptr<AppDeviceDriversModel> driversModel_;

@@ -125,6 +125,12 @@ public:
     void StopRepeatedSending();
     bool IsSendingRepeatedly() const { return repeating_; }
 
+    // Typed keys go to the line; cleared at the poll while not connected.
+    bool TerminalMode() const { return state_.terminalMode; }
+    void SetTerminalMode(bool on) { state_.terminalMode = on; }
+    // The TCP server's connected clients; 0 for any other line.
+    std::size_t ClientCount() const { return ethernet_ ? ethernet_->Clients() : 0; }
+
     void OnTimer(unsigned id);
     void PollLineStatus();
 
@@ -143,6 +149,8 @@ public:
 
 private:
     void CloseSource();
+    // The serial line was found gone: said once, and the connection ends.
+    void EndGoneLine();
     void ReportProgramError(const std::string& detail);
     void ReportIfFailed(const platform::Status& status);
     void ReportPortFailure(const std::string& text, const platform::Status& status);

@@ -43,6 +43,14 @@ inline bool IsLineFailure(const platform::Status& status)
     return !status.ok() && !status.notSupported();
 }
 
+// The line itself is gone (a pseudo-terminal whose far end closed, a USB
+// adapter pulled out): every call on it fails from now on, so the failure is
+// told once and the connection ends, instead of a line per poll.
+inline bool IsLineGone(const platform::Status& status)
+{
+    return status.code() == platform::StatusCode::Closed;
+}
+
 // "Program error   -   " and the detail, as the Status/Error list shows a
 // failure of the line.
 inline std::string ProgramErrorText(const std::string& detail)

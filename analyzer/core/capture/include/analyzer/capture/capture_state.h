@@ -30,6 +30,9 @@ struct CaptureState {
     // Both threads add bits and the frame's timer takes them away, each as
     // one atomic step.
     std::atomic<std::uint32_t> lineErrors{0};
+    // A worker thread found the line gone; the window thread ends the
+    // connection and says so once.
+    std::atomic<bool> lineGone{false};
 };
 
 }  // namespace analyzer

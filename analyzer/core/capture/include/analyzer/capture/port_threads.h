@@ -42,6 +42,8 @@ private:
     void WriterThread(Worker& self, std::shared_ptr<platform::serial::Port> port);
     int StopOne(std::shared_ptr<Worker>& worker, std::chrono::milliseconds limit, const char* debugText);
     void AddLineErrors(platform::serial::Port& port);
+    // Tells the window thread, once, that the line is gone.
+    void LineGone();
 
     CaptureState& state_;
     platform::mfc::MessagePoster& frame_;

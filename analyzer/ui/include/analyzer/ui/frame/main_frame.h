@@ -9,7 +9,11 @@
 #include "analyzer/capture/capture_frame.h"
 #include "analyzer/ui/properties/line_control.h"
 #include "analyzer/ui/properties/property_list_host.h"
+#include "analyzer/plugins/decoder_progress.h"
+#include "analyzer/plugins/decoder_store_run.h"
 #include "analyzer/ui/docking/toolbar_frame_wnd.h"
+#include "analyzer/ui/frame/command_rules.h"
+#include "analyzer/ui/frame/x_status_bar.h"
 #include "analyzer/ui/frame/window_placement.h"
 #include "analyzer/ui/painting/cool_menu_manager.h"
 #include "platform/mfc/command.h"
@@ -24,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,7 @@ class CDialogBar;
 class CaptureEngine;
 class CButtonEx;
 class CChildFrame;
+class CCommData;
 class COptions;
 class CTreeBar;
 class CTrzView;
@@ -53,6 +59,7 @@ class DeviceDriversModel;
 struct AppColours;
 struct DocumentFlags;
 class LanguageChooser;
+class InfoBarPanel;
 class SerialStatusPanel;
 
 // "Type" after the monitor drivers were looked for: a monitor type whose
@@ -84,6 +91,18 @@ class CMainFrame : public docking::CToolbarMDIFrameWnd,
 public:
     static constexpr int kToolbarButtons = 17;
     static constexpr int kToolbarImages = 16;
+    // The status bar's panes, after the message pane 0.
+    enum Pane { PANE_MESSAGE = 0, PANE_TYPE = 1, PANE_CARET = 2, PANE_STATE = 3, PANE_PORT = 4 };
+
+    // The checksum of bytes [first, end) of a store by the checksum type
+    // (menu order): one or two bytes, none when it computes nothing.
+    using ChecksumComputer =
+        std::function<std::vector<std::uint8_t>(const CCommData& store, std::int32_t first, std::int32_t end, int type)>;
+    // The run of a store's bytes [start, end) through the decoder slots
+    // into target (all of them when start == end).
+    using FilterRunner = std::function<trz::plugins::StoreRunResult(const CCommData& source, CCommData& target,
+                                                                    std::int32_t start, std::int32_t end,
+                                                                    std::string caption)>;
 
     // app: settings, command routing and idle update; documents: the
     // documents the children show; options: "Type", repaired at creation
@@ -109,10 +128,20 @@ public:
     CChildFrame* ChildFrameOf(const platform::mfc::CDocument& document) const;
     CChildFrame* ActiveChildFrame() const;
 
-    // The active view and its document, then the frame.
+    // The edit commands' router for the focused window, the active view
+    // and its document, then the frame.
     std::vector<platform::mfc::CCmdTarget*> CommandTargets();
     // Menu items' and buttons' enabled, checked and text states.
     void UpdateCommands();
+    // A command as an accelerator gives it: ignored while disabled.
+    void RunCommand(unsigned id);
+    // What the command rules look at now.
+    CommandState GatherCommandState() const;
+    // The menus of an open document (129), else those without one (128).
+    bool ShowsDocumentMenus() const { return documentMenus_; }
+    // The window that has the keyboard focus, as a command target: a data
+    // view or the send tree; none for any other window.
+    platform::mfc::CCmdTarget* FocusedCommandTarget() const;
     // The program is idle: commands and the children's titles.
     void OnIdle();
     // Asked when the frame is about to close; false keeps it open.
@@ -164,6 +193,35 @@ public:
     void SetLanguageChooser(LanguageChooser* chooser);
     // The menus' texts from the resource module in use.
     void ReloadMenuTexts();
+    // Commands.
+    void OnSendRepeatedly();
+    void OnTerminalMode();
+    void OnRunThroughFilter();
+    void OnClearDocument();
+    void SelectChecksumType(int type);
+    // Shows the workspace bar on one of its tabs (Alt+1 to Alt+8).
+    void ShowWorkspaceTab(unsigned command);
+    // A popup of the twelve checksum types, the selected one marked.
+    void BuildChecksumMenu(QMenu* menu);
+    // "CF_TRZ_HEX_DATA" (the count and the bytes) and the bytes as text.
+    void CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t count);
+    void SetChecksumComputer(ChecksumComputer computer) { checksum_ = std::move(computer); }
+    void SetFilterRunner(FilterRunner runner) { filterRunner_ = std::move(runner); }
+
+    // Status panes and the information bar, at every idle update.
+    void UpdateStatusPanes();
+    void UpdateInfoBar();
+    void OnStatusPaneClick(int pane, QPoint point);
+
+    // The progress display in the message pane; Esc held asks to cancel.
+    void StartProgress(std::uint32_t total);
+    bool StepProgress(std::uint32_t position);
+    void EndProgress();
+    // Progress for the long operations: shown in the message pane.
+    trz::plugins::Progress& DocumentProgress() { return progress_; }
+    // Whether the Esc key is held, looked at while a progress display runs;
+    // replaceable for tests.
+    void SetEscapeTest(std::function<bool()> test) { escapeTest_ = std::move(test); }
 
     // The bars, for the windows that show things in them.
     QToolBar* ToolBar() const { return toolbar_; }
@@ -171,8 +229,9 @@ public:
     docking::CDialogBar* InfoBar() const { return infoBar_; }
     CTreeBar* WorkspaceBar() const { return treeBar_; }
     CButtonEx* StatusLamp(std::size_t index) const { return lamps_.at(index); }
-    // The status bar's panes after the message pane: 108, 103, 102, 101.
-    QLabel* StatusPane(std::size_t index) const { return panes_.at(index); }
+    // The status bar: the message pane, then 108, 103, 102, 101.
+    XStatusBar* StatusBar() const { return statusBar_; }
+    InfoBarPanel* InfoPanel() const { return infoPanel_; }
     int SelectedChecksumType() const { return checksumType_; }
     bool ShowsSerialStatusBar() const { return showSerialStatusBar_; }
 
@@ -235,26 +294,31 @@ public:
     void OnOptions();
     // The data view that has the keyboard focus, or none.
     CTrzView* FocusedDataView() const;
-    // "CF_TRZ_HEX_DATA" (the count and the bytes) and the bytes as text.
-    void CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t count);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The byte count of the message selected in the send tree, -1 for none.
+    virtual std::int32_t SelectedMessageLength() const;
 
 private:
+    class FocusedCommands;
+    class StatusBarProgress;
     void BuildMenus();
     void RegisterExportCommand();
-    QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id, const QKeySequence& key = {});
+    void AddAccelerators();
+    // A bar that floats in its own window takes the frame's keys there.
+    void AcceleratorsForBar(QWidget* bar);
+    void RegisterCommands();
+    void ShowDocumentMenus(bool document);
+    QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id);
+    void UpdateToolbarImages();
     bool CreateToolBar();
-    void CreateStatusBar();
+    bool CreateStatusBar();
     void CreateSerialStatusBar();
     void SubclassStatusLamps();
     void CreateInfoBar(bool firstRun);
     void FloatInfoBar();
     void CreateWorkspaceBar();
-    // Alt+1 to Alt+8: the workspace bar's tabs (main_frame_workspace_bar.cpp).
-    void RegisterWorkspaceBarCommands();
-    void ShowWorkspaceTab(unsigned id);
     // The send tree and the workspace file's commands (main_frame_workspace.cpp).
     void CreateSendTree();
     void RegisterWorkspaceCommands();
@@ -283,7 +347,20 @@ private:
     int checksumType_ = 0;
     bool showSerialStatusBar_ = true;
     std::array<CButtonEx*, 10> lamps_{};
-    std::array<QLabel*, 4> panes_{};
+    XStatusBar* statusBar_ = nullptr;
+    InfoBarPanel* infoPanel_ = nullptr;
+    // Menus 128 and 129, of which one shows.
+    std::vector<QAction*> menus128_, menus129_;
+    std::vector<QAction*> accelerators_;
+    bool documentMenus_ = false;
+    std::unique_ptr<FocusedCommands> focusedCommands_;
+    // The Terminal mode button's availability last shown; none at first.
+    std::optional<bool> terminalImageAvailable_;
+    ChecksumComputer checksum_;
+    FilterRunner filterRunner_;
+    std::function<bool()> escapeTest_;
+    std::unique_ptr<StatusBarProgress> progressDisplay_;
+    trz::plugins::DisplayedProgress progress_;
     QToolBar* toolbar_ = nullptr;
     std::array<QIcon, kToolbarImages> images_;
     docking::CDialogBar* serialBar_ = nullptr;
