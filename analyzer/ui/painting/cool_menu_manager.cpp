@@ -167,8 +167,9 @@ QSize CoolMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     const QSize box = manager_.BoxSize().isEmpty() ? kDefaultButton + QSize(4, 4) : manager_.BoxSize();
     const QFontMetrics metrics(MenuFont());
     const int line = MenuLineHeight(metrics, box);
+    // A separator asks for no width, but an empty size would leave it out.
     if (item->menuItemType == QStyleOptionMenuItem::Separator)
-        return {0, line / 2};
+        return {1, line / 2};
     QString text = item->text;
     text.replace(QLatin1Char('\t'), QStringLiteral("    "));
     const int textWidth = metrics.horizontalAdvance(text);

@@ -170,3 +170,16 @@ TEST(CoolMenuManager, MnemonicsExecuteAUniqueItemAndStepThroughShared)
     QTest::keyClick(menu, Qt::Key_B);
     EXPECT_EQ(bananas, 1);
 }
+
+TEST(CoolMenuManager, SeparatorsKeepTheirRoom)
+{
+    CCoolMenuManager manager;
+    manager.AddToolbarImages(128, {16, 15}, {});
+    QMenu menu;
+    menu.addAction("Save");
+    QAction* separator = menu.addSeparator();
+    menu.addAction("Exit");
+    manager.TrackMenu(&menu);
+    menu.adjustSize();
+    EXPECT_GT(menu.actionGeometry(separator).height(), 2);
+}
