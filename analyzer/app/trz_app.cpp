@@ -17,10 +17,9 @@
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/wait_cursor.h"
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <array>
@@ -386,11 +385,9 @@ trz::plugins::StoreRunResult CTrzApp::RunFilters(const CCommData& source, CCommD
     for (std::size_t i = 0; i < slotNames.size(); ++i)
         slotNames[i] = options_->GetValueText(OPTION_FILTER1 + static_cast<int>(i));
     const auto infoLevel = static_cast<std::uint32_t>(std::max(0, options_->GetValue(OPTION_INFO_LEVEL)));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto run = trz::plugins::RunFilters(filters, filters.programDir, slotNames, source, target, start, end, infoLevel,
-                                        std::move(caption), documentProgress_);
-    QApplication::restoreOverrideCursor();
-    return run;
+    const platform::mfc::CWaitCursor wait;
+    return trz::plugins::RunFilters(filters, filters.programDir, slotNames, source, target, start, end, infoLevel,
+                                    std::move(caption), documentProgress_);
 }
 
 void CTrzApp::FrameProgress::Start(uint32_t total)

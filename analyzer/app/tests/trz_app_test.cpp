@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -81,6 +82,45 @@ protected:
         return app.Run(arguments);
     }
 
+    // Connects the started program's active capture document to its line
+    // and hands that document back.
+    void ConnectActiveDocument(CTrzApp& app, CTrzDoc*& document)
+    {
+        CMainFrame& frame = *app.GetMainFrame();
+        document = frame.GetActiveCaptureDoc();
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+        ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    }
+
+    // Starts the program in app_ with one end of a new pseudo-terminal pair
+    // as COM1; the test talks to it on line_->b().
+    void StartOnALine()
+    {
+        line_.emplace();
+        ASSERT_TRUE(line_->ok());
+        com1_.emplace("TRZ_COM1", line_->a());
+        app_.emplace(services_);
+        Start(*app_);
+    }
+
+    // The same, and its active capture document connected.
+    void StartConnected(CTrzDoc*& document)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartOnALine());
+        ConnectActiveDocument(*app_, document);
+    }
+
+    // The same with the shipped plug-ins and the inline filter of that name
+    // chosen, one of its settings stored before the start; not connected.
+    void StartWithInlineFilter(const std::string& filter, const std::string& setting, const std::string& value)
+    {
+        services_.filtersDir = TRZ_PROGRAM_DIR;
+        Settings("InlineFilters\\" + filter).SetString(setting, value);
+        ASSERT_NO_FATAL_FAILURE(StartOnALine());
+        CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, filter);
+    }
+
     platform::settings::Key Settings(const std::string& section)
     {
         return platform::settings::Store::Default()
@@ -92,6 +132,10 @@ protected:
     testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
     ScriptedDialogs dialogs_;
     RecordingServices services_;
+    // Made by StartConnected, in this order and taken down the other way.
+    std::optional<testing_support::PtyPair> line_;
+    std::optional<testing_support::ScopedEnv> com1_;
+    std::optional<CTrzApp> app_;
 };
 
 TEST_F(AppStart, ADriverWordDoesItsWorkAndEndsWithCodeZeroWithoutAWindow)
@@ -374,23 +418,16 @@ struct HintLog : platform::mfc::CView {
 
 TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers)
 {
-    testing_support::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
-    CTrzApp app(services_);
-    Start(app);
-    CMainFrame& frame = *app.GetMainFrame();
-    CTrzDoc* connected = frame.GetActiveCaptureDoc();
-    ASSERT_NE(connected, nullptr);
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
-    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    CTrzDoc* connected = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(connected));
+    CMainFrame& frame = *app_->GetMainFrame();
     EXPECT_EQ(frame.ChildFrameOf(*connected)->windowTitle().toStdString(), "Untitled1 (Connected)");
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Unlit) << "lamps work while a serial line is up";
 
     // What the line brings reaches the views at the frame's 370 ms tick.
     HintLog views;
     connected->AddView(&views);
-    const int peer = ::open(line.b().c_str(), O_RDWR | O_NOCTTY);
+    const int peer = ::open(line_->b().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::write(peer, "AB", 2), 2);
     EXPECT_TRUE(testing_support::waitFor([&] {
@@ -402,13 +439,13 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
         << "the view follows the new data";
     ::close(peer);
 
-    CTrzDoc* other = app.OnFileNew();
+    CTrzDoc* other = app_->OnFileNew();
     ASSERT_NE(other, nullptr);
 
     dialogs_.answerNextMessage(platform::mfc::IDNO);
     frame.ChildFrameOf(*connected)->close();
-    EXPECT_FALSE(app.GetConnection()->Engine().IsConnected());
-    EXPECT_EQ(app.GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
+    EXPECT_FALSE(app_->GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(app_->GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
     EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
 }
@@ -477,21 +514,12 @@ std::vector<std::uint8_t> WithModbusCrc(std::vector<std::uint8_t> frame)
 
 TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
 {
-    testing_support::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
-    services_.filtersDir = TRZ_PROGRAM_DIR;
-    Settings("InlineFilters\\Modbus RTU Slave").SetString("Station ID", "5");
-    CTrzApp app(services_);
-    Start(app);
-    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Modbus RTU Slave");
-    CTrzDoc* document = app.GetMainFrame()->GetActiveCaptureDoc();
-    ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
-    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
-    EXPECT_EQ(app.GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
+    ASSERT_NO_FATAL_FAILURE(StartWithInlineFilter("Modbus RTU Slave", "Station ID", "5"));
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    EXPECT_EQ(app_->GetConnection()->InlineFilters().BoundName(), "Modbus RTU Slave");
 
-    const int peer = testing_support::OpenRawPeer(line.b());
+    const int peer = testing_support::OpenRawPeer(line_->b());
     ASSERT_GE(peer, 0);
     const auto request = WithModbusCrc({5, 6, 0, 1, 0x12, 0x34});
     ASSERT_EQ(::write(peer, request.data(), request.size()), ssize_t(request.size()));
@@ -508,8 +536,8 @@ TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
     EXPECT_EQ(reply, request);  // a register write is answered by its echo
     // "Show data" 0: the request as received and the reply as sent.
     EXPECT_EQ(document->GetData().GetCount(), std::int32_t(2 * request.size()));
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
-    EXPECT_TRUE(app.GetConnection()->InlineFilters().IsBound()) << "the filter stays bound after the connection";
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    EXPECT_TRUE(app_->GetConnection()->InlineFilters().IsBound()) << "the filter stays bound after the connection";
 }
 
 
@@ -517,17 +545,10 @@ TEST_F(AppStart, ABoundInlineFilterAnswersOnTheLineAndShowsWhatItChooses)
 // layout here, and only the analyzer's slave answers them.
 TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
 {
-    testing_support::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
-    services_.filtersDir = TRZ_PROGRAM_DIR;
-    Settings("InlineFilters\\Comli Slave/Decoder/Master").SetString("Show data", "2");
-    CTrzApp app(services_);
-    Start(app);
-    CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, "Comli Slave/Decoder/Master");
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
-    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected());
-    const int peer = testing_support::OpenRawPeer(line.b());
+    ASSERT_NO_FATAL_FAILURE(StartWithInlineFilter("Comli Slave/Decoder/Master", "Show data", "2"));
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app_->GetConnection()->Engine().IsConnected());
+    const int peer = testing_support::OpenRawPeer(line_->b());
     ASSERT_GE(peer, 0);
     const auto exchange = [&](const std::string& body, std::size_t replyLength) {
         std::string frame = "\x02" + body + "\x03";
@@ -554,25 +575,18 @@ TEST_F(AppStart, TheComliSlaveAnswersThroughTheEngine)
     EXPECT_EQ(words.substr(0, 13), std::string("\x02" "00" "1" "0" "4010" "02" "\x01\x80", 13));
     ::close(peer);
     // "Show data" 2: the document stays empty.
-    EXPECT_EQ(app.GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
+    EXPECT_EQ(app_->GetMainFrame()->GetActiveCaptureDoc()->GetData().GetCount(), 0);
 }
 
 TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
 {
-    testing_support::PtyPair line;
-    ASSERT_TRUE(line.ok());
-    testing_support::ScopedEnv com1("TRZ_COM1", line.a());
-    CTrzApp app(services_);
-    Start(app);
-    CMainFrame& frame = *app.GetMainFrame();
-    CTrzDoc* document = frame.GetActiveCaptureDoc();
-    ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
-    ASSERT_TRUE(app.GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
-    const int peer = testing_support::OpenRawPeer(line.b());
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    const int peer = testing_support::OpenRawPeer(line_->b());
     ASSERT_GE(peer, 0);
 
-    app.capture.terminalMode = true;
+    app_->capture.terminalMode = true;
     CTrzRecView* view = frame.ChildFrameOf(*document)->GetActiveView();
     for (const char key : std::string("AT\r")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
@@ -596,7 +610,7 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
     ASSERT_TRUE(document->GetData().GetByte(0, byte, attribute));
     EXPECT_EQ(byte, 'A');
     EXPECT_EQ(attribute, ATTR_SENT);
-    ASSERT_TRUE(app.RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
 TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)

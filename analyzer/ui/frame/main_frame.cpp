@@ -14,9 +14,9 @@
 #include "analyzer/ui/frame/serial_status_panel.h"
 #include "analyzer/ui/views/trz_send_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "platform/mfc/qt/wait_cursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -448,11 +448,13 @@ std::vector<std::string> CMainFrame::StatusLines() const
 
 CTrzDoc* CMainFrame::LoadCaptureDocument(const std::string& path)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CTrzDoc* document = GetActiveCaptureDoc();
-    if (document && path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0)
-        document->LoadCaptureFile(path);
-    QApplication::restoreOverrideCursor();
+    CTrzDoc* document = nullptr;
+    {
+        const mfc::CWaitCursor wait;
+        document = GetActiveCaptureDoc();
+        if (document && path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0)
+            document->LoadCaptureFile(path);
+    }
     if (!document)
         return nullptr;
     // Shown at once rather than at the next tick.

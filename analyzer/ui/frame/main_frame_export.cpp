@@ -10,10 +10,10 @@
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>
-#include <QGuiApplication>
 
 #include <utility>
 
@@ -54,15 +54,6 @@ std::pair<std::string, std::string> ProgramVersionTexts()
             "Version " + QCoreApplication::applicationVersion().toStdString()};
 }
 
-// The wait cursor for as long as the export runs.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 void CMainFrame::RegisterExportCommand()
@@ -98,7 +89,8 @@ bool CMainFrame::ExportActiveDocument(std::string path)
     CTrzDoc* document = GetActiveCaptureDoc();
     if (!document || path.empty())
         return false;
-    WaitCursor wait;
+    // The wait cursor for as long as the export runs.
+    const platform::mfc::CWaitCursor wait;
     const ExportSettings settings{views_.DataFormat(), views_.HexadecimalAddresses() ? 0 : 1,
                                   views_.GetStoreOptions().GetRowRules().width};
     if (EndsWith(path, ".txt")) {

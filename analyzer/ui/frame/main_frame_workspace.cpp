@@ -12,8 +12,7 @@
 #include "analyzer/ui/workspace/tree_view_ex.h"
 #include "analyzer/workspace/workspace_file.h"
 #include "platform/mfc/dialogs.h"
-
-#include <QApplication>
+#include "platform/mfc/qt/wait_cursor.h"
 
 namespace analyzer {
 
@@ -22,15 +21,6 @@ namespace mfc = platform::mfc;
 namespace {
 
 constexpr int kStrWorkspaceFilter = 121;
-
-// The wait cursor while the workspace file is read or written.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 mfc::FileDialogRequest WorkspaceDialog(const std::string& initialName)
 {
@@ -113,7 +103,7 @@ bool CMainFrame::OpenWorkspace(const std::string& path)
         return false;
     WorkspaceLoad load;
     {
-        const WaitCursor wait;
+        const mfc::CWaitCursor wait;
         load = ReadWorkspace(path, views_.GetStoreOptions(), WorkspaceProgress());
     }
     if (!load.ok()) {
@@ -134,7 +124,7 @@ bool CMainFrame::WriteWorkspaceFile(const std::string& path, bool force)
         return false;
     WorkspaceSave save;
     {
-        const WaitCursor wait;
+        const mfc::CWaitCursor wait;
         save = analyzer::WriteWorkspaceFile(path, tree->Model().Root(), WorkspaceProgress());
     }
     if (save.result == WorkspaceSave::Result::Failed)

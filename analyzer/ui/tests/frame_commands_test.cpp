@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "frame_fixture.h"
 #include "platform/mfc/timers.h"
 #include "platform/serial/termios_port.h"
 #include "testing/pty_pair.h"
@@ -44,12 +45,6 @@ namespace analyzer {
 namespace {
 
 namespace mfc = platform::mfc;
-
-class PlainRows : public StoreOptions {
-public:
-    RowRules GetRowRules() const override { return {16, BREAK_NO, 13}; }
-    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
-};
 
 // A frame whose send tree has a message chosen by the test.
 class TestFrame : public CMainFrame {
@@ -78,11 +73,10 @@ public:
     int copies = 0;
 };
 
-class FrameCommands : public ::testing::Test {
+class FrameCommands : public frame_testing::FrameFixture {
 protected:
     FrameCommands()
     {
-        app_.SetRegistryKey("TRZ");
         options_.SetValue(OPTION_TYPE, TYPE_SERIAL);
         options_.SetValueText(OPTION_PORT, "COM5");
         options_.SetValueText(OPTION_SPEED, "9600");
@@ -122,15 +116,10 @@ protected:
     {
         engine_->Disconnect();
         frame_->AttachEngine(nullptr);
-        documents_.SetFrameFactory({});
-        documents_.SetCloseListener({});
-        for (mfc::CDocument* d : documents_.GetDocuments())
-            frame_->RemoveDocumentView(*d);
+        ReleaseDocumentsFrom(*frame_);
         engine_.reset();
         frame_.reset();
     }
-
-    CTrzDoc* NewDocument() { return static_cast<CTrzDoc*>(documents_.OpenNewDocument()); }
 
     QAction* MenuItem(unsigned id) const
     {
@@ -179,20 +168,7 @@ protected:
 
     testing_support::PtyPair pty_;
     int farEnd_ = -1;
-    testing_support::TempDir config_;
-    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
-    mfc::ScriptedDialogs dialogs_;
-    mfc::CWinApp app_{"TRZ"};
-    PlainRows rows_;
-    COptions options_{OptionsEnvironment{}};
     COptionsCaptureOptions captureOptions_{options_};
-    SharedAppState appState_;
-    AppColours colours_;
-    DataViewShared views_{options_, appState_, colours_, rows_};
-    DocumentFlags flags_;
-    trz::plugins::NoProgress progress_;
-    mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
-                                 [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
     mfc::ManualTimers frameTimers_;
     mfc::ManualTimers engineTimers_;
     platform::ManualClock clock_;

@@ -16,6 +16,7 @@
 #include "analyzer/ui/views/data_view_shared.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "frame_fixture.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/mfc/timers.h"
 #include "testing/scoped_env.h"
@@ -45,24 +46,13 @@ namespace {
 
 using platform::mfc::CWinApp;
 
-class PlainRows : public StoreOptions {
-public:
-    RowRules GetRowRules() const override { return {width, BREAK_NO, 13}; }
-    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
-    int width = 16;
-};
-
-class Frame : public ::testing::Test {
+class Frame : public frame_testing::FrameFixture {
 protected:
-    Frame() { app_.SetRegistryKey("TRZ"); }
-
     std::unique_ptr<CMainFrame> MakeFrame(MainFrameSetup setup = {})
     {
         setup.timers = &timers_;
         auto frame = std::make_unique<CMainFrame>(app_, documents_, nullptr, views_, std::move(setup));
-        CMainFrame* f = frame.get();
-        documents_.SetFrameFactory([f](platform::mfc::CDocument& d) { return f->CreateDocumentView(d); });
-        documents_.SetCloseListener([f](platform::mfc::CDocument& d) { f->RemoveDocumentView(d); });
+        ShowDocumentsIn(*frame);
         return frame;
     }
 
@@ -72,32 +62,14 @@ protected:
     {
         ASSERT_TRUE(frame.close());
         app_.WriteProfileInt("Settings", "First run", 0);
-        documents_.SetFrameFactory({});
-        documents_.SetCloseListener({});
-        for (platform::mfc::CDocument* d : documents_.GetDocuments())
-            frame.RemoveDocumentView(*d);
+        ReleaseDocumentsFrom(frame);
     }
-
-    CTrzDoc* NewDocument() { return static_cast<CTrzDoc*>(documents_.OpenNewDocument()); }
 
     std::string Setting(const char* section, const char* entry)
     {
         return app_.GetProfileString(section, entry, "<absent>");
     }
 
-    testing_support::TempDir config_;
-    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
-    platform::mfc::ScriptedDialogs dialogs_;
-    CWinApp app_{"TRZ"};
-    PlainRows rows_;
-    COptions options_{OptionsEnvironment{}};
-    SharedAppState appState_;
-    AppColours colours_;
-    DataViewShared views_{options_, appState_, colours_, rows_};
-    DocumentFlags flags_;
-    trz::plugins::NoProgress progress_;
-    platform::mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
-                                           [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
     platform::mfc::ManualTimers timers_;
 };
 

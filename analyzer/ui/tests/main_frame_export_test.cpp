@@ -5,6 +5,7 @@
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "frame_fixture.h"
 #include "platform/mfc/timers.h"
 #include "testing/scoped_env.h"
 
@@ -17,51 +18,21 @@ namespace {
 
 using testing_support::readFile;
 
-class Rows : public StoreOptions {
-public:
-    RowRules GetRowRules() const override { return {4, BREAK_NO, 13}; }
-    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
-};
-
-class FrameExport : public ::testing::Test {
+class FrameExport : public frame_testing::FrameFixture {
 protected:
-    FrameExport()
-    {
-        app_.SetRegistryKey("TRZ");
-        documents_.SetFrameFactory([this](platform::mfc::CDocument& d) { return frame_.CreateDocumentView(d); });
-        documents_.SetCloseListener([this](platform::mfc::CDocument& d) { frame_.RemoveDocumentView(d); });
-    }
-    ~FrameExport() override
-    {
-        documents_.SetFrameFactory({});
-        documents_.SetCloseListener({});
-        for (platform::mfc::CDocument* d : documents_.GetDocuments())
-            frame_.RemoveDocumentView(*d);
-    }
+    FrameExport() : FrameFixture(4) { ShowDocumentsIn(frame_); }
+    ~FrameExport() override { ReleaseDocumentsFrom(frame_); }
 
     CTrzDoc* NewDocument(const std::string& path)
     {
-        auto* doc = static_cast<CTrzDoc*>(documents_.OpenNewDocument());
+        CTrzDoc* doc = FrameFixture::NewDocument();
         doc->AddData(reinterpret_cast<const std::uint8_t*>("ABCDE"), ATTR_SENT, 0, 0, 5);
         if (!path.empty())
             doc->SetPathName(path);
         return doc;
     }
 
-    testing_support::TempDir config_;
-    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
     testing_support::TempDir dir_;
-    platform::mfc::ScriptedDialogs dialogs_;
-    platform::mfc::CWinApp app_{"TRZ"};
-    Rows rows_;
-    COptions options_{OptionsEnvironment{}};
-    SharedAppState appState_;
-    AppColours colours_;
-    DataViewShared views_{options_, appState_, colours_, rows_};
-    DocumentFlags flags_;
-    trz::plugins::NoProgress progress_;
-    platform::mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
-                                           [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
     platform::mfc::ManualTimers timers_;
     CMainFrame frame_{app_, documents_, nullptr, views_, MainFrameSetup{false, false, {}, &timers_}};
 };

@@ -8,6 +8,7 @@
 #include "analyzer/ui/workspace/tree_view_ex.h"
 #include "analyzer/workspace/workspace_file.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "frame_fixture.h"
 #include "platform/mfc/timers.h"
 #include "testing/scoped_env.h"
 
@@ -23,17 +24,10 @@ namespace mfc = platform::mfc;
 using testing_support::readFile;
 using testing_support::writeFile;
 
-class PlainRows : public StoreOptions {
-public:
-    RowRules GetRowRules() const override { return {16, BREAK_NO, 13}; }
-    std::int32_t GetMaxDocumentSize() const override { return 2000000; }
-};
-
-class Workspace : public ::testing::Test {
+class Workspace : public frame_testing::FrameFixture {
 protected:
     Workspace()
     {
-        app_.SetRegistryKey("TRZ");
         MainFrameSetup setup;
         setup.timers = &timers_;
         frame_ = std::make_unique<CMainFrame>(app_, documents_, nullptr, views_, std::move(setup));
@@ -64,22 +58,9 @@ protected:
     std::string FirstName() { return Tree().Model().Root().children.at(0)->name; }
     std::string Setting() { return app_.GetProfileString("Settings", "Workspace file", "<absent>"); }
 
-    testing_support::TempDir config_;
-    testing_support::ScopedEnv configDir_{"TRZ_CONFIG_DIR", config_.path()};
     testing_support::TempDir dir_;
     testing_support::TempDir here_;
     const std::filesystem::path previousFolder_ = std::filesystem::current_path();
-    mfc::ScriptedDialogs dialogs_;
-    mfc::CWinApp app_{"TRZ"};
-    PlainRows rows_;
-    COptions options_{OptionsEnvironment{}};
-    SharedAppState appState_;
-    AppColours colours_;
-    DataViewShared views_{options_, appState_, colours_, rows_};
-    DocumentFlags flags_;
-    trz::plugins::NoProgress progress_;
-    mfc::CDocTemplate documents_{"\nUntitled\nTRZ\nHex file (*.hex)\n.hex\nTRZ.Document\nTRZ Document",
-                                 [this] { return std::make_unique<CTrzDoc>(rows_, flags_, progress_); }};
     mfc::ManualTimers timers_;
     std::unique_ptr<CMainFrame> frame_;
 };

@@ -7,6 +7,7 @@
 #include "analyzer/common/text_functions.h"
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/wait_cursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,14 +21,6 @@ namespace analyzer {
 namespace {
 
 constexpr int kStrOutOfMemory = 127;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -66,7 +59,7 @@ std::unique_ptr<QMimeData> CTrzView::MimeDataFor(std::int32_t first, std::int32_
 
 void CTrzView::CopySelection()
 {
-    WaitCursor wait;
+    const platform::mfc::CWaitCursor wait;
     const std::int32_t count = GetData().GetCount();
     if (count == 0)
         return;

@@ -5,8 +5,8 @@
 #include "analyzer/common/string_table.h"
 #include "analyzer/ui/dialogs/find_dialog.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/wait_cursor.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace analyzer {
@@ -56,29 +56,30 @@ bool CTrzView::FindPattern(bool downwards)
     const CCommData& data = GetData();
     if (data.GetCount() == 0 || length == 0)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::int32_t caret = CaretIndex();
-    const std::int32_t firstCandidate = downwards ? caret : caret - length - 1;
-    const std::int32_t found = data.Search(reinterpret_cast<const std::uint8_t*>(pattern.data()), length,
-                                           firstCandidate, downwards, find->GetDataDirection());
-    if (found < 0) {
-        QApplication::restoreOverrideCursor();
-        platform::mfc::AfxMessageBox(LoadResString(kStrCannotFind) + "\"" + find->GetText() + "\"",
-                                     platform::mfc::MB_ICONWARNING);
-        return false;
+    {
+        // Restored before the not-found message shows.
+        const platform::mfc::CWaitCursor wait;
+        const std::int32_t caret = CaretIndex();
+        const std::int32_t firstCandidate = downwards ? caret : caret - length - 1;
+        const std::int32_t found = data.Search(reinterpret_cast<const std::uint8_t*>(pattern.data()), length,
+                                               firstCandidate, downwards, find->GetDataDirection());
+        if (found >= 0) {
+            EndHalfTypedByte();
+            data.FindRow(found, anchor_.row, anchor_.column);
+            SetCaretIndex(found + length, true);
+            activeEnd_ = previousEnd_ = caret_;
+            shared_.selectionShown = true;
+            RefreshDisplayFlags();
+            if (format_ == FORMAT_HEX_ASCII)
+                caretHalf_ = find->IsAsciiFormat();
+            viewport()->update();
+            PlaceCaret(true, true, false);
+            return true;
+        }
     }
-    EndHalfTypedByte();
-    data.FindRow(found, anchor_.row, anchor_.column);
-    SetCaretIndex(found + length, true);
-    activeEnd_ = previousEnd_ = caret_;
-    shared_.selectionShown = true;
-    RefreshDisplayFlags();
-    if (format_ == FORMAT_HEX_ASCII)
-        caretHalf_ = find->IsAsciiFormat();
-    viewport()->update();
-    PlaceCaret(true, true, false);
-    QApplication::restoreOverrideCursor();
-    return true;
+    platform::mfc::AfxMessageBox(LoadResString(kStrCannotFind) + "\"" + find->GetText() + "\"",
+                                 platform::mfc::MB_ICONWARNING);
+    return false;
 }
 
 }  // namespace analyzer

@@ -7,6 +7,7 @@
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/workspace/send_tree_record.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/wait_cursor.h"
 #include "platform/text/cp1252.h"
 
 #include <QApplication>
@@ -305,28 +306,34 @@ void CTreeViewEx::PutOnClipboard(bool cut)
     SendTreeItem* item = SelectedItem();
     if (!item || (!cut && item->kind == SendTreeKind::Root))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto data = std::make_unique<QMimeData>();
-    try {
-        if (item->IsMessage()) {
-            // The name, a zero byte, the data to the end of the block.
-            const std::string name = platform::text::Utf8ToCp1252(item->name);
-            const std::vector<std::uint8_t> bytes = item->object->Bytes();
-            QByteArray block(name.data(), static_cast<qsizetype>(name.size()));
-            block.append('\0');
-            block.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-            data->setData(clipboard::kDataItem, block);
-        } else {
-            const std::string block = GroupItemBlock(*item);
-            data->setData(clipboard::kGroupItem, QByteArray(block.data(), static_cast<qsizetype>(block.size())));
+    bool outOfMemory = false;
+    {
+        // Restored before the out-of-memory message shows.
+        const mfc::CWaitCursor wait;
+        auto data = std::make_unique<QMimeData>();
+        try {
+            if (item->IsMessage()) {
+                // The name, a zero byte, the data to the end of the block.
+                const std::string name = platform::text::Utf8ToCp1252(item->name);
+                const std::vector<std::uint8_t> bytes = item->object->Bytes();
+                QByteArray block(name.data(), static_cast<qsizetype>(name.size()));
+                block.append('\0');
+                block.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+                data->setData(clipboard::kDataItem, block);
+            } else {
+                const std::string block = GroupItemBlock(*item);
+                data->setData(clipboard::kGroupItem, QByteArray(block.data(), static_cast<qsizetype>(block.size())));
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
         }
-    } catch (const std::bad_alloc&) {
-        QApplication::restoreOverrideCursor();
+        if (!outOfMemory)
+            QGuiApplication::clipboard()->setMimeData(data.release());
+    }
+    if (outOfMemory) {
         mfc::AfxMessageBox(LoadResString(kStrOutOfMemory));
         return;
     }
-    QGuiApplication::clipboard()->setMimeData(data.release());
-    QApplication::restoreOverrideCursor();
     if (cut)
         DeleteSelected();
 }
@@ -358,41 +365,42 @@ void CTreeViewEx::OnPasteItem()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SendTreeItem* target = SelectedItem();
-    if (data->hasFormat(clipboard::kGroupItem)) {
-        const QByteArray block = data->data(clipboard::kGroupItem);
-        if (block.size() >= 4) {
-            const QByteArray records = CountedBytes(block);
-            SendTreeItem pasted;
-            ReadRecords(reinterpret_cast<const std::uint8_t*>(records.constData()),
-                        static_cast<std::size_t>(records.size()), pasted, model_->Options());
-            model_->AddItems(pasted, target);
-            CollapseGroups(model_->Root());
-            SendTreeItem& shown = target ? *target : model_->Root();
-            expand(model_->IndexOf(shown));
-            Select(&shown);
-            scrollTo(model_->IndexOf(shown));
+    {
+        const mfc::CWaitCursor wait;
+        SendTreeItem* target = SelectedItem();
+        if (data->hasFormat(clipboard::kGroupItem)) {
+            const QByteArray block = data->data(clipboard::kGroupItem);
+            if (block.size() >= 4) {
+                const QByteArray records = CountedBytes(block);
+                SendTreeItem pasted;
+                ReadRecords(reinterpret_cast<const std::uint8_t*>(records.constData()),
+                            static_cast<std::size_t>(records.size()), pasted, model_->Options());
+                model_->AddItems(pasted, target);
+                CollapseGroups(model_->Root());
+                SendTreeItem& shown = target ? *target : model_->Root();
+                expand(model_->IndexOf(shown));
+                Select(&shown);
+                scrollTo(model_->IndexOf(shown));
+            }
+        } else if (data->hasFormat(clipboard::kDataItem)) {
+            const QByteArray block = data->data(clipboard::kDataItem);
+            const qsizetype zero = block.indexOf('\0');
+            const QByteArray name = zero < 0 ? block : block.left(zero);
+            SendTreeItem* item = AddItem(
+                SendTreeKind::Message,
+                platform::text::Cp1252ToUtf8(std::string_view(name.constData(), static_cast<std::size_t>(name.size()))),
+                target);
+            if (zero >= 0 && item)
+                item->object->Append(reinterpret_cast<const std::uint8_t*>(block.constData() + zero + 1),
+                                     static_cast<std::size_t>(block.size() - zero - 1));
+        } else if (data->hasText()) {
+            std::string text = platform::text::Utf8ToCp1252(data->text().toStdString());
+            text = text.substr(0, text.find('\0'));
+            HexTextToBytes(text);
+            if (SendTreeItem* item = AddItem(SendTreeKind::Message, {}, target))
+                item->object->Append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         }
-    } else if (data->hasFormat(clipboard::kDataItem)) {
-        const QByteArray block = data->data(clipboard::kDataItem);
-        const qsizetype zero = block.indexOf('\0');
-        const QByteArray name = zero < 0 ? block : block.left(zero);
-        SendTreeItem* item = AddItem(
-            SendTreeKind::Message,
-            platform::text::Cp1252ToUtf8(std::string_view(name.constData(), static_cast<std::size_t>(name.size()))),
-            target);
-        if (zero >= 0 && item)
-            item->object->Append(reinterpret_cast<const std::uint8_t*>(block.constData() + zero + 1),
-                                 static_cast<std::size_t>(block.size() - zero - 1));
-    } else if (data->hasText()) {
-        std::string text = platform::text::Utf8ToCp1252(data->text().toStdString());
-        text = text.substr(0, text.find('\0'));
-        HexTextToBytes(text);
-        if (SendTreeItem* item = AddItem(SendTreeKind::Message, {}, target))
-            item->object->Append(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     }
-    QApplication::restoreOverrideCursor();
     SelectionChanged();
 }
 
