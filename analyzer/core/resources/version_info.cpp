@@ -131,4 +131,15 @@ std::string ProgramFile()
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+ProgramVersionText ProgramVersionTextOf(const std::string& file)
+{
+    ProgramVersionText texts;
+    FileVersion version;
+    if (!GetFileVersion(file, version))
+        return texts;
+    GetVersionString(file, "FileDescription", texts.description);
+    texts.version = "Version " + FormatVersionText(version, true, false);
+    return texts;
+}
+
 }  // namespace analyzer

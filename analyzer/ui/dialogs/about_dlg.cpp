@@ -2,6 +2,7 @@
 
 #include "analyzer/common/resource_module.h"
 #include "analyzer/resources/version_info.h"
+#include "analyzer/ui/controls/hyperlink.h"
 #include "platform/mfc/qt/shell_open.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace analyzer {
 
@@ -23,13 +26,12 @@ QLabel* Static(QWidget* parent, int id, const QString& text)
     return label;
 }
 
-// A static text that acts as a link: underlined, with the hand cursor.
-QLabel* Link(QWidget* parent, int id, const QString& text)
+// A static text that acts as a link: dark blue, underlined under the
+// pointer, with the hand cursor.
+QLabel* Link(QWidget* parent, int id, const QString& text, std::function<void()> clicked)
 {
-    QLabel* label = Static(parent, id, QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()));
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setCursor(Qt::PointingHandCursor);
+    QLabel* label = Static(parent, id, text);
+    ConvertStaticToHyperlink(label, std::move(clicked));
     return label;
 }
 
@@ -37,12 +39,9 @@ QLabel* Link(QWidget* parent, int id, const QString& text)
 
 CAboutDlg::CAboutDlg(QWidget* parent, const std::string& programFile) : QDialog(parent)
 {
-    const std::string file = programFile.empty() ? ProgramFile() : programFile;
-    FileVersion version;
-    if (GetFileVersion(file, version)) {
-        GetVersionString(file, "FileDescription", description_);
-        version_ = "Version " + FormatVersionText(version, true, false);
-    }
+    const ProgramVersionText program = ProgramVersionTextOf(programFile.empty() ? ProgramFile() : programFile);
+    description_ = program.description;
+    version_ = program.version;
 
     setWindowTitle(QString::fromStdString(LoadDialogString(IDD, 0, "About TRZ")));
     auto* icon = new QLabel(this);
@@ -53,9 +52,8 @@ CAboutDlg::CAboutDlg(QWidget* parent, const std::string& programFile) : QDialog(
     texts->addWidget(Static(this, IDC_DESCRIPTION, QString::fromStdString(description_)));
     texts->addWidget(Static(this, IDC_VERSION, QString::fromStdString(version_)));
     for (int id : {IDC_WEB_PAGE, IDC_SUPPORT_MAIL}) {
-        QLabel* link = Link(this, id, id == IDC_WEB_PAGE ? kDownloadPage : kSupportAddress);
-        connect(link, &QLabel::linkActivated, this, [this, id] { OpenLink(id); });
-        texts->addWidget(link);
+        texts->addWidget(Link(this, id, id == IDC_WEB_PAGE ? kDownloadPage : kSupportAddress,
+                              [this, id] { OpenLink(id); }));
     }
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 // The main frame's Export command: the active capture document as a
 // coloured RTF file or as a text file, chosen by the file name's extension.
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/resources/version_info.h"
 
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/common/string_table.h"
@@ -44,16 +45,6 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The program's file description and its version text as the About box
-// forms them ("Version 1.00 Build 0"), for the text export's header. The
-// program's version record is read where the About box reads it; until the
-// two meet, the application's name and version stand in.
-std::pair<std::string, std::string> ProgramVersionTexts()
-{
-    return {QCoreApplication::applicationName().toStdString(),
-            "Version " + QCoreApplication::applicationVersion().toStdString()};
-}
-
 }  // namespace
 
 void CMainFrame::RegisterExportCommand()
@@ -94,8 +85,9 @@ bool CMainFrame::ExportActiveDocument(std::string path)
     const ExportSettings settings{views_.DataFormat(), views_.HexadecimalAddresses() ? 0 : 1,
                                   views_.GetStoreOptions().GetRowRules().width};
     if (EndsWith(path, ".txt")) {
-        const auto [description, version] = ProgramVersionTexts();
-        const TextExportHeader header{description, version, views_.Options().GetValueText(OPTION_DATA_FORMAT)};
+        const ProgramVersionText program = ProgramVersionTextOf(ProgramFile());
+        const TextExportHeader header{program.description, program.version,
+                                      views_.Options().GetValueText(OPTION_DATA_FORMAT)};
         return document->ExportText(path, settings, header);
     }
     if (!EndsWith(path, ".rtf"))

@@ -3,6 +3,8 @@
 #include "analyzer/resources/language_library.h"
 #include "platform/mfc/qt/shell_open.h"
 
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -47,7 +49,7 @@ TEST(AboutBox, LinksOpenTheWebPageAndANewMail)
     });
     CAboutDlg about(nullptr, TRZ_MODULES_DIR "/trz_versioned_module.so");
     for (int id : {CAboutDlg::IDC_WEB_PAGE, CAboutDlg::IDC_SUPPORT_MAIL})
-        emit about.findChild<QLabel*>(QString::number(id))->linkActivated("#");
+        QTest::mouseClick(about.findChild<QLabel*>(QString::number(id)), Qt::LeftButton);
     platform::mfc::SetShellOpener({});
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(CAboutDlg::kDownloadPage));

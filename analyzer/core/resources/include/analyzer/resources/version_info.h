@@ -27,4 +27,13 @@ std::string FormatVersionText(FileVersion version, bool withBuild, bool withSuff
 // The running program's file.
 std::string ProgramFile();
 
+// A program's description ("FileDescription") and "Version 1.30 Build 52",
+// as the About box and the text export's header show them; both empty when
+// the file has no version record.
+struct ProgramVersionText {
+    std::string description;
+    std::string version;
+};
+ProgramVersionText ProgramVersionTextOf(const std::string& file);
+
 }  // namespace analyzer
