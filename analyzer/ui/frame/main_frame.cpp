@@ -211,6 +211,7 @@ bool CMainFrame::Create()
         FloatInfoBar();
     AttachMenuImages();
     timers_.SetTimer(TIMER_POLL, kPollPeriod);
+    polling_ = true;
     return true;
 }
 
@@ -361,6 +362,7 @@ void CMainFrame::UpdateToolbarImages()
 
 void CMainFrame::OnIdle()
 {
+    StopPollingWhileDisconnected();
     ShowDocumentMenus(!children_.empty());
     UpdateCommands();
     UpdateStatusPanes();
@@ -559,8 +561,28 @@ void CMainFrame::UpdateCaptureViews(CTrzDoc& document, int hint)
     document.UpdateAllViews(nullptr, hint);
 }
 
+bool CMainFrame::LineUp() const
+{
+    return engine_ && (engine_->IsConnected() || engine_->IsConnecting());
+}
+
+void CMainFrame::StopPollingWhileDisconnected()
+{
+    if (!polling_ || LineUp())
+        return;
+    // One last poll shows what came last and ends terminal mode; then
+    // nothing wakes the idle program until the next connection.
+    OnTimer(TIMER_POLL);
+    timers_.KillTimer(TIMER_POLL);
+    polling_ = false;
+}
+
 void CMainFrame::RefreshConnectionViews()
 {
+    if (!polling_ && LineUp()) {
+        timers_.SetTimer(TIMER_POLL, kPollPeriod);
+        polling_ = true;
+    }
     EnableSerialStatusBar();
     if (treeBar_)
         treeBar_->RefreshConnectionPages();

@@ -51,7 +51,14 @@ class TestFrame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
     std::vector<std::uint8_t> SelectedSendData() override { return message.value_or(std::vector<std::uint8_t>{}); }
+    void UpdateCaptureViews(CTrzDoc& document, int hint) override
+    {
+        if (onCaptureViews && hint == CTrzDoc::HINT_NEW_DATA)
+            onCaptureViews();
+        CMainFrame::UpdateCaptureViews(document, hint);
+    }
     std::optional<std::vector<std::uint8_t>> message;
+    std::function<void()> onCaptureViews;
 
 protected:
     std::int32_t SelectedMessageLength() const override
@@ -432,6 +439,36 @@ TEST_F(FrameCommands, SendRepeatedlySendsAtOnceAndAtEveryTickUntilGivenAgain)
     engine_->OnConnect();
     EXPECT_FALSE(engineTimers_.isRunning(TIMER_REPEAT_SEND));
     EXPECT_FALSE(engine_->IsSendingRepeatedly());
+    ::close(farEnd_);
+}
+
+TEST_F(FrameCommands, ThePollRunsWhileALineIsUpAndStopsWhenTheIdleProgramHasNone)
+{
+    ASSERT_TRUE(pty_.ok());
+    CTrzDoc& document = *NewDocument();
+    EXPECT_TRUE(frameTimers_.isRunning(TIMER_POLL)) << "from the frame's creation";
+    frame_->OnIdle();
+    EXPECT_FALSE(frameTimers_.isRunning(TIMER_POLL)) << "nothing to poll while no line is up";
+
+    engine_->OnConnect();
+    ASSERT_TRUE(engine_->IsConnected());
+    EXPECT_EQ(frameTimers_.period(TIMER_POLL), std::chrono::milliseconds(370));
+    frame_->OnIdle();
+    EXPECT_TRUE(frameTimers_.isRunning(TIMER_POLL)) << "the line is up";
+
+    // What arrives just before the line ends is still shown.
+    OpenFarEnd();
+    ASSERT_EQ(::write(farEnd_, "OK", 2), 2);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        messages_.Pump();
+        return document.GetData().GetCount() == 2;
+    }));
+    int updates = 0;
+    frame_->onCaptureViews = [&] { ++updates; };
+    engine_->OnConnect();
+    frame_->OnIdle();
+    EXPECT_FALSE(frameTimers_.isRunning(TIMER_POLL));
+    EXPECT_EQ(updates, 1) << "one last poll showed the last bytes";
     ::close(farEnd_);
 }
 

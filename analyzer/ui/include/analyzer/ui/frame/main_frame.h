@@ -325,6 +325,9 @@ private:
     trz::plugins::Progress& WorkspaceProgress();
     void AttachMenuImages();
     void UpdateFrameTitle();
+    // A connection is up or being made.
+    bool LineUp() const;
+    void StopPollingWhileDisconnected();
     void RegisterToolCommands();
     // The printer that print, preview and setup share, made when first used.
     QPrinter& Printer();
@@ -346,6 +349,9 @@ private:
 
     int checksumType_ = 0;
     bool showSerialStatusBar_ = true;
+    // Timer 2 runs: from the frame's creation, and again from each
+    // connection's start, until the program is idle with no line up.
+    bool polling_ = false;
     std::array<CButtonEx*, 10> lamps_{};
     XStatusBar* statusBar_ = nullptr;
     InfoBarPanel* infoPanel_ = nullptr;
