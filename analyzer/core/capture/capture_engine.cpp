@@ -319,7 +319,7 @@ void CaptureEngine::SendSelectedData()
         if (inlineFilter_)
             inlineFilter_->TrzToDllSendData(message.data() + at, length);
         else
-            state_.transmitQueue.Put(message.data() + at, length, ATTR_SENT, 0, 0);
+            state_.QueueTransmit(message.data() + at, length);
     }
     // The document shows the bytes as the writer puts them on the line.
     if (!inlineFilter_)
@@ -345,7 +345,7 @@ CaptureEngine::TypedEcho CaptureEngine::SendTypedByte(std::uint8_t byte)
         // go out at the next connection instead.
         if (!IsConnected())
             return TypedEcho::View;
-        state_.transmitQueue.Put(&byte, 1, ATTR_SENT, 0, 0);
+        state_.QueueTransmit(&byte, 1);
         return TypedEcho::Line;
     case TYPE_ETHERNET: {
         // Only what went out is shown as sent, as for a message.
@@ -362,7 +362,7 @@ bool CaptureEngine::QueueTransmitData(const std::uint8_t* bytes, std::uint32_t l
 {
     if (!IsConnected())
         return false;
-    state_.transmitQueue.Put(bytes, length, ATTR_SENT, 0, 0);
+    state_.QueueTransmit(bytes, length);
     return true;
 }
 

@@ -56,6 +56,15 @@ bool WaitForKill(const platform::serial::WakeEvent& kill, std::chrono::milliseco
     return kill.isSignalled();
 }
 
+// Waits, without a limit, for the kill event or for something to send;
+// true when the kill event is set.
+bool WaitForKillOrData(const platform::serial::WakeEvent& kill, const platform::serial::WakeEvent& data)
+{
+    pollfd p[2] = {{kill.fd(), POLLIN, 0}, {data.fd(), POLLIN, 0}};
+    ::poll(p, 2, -1);
+    return kill.isSignalled();
+}
+
 }  // namespace
 
 struct PortThreads::Worker {
@@ -229,7 +238,11 @@ void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
         auto counts = port->queueCounts();
         countFailure(counts.status());
         const std::size_t queued = counts.ok() ? counts.value().output : 0;
-        if (pending.empty() && kOutputQueueSize - std::min(queued, kOutputQueueSize) > kTransmitPieceSize) {
+        const bool room = kOutputQueueSize - std::min(queued, kOutputQueueSize) > kTransmitPieceSize;
+        if (pending.empty() && room) {
+            // Cleared before the queue is looked at: what is queued after
+            // the look sets it again.
+            state_.transmitReady.reset();
             std::uint32_t length = 0;
             DataAttr attribute = ATTR_SENT;
             Timestamp time = 0;
@@ -237,7 +250,9 @@ void PortThreads::WriterThread(Worker& self, std::shared_ptr<Port> port)
             pending.assign(piece.begin(), piece.begin() + length);
         }
         if (pending.empty()) {
-            if (WaitForKill(self.kill, kPass))
+            // Nothing to send sleeps until something is queued; a full
+            // output queue is looked at again after a pass.
+            if (room ? WaitForKillOrData(self.kill, state_.transmitReady) : WaitForKill(self.kill, kPass))
                 break;
             continue;
         }

@@ -39,7 +39,7 @@ struct SourceBench {
     {
         for (std::size_t at = 0; at < bytes.size(); at += kTransmitPieceSize) {
             const auto length = static_cast<std::uint32_t>(std::min(kTransmitPieceSize, bytes.size() - at));
-            state.transmitQueue.Put(bytes.data() + at, length, ATTR_SENT, 0, 0);
+            state.QueueTransmit(bytes.data() + at, length);
         }
     }
 

@@ -3,6 +3,7 @@
 // application object holds one. The worker threads touch only the queues,
 // the line-error accumulator and the connected flag.
 #include "analyzer/capture/packet_queue.h"
+#include "platform/serial/wake_event.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,9 @@ inline constexpr std::uint32_t CE_TXFULL = 0x100;
 struct CaptureState {
     CData receiveQueue;   // reader thread and socket → frame
     CData transmitQueue;  // frame and inline filter → writer thread
+    // Set whenever something is queued for sending, so that an idle writer
+    // sleeps until then.
+    platform::serial::WakeEvent transmitReady;
     std::atomic<bool> connected{false};
     bool rts = false;
     bool dtr = false;
@@ -33,6 +37,13 @@ struct CaptureState {
     // A worker thread found the line gone; the window thread ends the
     // connection and says so once.
     std::atomic<bool> lineGone{false};
+
+    // Queues bytes to be sent and wakes the writer.
+    void QueueTransmit(const std::uint8_t* bytes, std::uint32_t length)
+    {
+        transmitQueue.Put(bytes, length, ATTR_SENT, 0, 0);
+        transmitReady.signal();
+    }
 };
 
 }  // namespace analyzer
