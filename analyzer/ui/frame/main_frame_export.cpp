@@ -40,11 +40,6 @@ RtfFont::Family FamilyOf(const QFont& font)
     return QFontInfo(font).fixedPitch() ? RtfFont::Family::Modern : RtfFont::Family::Other;
 }
 
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 void CMainFrame::RegisterExportCommand()
@@ -59,7 +54,7 @@ void CMainFrame::OnExport()
     if (!document)
         return;
     std::string proposed = document->GetPathName();
-    if (EndsWith(proposed, ".hex"))
+    if (proposed.ends_with(".hex"))
         proposed.replace(proposed.size() - 4, 4, ".rtf");
     const std::string path = AskExportFileName(proposed);
     if (!path.empty())
@@ -84,13 +79,13 @@ bool CMainFrame::ExportActiveDocument(std::string path)
     const platform::mfc::CWaitCursor wait;
     const ExportSettings settings{views_.DataFormat(), views_.HexadecimalAddresses() ? 0 : 1,
                                   views_.GetStoreOptions().GetRowRules().width};
-    if (EndsWith(path, ".txt")) {
+    if (path.ends_with(".txt")) {
         const ProgramVersionText program = ProgramVersionTextOf(ProgramFile());
         const TextExportHeader header{program.description, program.version,
                                       views_.Options().GetValueText(OPTION_DATA_FORMAT)};
         return document->ExportText(path, settings, header);
     }
-    if (!EndsWith(path, ".rtf"))
+    if (!path.ends_with(".rtf"))
         path += ".rtf";
     const QFont& font = views_.Font().Font();
     // The size in points as the active view's screen gives it; the font's

@@ -28,16 +28,6 @@ std::string FirstCharacter(const std::string& text)
     return text.substr(0, 1);
 }
 
-// A string-table text with one %u in it.
-std::string WithCount(int id, std::size_t count)
-{
-    std::string text = LoadResString(id);
-    const auto at = text.find("%u");
-    if (at != std::string::npos)
-        text.replace(at, 2, std::to_string(count));
-    return text;
-}
-
 std::string Number(std::int64_t value, bool hex)
 {
     char buffer[32];
@@ -80,7 +70,7 @@ std::string ConnectionStatePaneText(int type, int protocol, bool connected, std:
         return LoadResString(kStrDisconnected);
     if (clients == 0)
         return LoadResString(kStrListening);
-    return WithCount(clients == 1 ? kStrOneClient : kStrClients, clients);
+    return LoadResStringWithNumber(clients == 1 ? kStrOneClient : kStrClients, static_cast<unsigned>(clients));
 }
 
 std::vector<PortPanePiece> PortPanePieces(const COptions& o)

@@ -206,14 +206,12 @@ QRect XStatusBar::ItemRect(int index) const
     // stretching pane takes what is left.
     int right = width() - kGripWidth;
     std::vector<QRect> rects(panes_.size());
-    int fixedAfter = 0;
     for (std::size_t i = panes_.size(); i-- > 0;) {
         if (panes_[i].style & SBPS_STRETCH)
             continue;
         const int w = panes_[i].width;
         rects[i] = QRect(right - w, kPaneGap, w, height() - 2 * kPaneGap);
         right -= w + kPaneGap;
-        fixedAfter += w + kPaneGap;
     }
     int left = kPaneGap;
     for (std::size_t i = 0; i < panes_.size(); ++i) {
