@@ -8,13 +8,15 @@
 #include "analyzer/workspace/send_tree_record.h"
 #include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
+#include "workspace_reading.h"
 #include "workspace_texts.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace analyzer {
 
+using workspace_reading::NewRoot;
+using workspace_reading::ProgressRun;
 using workspace_texts::CouldNotRead;
 using workspace_texts::SystemText;
 
@@ -22,11 +24,6 @@ namespace {
 
 constexpr int kStrNotTrz = 239;
 constexpr int kStrCouldNotSave = 250;
-
-std::uint32_t Clamped(std::uint64_t value)
-{
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
-}
 
 // A decimal number from text at pos; none when no digit stands there. Very
 // long numbers stay at the largest value rather than wrapping.
@@ -58,29 +55,6 @@ bool ParseVersion(const std::string& text, std::uint64_t& major, std::uint64_t& 
     blanks();
     return ReadNumber(text, pos, minor);
 }
-
-std::unique_ptr<SendTreeItem> NewRoot(const std::string& path)
-{
-    auto root = std::make_unique<SendTreeItem>();
-    root->kind = SendTreeKind::Root;
-    root->name = WorkspaceFileName(path);
-    return root;
-}
-
-// The progress runs from Start to End whatever way the reader leaves.
-class ProgressRun {
-public:
-    ProgressRun(trz::plugins::Progress& progress, std::uint64_t total) : progress_(progress)
-    {
-        progress_.Start(Clamped(total));
-    }
-    ~ProgressRun() { progress_.End(); }
-    ProgressRun(const ProgressRun&) = delete;
-    ProgressRun& operator=(const ProgressRun&) = delete;
-
-private:
-    trz::plugins::Progress& progress_;
-};
 
 }  // namespace
 

@@ -22,10 +22,10 @@
 #include "analyzer/document/section_text_file.h"
 #include "analyzer/plugins/decoder_progress.h"
 #include "platform/text/cp1252.h"
+#include "workspace_reading.h"
 #include "workspace_texts.h"
 
 #include <cstring>
-#include <limits>
 
 namespace analyzer {
 
@@ -90,8 +90,7 @@ public:
 private:
     std::uint32_t Position() const
     {
-        return static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(file_.GetPosition(), std::numeric_limits<std::uint32_t>::max()));
+        return workspace_reading::Clamped(file_.GetPosition());
     }
 
     bool NextSection()
@@ -175,20 +174,18 @@ WorkspaceLoad ReadTextWorkspace(const std::string& path, const StoreOptions& opt
     const platform::Status opened = file.Open(path, true);
     if (!opened.ok())
         return {nullptr, workspace_texts::CouldNotRead(path, workspace_texts::SystemText(opened))};
-    progress.Start(static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(file.GetLength(), std::numeric_limits<std::uint32_t>::max())));
-    for (int i = 0; i < 3; ++i)
+    auto root = workspace_reading::NewRoot(path);
+    std::string why;
+    {
+        const workspace_reading::ProgressRun run(progress, file.GetLength());
+        for (int i = 0; i < 3; ++i)
+            file.ReadLine();
         file.ReadLine();
-    file.ReadLine();
-    const std::string section = file.GetSectionName();
-    file.ReadLine();
-
-    auto root = std::make_unique<SendTreeItem>();
-    root->kind = SendTreeKind::Root;
-    root->name = WorkspaceFileName(path);
-    std::string why = section == "SendData" ? TextFormReader(file, *root, options, progress).Read()
-                                            : "The file holds no send data.";
-    progress.End();
+        const std::string section = file.GetSectionName();
+        file.ReadLine();
+        why = section == "SendData" ? TextFormReader(file, *root, options, progress).Read()
+                                    : "The file holds no send data.";
+    }
     if (!why.empty())
         return {nullptr, workspace_texts::CouldNotRead(path, why)};
     return {std::move(root), {}};

@@ -4,6 +4,7 @@
 #include "analyzer/ui/properties/edit_item.h"
 #include "analyzer/ui/properties/line_control.h"
 #include "analyzer/ui/properties/property_columns.h"
+#include "analyzer/ui/properties/property_text.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/mfc/qt/win_app.h"
 #include "platform/text/strict_number.h"
@@ -16,8 +17,6 @@
 #include <QStyle>
 #include <QTimer>
 
-#include <cctype>
-
 namespace analyzer {
 
 namespace {
@@ -28,22 +27,6 @@ constexpr int kStrMaxValue = 237;
 constexpr int kDefaultBreak = 300;
 constexpr const char* kSection = "CommControl";
 constexpr const char* kBreakEntry = "Break lenght";
-
-// The leading number of a text, as the edit box's text is read: "250ms"
-// is 250, letters are 0.
-long LeadingNumber(const std::string& text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        negative = text[at++] == '-';
-    long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-        value = std::min(value * 10 + (text[at] - '0'), 1000000L);
-    return negative ? -value : value;
-}
 
 }  // namespace
 
@@ -259,7 +242,8 @@ void CListCommControl::OnEndEdit(const EndEdit& edit)
 {
     if (edit.row != kRowBreak || !edit.text)
         return;
-    const long n = LeadingNumber(*edit.text);
+    // Letters read as 0, which is refused.
+    const std::int64_t n = ParseLeadingDecimal(*edit.text).value_or(0);
     std::string refusal;
     if (n == 0)
         refusal = LoadResString(kStrErrorInInput);

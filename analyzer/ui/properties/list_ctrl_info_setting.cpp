@@ -30,15 +30,6 @@ std::uint64_t SystemMemory()
     return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
 }
 
-std::string AdapterCaption(std::size_t number)
-{
-    std::string caption = LoadResString(kStrAdapter);
-    const auto at = caption.find("%u");
-    if (at != std::string::npos)
-        caption.replace(at, 2, std::to_string(number));
-    return caption;
-}
-
 }  // namespace
 
 CListCtrlInfoSetting::CListCtrlInfoSetting(COptions& options, PropertyListHost& host, QWidget* parent)
@@ -67,7 +58,7 @@ void CListCtrlInfoSetting::FillList()
         if (adapter.description.empty() && adapter.ipAddress.empty() && adapter.subnetMask.empty() &&
             adapter.macAddress.empty())
             continue;
-        add(AdapterCaption(n), adapter.description);
+        add(LoadResStringWithNumber(kStrAdapter, static_cast<unsigned>(n)), adapter.description);
         add(LoadResString(kStrIpAddress), adapter.ipAddress);
         add(LoadResString(kStrSubnetMask), adapter.subnetMask);
         add(LoadResString(kStrMacAddress), adapter.macAddress);

@@ -41,9 +41,14 @@ std::optional<std::int64_t> ReadTwoHexDigits(const std::string& text, std::size_
     return negative ? -value : value;
 }
 
-// A decimal number after blanks, with an optional sign. A value too large
-// for any code stays too large rather than wrapping.
-std::optional<std::int64_t> ReadDecimal(const std::string& text)
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseLeadingDecimal(const std::string& text)
 {
     std::size_t at = 0;
     while (at < text.size() && IsSpace(text[at]))
@@ -63,13 +68,6 @@ std::optional<std::int64_t> ReadDecimal(const std::string& text)
     return negative ? -value : value;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
-
 std::optional<std::int64_t> ParseCharacterCode(const std::string& text)
 {
     if (StartsWith(text, "0x") || StartsWith(text, "0X"))
@@ -78,7 +76,7 @@ std::optional<std::int64_t> ParseCharacterCode(const std::string& text)
     // A quoted character: the closing quote may be missing.
     if (text.size() >= 2 && (text[0] == '\'' || text[0] == '"'))
         return static_cast<unsigned char>(text[1]);
-    return ReadDecimal(text);
+    return ParseLeadingDecimal(text);
 }
 
 std::string CharacterCodeText(int value)

@@ -27,6 +27,18 @@ std::optional<unsigned> SscanfCharacterCode(const std::string& text)
     return std::nullopt;
 }
 
+TEST(LeadingDecimal, ReadsTheNumberAtTheStartAndStopsAtTheFirstOtherCharacter)
+{
+    EXPECT_EQ(ParseLeadingDecimal("250ms"), 250);
+    EXPECT_EQ(ParseLeadingDecimal("  -12x"), -12);
+    EXPECT_EQ(ParseLeadingDecimal("+7"), 7);
+    EXPECT_EQ(ParseLeadingDecimal("0"), 0);
+    EXPECT_EQ(ParseLeadingDecimal(""), std::nullopt);
+    EXPECT_EQ(ParseLeadingDecimal("abc"), std::nullopt);
+    EXPECT_EQ(ParseLeadingDecimal("-"), std::nullopt);
+    EXPECT_GT(*ParseLeadingDecimal("99999999999999999999999"), 900);
+}
+
 TEST(CharacterCodeText, ReadsWhatSscanfReadsAndRefusesWhatIsNoByte)
 {
     const char* texts[] = {

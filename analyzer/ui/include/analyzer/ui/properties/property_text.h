@@ -8,6 +8,12 @@
 
 namespace analyzer {
 
+// The decimal number at the start of a text, after blanks and with an
+// optional sign; whatever follows the digits is not read ("250ms" is 250).
+// Nothing when no digit stands there. A very large value stays large
+// rather than wrapping.
+std::optional<std::int64_t> ParseLeadingDecimal(const std::string& text);
+
 // A character code as the user types it: "0x41" or "0X41" (at most two hex
 // digits are read, so "0x123" is 0x12), 'A' between single or double
 // quotes, or a decimal number. Nothing when none of these forms fits; a
