@@ -2,8 +2,6 @@
 
 #include "platform/snmp/snmp_values.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -176,28 +174,19 @@ void MibVarBindFree(SnmpVarBind* binding)
     platform::snmp::FreeAsnValue(binding->value);
 }
 
-CMibAccess::CMibAccess(const std::string& agentPath)
+CMibAccess::CMibAccess(const std::string& agentPath) : library_(agentPath)
 {
-    if (agentPath.empty() || agentPath.front() != '/')
-        return;
-    library_ = dlopen(agentPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr)
-        return;
-    init_ = reinterpret_cast<PFNSNMPEXTENSIONINIT>(dlsym(library_, "SnmpExtensionInit"));
-    initEx_ = reinterpret_cast<PFNSNMPEXTENSIONINITEX>(dlsym(library_, "SnmpExtensionInitEx"));
-    query_ = reinterpret_cast<PFNSNMPEXTENSIONQUERY>(dlsym(library_, "SnmpExtensionQuery"));
-    trap_ = reinterpret_cast<PFNSNMPEXTENSIONTRAP>(dlsym(library_, "SnmpExtensionTrap"));
+    init_ = library_.symbol<PFNSNMPEXTENSIONINIT>("SnmpExtensionInit");
+    initEx_ = library_.symbol<PFNSNMPEXTENSIONINITEX>("SnmpExtensionInitEx");
+    query_ = library_.symbol<PFNSNMPEXTENSIONQUERY>("SnmpExtensionQuery");
+    trap_ = library_.symbol<PFNSNMPEXTENSIONTRAP>("SnmpExtensionTrap");
 }
 
-CMibAccess::~CMibAccess()
-{
-    if (library_ != nullptr)
-        dlclose(library_);
-}
+CMibAccess::~CMibAccess() = default;
 
 int CMibAccess::Init()
 {
-    if (library_ == nullptr || init_ == nullptr || query_ == nullptr)
+    if (!library_.loaded() || init_ == nullptr || query_ == nullptr)
         return -1;
     intptr_t trapEvent = 0;
     AsnObjectIdentifier supportedView{};

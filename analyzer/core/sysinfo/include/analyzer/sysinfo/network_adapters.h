@@ -2,6 +2,7 @@
 // The computer's network adapters for the information page, read once at
 // the start from the interface and IP address tables of the MIB-II
 // extension agent beside the program. CMibAccess wraps the agent.
+#include "analyzer/plugins/filter_library.h"
 #include "platform/snmp/snmp_extension.h"
 
 #include <array>
@@ -83,7 +84,7 @@ private:
     bool Query(std::uint8_t pduType, SnmpVarBindList& bindings);
     bool Accepts(const NetworkAdapterRecord& record) const;
 
-    void* library_ = nullptr;
+    trz::plugins::FilterLibrary library_;
     PFNSNMPEXTENSIONINIT init_ = nullptr;
     PFNSNMPEXTENSIONINITEX initEx_ = nullptr;
     PFNSNMPEXTENSIONQUERY query_ = nullptr;
