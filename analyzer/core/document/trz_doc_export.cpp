@@ -37,12 +37,6 @@ char Printable(std::uint8_t byte)
     return byte < 32 || byte >= 128 ? '?' : static_cast<char>(byte);
 }
 
-void PutHex(char* at, std::uint8_t byte)
-{
-    at[0] = kHexUpper[byte >> 4];
-    at[1] = kHexUpper[byte & 15];
-}
-
 // The address column. Six hexadecimal or eight decimal digits, as the
 // views show them; a capture whose last row starts beyond that gets as
 // many digits as it needs on every row, and the columns behind move right
@@ -150,7 +144,7 @@ bool CTrzDoc::ExportText(const std::string& path, const ExportSettings& settings
                     line[static_cast<std::size_t>(first + i)] = Printable(byte);
                     continue;
                 }
-                PutHex(&line[static_cast<std::size_t>(first + 3 * i)], byte);
+                ByteToHexText(&line[static_cast<std::size_t>(first + 3 * i)], byte);
                 if (format == kHexAscii)
                     line[static_cast<std::size_t>(first + 2 + 3 * width + i)] = Printable(byte);
             }
@@ -204,7 +198,7 @@ bool CTrzDoc::ExportRtf(const std::string& path, const ExportSettings& settings,
                 const ByteKind kind = KindOf(reader.attributes[static_cast<std::size_t>(i)]);
                 if (format == kHex || format == kHexAscii) {
                     const auto at = static_cast<std::size_t>(first + 3 * i);
-                    PutHex(&line[at + 1], byte);
+                    ByteToHexText(&line[at + 1], byte);
                     std::fill_n(kinds.begin() + static_cast<std::ptrdiff_t>(at), 3, kind);
                 }
                 if (format == kAscii || format == kHexAscii) {
