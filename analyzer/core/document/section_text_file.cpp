@@ -1,12 +1,10 @@
 #include "analyzer/document/section_text_file.h"
 
+#include "platform/files/read_file.h"
 #include "platform/files/replace_file.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace analyzer {
 namespace {
@@ -14,45 +12,6 @@ namespace {
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// The whole file in one buffer, sized from the file's length up front so a
-// workspace of many megabytes is read without regrowing. The status carries
-// only the cause: the caller names the file in its own message.
-platform::Status ReadWhole(const std::string& path, std::string& content)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return platform::Status::FromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return platform::Status::FromErrno(EISDIR);
-    }
-    content.clear();
-    content.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
-    std::size_t used = 0;
-    for (;;) {
-        // A file that grew since fstat (or reports no size, like a pipe)
-        // still comes in whole.
-        if (used == content.size())
-            content.resize(content.size() < 4096 ? 4096 : content.size() * 2);
-        const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            content.clear();
-            return platform::Status::FromErrno(error);
-        }
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    content.resize(used);
-    return platform::Status::Ok();
 }
 
 }  // namespace
@@ -67,9 +26,11 @@ platform::Status CSectionTextFile::Open(const std::string& path, bool forReading
     Abort();
     path_ = path;
     if (forReading) {
-        platform::Status status = ReadWhole(path, content_);
-        if (!status.ok())
-            return status;
+        platform::Result<std::string> file = platform::files::ReadFile(path);
+        // Only the cause: the caller names the file in its own message.
+        if (!file.ok())
+            return platform::Status::FromErrno(file.status().systemError());
+        content_ = std::move(file).value();
         mode_ = Mode::Reading;
     } else {
         mode_ = Mode::Writing;

@@ -7,6 +7,7 @@
 //   RTF, hexadecimal:    0x000010   41 42 0D 0A      (runs coloured by kind)
 #include "analyzer/document/trz_doc.h"
 
+#include "analyzer/common/data_format.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/common/text_functions.h"
 #include "analyzer/document/section_text_file.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int kStrCouldNotSaveFile = 250;
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-enum : int { kHex = 0, kAscii = 1, kHexAscii = 2 };
-
 ByteKind KindOf(DataAttr attribute)
 {
     if ((attribute & ATTR_INFO) && !(attribute & ATTR_DIR_COLOUR))
@@ -35,12 +34,6 @@ ByteKind KindOf(DataAttr attribute)
 char Printable(std::uint8_t byte)
 {
     return byte < 32 || byte >= 128 ? '?' : static_cast<char>(byte);
-}
-
-void PutHex(char* at, std::uint8_t byte)
-{
-    at[0] = kHexUpper[byte >> 4];
-    at[1] = kHexUpper[byte & 15];
 }
 
 // The address column. Six hexadecimal or eight decimal digits, as the
@@ -139,19 +132,19 @@ bool CTrzDoc::ExportText(const std::string& path, const ExportSettings& settings
             if (!reader.Read(row, start, n))
                 break;
             const int width = std::max(settings.bytesPerRow, n);
-            const std::size_t lineWidth = format == kHex     ? first + 3 * n
-                                          : format == kAscii ? first + n
-                                                             : first + 2 + 4 * width;
+            const std::size_t lineWidth = format == FORMAT_HEX     ? first + 3 * n
+                                          : format == FORMAT_ASCII ? first + n
+                                                                   : first + 2 + 4 * width;
             line.assign(lineWidth, ' ');
             address.Put(line.data(), start, '=');
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::uint8_t byte = reader.bytes[static_cast<std::size_t>(i)];
-                if (format == kAscii) {
+                if (format == FORMAT_ASCII) {
                     line[static_cast<std::size_t>(first + i)] = Printable(byte);
                     continue;
                 }
-                PutHex(&line[static_cast<std::size_t>(first + 3 * i)], byte);
-                if (format == kHexAscii)
+                ByteToHexText(&line[static_cast<std::size_t>(first + 3 * i)], byte);
+                if (format == FORMAT_HEX_ASCII)
                     line[static_cast<std::size_t>(first + 2 + 3 * width + i)] = Printable(byte);
             }
             file.WriteLine(line);
@@ -189,9 +182,9 @@ bool CTrzDoc::ExportRtf(const std::string& path, const ExportSettings& settings,
         std::int32_t n = 0;
         const bool exists = reader.Read(row, start, n);
         const int width = std::max(settings.bytesPerRow, exists ? n : 0);
-        const std::size_t lineWidth = format == kHex     ? first + 3 * width
-                                      : format == kAscii ? first + 1 + width
-                                                         : first + 2 + 4 * width;
+        const std::size_t lineWidth = format == FORMAT_HEX     ? first + 3 * width
+                                      : format == FORMAT_ASCII ? first + 1 + width
+                                                               : first + 2 + 4 * width;
         line.assign(lineWidth, ' ');
         kinds.assign(lineWidth, ByteKind::Info);
         progress_.Step(static_cast<std::uint32_t>(start));
@@ -202,14 +195,14 @@ bool CTrzDoc::ExportRtf(const std::string& path, const ExportSettings& settings,
             for (std::int32_t i = 0; exists && i < n; ++i) {
                 const std::uint8_t byte = reader.bytes[static_cast<std::size_t>(i)];
                 const ByteKind kind = KindOf(reader.attributes[static_cast<std::size_t>(i)]);
-                if (format == kHex || format == kHexAscii) {
+                if (format == FORMAT_HEX || format == FORMAT_HEX_ASCII) {
                     const auto at = static_cast<std::size_t>(first + 3 * i);
-                    PutHex(&line[at + 1], byte);
+                    ByteToHexText(&line[at + 1], byte);
                     std::fill_n(kinds.begin() + static_cast<std::ptrdiff_t>(at), 3, kind);
                 }
-                if (format == kAscii || format == kHexAscii) {
-                    const auto at = static_cast<std::size_t>(format == kAscii ? first + 1 + i
-                                                                              : first + 2 + 3 * width + i);
+                if (format == FORMAT_ASCII || format == FORMAT_HEX_ASCII) {
+                    const auto at = static_cast<std::size_t>(format == FORMAT_ASCII ? first + 1 + i
+                                                                                    : first + 2 + 3 * width + i);
                     line[at] = static_cast<char>(byte);
                     kinds[at] = kind;
                 }

@@ -1,5 +1,6 @@
 #include "analyzer/ui/print/view_printer.h"
 
+#include "analyzer/common/text_functions.h"
 #include "analyzer/document/comm_data.h"
 #include "analyzer/ui/views/data_view_layout.h"
 #include "platform/mfc/dialogs.h"
@@ -133,7 +134,6 @@ QString CViewPrinter::FormatPrintRow(std::int32_t row)
     if (emptyFirstRow)
         return text;
 
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     const std::int32_t length = store->GetRowLength(row);
     for (std::int32_t i = 0; i < length; ++i) {
         std::uint8_t byte = 0;
@@ -142,8 +142,10 @@ QString CViewPrinter::FormatPrintRow(std::int32_t row)
             break;
         // Printed cells carry no colours: an event prints its own value.
         if (source_.format == FORMAT_HEX || source_.format == FORMAT_HEX_ASCII) {
-            Put(text, 10 + 3 * std::int64_t{i}, QLatin1Char(kDigits[byte >> 4]));
-            Put(text, 11 + 3 * std::int64_t{i}, QLatin1Char(kDigits[byte & 15]));
+            char digits[2];
+            ByteToHexText(digits, byte);
+            Put(text, 10 + 3 * std::int64_t{i}, QLatin1Char(digits[0]));
+            Put(text, 11 + 3 * std::int64_t{i}, QLatin1Char(digits[1]));
         }
         if (source_.format == FORMAT_ASCII || source_.format == FORMAT_HEX_ASCII)
             Put(text, AsciiCell(source_.format, source_.bytesPerRow, i), QChar(DisplayFont::VisibleCharacter(byte)));

@@ -979,7 +979,7 @@ void CTrzView::DrawRow(std::int32_t row, std::int64_t y)
     const std::int64_t selectedLow = std::max<std::int64_t>(std::int64_t{selectionFirst_} - start, 0);
     const std::int64_t selectedHigh = std::min<std::int64_t>(std::int64_t{selectionEnd_} - start, length);
     if (selectedLow < selectedHigh) {
-        const bool caretInAscii = format_ == FORMAT_ASCII || (format_ == FORMAT_HEX_ASCII && caretHalf_);
+        const bool caretInAscii = CaretOnGlyphs();
         if (hex) {
             const QRectF rect(cellX(HexCell(selectedLow)), top, static_cast<qreal>(3 * w * (selectedHigh - selectedLow)), h);
             (caretInAscii ? inactiveSelection_ : activeSelection_).push_back(rect);

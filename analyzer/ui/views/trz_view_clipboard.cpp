@@ -71,7 +71,7 @@ void CTrzView::CopySelection()
         end = count;
     }
     RefreshDisplayFlags();
-    const bool hexadecimal = format_ == FORMAT_HEX || (format_ == FORMAT_HEX_ASCII && !caretHalf_);
+    const bool hexadecimal = !CaretOnGlyphs();
     std::unique_ptr<QMimeData> mime = MimeDataFor(first, end - first, hexadecimal);
     if (mime)
         QGuiApplication::clipboard()->setMimeData(mime.release());
@@ -125,7 +125,7 @@ void CTrzView::StartDrag(QPoint)
     if (first == end)
         return;
     RefreshDisplayFlags();
-    const bool hexadecimal = format_ == FORMAT_HEX || (format_ == FORMAT_HEX_ASCII && !caretHalf_);
+    const bool hexadecimal = !CaretOnGlyphs();
     std::unique_ptr<QMimeData> mime = MimeDataFor(first, end - first, hexadecimal);
     if (!mime)
         return;

@@ -140,7 +140,7 @@ bool CTrzView::CharTyped(int character)
     if (!TypingAllowed())
         return false;
     RefreshDisplayFlags();
-    const bool asciiHalf = format_ == FORMAT_ASCII || (format_ == FORMAT_HEX_ASCII && caretHalf_);
+    const bool asciiHalf = CaretOnGlyphs();
     CCommData& data = GetData();
     if (!asciiHalf) {
         const int digit = HexDigitValue(character);

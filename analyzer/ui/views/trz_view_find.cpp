@@ -28,7 +28,7 @@ void CTrzView::FindWithDialog()
     GetData().CopyData(first, reinterpret_cast<std::uint8_t*>(selected.data()), end - first);
     find->SetPatternBytes(selected);
     RefreshDisplayFlags();
-    find->SetAsciiFormat(format_ == FORMAT_ASCII || (format_ == FORMAT_HEX_ASCII && caretHalf_));
+    find->SetAsciiFormat(CaretOnGlyphs());
     // The dialog runs its own event loop, in which the view may close.
     const QPointer<QAbstractScrollArea> alive(this);
     if (find->DoModal() != platform::mfc::IDOK || !alive)

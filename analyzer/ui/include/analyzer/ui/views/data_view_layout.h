@@ -8,13 +8,11 @@
 //   10 + i             byte i as one glyph       ASCII
 //   3B + 11 + i        byte i as one glyph       both (B bytes per row)
 #include "analyzer/common/data_attr.h"
+#include "analyzer/common/data_format.h"
 
 #include <cstdint>
 
 namespace analyzer {
-
-// The values of the option "Data format".
-enum DataFormat : int { FORMAT_HEX = 0, FORMAT_ASCII = 1, FORMAT_HEX_ASCII = 2 };
 
 struct CellMetrics {
     int width = 8;    // w, pixels

@@ -238,6 +238,9 @@ private:
     };
 
     void RefreshDisplayFlags();
+    // The caret works on glyphs: the glyph format, or the glyph half of
+    // both; else on hexadecimal digits.
+    bool CaretOnGlyphs() const { return format_ == FORMAT_ASCII || (format_ == FORMAT_HEX_ASCII && caretHalf_); }
     void ComputeBytesPerRow();
     void RebuildKeepingPositions();
     void MeasureFont();
