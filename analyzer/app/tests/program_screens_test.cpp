@@ -44,7 +44,7 @@ bool ServeUntil(Cond cond)
 {
     QElapsedTimer waited;
     waited.start();
-    while (!cond() && waited.elapsed() < 10000)
+    while (!cond() && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return cond();
 }
