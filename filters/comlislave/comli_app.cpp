@@ -216,20 +216,47 @@ void ComliApp::OnReceive(std::span<const uint8_t> bytes)
         Show(bytes, kAttrReceived);
     for (const uint8_t byte : bytes)
         Take(byte);
+    ShowNoise();
+}
+
+void ComliApp::ShowNoise()
+{
+    if (noise_.empty())
+        return;
+    ShowRaw(noise_, kAttrReceived);
+    noise_.clear();
 }
 
 void ComliApp::Drop(uint32_t attribute)
 {
-    ShowRaw(std::span(buffer_.data(), length_), attribute);
+    // A frame starts only at STX: a real request may begin inside what a
+    // stray byte, a foreign frame or an echo made us collect, so the rest
+    // is looked at again from its first STX on.
+    uint8_t* end = buffer_.data() + length_;
+    uint8_t* next = std::find(buffer_.data() + 1, end, STX);
+    const size_t kept = size_t(next - buffer_.data());
+    ShowNoise();
+    ShowRaw(std::span(buffer_.data(), kept), attribute);
+    const std::vector<uint8_t> rest(next, end);
     length_ = 0;
+    for (const uint8_t byte : rest)
+        Take(byte);
 }
 
 void ComliApp::Take(uint8_t byte)
 {
-    if (length_ == 0 && byte == STX)
+    if (length_ == 0) {
+        if (byte != STX) {
+            // Outside a frame: noise, shown as it is once the block is done.
+            if (noise_.size() < kFrameBufferSize)
+                noise_.push_back(byte);
+            return;
+        }
+        ShowNoise();
         expected_ = 13;
-    else if (length_ >= expected_)
+    } else if (length_ >= expected_) {
         return;
+    }
     buffer_[length_++] = byte;
 
     if (length_ == 3) {
@@ -574,10 +601,11 @@ void ComliApp::Poll()
     }
 
     const bool words = wordsNext_;
-    wordsNext_ = !wordsNext_;
     const uint32_t count = words ? comli.wordsCount : comli.bitsCount;
-    if (count == 0)
+    if (count == 0) {
+        wordsNext_ = !words;
         return;
+    }
     char type = '2';
     uint16_t address = 0;
     uint32_t size = 0;
@@ -594,8 +622,11 @@ void ComliApp::Poll()
     }
     const char identity = lastIdentity_ == 0 ? '0' : lastIdentity_ == '1' ? '2' : '1';
     const auto poll = BuildFrame(uint8_t(stationId), identity, type, address, uint8_t(size));
+    // A poll the host refused is tried again, for the same kind, at the
+    // next idle call.
     if (!Send(poll))
         return;
+    wordsNext_ = !words;
     lastIdentity_ = identity;
     replyReceived_ = false;
     lastPoll_ = now;

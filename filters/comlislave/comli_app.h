@@ -81,7 +81,10 @@ protected:
 
 private:
     void Take(uint8_t byte);
+    // Shows the collected bytes up to the next STX among them and takes
+    // the rest again from there.
     void Drop(uint32_t attribute);
+    void ShowNoise();
     void OnFrame(const Frame& frame);
     // The slave's reply, or nothing when the request has none.
     std::optional<std::vector<uint8_t>> Answer(const Frame& request);
@@ -97,6 +100,8 @@ private:
     std::array<uint8_t, kFrameBufferSize> buffer_{};
     size_t length_ = 0;
     size_t expected_ = 0;
+    // Bytes received outside any frame since the last one was shown.
+    std::vector<uint8_t> noise_;
     bool isReply_ = false;
     std::optional<platform::Clock::Tick> lastValidFrame_, previousRequest_, previousFrame_, lastPoll_;
     bool replyReceived_ = true;

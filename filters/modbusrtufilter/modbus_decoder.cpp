@@ -89,33 +89,49 @@ size_t ModbusDecoder::step(const DecoderInput& in, size_t p, uint32_t, FilterOut
 
     if (fc & 0x80) {
         // An exception answers the request before it: a request comes next.
-        if ((!byExpectation || responseExpected_) && (length = s.take(modbus::kExceptionResponse, function->name))) {
+        // One that comes while a request is expected answers a request
+        // the capture did not hold; its layout alone tells it.
+        if ((length = s.take(modbus::kExceptionResponse, function->name))) {
             responseExpected_ = false;
             return p + length;
         }
         return copy();
     }
     switch (function->pairing) {
-    case modbus::Pairing::ByExpectation:
-        if ((length = s.take(responseExpected_ ? function->response : function->request, function->name))) {
+    case modbus::Pairing::ByExpectation: {
+        // The expected layout first; then the other, so that a request left
+        // unanswered (a silent slave, the master's retry) or an answer to a
+        // request the capture did not hold still decodes. Either way the
+        // frame leaves the expectation as its own kind does.
+        const modbus::Handler& expected = responseExpected_ ? function->response : function->request;
+        const modbus::Handler& other = responseExpected_ ? function->request : function->response;
+        if ((length = s.take(expected, function->name))) {
             responseExpected_ = !responseExpected_;
             return p + length;
         }
+        if ((length = s.take(other, function->name)))
+            return p + length;
         break;
+    }
     case modbus::Pairing::Echo:
         if ((length = s.take(function->request, function->name)))
             return p + length;
         break;
-    case modbus::Pairing::ByLayout:
-        if ((length = s.take(function->request, function->name))) {
-            responseExpected_ = true;
+    case modbus::Pairing::ByLayout: {
+        // The expected layout first here too.
+        const bool responseFirst = responseExpected_;
+        const modbus::Handler& first = responseFirst ? function->response : function->request;
+        const modbus::Handler& second = responseFirst ? function->request : function->response;
+        if ((length = s.take(first, function->name))) {
+            responseExpected_ = !responseFirst;
             return p + length;
         }
-        if ((length = s.take(function->response, function->name))) {
-            responseExpected_ = false;
+        if ((length = s.take(second, function->name))) {
+            responseExpected_ = responseFirst;
             return p + length;
         }
         break;
+    }
     }
     return copy();
 }

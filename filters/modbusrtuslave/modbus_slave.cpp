@@ -113,6 +113,14 @@ std::optional<size_t> ModbusSlaveApp::CompleteFrame() const
     const uint8_t function = buffer_[1];
     if (buffer_[0] == 0 && AnswerOnly(function))
         return std::nullopt;
+    // Report slave identity as masters send it: station, 17 and the CRC.
+    // The eight-byte form of older masters is still taken when its bytes
+    // 2 and 3 are not that CRC.
+    if (function == kReportSlaveId && length_ == 4) {
+        const uint16_t crc = decoders::ModbusCrc16(buffer_.data(), 2);
+        if (buffer_[2] == (crc & 0xFF) && buffer_[3] == (crc >> 8))
+            return 4;
+    }
     size_t length = 0;
     if (FixedLength(function))
         length = 8;
@@ -170,7 +178,7 @@ size_t ModbusSlaveApp::Execute(const uint8_t* request)
     std::memcpy(reply_.data(), request, 6);
     switch (function) {
     case kReadCoils: {
-        if (q > kMaxReadCoils)
+        if (q == 0 || q > kMaxReadCoils)
             return Exception(kIllegalDataValue);
         if (pastEnd)
             return Exception(kIllegalDataAddress);
@@ -182,7 +190,7 @@ size_t ModbusSlaveApp::Execute(const uint8_t* request)
         return 3 + count + 2;
     }
     case kReadRegisters: {
-        if (q > kMaxReadRegisters)
+        if (q == 0 || q > kMaxReadRegisters)
             return Exception(kIllegalDataValue);
         if (pastEnd)
             return Exception(kIllegalDataAddress);
@@ -194,7 +202,10 @@ size_t ModbusSlaveApp::Execute(const uint8_t* request)
         return 3 + 2 * size_t(q) + 2;
     }
     case kWriteCoil:
-        coils_[a] = request[4] == 0xFF ? 1 : 0;
+        // Only ON (FF 00) and OFF (00 00) are values of a coil.
+        if (q != 0xFF00 && q != 0x0000)
+            return Exception(kIllegalDataValue);
+        coils_[a] = q == 0xFF00 ? 1 : 0;
         return 8;
     case kWriteRegister:
         registers_[a] = q;
@@ -204,7 +215,7 @@ size_t ModbusSlaveApp::Execute(const uint8_t* request)
     case kWriteCoils: {
         // A quantity the byte count does not carry is refused whole.
         const size_t n = request[6];
-        if (n != (size_t(q) + 7) / 8)
+        if (q == 0 || q > kMaxWriteCoils || n != (size_t(q) + 7) / 8)
             return Exception(kIllegalDataValue);
         if (pastEnd)
             return Exception(kIllegalDataAddress);
@@ -214,7 +225,7 @@ size_t ModbusSlaveApp::Execute(const uint8_t* request)
     }
     case kWriteRegisters: {
         const size_t n = request[6];
-        if (n != 2 * size_t(q))
+        if (q == 0 || q > kMaxWriteRegisters || n != 2 * size_t(q))
             return Exception(kIllegalDataValue);
         if (pastEnd)
             return Exception(kIllegalDataAddress);

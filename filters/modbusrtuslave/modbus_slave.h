@@ -19,6 +19,8 @@ inline constexpr size_t kFrameBufferSize = 300;
 inline constexpr std::chrono::milliseconds kFrameGap{50};
 inline constexpr uint16_t kMaxReadCoils = 2000;
 inline constexpr uint16_t kMaxReadRegisters = 125;
+inline constexpr uint16_t kMaxWriteCoils = 1968;
+inline constexpr uint16_t kMaxWriteRegisters = 123;
 
 class ModbusSlaveApp final : public inline_frame::InlineFilterApp {
 public:

@@ -4,11 +4,11 @@
 
 namespace decoders {
 
-// The first byte's bit 1 must be clear: a transaction number's high byte
-// is small in practice, and this keeps text from looking like headers.
+// A frame never starts on information text that an earlier decoder wrote
+// (its attribute has the information bit); any transaction number may.
 bool ModbusTcpFraming::mayStart(const DecoderInput& in, size_t p) const
 {
-    return in.has(p, 4) && (in.data[p] & 0x02) == 0 && in.data[p + 2] == 0 && in.data[p + 3] == 0;
+    return in.has(p, 4) && (in.attrs[p] & kAttrInfo) == 0 && in.data[p + 2] == 0 && in.data[p + 3] == 0;
 }
 
 // Text between frames holds no zero bytes, and a header has two at offsets
@@ -28,28 +28,20 @@ size_t ModbusTcpFraming::nextCandidate(const DecoderInput& in, size_t p, size_t 
     return limit;
 }
 
+// The header's length field counts the bytes after it: a frame is taken
+// only where it agrees with the layout, so that bytes that merely look like
+// a header (two zero bytes, a known function code) are never decoded.
 // Where the function code alone cannot tell a request from its response,
-// the header's length field (the bytes after it) does:
+// this is what does:
 // - read exception status: 2 for the request (unit, function), 3 for the
 //   response (plus the status byte);
-// - write multiple coils or registers: a response followed by the next frame
-//   would otherwise pass for a request whose byte count is that frame's
-//   first byte.
-bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind kind,
-                               bool responseExpected) const
+// - read requests and responses, write multiple coils or registers: a
+//   request repeated without an answer, or a response followed by the next
+//   frame, would otherwise pass for the other layout.
+bool ModbusTcpFraming::accepts(const DecoderInput& in, size_t p, size_t length, modbus::FrameKind,
+                               bool) const
 {
-    const uint16_t lengthField = in.be16(p + 4);
-    const bool statusResponse = responseExpected && in.has(p, 9) && lengthField == 3;
-    switch (kind) {
-    case modbus::FrameKind::ExceptionStatusRequest:
-        return !statusResponse;
-    case modbus::FrameKind::ExceptionStatusResponse:
-        return statusResponse;
-    case modbus::FrameKind::WriteMultipleRequest:
-        return lengthField == length - 6;
-    default:
-        return true;
-    }
+    return in.be16(p + 4) == length - 6;
 }
 
 }  // namespace decoders

@@ -141,6 +141,7 @@ void PppDecoder::reset()
     // A toss left by the previous capture would make the same bytes decode
     // differently depending on what was decoded before.
     toss_ = false;
+    closingFlag_ = SIZE_MAX;
 }
 
 // A frame starts at a flag.
@@ -151,6 +152,8 @@ size_t PppDecoder::nextCandidate(const DecoderInput& in, size_t p, size_t limit)
 
 size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, FilterOutput& out)
 {
+    const bool closedAFrame = p == closingFlag_;
+    closingFlag_ = SIZE_MAX;
     if (in.has(p, 3) && in.data[p] == kFlag && in.data[p + 1] != kFlag) {
         const uint8_t* end = in.data + in.count;
         size_t i = size_t(FindFlagOrEscape(in.data + p + 1, end) - in.data);
@@ -159,7 +162,8 @@ size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, Fi
             const size_t collected = i - (p + 1);
             if (collected <= kFrameLimit - 1 && collected > 6) {
                 decode({in.data + p + 1, in.attrs + p + 1, collected - 2}, infoLevel, out);
-                return i + 1;
+                closingFlag_ = i;
+                return i;
             }
         } else {
             Frame& f = frame_;
@@ -200,11 +204,13 @@ size_t PppDecoder::step(const DecoderInput& in, size_t p, uint32_t infoLevel, Fi
             }
             if (closed && !overlong && collected > 6) {
                 decode({f.data.data(), f.attrs.data(), collected - 2}, infoLevel, out);
-                return i + 1;
+                closingFlag_ = i;
+                return i;
             }
         }
     }
-    out.AppendOutput(in.data[p], in.attrs[p]);
+    if (!closedAFrame)
+        out.AppendOutput(in.data[p], in.attrs[p]);
     return p + 1;
 }
 

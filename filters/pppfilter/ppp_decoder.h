@@ -56,6 +56,9 @@ private:
     std::array<Connection, kSlots> slots_{};
     size_t current_ = 0;
     bool toss_ = false;
+    // The flag that closed the last frame: it may open the next one too
+    // (frames that share one flag), else it is passed over, not copied.
+    size_t closingFlag_ = SIZE_MAX;
     Frame frame_;
 };
 

@@ -80,9 +80,18 @@ QString ScreenshotFile(const char* name)
 }
 
 // A view that notes that new data was announced.
+// Remembers how many bytes the document held when the views were last told
+// of new data, so that a test waits for the notice of the bytes it sent
+// whether it came in the same tick as the bytes or a later one.
 struct NewDataWatch : platform::mfc::CView {
-    void OnUpdate(platform::mfc::CView*, int hint) override { told = told || hint == CTrzDoc::HINT_NEW_DATA; }
-    bool told = false;
+    explicit NewDataWatch(const CTrzDoc& doc) : doc_(doc) {}
+    void OnUpdate(platform::mfc::CView*, int hint) override
+    {
+        if (hint == CTrzDoc::HINT_NEW_DATA)
+            toldOf = doc_.GetData().GetCount();
+    }
+    const CTrzDoc& doc_;
+    std::int32_t toldOf = -1;
 };
 
 class ProgramScreens : public ::testing::Test {
@@ -210,7 +219,7 @@ TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
 {
     RunOnALine([&](CMainFrame& frame, CTrzDoc& doc, CTrzRecView& view, const std::string& farEnd) {
         frame.ChildFrameOf(doc)->showMaximized();
-        NewDataWatch newData;
+        NewDataWatch newData(doc);
         doc.AddView(&newData);
         ASSERT_TRUE(app_->RouteCommand(ID_CONNECT)) << testing::PrintToString(frame.StatusLines());
         const int peer = ::open(farEnd.c_str(), O_RDWR | O_NOCTTY);
@@ -223,11 +232,10 @@ TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
                 ASSERT_EQ(::write(peer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
                 expected += static_cast<std::int32_t>(text.size());
             }
-            ASSERT_TRUE(ServeUntil([&] { return doc.GetData().GetCount() == expected; }))
-                << doc.GetData().GetCount() << " of " << expected;
-            // The views hear of it at the frame's next tick.
-            newData.told = false;
-            ASSERT_TRUE(ServeUntil([&] { return newData.told; }));
+            // The views hear of it at the frame's tick that takes the bytes
+            // in, or a later one.
+            ASSERT_TRUE(ServeUntil([&] { return newData.toldOf == expected; }))
+                << doc.GetData().GetCount() << " of " << expected << ", views told of " << newData.toldOf;
         };
         const auto lastRowInSight = [&] {
             return view.Caret().row == doc.GetData().GetRowCount() - 1 &&

@@ -17,9 +17,11 @@ constexpr std::array<Escape, 256> MakeRunEscapes()
     std::array<Escape, 256> table{};
     for (int c = 128; c < 256; ++c)
         table[static_cast<std::size_t>(c)] = Escape::Hex;
-    // Characters a reader would take as line or page breaks, and the soft
-    // hyphen that it would hide.
-    for (int c : {0, 9, 10, 11, 12, 13, 173})
+    // Control characters, which readers take as line or page breaks or
+    // drop, and the soft hyphen that they would hide.
+    for (int c = 0; c < 32; ++c)
+        table[static_cast<std::size_t>(c)] = Escape::Question;
+    for (int c : {127, 173})
         table[static_cast<std::size_t>(c)] = Escape::Question;
     for (int c : {'\\', '{', '}'})
         table[static_cast<std::size_t>(c)] = Escape::Backslash;

@@ -183,7 +183,7 @@ TEST_F(ComliTest, FramesTheSlaveShowsRawAndLeavesUnanswered)
         Bytes request;
         std::vector<Shown> shown;
     } cases[] = {
-        // The rest of it collects, three bytes at a time, and is dropped in turn.
+        // Dropped at its station digits; the rest is noise up to the next STX.
         {"another station", otherStation, {{Text(otherStation), 0}, {Text(Bytes(otherStation.begin(), otherStation.begin() + 3)), 0}}},
         {"a bad BCC", badBcc, {{Text(badBcc), 0}, {Text(badBcc), 0}}},
         {"a size digit G", badSize, {{Text(badSize), 0}, {Text(Bytes(badSize.begin(), badSize.begin() + 13)), 0}}},
@@ -202,6 +202,108 @@ TEST_F(ComliTest, FramesTheSlaveShowsRawAndLeavesUnanswered)
     host.shown.clear();
     Reply(otherStation);
     EXPECT_TRUE(host.shown.empty());
+}
+
+// What a real line puts between two requests to our station: a frame
+// starts only at STX, so none of it may cost the slave a request.
+TEST_F(ComliTest, SlaveAnswersEveryRequestWhateverComesBetween)
+{
+    // A write whose data holds STX bytes (0x40 bit-reversed is 0x02).
+    const auto reg = EncodeRegister(0x4040);
+    const Bytes foreignWrite = BuildFrame(2, '0', '0', 0x4000, 2, Bytes(reg.begin(), reg.end()));
+    Bytes badBcc = BuildFrame(1, '0', '2', 0, 1);
+    badBcc.back() ^= 0x20;
+    const Bytes ours = BuildFrame(1, '0', '=', 7, 2, Bytes{0, 0});
+    struct Case {
+        const char* what;
+        Bytes between;
+    } cases[] = {
+        {"one stray zero byte", Bytes{0x00}},
+        {"line noise", Bytes{0xFF, 0x13, 0x7E, 0x03}},
+        {"a request to station 02 (multi-drop)", BuildFrame(2, '1', '2', 0x4000, 2)},
+        {"a foreign write whose data holds STX", foreignWrite},
+        {"the echo of our own acknowledgement (2-wire line)", BuildAck('0')},
+        {"the echo of our own data reply", BuildFrame(0, '0', '0', 0, 1, Bytes{0})},
+        {"a frame with a bad BCC", badBcc},
+        {"a request cut short", Bytes(ours.begin(), ours.begin() + 9)},
+        {"a lone STX", Bytes{STX}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app = Make(0, kSlave);
+        for (uint16_t round = 0; round < 20; ++round) {
+            const auto value = EncodeRegister(round);
+            Bytes block = c.between;
+            const Bytes request = BuildFrame(1, char('0' + round % 10), '=', 7, 2, Bytes(value.begin(), value.end()));
+            block.insert(block.end(), request.begin(), request.end());
+            // The junk and the request in one block, and in separate ones.
+            host.sent.clear();
+            if (round % 2) {
+                Receive(*app, block);
+            } else {
+                Receive(*app, c.between);
+                Receive(*app, request);
+            }
+            ASSERT_EQ(host.sent.size(), 1u) << "round " << round;
+            EXPECT_EQ(Text(host.sent[0]), Text(BuildAck(char('0' + round % 10))));
+            EXPECT_EQ(app->R(7), round);
+        }
+    }
+}
+
+TEST_F(ComliTest, NoiseIsShownAsItCameAndTheFrameAfterItDecodes)
+{
+    app = Make(0, kDecoder);
+    app->showData = kShowDecoded;
+    Bytes block{0x00, 0x55};
+    const Bytes poll = BuildFrame(1, '0', '2', 0x4000, 2);
+    block.insert(block.end(), poll.begin(), poll.end());
+    for (int cycle = 0; cycle < 5; ++cycle)
+        Receive(*app, block);
+    EXPECT_EQ(app->counters.requests, 5u);
+    ASSERT_GE(host.shown.size(), 2u);
+    EXPECT_EQ(host.shown[0], (Shown{std::string("\0\x55", 2), 0}));
+    EXPECT_EQ(host.shown[1], (Shown{"'2' Request Read  R0 count: 1", 9}));
+}
+
+TEST_F(ComliTest, StationDigitsAreUpperCaseHex)
+{
+    app->stationId = 0x1A;
+    const Bytes request = BuildFrame(0x1A, '0', '2', 0, 1);
+    EXPECT_EQ(Text(Bytes(request.begin() + 1, request.begin() + 3)), "1A");
+    EXPECT_EQ(Text(Reply(request)), Text(BuildFrame(0, '0', '0', 0, 1, Bytes{0})));
+    Bytes lower = request;
+    lower[2] = 'a';
+    lower.back() ^= 'A' ^ 'a';
+    EXPECT_TRUE(Reply(lower).empty()) << "\"1a\" is not our station's digits";
+
+    auto master = Make(1, kMaster);
+    master->stationId = 26;
+    master->Idle();
+    ASSERT_EQ(g_hosts[1].sent.size(), 1u);
+    EXPECT_EQ(Text(Bytes(g_hosts[1].sent[0].begin() + 1, g_hosts[1].sent[0].begin() + 3)), "1A");
+}
+
+TEST_F(ComliTest, MasterKeepsItsTurnUntilThePollWentOut)
+{
+    app = Make(0, kMaster);
+    host.refuseSend = true;
+    for (int i = 0; i < 3; ++i)
+        app->Idle();
+    host.refuseSend = false;
+    app->Idle();
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(Text(host.sent[0]), Text(BuildFrame(1, '0', '2', 0x4000, 0x14))) << "words first";
+    // The bits' turn is refused twice and still comes next.
+    Receive(*app, BuildFrame(0, '0', '0', 0x4000, 0x14, Bytes(0x14, 0)));
+    clock.Advance(std::chrono::milliseconds(1001));
+    host.refuseSend = true;
+    app->Idle();
+    app->Idle();
+    host.refuseSend = false;
+    app->Idle();
+    ASSERT_EQ(host.sent.size(), 2u);
+    EXPECT_EQ(Text(host.sent[1]), Text(BuildFrame(1, '1', '2', 0, 2)));
 }
 
 TEST_F(ComliTest, SlaveAnswersFramesCutAnywhere)

@@ -7,7 +7,8 @@ rtu: client and server sit on two pseudo-terminals whose other ends a relay
 joins, as a serial cable would; tcp: the client talks to the server on
 127.0.0.1 through a relaying listener. The relay records the bytes in the
 order they cross. Output, one line each:
-  op fc=<n> unit=<n> address=<n> [count=<n>] [values=a,b,...] [exception=<n>]
+  op fc=<n> unit=<n> address=<n> [count=<n>] [values=a,b,...] [exception=<n>] [unanswered=<n>]
+(unanswered: the request went out n times and the slave said nothing)
   bytes <hex of everything recorded, in order>
 """
 import os
@@ -26,6 +27,10 @@ from pymodbus.server import StartSerialServer, StartTcpServer
 UNIT = 17
 recorded = bytearray()
 recorded_lock = threading.Lock()
+# While set, what the client sends is recorded but never reaches the server:
+# a slave that does not answer. The bytes held back are counted.
+silence = threading.Event()
+held_back = [0]
 
 
 def context():
@@ -40,7 +45,8 @@ def context():
 
 
 def relay(a, b, read, write, stop):
-    """Copies both ways between two endpoints and records what passes."""
+    """Copies both ways between two endpoints (a the client's) and records
+    what passes."""
     while not stop.is_set():
         ready, _, _ = select.select([a, b], [], [], 0.05)
         for src in ready:
@@ -52,6 +58,9 @@ def relay(a, b, read, write, stop):
                 return
             with recorded_lock:
                 recorded.extend(data)
+                if src == a and silence.is_set():
+                    held_back[0] += len(data)
+                    continue
             write(b if src == a else a, data)
 
 
@@ -64,9 +73,16 @@ def wait_until(cond, limit=15.0):
     return cond()
 
 
-def exchanges(client, report):
+def exchanges(client, report, unanswered=None):
     r = client.read_holding_registers(0, 10, slave=UNIT)
     report(3, r, address=0, count=10, values=r.registers)
+    if unanswered:
+        # The slave falls silent: the master times out and asks again.
+        unanswered(3, 5, 2)
+        unanswered(1, 7, 4)
+        # Back: an exception first, then a plain read.
+        r = client.read_holding_registers(200, 2, slave=UNIT)
+        report(3, r, address=200, count=2)
     r = client.read_coils(3, 10, slave=UNIT)
     report(1, r, address=3, count=10, values=[int(b) for b in r.bits])
     r = client.read_discrete_inputs(5, 8, slave=UNIT)
@@ -149,12 +165,30 @@ def main():
         if not wait_until(client.connect):
             sys.exit("client did not connect")
 
-    exchanges(client, report)
+    unanswered = None
+    if mode == "rtu":
+        def unanswered(fc, address, count):
+            """Requests that get no answer; the op says how many went out."""
+            quiet = ModbusSerialClient(client_path, framer=ModbusRtuFramer, baudrate=19200, timeout=0.3,
+                                       retries=2)
+            quiet.connect()
+            held_back[0] = 0
+            silence.set()
+            read = quiet.read_holding_registers if fc == 3 else quiet.read_coils
+            # The master's own retry: the same request once more.
+            for _ in range(2):
+                read(address, count, slave=UNIT)
+            time.sleep(0.1)
+            silence.clear()
+            quiet.close()
+            ops.append((fc, dict(address=address, count=count, unanswered=held_back[0] // 8)))
+
+    exchanges(client, report, unanswered)
     client.close()
     stop.set()
     for fc, fields in ops:
         words = ["op", "fc=%d" % fc, "unit=%d" % UNIT]
-        for key in ("address", "count", "exception"):
+        for key in ("address", "count", "exception", "unanswered"):
             if fields.get(key) is not None:
                 words.append("%s=%d" % (key, fields[key]))
         if "values" in fields:

@@ -1,7 +1,8 @@
 // Requests and responses that pymodbus's client and server exchange, over a
 // pseudo-terminal link (RTU) and over loopback TCP, decode to the texts that
 // carry the station or unit, function, address, count and data that the
-// client asked for and got.
+// client asked for and got; over RTU also when the slave falls silent and
+// the master asks again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,6 +84,11 @@ std::string Expected(const Op& op, const std::string& unitLabel)
     const std::string address = "address: " + std::to_string(op.at("address"));
     const std::string addressCount = address + " count: " + (op.has("count") ? std::to_string(op.at("count")) : "") + " ";
     std::string text;
+    if (op.has("unanswered")) {
+        for (unsigned i = 0; i < op.at("unanswered"); ++i)
+            text += head + addressCount;
+        return text;
+    }
     switch (fc) {
     case 1:
     case 2:
@@ -156,6 +162,13 @@ TEST_P(PymodbusExchange, DecodesToWhatTheClientAskedAndGot)
     std::string expected;
     for (const auto& op : exchange.ops)
         expected += Expected(op, GetParam().unitLabel);
+    if (std::string(GetParam().mode) == "rtu") {
+        // The slave fell silent twice, and the master asked more than once.
+        unsigned unanswered = 0;
+        for (const auto& op : exchange.ops)
+            unanswered += op.has("unanswered") ? op.at("unanswered") : 0;
+        EXPECT_GE(unanswered, 3u) << "too few requests went unanswered to test the decoder's step";
+    }
     const auto decoded = testing::Decode(GetParam().decoder(), exchange.bytes);
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.text, expected);

@@ -49,16 +49,37 @@ INSTANTIATE_TEST_SUITE_P(
              Concat({Hex("01 03 00 00 00 0A C5 CD"),
                      Rtu("01 03 14 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 FF FF 12 34")}),
              kRead10 + "Data: 1 2 3 4 5 6 7 8 65535 4660 "},
-        // A response is expected, so the second request is no frame.
+        // The slave did not answer and the master asked again: a response
+        // was expected, but the CRC shows a request.
         Case{"SameRequestTwice", Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 00 00 00 0A C5 CD")}),
-             kRead10 + Bytes(Hex("01 03 00 00 00 0A C5 CD"))},
+             kRead10 + kRead10},
+        Case{"RetriesThenTheAnswer",
+             Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 00 00 00 0A C5 CD"),
+                     Rtu("01 03 14 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 FF FF 12 34"),
+                     Rtu("01 01 00 13 00 0A")}),
+             kRead10 + kRead10 + kRead10 + "Data: 1 2 3 4 5 6 7 8 65535 4660 " +
+                 "Read Coils (FC1) station: 1 address: 19 count: 10 "},
+        Case{"RetriesThenAnException",
+             Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 00 00 00 0A C5 CD"), Hex("01 83 02 C0 F1")}),
+             kRead10 + kRead10 + "Exception: ILLEGAL DATA ADDRESS (0x02) "},
+        // A request unanswered, then another station's: both requests.
+        Case{"TimeOutThenTheNextStation", Concat({Hex("01 03 00 00 00 0A C5 CD"), Rtu("02 01 00 13 00 0A")}),
+             kRead10 + "Read Coils (FC1) station: 2 address: 19 count: 10 "},
+        // The capture began after the request: the answer still decodes.
+        Case{"AnswerWithoutItsRequest", Rtu("01 03 04 00 01 00 02"), "Data: 1 2 "},
+        // Write-multiple: request after request, response after response.
+        Case{"WriteRegistersRepeated",
+             Concat({Rtu("11 10 00 01 00 02 04 00 0A 01 02"), Rtu("11 10 00 01 00 02 04 00 0A 01 02"),
+                     Rtu("11 10 00 01 00 02")}),
+             "Write multiple registers (FC 16) station: 17 address: 1 count: 2  data: 10 258 "
+             "Write multiple registers (FC 16) station: 17 address: 1 count: 2  data: 10 258 OK"},
         Case{"ResponseCountPastTheEnd",
              Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 14 00 01")}),
              kRead10 + Bytes(Hex("01 03 14 00 01"))},
         Case{"Exception", Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 83 02 C0 F1")}),
              kRead10 + "Exception: ILLEGAL DATA ADDRESS (0x02) "},
-        // Exceptions to reads answer a request; none is pending here.
-        Case{"ReadExceptionWithoutRequest", Hex("01 83 02 C0 F1"), Bytes(Hex("01 83 02 C0 F1"))},
+        // The CRC tells an exception even when no request was seen.
+        Case{"ReadExceptionWithoutRequest", Hex("01 83 02 C0 F1"), "Exception: ILLEGAL DATA ADDRESS (0x02) "},
         Case{"UnknownExceptionCode", Rtu("11 85 09"), "Exception: 9 "},
         Case{"MisspelledExceptionText", Rtu("11 86 01"), "Exception: ILLEGAL FUNCTlON (0x01) "},
         Case{"CoilOn", Rtu("11 05 00 AC FF 00"), "Write coil (FC 5) station: 17 address: 172 data: ON"},

@@ -110,6 +110,37 @@ TEST_F(ModbusSlaveTest, EachFunctionAndItsExceptions)
         {"register writes past the end", {1, 16, 0xFF, 0xFF, 0, 2, 4, 0, 1, 0, 2}, {1, 0x90, 2}},
         {"byte count short of the quantity", {1, 16, 0, 200, 0, 3, 4, 0, 7, 0, 8}, {1, 0x90, 3}},
         {"coil byte count short", {1, 15, 0, 200, 0, 9, 1, 0xFF}, {1, 0x8F, 3}},
+        // Quantities and values a Modbus slave refuses: exception 3.
+        {"read no registers", {1, 3, 0, 0, 0, 0}, {1, 0x83, 3}},
+        {"read no coils", {1, 1, 0, 0, 0, 0}, {1, 0x81, 3}},
+        {"write no coils", {1, 15, 0, 200, 0, 0, 0}, {1, 0x8F, 3}},
+        {"write no registers", {1, 16, 0, 200, 0, 0, 0}, {1, 0x90, 3}},
+        {"write 124 registers", [] {
+             Bytes r{1, 16, 0, 200, 0, 124, 248};
+             r.resize(r.size() + 248, 1);
+             return r;
+         }(), {1, 0x90, 3}},
+        {"write 1969 coils", [] {
+             Bytes r{1, 15, 0, 200, 0x07, 0xB1, 247};
+             r.resize(r.size() + 247, 0xFF);
+             return r;
+         }(), {1, 0x8F, 3}},
+        {"a coil value neither ON nor OFF", {1, 5, 0, 200, 0x12, 0x34}, {1, 0x85, 3}},
+        {"a coil value with only its high byte ON", {1, 5, 0, 200, 0xFF, 0x01}, {1, 0x85, 3}},
+        {"a coil switched on", {1, 5, 0, 201, 0xFF, 0}, {1, 5, 0, 201, 0xFF, 0}},
+        {"and off again", {1, 5, 0, 201, 0, 0}, {1, 5, 0, 201, 0, 0}},
+        {"reads off", {1, 1, 0, 201, 0, 1}, {1, 1, 1, 0}},
+        {"123 registers are written", [] {
+             Bytes r{1, 16, 0x01, 0x2C, 0, 123, 246};
+             r.resize(r.size() + 246, 0);
+             r.back() = 9;
+             return r;
+         }(), {1, 16, 0x01, 0x2C, 0, 123}},
+        {"1968 coils are written", [] {
+             Bytes r{1, 15, 0x10, 0, 0x07, 0xB0, 246};
+             r.resize(r.size() + 246, 0);
+             return r;
+         }(), {1, 15, 0x10, 0, 0x07, 0xB0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +149,29 @@ TEST_F(ModbusSlaveTest, EachFunctionAndItsExceptions)
     // Refused writes changed nothing.
     EXPECT_EQ(slave->holding(200), 0);
     EXPECT_EQ(slave->coil(200), 0);
+    EXPECT_EQ(slave->coil(201), 0);
+    EXPECT_EQ(slave->holding(300 + 122), 9);
     EXPECT_EQ(slave->counters.requests, uint32_t(std::size(cases)));
     EXPECT_EQ(slave->counters.invalid, 0u);
+}
+
+TEST_F(ModbusSlaveTest, ReportSlaveIdentityInBothForms)
+{
+    // The standard request is four bytes: station, 17, CRC.
+    EXPECT_EQ(Ask({1, 17}), (Bytes{1, 17, 2, 0x85, 0xFF}));
+    // Pieces of it, close together, are still one request.
+    host.sent.clear();
+    const Bytes request = WithCrc({1, 17});
+    clock.Advance(std::chrono::milliseconds(100));
+    slave->Receive(request.data(), 3);
+    slave->Receive(request.data() + 3, 1);
+    EXPECT_EQ(host.sent.size(), 1u);
+    // Older masters' eight-byte form.
+    EXPECT_EQ(Ask({1, 17, 0, 0, 0, 0}), (Bytes{1, 17, 2, 0x85, 0xFF}));
+    // Another station's is not ours, and a broadcast is never answered.
+    EXPECT_TRUE(Ask({2, 17}).empty());
+    EXPECT_TRUE(Ask({0, 17}).empty());
+    EXPECT_EQ(slave->counters.requests, 3u);
 }
 
 TEST_F(ModbusSlaveTest, FramesNotToAnswer)

@@ -12,6 +12,7 @@ import sys
 import serial
 from pymodbus.client import ModbusSerialClient
 from pymodbus.diag_message import ReturnDiagnosticRegisterRequest
+from pymodbus.other_message import ReportSlaveIdRequest
 from pymodbus.framer.rtu_framer import ModbusRtuFramer
 from pymodbus.utilities import computeCRC
 
@@ -58,6 +59,23 @@ def raw(frame):
         port.flush()
 
 
+def ask(frame):
+    """The reply to frame (checksum added), without its checksum, or None."""
+    crc = computeCRC(bytes(frame))
+    with serial.Serial(DEVICE, 9600, timeout=2) as port:
+        port.reset_input_buffer()
+        port.write(bytes(frame) + crc.to_bytes(2, "big"))
+        port.flush()
+        head = port.read(2)
+        if len(head) < 2:
+            return None
+        rest = port.read(3 if head[1] & 0x80 else 6)
+        reply = head + rest
+        if computeCRC(reply[:-2]).to_bytes(2, "big") != reply[-2:]:
+            return None
+        return reply[:-2]
+
+
 # mbpoll writes registers (function 16), pymodbus reads them (function 3).
 code, _, text = mbpoll("4", 10, values=(100, 200, 300))
 report("mbpoll writes registers", code == 0, text)
@@ -98,6 +116,34 @@ for step, action, expected in [
         ("diagnostics other than echo", lambda c: c.execute(ReturnDiagnosticRegisterRequest(unit=STATION)), 3)]:
     r = pymodbus(action)
     report("exception: " + step, r is not None and r.isError() and getattr(r, "exception_code", None) == expected, r)
+
+# Requests a Modbus slave refuses with exception 3 (illegal data value).
+for step, action in [
+        ("read no registers", lambda c: c.read_holding_registers(0, 0, slave=STATION)),
+        ("read no coils", lambda c: c.read_coils(0, 0, slave=STATION)),
+        ("write no registers", lambda c: c.write_registers(0, [], slave=STATION)),
+        ("write no coils", lambda c: c.write_coils(0, [], slave=STATION)),
+        ("write 124 registers", lambda c: c.write_registers(0, [1] * 124, slave=STATION))]:
+    r = pymodbus(action)
+    report("exception: " + step, r is not None and r.isError() and getattr(r, "exception_code", None) == 3, r)
+code, read, text = mbpoll("4", 0, count=1)
+report("refused writes changed nothing", code == 0 and read == {0: 0}, text)
+r = pymodbus(lambda c: c.write_registers(200, list(range(123)), slave=STATION))
+report("123 registers are written", r is not None and not r.isError(), r)
+
+# A coil takes only ON (FF 00) and OFF (00 00).
+r = ask([STATION, 5, 0, 60, 0x12, 0x34])
+report("exception: a coil value other than ON or OFF", r == bytes([STATION, 0x85, 3]), r)
+code, _, text = mbpoll("0", 60, values=(1,))
+report("mbpoll switches a coil on", code == 0, text)
+r = pymodbus(lambda c: c.write_coil(60, False, slave=STATION))
+report("pymodbus switches it off", r is not None and not r.isError(), r)
+code, read, text = mbpoll("0", 60, count=1)
+report("mbpoll reads it off", code == 0 and read == {60: 0}, text)
+
+# Report slave identity in the standard form: station, 17, CRC.
+r = pymodbus(lambda c: c.execute(ReportSlaveIdRequest(unit=STATION)))
+report("report slave identity", r is not None and not r.isError() and r.status, r)
 
 # A broadcast write gets no reply, and is executed.
 raw([0, 6, 0, 40, 0, 77])

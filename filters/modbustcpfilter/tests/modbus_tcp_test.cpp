@@ -37,11 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ReadRequest", kRequest, kRead10},
         Case{"ReadResponse", Concat({kRequest, Hex("00 01 00 00 00 07 01 03 04 00 0A 01 02")}),
              kRead10 + "Data: 10 258 "},
-        // A response is expected after the request, and the repeated
-        // request's header happens to end a read response with no data.
-        Case{"RequestTwice", Concat({kRequest, kRequest}), kRead10 + "Data: " + Bytes(Hex("00 00 0A"))},
-        Case{"TransactionWithBitOneSet", Hex("02 00 00 00 00 06 01 03 00 00 00 0A"),
-             Bytes(Hex("02 00 00 00 00 06 01 03 00 00 00 0A"))},
+        // A response is expected after the request; the header's length
+        // shows the repeated request for what it is.
+        Case{"RequestTwice", Concat({kRequest, kRequest}), kRead10 + kRead10},
+        Case{"LengthFieldDisagrees", Hex("00 01 00 00 00 07 01 03 00 00 00 0A"),
+             Bytes(Hex("00 01 00 00 00 07 01 03 00 00 00 0A"))},
+        // Any transaction number starts a frame: 0x0200, 0x0300, 0x0600 and 0xFFFF too.
+        Case{"Transaction0200", Hex("02 00 00 00 00 06 01 03 00 00 00 0A"), kRead10},
+        Case{"Transaction0300", Hex("03 00 00 00 00 06 01 03 00 00 00 0A"), kRead10},
+        Case{"Transaction0600", Hex("06 00 00 00 00 06 01 03 00 00 00 0A"), kRead10},
+        Case{"TransactionFFFF", Hex("FF FF 00 00 00 06 01 03 00 00 00 0A"), kRead10},
         Case{"Transaction0002", Hex("00 02 00 00 00 06 01 03 00 00 00 0A"), kRead10},
         Case{"Transaction0100", Hex("01 00 00 00 00 06 01 03 00 00 00 0A"), kRead10},
         Case{"ProtocolNotZero", Hex("00 01 00 01 00 06 01 03 00 00 00 0A"),
@@ -69,6 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeaderAtTheEnd", Hex("00 01 00 00 00 06 01"), Bytes(Hex("00 01 00 00 00 06 01"))},
         Case{"ShortAtTheEnd", Hex("00 01 00"), Bytes(Hex("00 01 00"))}),
     [](const auto& info) { return info.param.name; });
+
+// Information text that an earlier decoder wrote never starts a frame, and
+// the frame right after it decodes whatever its transaction number.
+TEST(ModbusTcp, TextNeverStartsAFrame)
+{
+    const auto frame = Hex("02 00 00 00 00 06 01 03 00 00 00 0A");
+    std::vector<uint8_t> attrs(frame.size(), 0x02);
+    ModbusTcpDecoder decoder;
+    auto r = testing::Decode(decoder, frame, 0, 0, attrs);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.text, Bytes(frame)) << "the same bytes as text are copied";
+
+    // "* TCP" text ending in bytes that look like a header's start, then the frame.
+    const std::string line = "* TCP 502 -> 40100 ";
+    std::vector<uint8_t> input(line.begin(), line.end());
+    input.insert(input.end(), {0x00, 0x00});
+    attrs.assign(input.size(), 0x02);
+    input.insert(input.end(), frame.begin(), frame.end());
+    attrs.resize(input.size(), 0x01);
+    r = testing::Decode(decoder, input, 0, 0, attrs);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.text, line + Bytes(Hex("00 00")) + kRead10);
+}
 
 }  // namespace
 }  // namespace decoders

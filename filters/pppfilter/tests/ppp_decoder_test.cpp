@@ -60,6 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
              "* PPP Compressed frame, protocol:49193 (CallBack Control Protocol (CBCP))" + Bytes(Hex("01 02 03")) +
                  "* PPP End"},
         Case{"DoubleFlagIsNoStart", Concat({Hex("7E"), kLcp}), 0, Bytes(Hex("7E")) + kLcpData},
+        // Most peers send one flag between frames: it closes one and opens the next.
+        Case{"FramesShareOneFlag",
+             Concat({kLcp, Hex("21 45 00 11 22 AA BB 7E"), Hex("FF 03 C0 21 7D 5E 7D 5D 01 AA BB 7E")}), 1,
+             "* PPP Uncomp," + kLcpData + "* PPP End* PPP Comp," + Bytes(Hex("45 00 11 22")) +
+                 "* PPP End* PPP Uncomp," + Bytes(Hex("7E 7D 01")) + "* PPP End"},
+        Case{"SharedFlagOpeningNoFrameIsNotCopied", Concat({kLcp, Hex("01 02 7E")}), 0,
+             kLcpData + Bytes(Hex("01 02 7E"))},
+        Case{"ClosingFlagBeforeTheLastByte", Concat({kLcp, Hex("00")}), 0, kLcpData + Bytes(Hex("00"))},
         Case{"SixCollectedBytesAreNoFrame", Hex("7E FF 03 C0 21 AA BB 7E"), 0,
              Bytes(Hex("7E FF 03 C0 21 AA BB 7E"))},
         Case{"EscapedFlag", Hex("7E FF 03 C0 21 7D 5E 7D 5D 01 AA BB 7E"), 0, Bytes(Hex("7E 7D 01"))},

@@ -194,6 +194,23 @@ TEST(Export, AFailedWriteSaysSoAndLeavesTheOldFileAndTheModifiedFlag)
     }
 }
 
+TEST(Export, TextAsciiColumnKeepsThePrintableRangeExactly)
+{
+    FixedStoreOptions options;
+    options.rules.width = 4;
+    DocumentFlags flags;
+    trz::plugins::NoProgress progress;
+    CTrzDoc doc(options, flags, progress);
+    for (const std::uint8_t byte : {0x1F, 0x20, 0x7F, 0x80})
+        ASSERT_TRUE(doc.AddData(&byte, 0, 0, 0, 1));
+    TempDir dir;
+    ASSERT_TRUE(doc.ExportText(dir.file("out.txt"), {1, 0, 4}, Header(1)));
+    const std::string text = readFile(dir.file("out.txt"));
+    ASSERT_TRUE(text.ends_with("\n")) << text;
+    const std::string row = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(row.substr(9), "? \x7F?\n") << row;
+}
+
 TEST(Export, EmptyCaptureGivesItsOneEmptyRow)
 {
     FixedStoreOptions options;
@@ -245,12 +262,13 @@ std::vector<std::string> Lines(const std::string& text, bool collapseBlanks)
     return lines;
 }
 
-// The rows of the capture in the hexadecimal and ASCII layout as the view
-// shows them; high characters in the encoding the reader writes.
+// The rows of the capture in the hexadecimal and ASCII layout as the RTF
+// export writes them (every control character and DEL as "?"); high
+// characters in the encoding the reader writes.
 std::vector<std::string> ViewRows(const std::string& eAcute)
 {
     return {"0x000000  41 42 7B 0D 0A  AB{??", "0x000005  5C E9 00 48 69  \\" + eAcute + "?Hi",
-            "0x00000A  7D AD 09 7F     }??\x7F"};
+            "0x00000A  7D AD 09 7F     }???"};
 }
 
 // The capture exported as RTF in the hexadecimal and ASCII layout, for a
@@ -268,6 +286,93 @@ protected:
     Capture capture_;
     TempDir dir;
 };
+
+// Every byte value in rows of 16: a reader of the file sees exactly 16 rows,
+// each with its address, its 16 pairs and 16 characters, whatever the bytes.
+class AllByteValuesReadBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        options.rules.width = 16;
+        for (int value = 0; value < 256; ++value) {
+            const auto byte = static_cast<std::uint8_t>(value);
+            ASSERT_TRUE(doc.AddData(&byte, value % 2 ? ATTR_SENT : 0, 0, 0, 1));
+        }
+        ASSERT_TRUE(doc.ExportRtf(dir.file("all.rtf"), {2, 0, 16}, kFont, kColours));
+    }
+
+    // Each row as a reader gives it back: the address, 16 pairs, and an
+    // ASCII column of 16 characters (counted in characters, not bytes).
+    static void ExpectSixteenRows(const std::vector<std::string>& lines, const char* reader)
+    {
+        ASSERT_EQ(lines.size(), 16u) << reader;
+        for (std::size_t row = 0; row < 16; ++row) {
+            char head[16];
+            std::snprintf(head, sizeof head, "0x%06zX", row * 16);
+            EXPECT_TRUE(lines[row].starts_with(head)) << reader << ": " << lines[row];
+            const std::string pairs = lines[row].substr(10, 16 * 3);
+            for (std::size_t i = 0; i < 16; ++i) {
+                char pair[4];
+                std::snprintf(pair, sizeof pair, "%02zX", row * 16 + i);
+                EXPECT_EQ(pairs.substr(3 * i, 2), pair) << reader << " row " << row;
+            }
+            std::size_t characters = 0;
+            for (std::size_t at = 10 + 16 * 3 + 1; at < lines[row].size(); ++at)
+                characters += (static_cast<unsigned char>(lines[row][at]) & 0xC0) != 0x80;
+            EXPECT_EQ(characters, 16u) << reader << ": " << lines[row];
+        }
+    }
+
+    FixedStoreOptions options;
+    DocumentFlags flags;
+    CountingProgress progress;
+    CTrzDoc doc{options, flags, progress};
+    TempDir dir;
+};
+
+TEST_F(AllByteValuesReadBack, NoControlCharacterReachesTheFile)
+{
+    const std::string rtf = readFile(dir.file("all.rtf"));
+    const auto body = rtf.find("\\pard");
+    ASSERT_NE(body, std::string::npos);
+    for (std::size_t i = body; i < rtf.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rtf[i]);
+        EXPECT_TRUE((c >= 32 && c < 127) || c == '\n') << "byte " << int(c) << " at " << i;
+    }
+}
+
+TEST_F(AllByteValuesReadBack, UnrtfReadsSixteenWholeRows)
+{
+    if (!Installed("unrtf"))
+        GTEST_SKIP() << "unrtf is not installed (scripts/setup.sh installs it)";
+    const auto text = RunCommand("unrtf --quiet --text '" + dir.file("all.rtf") + "' 2>/dev/null");
+    ASSERT_TRUE(text.has_value());
+    // unrtf's text form keeps one blank of each run: each row is its
+    // address and its 16 pairs, then the characters.
+    const std::vector<std::string> lines = Lines(*text, true);
+    ASSERT_EQ(lines.size(), 16u) << *text;
+    for (std::size_t row = 0; row < 16; ++row) {
+        char head[16];
+        std::snprintf(head, sizeof head, "0x%06zX", row * 16);
+        std::string expected = head;
+        for (std::size_t i = 0; i < 16; ++i) {
+            char pair[4];
+            std::snprintf(pair, sizeof pair, " %02zX", row * 16 + i);
+            expected += pair;
+        }
+        EXPECT_TRUE(lines[row].starts_with(expected)) << lines[row];
+    }
+}
+
+TEST_F(AllByteValuesReadBack, WriterReadsSixteenWholeRows)
+{
+    if (!Installed("soffice"))
+        GTEST_SKIP() << "LibreOffice Writer is not installed (libreoffice-writer-nogui in scripts/setup.sh)";
+    ASSERT_TRUE(RunCommand("soffice -env:UserInstallation=file://" + dir.file("profile") +
+                           " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + dir.file("converted") +
+                           "' '" + dir.file("all.rtf") + "' >/dev/null 2>&1"));
+    ExpectSixteenRows(Lines(readFile(dir.file("converted/all.txt")), false), "LibreOffice");
+}
 
 TEST_F(ExportReadBack, UnrtfReadsTheRowsAndTheThreeColours)
 {

@@ -4,6 +4,7 @@
 #include "analyzer/plugins/decoder_progress.h"
 #include "testing/ended_process.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using testing_support::writeFile;
 
 std::string Golden(const std::string& name)
 {
-    return std::string(std::getenv("TRZ_SOURCE_DIR")) + "/analyzer/core/document/tests/golden/" + name;
+    return testing_support::SourceDir() + "/analyzer/core/document/tests/golden/" + name;
 }
 
 const std::uint8_t* Bytes(const char* text)

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include <cstring>
 #include <vector>
 
 using namespace analyzer;
@@ -197,26 +199,6 @@ TEST(ProcessorInfo, SignatureFieldsAndVendorNumber)
     EXPECT_EQ(info.ExtendedFamily(), 0xA5u);
 }
 
-// The processor this test runs on, against what the kernel says of it.
-std::map<std::string, std::string> FirstCpuInfo()
-{
-    std::map<std::string, std::string> fields;
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line) && !line.empty()) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        auto trim = [](std::string s) {
-            const auto b = s.find_first_not_of(" \t");
-            const auto e = s.find_last_not_of(" \t");
-            return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-        };
-        fields[trim(line.substr(0, colon))] = trim(line.substr(colon + 1));
-    }
-    return fields;
-}
-
 std::string Trimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(' ');
@@ -224,45 +206,71 @@ std::string Trimmed(const std::string& s)
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-TEST(ProcessorInfoOnThisMachine, AgreesWithTheKernel)
+#if defined(__x86_64__) || defined(__i386__)
+// The processor this test runs on, asked with the instruction itself. The
+// kernel's list is no oracle: under a hypervisor /proc/cpuinfo may name the
+// processor otherwise than the processor answers the program.
+class InstructionCpuid final : public CpuidSource {
+public:
+    std::optional<CpuidRegisters> Query(std::uint32_t leaf, std::uint32_t subleaf) override
+    {
+        const std::uint32_t highest = __get_cpuid_max(leaf & 0x80000000u, nullptr);
+        if (highest == 0 || ((leaf & 0x80000000u) == 0 && leaf > highest))
+            return std::nullopt;
+        CpuidRegisters r;
+        __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+        return r;
+    }
+};
+
+std::string AsciiOf(std::initializer_list<std::uint32_t> registers)
 {
-    const auto fields = FirstCpuInfo();
-    if (!fields.count("vendor_id"))
-        GTEST_SKIP() << "/proc/cpuinfo names no x86 vendor here";
+    std::string text;
+    for (const std::uint32_t r : registers)
+        for (int i = 0; i < 4; ++i)
+            text += static_cast<char>((r >> (8 * i)) & 0xFF);
+    return text;
+}
+
+TEST(ProcessorInfoOnThisMachine, AgreesWithTheInstruction)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_max(0, nullptr) == 0)
+        GTEST_SKIP() << "no identification instruction here";
+    __cpuid(0, a, b, c, d);
+    const std::string vendor = AsciiOf({b, d, c});
+    __cpuid(1, a, b, c, d);
+    const std::uint32_t signature = a;
+
     const CProcessorInfo info;
-    EXPECT_EQ(info.VendorString(), fields.at("vendor_id"));
-    // The kernel shows the family and model with their extensions added.
-    std::uint32_t family = info.Family();
-    std::uint32_t model = info.Model();
-    if (family == 15)
-        family += info.ExtendedFamily();
-    if (info.Family() == 6 || info.Family() == 15)
-        model += info.ExtendedModel() << 4;
-    EXPECT_EQ(std::to_string(family), fields.at("cpu family"));
-    EXPECT_EQ(std::to_string(model), fields.at("model"));
-    EXPECT_EQ(std::to_string(info.Stepping()), fields.at("stepping"));
-    if (fields.count("model name")) {
-        EXPECT_EQ(Trimmed(info.GetName()), fields.at("model name"));
+    EXPECT_EQ(info.VendorString(), vendor);
+    EXPECT_EQ(info.Stepping(), signature & 0xF);
+    EXPECT_EQ(info.Model(), (signature >> 4) & 0xF);
+    EXPECT_EQ(info.Family(), (signature >> 8) & 0xF);
+    EXPECT_EQ(info.ExtendedModel(), (signature >> 16) & 0xF);
+    EXPECT_EQ(info.ExtendedFamily(), (signature >> 20) & 0xFF);
+
+    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000004u && (vendor == "GenuineIntel" || vendor == "AuthenticAMD")) {
+        std::string brand;
+        for (std::uint32_t leaf = 0x80000002u; leaf <= 0x80000004u; ++leaf) {
+            __cpuid(leaf, a, b, c, d);
+            brand += AsciiOf({a, b, c, d});
+        }
+        brand.resize(std::strlen(brand.c_str()));
+        if (!Trimmed(brand).empty()) {
+            EXPECT_EQ(Trimmed(info.GetName()), Trimmed(brand));
+        }
     }
 
-    // The kernel's cache list, where it has one: level 1 is the data and
-    // instruction caches together.
-    std::map<int, std::int32_t> kb;
-    for (int index = 0; index < 16; ++index) {
-        const std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
-        std::ifstream level(dir + "level"), size(dir + "size");
-        int l = 0;
-        std::string text;
-        if (!(level >> l) || !(size >> text))
-            break;
-        kb[l] += std::stoi(text);
-    }
-    if (kb.empty())
-        GTEST_SKIP() << "the kernel lists no caches here";
-    for (const auto& [level, size] : kb) {
-        const std::uint32_t kind = level == 1 ? kCacheL1 : level == 2 ? kCacheL2 : kCacheL3;
-        EXPECT_EQ(info.GetCacheSize(kind), size) << "level " << level;
-    }
+    // Name and caches as the program works them out from the same answers
+    // asked by the test itself: the system source hands on what the
+    // instruction says, unchanged.
+    InstructionCpuid instruction;
+    const CProcessorInfo fromInstruction(instruction);
+    EXPECT_EQ(info.GetName(), fromInstruction.GetName());
+    for (const std::uint32_t kind : {kCacheL1, kCacheL2, kCacheL3})
+        EXPECT_EQ(info.GetCacheSize(kind), fromInstruction.GetCacheSize(kind)) << "cache kind " << kind;
 }
+#endif
 
 }  // namespace

@@ -83,7 +83,9 @@ def kind(attr):
 
 def escape(ch):
     c = ord(ch)
-    if c in (0, 9, 10, 11, 12, 13, 173):
+    # Every control character and the soft hyphen: a reader would break
+    # or end the row at some, drop others.
+    if c < 32 or c == 127 or c == 173:
         return "?"
     if ch in "\\{}":
         return "\\" + ch
