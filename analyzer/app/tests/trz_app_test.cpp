@@ -724,3 +724,60 @@ TEST_F(AppStart, TheLanguageSettingFollowsWhatWorked)
 
 }  // namespace
 }  // namespace analyzer
+
+namespace analyzer {
+namespace {
+
+// "Max document size" cuts what does not fit: the user is told how much was
+// kept of how much, and where the limit is set.
+TEST_F(AppStart, ADocumentThatCannotHoldItAllSaysHowMuchItKept)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    Settings("Settings").SetString("Max document size", "1000");
+    // Polls and answers of a Modbus RTU line, 600 bytes, kept as a capture file.
+    std::string file;
+    for (int poll = 0; poll < 30; ++poll) {
+        for (const auto& frame : {WithModbusCrc({1, 3, 0, 0, 0, 2}), WithModbusCrc({1, 3, 4, 0, 1, 0, 2})})
+            for (const std::uint8_t byte : frame)
+                file += {'\0', static_cast<char>(byte)};
+    }
+    const std::string path = config_.file("polls.hex");
+    testing_support::writeFile(path, file);
+    const std::string tooLong = config_.file("long.hex");
+    testing_support::writeFile(tooLong, file + file + file + file);
+
+    CTrzApp app(services_);
+    Start(app);
+    CMainFrame& frame = *app.GetMainFrame();
+    CTrzApp::Options()->SetValueText(OPTION_FILTER1, "Modbus RTU");
+
+    dialogs_.answerNextFile(path);
+    ASSERT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
+    CTrzDoc* capture = frame.GetActiveCaptureDoc();
+    ASSERT_NE(capture, nullptr);
+    ASSERT_EQ(capture->GetData().GetCount(), 30 * (8 + 9));
+    std::size_t before = dialogs_.messages().size();
+    ASSERT_TRUE(app.RouteCommand(ID_RUN_THROUGH_FILTER));
+    CTrzDoc* decoded = frame.GetActiveCaptureDoc();
+    ASSERT_NE(decoded, capture);
+    EXPECT_EQ(decoded->GetData().GetCount(), 1000);
+    ASSERT_EQ(dialogs_.messages().size(), before + 1);
+    const std::string told = dialogs_.messages().back();
+    EXPECT_NE(told.find("The decoded output did not fit: the document holds 1000 of "), std::string::npos) << told;
+    EXPECT_NE(told.find("\"Max document buffer size\", Tools > Options, Document tab"), std::string::npos) << told;
+    const auto lines = frame.StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("The decoded output did not fit"), std::string::npos) << lines.back();
+
+    before = dialogs_.messages().size();
+    dialogs_.answerNextFile(tooLong);
+    ASSERT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs_.messages().size(), before + 1);
+    EXPECT_EQ(dialogs_.messages().back(), "Document buffer is full.\nThe capture file " + tooLong +
+                                               " did not fit: the document holds 1000 of 2040 bytes (49 %). A document "
+                                               "holds at most 1000 bytes (\"Max document buffer size\", Tools > "
+                                               "Options, Document tab).");
+}
+
+}  // namespace
+}  // namespace analyzer

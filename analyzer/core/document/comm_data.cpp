@@ -1,6 +1,7 @@
 #include "analyzer/document/comm_data.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string.h>
 #include <limits>
@@ -251,6 +252,11 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
         BreakPlainRun(from + 1, from + added, rules.width);
     }
     return added == count;
+}
+
+std::int32_t CCommData::Limit() const
+{
+    return limited_ ? std::max<std::int32_t>(0, options_->GetMaxDocumentSize()) : INT32_MAX;
 }
 
 bool CCommData::LoadBytes(const std::uint8_t* bytes, const DataAttr* attributes, std::int32_t count)

@@ -1,4 +1,5 @@
 #include "analyzer/document/trz_doc.h"
+#include "analyzer/document/document_limit.h"
 
 #include "analyzer/common/string_table.h"
 #include "analyzer/common/text_functions.h"
@@ -188,7 +189,11 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
         const Timestamp time = timed ? GetTime(&file[offset + 2]) : 0;
         offset += recordSize;
         if (!store_->AddByte(byte, attribute, TimestampLow(time), TimestampHigh(time))) {
-            platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull), platform::mfc::MB_ICONWARNING);
+            const std::size_t records = (length - (timed ? 2 : 0)) / recordSize;
+            platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull) + "\n" +
+                                             DocumentCutText("The capture file " + path, store_->GetCount(),
+                                                             static_cast<std::int64_t>(records), store_->Limit()),
+                                         platform::mfc::MB_ICONWARNING);
             complete = false;
             break;
         }

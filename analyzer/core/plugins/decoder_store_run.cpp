@@ -1,6 +1,7 @@
 #include "analyzer/plugins/decoder_store_run.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace trz::plugins {
@@ -22,11 +23,15 @@ StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& progr
         return {false, std::move(caption), {}};
 
     auto run = RunFilters(catalog, programDir, slotNames, data, attrs, 0, 0, infoLevel, std::move(caption), progress);
+    StoreRunResult result{run.ok, std::move(run.caption), std::move(run.error)};
     if (run.ok) {
-        target.LoadBytes(run.data.data(), run.attrs.data(), static_cast<int32_t>(run.data.size()));
+        const auto loadable = static_cast<int32_t>(std::min<size_t>(run.data.size(), size_t(INT32_MAX)));
+        target.LoadBytes(run.data.data(), run.attrs.data(), loadable);
         target.RebuildRows();
+        result.decodedBytes = static_cast<std::int64_t>(run.data.size());
+        result.keptBytes = target.GetCount();
     }
-    return {run.ok, std::move(run.caption), std::move(run.error)};
+    return result;
 }
 
 }  // namespace trz::plugins

@@ -4,6 +4,7 @@
 #include "analyzer/capture/capture_engine.h"
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/common/string_table.h"
+#include "analyzer/document/document_limit.h"
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/options.h"
 #include "analyzer/ui/docking/dialog_bar.h"
@@ -310,6 +311,12 @@ void CMainFrame::OnRunThroughFilter()
         return;
     decoded->SwapData(std::move(store));
     decoded->SetTitle(run.caption + LoadResString(kStrFilterCaption));
+    if (run.Cut()) {
+        const std::string text =
+            DocumentCutText("The decoded output", run.keptBytes, run.decodedBytes, decoded->GetData().Limit());
+        ReportError(text, true);
+        mfc::AfxMessageBox(text, mfc::MB_ICONWARNING);
+    }
     decoded->SetModifiedFlag(true);
     if (CChildFrame* child = ChildFrameOf(*decoded); child && child->GetActiveView())
         child->GetActiveView()->GoToStart();

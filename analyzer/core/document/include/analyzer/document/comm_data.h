@@ -48,6 +48,9 @@ public:
 
     // Reading. Reads outside the store answer false and leave the outputs.
     std::int32_t GetCount() const { return count_; }
+    // The most bytes the store takes: "Max document size" when it is
+    // limited, else the largest count.
+    std::int32_t Limit() const;
     bool GetByte(std::int32_t index, std::uint8_t& byte, DataAttr& attribute) const;
     bool CopyData(std::int32_t position, std::uint8_t* buffer, std::int32_t count) const;
     bool CopyDataAndAttrs(std::int32_t position, std::uint8_t* data, DataAttr* attributes,

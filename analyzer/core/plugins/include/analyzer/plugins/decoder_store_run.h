@@ -12,6 +12,11 @@ struct StoreRunResult {
     bool ok = false;
     std::string caption;
     std::string error;  // "Unexpexted error in filter N!" when a plug-in threw
+    // The bytes the filters gave and those the target kept: fewer when the
+    // target's "Max document size" cut the output.
+    std::int64_t decodedBytes = 0;
+    std::int32_t keptBytes = 0;
+    bool Cut() const { return ok && keptBytes < decodedBytes; }
 };
 
 // Decodes the bytes from start to end - 1 of source (all of them when
