@@ -2,7 +2,6 @@
 # widget tests need no display and never depend on the caller's environment.
 enable_testing()
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 set(TRZ_TEST_ENVIRONMENT
     QT_QPA_PLATFORM=offscreen
@@ -12,13 +11,23 @@ set(TRZ_TEST_ENVIRONMENT
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
 
-# trz_add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [QT] [TIMEOUT <s>] [LABELS <l...>])
+# trz_add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [QT] [TIMEOUT <s>] [COST <s>] [LABELS <l...>])
 # QT links the main that creates a QApplication (for widgets and event loops);
 # otherwise GoogleTest's own main is used.
+#
+# The program is one CTest test that runs all its cases in one process, as
+# it runs by hand: a process per case would start the sanitizers, the
+# libraries and Qt again for each of some 1600 cases, which took most of the
+# suite's processor time. TIMEOUT is what the whole program may take (at
+# least 900 s); COST, about how many seconds it runs, lets CTest start the
+# long programs first. One case: <name> --gtest_filter=<Suite.Case>.
 function(trz_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT;COST" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 900)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -27,12 +36,9 @@ function(trz_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_LIBRARIES})
   endif()
-  # gtest_discover_tests flattens a PROPERTIES list, so a multi-entry
-  # ENVIRONMENT falls apart there. The test environment goes in front of the
-  # program instead, through env, for the listing and for every test run.
+  # The test environment goes in front of the program through env, also
+  # when the program is run by add_test below.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${TRZ_TEST_ENVIRONMENT}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST} LABELS "${ARG_LABELS}")
 endfunction()

@@ -5,9 +5,17 @@
 // leaves out its start-up.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "analyzer/document/comm_data.h"
+#include "analyzer/document/store_options.h"
+#include "analyzer/plugins/decoder_store_run.h"
 
 #include "decoder_frame/decoder.h"
 #include "ip_decoder.h"
@@ -167,6 +175,74 @@ void BM_Velden(benchmark::State& s)
     RunChain(s, Captured(session), frames, std::move(slots));
 }
 
+// "Run through filter" as the user meets it: the document's bytes go
+// through the shipped plug-ins, each loaded for the run, into a new
+// document; every run in a new process, so that the libraries, their
+// outputs and the new document start from fresh memory as in the program.
+// Compare with the warm in-process figures above and with tshark.
+struct UnlimitedStore final : analyzer::StoreOptions {
+    analyzer::RowRules GetRowRules() const override { return {}; }
+    std::int32_t GetMaxDocumentSize() const override { return INT32_MAX; }
+};
+
+void RunThroughFilter(benchmark::State& state, const std::vector<Packet>& packets,
+                      std::array<std::string, trz::plugins::kDecoderSlots> filters)
+{
+    static const trz::plugins::FilterCatalog catalog = trz::plugins::ScanFilterPlugins(TRZ_PROGRAM_DIR);
+    const UnlimitedStore options;
+    const Capture capture = Captured(packets);
+    analyzer::CCommData document(true, options);
+    document.LoadBytes(capture.data.data(), capture.attrs.data(), int32_t(capture.data.size()));
+    int64_t outputBytes = 0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            trz::plugins::NoProgress progress;
+            const auto started = std::chrono::steady_clock::now();
+            analyzer::CCommData decoded(true, options);
+            const auto run = trz::plugins::RunFilters(catalog, TRZ_PROGRAM_DIR, filters, document, decoded, 0, 0,
+                                                      kFullest, "capture", progress);
+            const double result[2] = {
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                run.ok ? double(decoded.GetCount()) : -1.0};
+            (void)!write(pipeEnds[1], result, sizeof result);
+            _exit(0);
+        }
+        close(pipeEnds[1]);
+        double result[2] = {-1, -1};
+        const bool read = ::read(pipeEnds[0], result, sizeof result) == sizeof result;
+        close(pipeEnds[0]);
+        waitpid(child, nullptr, 0);
+        if (!read || result[1] < 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        state.SetIterationTime(result[0]);
+        outputBytes = int64_t(result[1]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * packets.size()));
+    state.SetBytesProcessed(int64_t(state.iterations() * capture.data.size()));
+    state.counters["out/in"] = double(outputBytes) / double(capture.data.size());
+}
+
+void BM_RunThroughFilterPpp(benchmark::State& s) { RunThroughFilter(s, TheTraffic().pppFrames, {"PPP"}); }
+
+void BM_RunThroughFilterIpModbusTcp(benchmark::State& s)
+{
+    RunThroughFilter(s, TheTraffic().ip, {"TCP/UDP/IP", "Modbus TCP"});
+}
+
+void BM_RunThroughFilterPppIpModbusTcp(benchmark::State& s)
+{
+    RunThroughFilter(s, TheTraffic().pppFrames, {"PPP", "TCP/UDP/IP", "Modbus TCP"});
+}
+
 // tshark over the same packets, showing the fields the decoders show at
 // their fullest level. Its start-up, timed on a one-packet file (the best of
 // three), is left out; the document goes in four times over, so that what
@@ -245,6 +321,9 @@ BENCHMARK(BM_Ip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModbusTcp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IpModbusTcp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PppIpModbusTcp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunThroughFilterPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_RunThroughFilterIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_RunThroughFilterPppIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_TsharkPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TsharkModbusRtu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TsharkIp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

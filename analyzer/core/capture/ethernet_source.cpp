@@ -257,7 +257,9 @@ bool CEthernet::Send(const std::uint8_t* bytes, std::uint32_t length, const std:
     if (!main_)
         return false;
     const std::string_view data(reinterpret_cast<const char*>(bytes), length);
-    if (options_.Ethernet().serverClient != LoadResString(ids::kClient))
+    // UDP has no server role (the Options list hides the row): a datagram
+    // goes to the address and port given, whatever the hidden role says.
+    if (main_->kind() != CSocketEx::Kind::Datagram && options_.Ethernet().serverClient != LoadResString(ids::kClient))
         return SendToClients(data);
     Status status;
     if (main_->kind() == CSocketEx::Kind::Datagram)

@@ -33,12 +33,6 @@ std::string CutRecordText(std::size_t offset, std::size_t count)
            "; the rest of the read is dropped.";
 }
 
-std::string UnknownRecordText(int type, std::size_t offset)
-{
-    return "Unknown monitor record type " + std::to_string(type) + " at byte " + std::to_string(offset) +
-           "; the rest of the read is dropped.";
-}
-
 // Makes the items of one buffer and stops them all once the document is full.
 class ItemWriter {
 public:
@@ -121,10 +115,6 @@ bool ReadTrqRecord(const MonitorDecodeSettings& settings, MonitorItemSink& sink,
     record.type = static_cast<std::uint8_t>(p[0] & ~kTrqMonPortBit);
     record.portBit = (p[0] & kTrqMonPortBit) != 0;
     const int payload = TrqMonPayloadSize(record.type);
-    if (payload < 0) {
-        sink.ReportDecodeError(UnknownRecordText(record.type, offset));
-        return false;
-    }
     record.size = kTrqMonRecordHeaderSize + static_cast<std::size_t>(payload);
     if (record.size > left) {
         sink.ReportDecodeError(CutRecordText(offset, count));
@@ -211,9 +201,10 @@ int TrqMonPayloadSize(std::uint8_t type)
     case TRQREC_PORT_PARAMETERS_SET:
         return 3;
     default:
-        // Types 1 to 23 are the driver's; those without a meaning here (5, 14
-        // and 15) carry no payload.
-        return type >= TRQREC_PORT_OPENED && type <= TRQREC_DCD_CLEAR ? 0 : -1;
+        // Every other type, known to the driver without a meaning here (5,
+        // 14, 15) or not known at all (0, 24 to 127), is a record of nine
+        // bytes that is passed over.
+        return 0;
     }
 }
 

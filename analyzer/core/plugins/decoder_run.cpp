@@ -21,10 +21,28 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
                             std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
                             uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress)
 {
+    DecoderRunResult result;
+    const DecoderOutputSink copy = [&result](std::span<const uint8_t> outData, std::span<const uint8_t> outAttrs) {
+        result.data.assign(outData.begin(), outData.end());
+        result.attrs.assign(outAttrs.begin(), outAttrs.end());
+    };
+    DecoderRunResult run =
+        RunFilters(catalog, programDir, slotNames, data, attrs, start, end, infoLevel, std::move(caption), progress, copy);
+    run.data = std::move(result.data);
+    run.attrs = std::move(result.attrs);
+    return run;
+}
+
+DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
+                            const std::array<std::string, kDecoderSlots>& slotNames,
+                            std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
+                            uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress,
+                            const DecoderOutputSink& take)
+{
     const ProgressBinding binding(progress);
     DecoderRunResult result;
-    // Declared before the input copies: the libraries, which own the
-    // outputs, go last.
+    // The libraries own the outputs: the last one is handed over before
+    // they are unloaded on return.
     std::array<Slot, kDecoderSlots> slots;
     std::array<std::string, kDecoderSlots> paths;
     bool anyFilter = false;
@@ -57,11 +75,10 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
         first = std::min<size_t>(start, size);
         count = std::min<size_t>(end, size) - first;
     }
-    const std::vector<uint8_t> inData(data.begin() + first, data.begin() + first + count);
-    const std::vector<uint8_t> inAttrs(attrs.begin() + first, attrs.begin() + first + count);
-
-    const uint8_t* currentData = inData.data();
-    const uint8_t* currentAttrs = inAttrs.data();
+    // The plug-ins read their input and never write it: the caller's bytes
+    // go in where they lie.
+    const uint8_t* currentData = data.data() + first;
+    const uint8_t* currentAttrs = attrs.data() + first;
     int32_t currentCount = static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
     for (size_t i = 0; i < kDecoderSlots; ++i) {
         Slot& slot = slots[i];
@@ -88,10 +105,8 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
         currentAttrs = outAttrs;
         currentCount = outCount;
     }
-    if (result.ok) {
-        result.data.assign(currentData, currentData + currentCount);
-        result.attrs.assign(currentAttrs, currentAttrs + currentCount);
-    }
+    if (result.ok && take)
+        take({currentData, size_t(currentCount)}, {currentAttrs, size_t(currentCount)});
     return result;
 }
 

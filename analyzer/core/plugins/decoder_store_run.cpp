@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 namespace trz::plugins {
 
@@ -11,26 +10,28 @@ StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& progr
                           analyzer::CCommData& target, int32_t start, int32_t end, uint32_t infoLevel,
                           std::string caption, Progress& progress)
 {
-    const int32_t size = source.GetCount();
-    int32_t first = 0, count = size;
-    if (start >= 0 && start < end) {
-        first = std::min(start, size);
-        count = std::min(end, size) - first;
-    }
-    std::vector<uint8_t> data(size_t(std::max(count, 0)));
-    std::vector<analyzer::DataAttr> attrs(data.size());
-    if (count > 0 && !source.CopyDataAndAttrs(first, data.data(), attrs.data(), count))
-        return {false, std::move(caption), {}};
-
-    auto run = RunFilters(catalog, programDir, slotNames, data, attrs, 0, 0, infoLevel, std::move(caption), progress);
-    StoreRunResult result{run.ok, std::move(run.caption), std::move(run.error)};
-    if (run.ok) {
-        const auto loadable = static_cast<int32_t>(std::min<size_t>(run.data.size(), size_t(INT32_MAX)));
-        target.LoadBytes(run.data.data(), run.attrs.data(), loadable);
+    // The store's own arrays go in as they are, and the output goes
+    // straight into the target: a run touches no more fresh memory than
+    // the plug-ins' outputs and the new document.
+    const auto data = source.BytesView();
+    const auto attrs = source.AttributesView();
+    StoreRunResult result;
+    const DecoderOutputSink load = [&](std::span<const uint8_t> outData, std::span<const uint8_t> outAttrs) {
+        const auto loadable = static_cast<int32_t>(std::min<size_t>(outData.size(), size_t(INT32_MAX)));
+        target.LoadBytes(outData.data(), outAttrs.data(), loadable);
         target.RebuildRows();
-        result.decodedBytes = static_cast<std::int64_t>(run.data.size());
+        result.decodedBytes = static_cast<std::int64_t>(outData.size());
         result.keptBytes = target.GetCount();
-    }
+    };
+    // A selection from start to end - 1; anything else means all bytes.
+    const bool selection = start >= 0 && start < end;
+    const auto first = selection ? static_cast<uint32_t>(start) : 0u;
+    const auto last = selection ? static_cast<uint32_t>(end) : 0u;
+    auto run = RunFilters(catalog, programDir, slotNames, data, attrs, first, last, infoLevel, std::move(caption),
+                          progress, load);
+    result.ok = run.ok;
+    result.caption = std::move(run.caption);
+    result.error = std::move(run.error);
     return result;
 }
 

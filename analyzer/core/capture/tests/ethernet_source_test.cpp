@@ -181,7 +181,9 @@ TEST_F(EthernetLink, SendRulesByProtocolAndRole)
         std::vector<std::string> shown;
     } cases[] = {
         {"UDP", "Client", "127.0.0.1", true, true, {}},
-        {"UDP", "Server", "127.0.0.1", false, true, {}},  // a UDP server has no clients
+        // UDP has no server role: a datagram goes out as a client's does,
+        // never shown as sent while nothing went.
+        {"UDP", "Server", "127.0.0.1", true, true, {}},
         {"UDP", "Client", "999.1.1.1", false, false, {"Bad IP Address!"}},
         {"UDP", "Server", "1.2.3", false, false, {"Bad IP Address!"}},
     };
@@ -243,6 +245,26 @@ TEST_F(EthernetLink, InactivityDropsOnlyClientsSilentLongerThanTheTimeout)
         }
         silent.close();
         chatty.close();
+        ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 0; }));
+    }
+}
+
+TEST_F(EthernetLink, InactivityTimeoutCountsWholeSecondsOfSilence)
+{
+    const std::uint16_t port = ListenOnSomePort();
+    bench.options.ethernet.inactivityTimeout = "10";
+    const struct {
+        std::chrono::seconds silence;
+        bool dropped;
+    } cases[] = {{10s, false}, {11s, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.silence.count());
+        loopback::Fd client = ConnectClient(port, 0);
+        ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 1; }));
+        clock.Advance(c.silence);
+        link.CheckInactivity();
+        EXPECT_EQ(link.Clients(), c.dropped ? 0u : 1u);
+        client.close();
         ASSERT_TRUE(bench.pumpUntil([&] { return link.Clients() == 0; }));
     }
 }

@@ -154,6 +154,10 @@ TEST(TrzMonDecoder, EachRecordTypeAsCodeAndText)
          {Text("* None, 7, 1,5")}},
         {MONREC_PORT_PARAMETERS_SET, std::string("\x02\x07\x05", 3), {Code(EVT_PORT_PARAMETERS_SET)},
          {Text("* ERROR, 5, 2")}},
+        {MONREC_PORT_PARAMETERS_SET, std::string("\x00\x03\x08", 3), {Code(EVT_PORT_PARAMETERS_SET)},
+         {Text("* Mark, 8, 1")}},
+        {MONREC_PORT_PARAMETERS_SET, std::string("\x00\x04\x07", 3), {Code(EVT_PORT_PARAMETERS_SET)},
+         {Text("* Space, 7, 1")}},
         {MONREC_PORT_PARAMETERS_SET, std::string("\x00\x00", 2), {Code(EVT_PORT_PARAMETERS_SET)}, {}},
         {MONREC_BREAK_SET, "", {Code(EVT_BREAK_SET)}, {Text("* Break sent")}},
         {MONREC_DTR_SET, "", {Code(EVT_DTR_SET)}, {Text("* DTR set")}},
@@ -245,6 +249,10 @@ TEST(TrqMonDecoder, EachRecordTypeAsCodeAndText)
          {Text("* Odd, 8, 1")}},
         {TRQREC_PORT_PARAMETERS_SET, std::string("\x02\x07\x08", 3), {Code(EVT_PORT_PARAMETERS_SET)},
          {Text("* Strange, 8, 2")}},
+        {TRQREC_PORT_PARAMETERS_SET, std::string("\x00\x03\x08", 3), {Code(EVT_PORT_PARAMETERS_SET)},
+         {Text("* Mark, 8, 1")}},
+        {TRQREC_PORT_PARAMETERS_SET, std::string("\x00\x04\x07", 3), {Code(EVT_PORT_PARAMETERS_SET)},
+         {Text("* Space, 7, 1")}},
         {TRQREC_BREAK_SET, "", {Code(EVT_BREAK_SET)}, {Text("* Break set")}},
         {TRQREC_BREAK_CLEAR, "", {Code(EVT_BREAK_RESET)}, {Text("* Break cleared")}},
         {TRQREC_DTR_SET, "", {Code(EVT_DTR_SET)}, {Text("* DTR set")}},
@@ -259,10 +267,15 @@ TEST(TrqMonDecoder, EachRecordTypeAsCodeAndText)
         {TRQREC_RI_CLEAR, "", {Code(EVT_RI_RESET)}, {Text("* RI clear")}},
         {TRQREC_DCD_SET, "", {Code(EVT_DCD_SET)}, {Text("* DCD set")}},
         {TRQREC_DCD_CLEAR, "", {Code(EVT_DCD_RESET)}, {Text("* DCD clear")}},
-        // Without a meaning here: skipped as nine bytes.
+        // Without a meaning here, or unknown: skipped as nine bytes.
         {5, "", {}, {}},
         {14, "", {}, {}},
         {15, "", {}, {}},
+        {0, "", {}, {}},
+        {24, "", {}, {}},
+        {30, "", {}, {}},
+        {127, "", {}, {}},
+        {0x80 | 24, "", {}, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> buffer;
@@ -308,23 +321,18 @@ TEST(TrqMonDecoder, RepeatedLineStatesShowOnceAndTheStateKeepsWithDataOnly)
     EXPECT_EQ(sink.items.back(), Code(EVT_RTS_SET));
 }
 
-TEST(TrqMonDecoder, UnknownTypeOrCutRecordEndsTheBufferWithOneLine)
+TEST(TrqMonDecoder, ACutRecordEndsTheBufferWithOneLine)
 {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> tail;
         const char* error;
     };
-    std::vector<std::uint8_t> unknown, zero, cutPayload, cutHeader;
-    Trq(unknown, 30, "");
-    Trq(unknown, TRQREC_RX_BYTE, "x");
-    Trq(zero, 0x80, "");
+    std::vector<std::uint8_t> cutPayload, cutHeader;
     Trq(cutPayload, TRQREC_BAUDRATE_SET, "\x01\x02");
     Trq(cutHeader, TRQREC_RX_BYTE, "x");
     cutHeader.resize(4);
     const Case cases[] = {
-        {"type 30", unknown, "Unknown monitor record type 30 at byte 10"},
-        {"type 0 with the port bit", zero, "Unknown monitor record type 0 at byte 10"},
         {"payload cut", cutPayload, "cut off at byte 10 of 21"},
         {"header cut", cutHeader, "cut off at byte 10 of 14"},
     };

@@ -39,7 +39,10 @@ TEST(RtfFile, RunsAreEscaped)
         {"\t\n\v\f\r", "?????"},
         {"\xAD", "?"},
         {"\xE9\x80\xFF", "\\'e9\\'80\\'ff"},
-        {"\x01\x7F", "\x01\x7F"},
+        // Every control character and DEL: readers break rows at some and
+        // drop others.
+        {"\x01\x08\x0E\x1B\x1F\x7F", "??????"},
+        {" ~", " ~"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Body({{ByteKind::Received, c.text}}), "\\cf1 " + c.written + "\\par\n") << c.text;

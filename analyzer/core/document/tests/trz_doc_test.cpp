@@ -236,7 +236,11 @@ TEST_F(CaptureFile, ALoadBeyondTheDocumentLimitStopsWithOneMessage)
     CTrzDoc& doc = NewDoc();
     EXPECT_FALSE(doc.LoadCaptureFile(Golden("untimed.hex")));
     EXPECT_EQ(doc.GetData().GetCount(), 2);
-    EXPECT_EQ(dialogs_.messages(), std::vector<std::string>{"Document buffer is full."});
+    const std::string path = Golden("untimed.hex");
+    EXPECT_EQ(dialogs_.messages(),
+              std::vector<std::string>{"Document buffer is full.\nThe capture file " + path +
+                                       " did not fit: the document holds 2 of 4 bytes (50 %). A document holds "
+                                       "at most 2 bytes (\"Max document buffer size\", Tools > Options, Document tab)."});
     EXPECT_EQ(doc.GetPathName(), "");
 }
 

@@ -3,6 +3,7 @@
 // with one, its timestamp; and the index of the display rows the views show.
 // Used on the user-interface thread only.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "analyzer/common/data_attr.h"
@@ -48,6 +49,13 @@ public:
 
     // Reading. Reads outside the store answer false and leave the outputs.
     std::int32_t GetCount() const { return count_; }
+    // The bytes and their attributes where they lie, for a reader that
+    // takes them whole (a decoder run); valid until the store changes.
+    std::span<const std::uint8_t> BytesView() const { return {data_.get(), static_cast<std::size_t>(count_)}; }
+    std::span<const DataAttr> AttributesView() const
+    {
+        return {attributes_.get(), static_cast<std::size_t>(count_)};
+    }
     // The most bytes the store takes: "Max document size" when it is
     // limited, else the largest count.
     std::int32_t Limit() const;

@@ -2,6 +2,7 @@
 // A run of captured bytes through the decoder slots 1 to 4.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,5 +35,17 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
                             const std::array<std::string, kDecoderSlots>& slotNames,
                             std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
                             uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress);
+
+// Takes the output of the last successful slot while its plug-in is still
+// loaded, so that it is copied once, straight to where it goes.
+using DecoderOutputSink = std::function<void(std::span<const uint8_t> data, std::span<const uint8_t> attrs)>;
+
+// The same, handing the output to take instead of into the result's
+// data and attrs, which stay empty.
+DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& programDir,
+                            const std::array<std::string, kDecoderSlots>& slotNames,
+                            std::span<const uint8_t> data, std::span<const uint8_t> attrs, uint32_t start,
+                            uint32_t end, uint32_t infoLevel, std::string caption, Progress& progress,
+                            const DecoderOutputSink& take);
 
 }  // namespace trz::plugins
