@@ -5,11 +5,12 @@
 // leaves out its start-up.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -176,10 +177,12 @@ void BM_Velden(benchmark::State& s)
 }
 
 // "Run through filter" as the user meets it: the document's bytes go
-// through the shipped plug-ins, each loaded for the run, into a new
-// document; every run in a new process, so that the libraries, their
-// outputs and the new document start from fresh memory as in the program.
-// Compare with the warm in-process figures above and with tshark.
+// through the shipped plug-ins, each loaded for the run and unloaded after
+// it, into a new document, as the running program does at every run. Each
+// run starts from fresh memory as in the program: the plug-ins' outputs go
+// with the libraries and the new document with the run. Compare with the
+// warm in-process figures above (decoders kept loaded, their outputs reused)
+// and with tshark.
 struct UnlimitedStore final : analyzer::StoreOptions {
     analyzer::RowRules GetRowRules() const override { return {}; }
     std::int32_t GetMaxDocumentSize() const override { return INT32_MAX; }
@@ -193,54 +196,102 @@ void RunThroughFilter(benchmark::State& state, const std::vector<Packet>& packet
     const Capture capture = Captured(packets);
     analyzer::CCommData document(true, options);
     document.LoadBytes(capture.data.data(), capture.attrs.data(), int32_t(capture.data.size()));
+    trz::plugins::NoProgress progress;
     int64_t outputBytes = 0;
     for (auto _ : state) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeEnds[0]);
-            trz::plugins::NoProgress progress;
-            const auto started = std::chrono::steady_clock::now();
-            analyzer::CCommData decoded(true, options);
-            const auto run = trz::plugins::RunFilters(catalog, TRZ_PROGRAM_DIR, filters, document, decoded, 0, 0,
-                                                      kFullest, "capture", progress);
-            const double result[2] = {
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                run.ok ? double(decoded.GetCount()) : -1.0};
-            (void)!write(pipeEnds[1], result, sizeof result);
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        double result[2] = {-1, -1};
-        const bool read = ::read(pipeEnds[0], result, sizeof result) == sizeof result;
-        close(pipeEnds[0]);
-        waitpid(child, nullptr, 0);
-        if (!read || result[1] < 0) {
+        analyzer::CCommData decoded(true, options);
+        const auto run =
+            trz::plugins::RunFilters(catalog, TRZ_PROGRAM_DIR, filters, document, decoded, 0, 0, kFullest, "c", progress);
+        if (!run.ok) {
             state.SkipWithError("the run failed");
             return;
         }
-        state.SetIterationTime(result[0]);
-        outputBytes = int64_t(result[1]);
+        outputBytes = decoded.GetCount();
     }
     state.SetItemsProcessed(int64_t(state.iterations() * packets.size()));
     state.SetBytesProcessed(int64_t(state.iterations() * capture.data.size()));
     state.counters["out/in"] = double(outputBytes) / double(capture.data.size());
 }
 
-void BM_RunThroughFilterPpp(benchmark::State& s) { RunThroughFilter(s, TheTraffic().pppFrames, {"PPP"}); }
+struct Chain {
+    const char* name;
+    const std::vector<Packet>& (*packets)();
+    std::array<std::string, trz::plugins::kDecoderSlots> filters;
+};
+const Chain kChains[] = {
+    {"Ppp", []() -> const std::vector<Packet>& { return TheTraffic().pppFrames; }, {"PPP"}},
+    {"IpModbusTcp", []() -> const std::vector<Packet>& { return TheTraffic().ip; }, {"TCP/UDP/IP", "Modbus TCP"}},
+    {"PppIpModbusTcp", []() -> const std::vector<Packet>& { return TheTraffic().pppFrames; },
+     {"PPP", "TCP/UDP/IP", "Modbus TCP"}},
+};
 
+void BM_RunThroughFilterPpp(benchmark::State& s) { RunThroughFilter(s, kChains[0].packets(), kChains[0].filters); }
 void BM_RunThroughFilterIpModbusTcp(benchmark::State& s)
 {
-    RunThroughFilter(s, TheTraffic().ip, {"TCP/UDP/IP", "Modbus TCP"});
+    RunThroughFilter(s, kChains[1].packets(), kChains[1].filters);
 }
-
 void BM_RunThroughFilterPppIpModbusTcp(benchmark::State& s)
 {
-    RunThroughFilter(s, TheTraffic().pppFrames, {"PPP", "TCP/UDP/IP", "Modbus TCP"});
+    RunThroughFilter(s, kChains[2].packets(), kChains[2].filters);
+}
+
+// The first run of a program that just started: this program again, as a
+// new process that makes the document and times its first run alone.
+double FirstRunInANewProcess(const char* chain)
+{
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return -1;
+    const std::string command = "'" + std::string(self) + "' --first-run=" + std::string(chain);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        return -1;
+    double seconds = -1;
+    if (std::fscanf(child, "%lf", &seconds) != 1)
+        seconds = -1;
+    return pclose(child) == 0 ? seconds : -1;
+}
+
+void FirstRun(benchmark::State& state, const Chain& chain)
+{
+    for (auto _ : state) {
+        const double seconds = FirstRunInANewProcess(chain.name);
+        if (seconds < 0) {
+            state.SkipWithError("the first run failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * chain.packets().size()));
+}
+
+void BM_FirstRunPpp(benchmark::State& s) { FirstRun(s, kChains[0]); }
+void BM_FirstRunIpModbusTcp(benchmark::State& s) { FirstRun(s, kChains[1]); }
+void BM_FirstRunPppIpModbusTcp(benchmark::State& s) { FirstRun(s, kChains[2]); }
+
+// In the new process: one run, its seconds on standard output.
+int TimeOneFirstRun(const std::string& name)
+{
+    for (const Chain& chain : kChains) {
+        if (name != chain.name)
+            continue;
+        static const trz::plugins::FilterCatalog catalog = trz::plugins::ScanFilterPlugins(TRZ_PROGRAM_DIR);
+        const UnlimitedStore options;
+        const Capture capture = Captured(chain.packets());
+        analyzer::CCommData document(true, options);
+        document.LoadBytes(capture.data.data(), capture.attrs.data(), int32_t(capture.data.size()));
+        trz::plugins::NoProgress progress;
+        const auto started = std::chrono::steady_clock::now();
+        analyzer::CCommData decoded(true, options);
+        const auto run = trz::plugins::RunFilters(catalog, TRZ_PROGRAM_DIR, chain.filters, document, decoded, 0, 0,
+                                                  kFullest, "c", progress);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!run.ok)
+            return 1;
+        std::printf("%.9f\n", seconds);
+        return 0;
+    }
+    return 2;
 }
 
 // tshark over the same packets, showing the fields the decoders show at
@@ -321,9 +372,12 @@ BENCHMARK(BM_Ip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModbusTcp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IpModbusTcp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PppIpModbusTcp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunThroughFilterPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_RunThroughFilterIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_RunThroughFilterPppIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FirstRunPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FirstRunIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_FirstRunPppIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_RunThroughFilterPpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunThroughFilterIpModbusTcp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunThroughFilterPppIpModbusTcp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TsharkPpp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TsharkModbusRtu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TsharkIp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -333,4 +387,14 @@ BENCHMARK(BM_TsharkPppIpModbusTcp)->Unit(benchmark::kMillisecond)->UseManualTime
 }  // namespace
 }  // namespace decoders::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]).starts_with("--first-run="))
+        return decoders::bench::TimeOneFirstRun(std::string(argv[1] + 12));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
