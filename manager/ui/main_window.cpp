@@ -309,7 +309,9 @@ void TForm1::FormShow()
         abastecimentos.GridAb->show();
         abastecimentos.GridVs->show();
         PageControl1->setCurrentIndex(kPaginaAbastecimentos);
-        abastecimentos.Button10->hide();
+        // "Limpar memória" erases the controller's fuelling memory: a
+        // client never reaches it, whatever the link does to the buttons.
+        historico_->PermiteLimparMemoria(false);
         abastecimentos.Panel11->hide();
     } else if (nivel_ == kTecnicoDebug) {
         env_.debug.show();
@@ -585,7 +587,6 @@ void TForm1::SetButtons(bool enabled)
 {
     for (QPushButton* botao : {Button6, Button7})
         botao->setEnabled(enabled);
-    abastecimentos_->SetButtons(enabled);
     terminal_->SetButtons(enabled);
     eventos_->SetButtons(enabled);
     historico_->SetButtons(enabled);

@@ -54,10 +54,8 @@ FuellingsPage::FuellingsPage(TForm10& detalhes, QWidget* parent) : QWidget(paren
     auto* tools = new QHBoxLayout(Panel11);
     tools->setContentsMargins(0, 0, 0, 0);
     CheckBox2 = new QCheckBox("Limpar Abastecidas", Panel11);
-    Button10 = new QPushButton(U("Limpar memória"), Panel11);
     tools->addWidget(CheckBox2);
     tools->addStretch();
-    tools->addWidget(Button10);
     left->addWidget(Panel11);
     layout->addWidget(Panel23, 3);
 
@@ -107,7 +105,6 @@ void FuellingsPage::InicializaGraphics()
     GridAb->hide();
 }
 
-void FuellingsPage::SetButtons(bool enabled) { Button10->setEnabled(enabled); }
 
 void FuellingsPage::FormatAb(const QString& resposta)
 {

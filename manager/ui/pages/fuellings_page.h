@@ -26,7 +26,6 @@ public:
 
     void InicializaGrids();
     void InicializaGraphics();
-    void SetButtons(bool enabled);
 
     // A fuelling reply as the next line of GridAb.
     void FormatAb(const QString& resposta);
@@ -42,7 +41,6 @@ public:
     platform::vcl::TStringGrid* GridAb;
     platform::vcl::TStringGrid* GridVs;
     QCheckBox* CheckBox2;
-    QPushButton* Button10;
     PorBico<ImageBox*> st;       // pump status pictures st1..st32
     PorBico<ImageBox*> tagSt;    // identifier status pictures
 

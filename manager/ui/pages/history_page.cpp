@@ -284,6 +284,8 @@ void HistoryPage::Button28Click()
 
 void HistoryPage::Button10Click()
 {
+    if (!limparMemoria_)
+        return;
     if (env_.dialog.ShowDialog(U("Esse procedimento irá apagar todas os abastecimentos. Prosseguir?"),
                                kConfirmacao, kBotoesSimNao) != platform::vcl::mrYes)
         return;
@@ -305,8 +307,17 @@ void HistoryPage::StringGrid5SelectCell(int row)
 
 void HistoryPage::SetButtons(bool enabled)
 {
-    for (QPushButton* botao : {Button26, Button29, Button28, Button10})
+    for (QPushButton* botao : {Button26, Button29, Button28})
         botao->setEnabled(enabled);
+    Button10->setEnabled(enabled && limparMemoria_);
+}
+
+void HistoryPage::PermiteLimparMemoria(bool permite)
+{
+    limparMemoria_ = permite;
+    Button10->setVisible(permite);
+    if (!permite)
+        Button10->setEnabled(false);
 }
 
 void HistoryPage::SetBotoesLink(bool enabled)

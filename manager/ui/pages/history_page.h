@@ -74,6 +74,9 @@ public:
     void Button10Click();   // "Limpar memória"
     void StringGrid5SelectCell(int row);
     void SetButtons(bool enabled);
+    // Whether the access level may erase the fuelling memory: when not,
+    // "Limpar memória" is hidden and never enabled or acted on.
+    void PermiteLimparMemoria(bool permite);
     void SetBotoesLink(bool enabled) override;
 
     // What the read and the loader ask of the page.
@@ -95,6 +98,7 @@ public:
 
 private:
     QString Escolhe(const EscolhaArquivo& escolha);
+    bool limparMemoria_ = true;
     void Titulos();
     void AdiaPintura();
     void LimpaLista(platform::vcl::TStringGrid& grade, int linhas);

@@ -113,7 +113,8 @@ TEST(MainWindowStartTest, FirstShowingFollowsTheAccessLevel)
         EXPECT_EQ(VisibleTabs(f.form), c.tabs);
         EXPECT_EQ(f.form.Abastecimentos().CheckBox2->isVisible(), c.fuellingBox);
         EXPECT_EQ(f.form.Abastecimentos().CheckBox2->isEnabled(), c.fuellingBox);
-        EXPECT_EQ(f.form.Abastecimentos().Button10->isVisible(), c.fuellingBox);
+        // "Limpar memória" on the history page: hidden from a client.
+        EXPECT_EQ(!f.form.Historico().Button10->isHidden(), c.fuellingBox);
         EXPECT_EQ(f.debug.isVisible(), c.debug);
         EXPECT_TRUE(f.form.windowTitle().startsWith("DVQManager R7Q Vr. 1.31"));
         EXPECT_EQ(f.form.Abastecimentos().st[17]->Picture(), Figura::Falha);
@@ -277,7 +278,7 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
     TForm1& form = f.form;
     // The buttons that talk to the controller, page by page; clearing the
     // terminal and opening a saved event file need no link.
-    std::vector<QPushButton*> controller{form.Abastecimentos().Button10, form.Terminal().Button1,
+    std::vector<QPushButton*> controller{form.Historico().Button10, form.Terminal().Button1,
                                          form.Terminal().Button11,       form.Eventos().Button17,
                                          form.Configuracao().Button18,   form.Configuracao().Button19,
                                          form.Configuracao().Button23,   form.Configuracao().Button24,

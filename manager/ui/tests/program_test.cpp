@@ -20,6 +20,7 @@
 
 #include "dvq/protocol/frame.h"
 #include "platform/text/date_time_text.h"
+#include "platform/vcl/message_box.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
@@ -140,6 +141,30 @@ TEST_F(ProgramTest, AClientSeesTheLiveViewAndThePumpsChange)
     EXPECT_TRUE(WaitServing([&] { return AnyPump(form, Figura::Abastecendo); }));
     EXPECT_TRUE(AnyPump(form, Figura::Livre));
     EXPECT_FALSE(form.TabVisivel(kPaginaDiagnostico)) << "the identification keeps a client's pages";
+
+    // Every command a client must not reach, page by page, with the link up:
+    // the pages of the technicians are absent, and on the pages a client
+    // sees nothing erases or clears what the controller holds.
+    for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaConfiguracao, kPaginaCartoes, kPaginaWireless})
+        EXPECT_FALSE(form.TabVisivel(pagina)) << pagina;
+    form.PageControl1->setCurrentIndex(kPaginaAbastecimentos);
+    EXPECT_FALSE(form.Abastecimentos().CheckBox2->isVisible()) << "Limpar Abastecidas";
+    EXPECT_FALSE(form.Abastecimentos().CheckBox2->isEnabled());
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    QPushButton* erase = form.Historico().Button10;
+    EXPECT_FALSE(erase->isVisible()) << "Limpar memória";
+    EXPECT_FALSE(erase->isEnabled());
+    dialog->answer = platform::vcl::mrYes;
+    erase->click();
+    form.Historico().Button10Click();
+    form.Historico().SetButtons(true);
+    EXPECT_FALSE(erase->isEnabled()) << "the link's buttons never bring it back";
+    // The link goes on polling; an erase would have gone out by now.
+    const std::size_t polled = simulator->Log().size();
+    EXPECT_TRUE(WaitServing([&] { return simulator->Log().size() > polled + 200; }));
+    EXPECT_EQ(simulator->Log().find("&C#"), std::string::npos) << "the fuelling memory was erased";
+    EXPECT_TRUE(dialog->texts.empty()) << "no question was even asked";
+    dialog->answer = 1;
 
     form.close();
     EXPECT_EQ(quits, 1);
