@@ -132,7 +132,11 @@ std::optional<TRegistroLog> DecodificaRegistroLog(std::string_view reply, unsign
     const std::string_view address = *Campo(reply, 34, 4);
     char requested[16];
     std::snprintf(requested, sizeof requested, "%04u", numeroPedido);
-    if (address != "FFFF" && address != "0000" && address != requested)
+    const bool vazio = reply == "(" + std::string(50, '0') + ")";
+    // A slot never written answers "0000" whatever its number; any other
+    // record carries its own number, so that a late reply to an earlier
+    // request is never taken for the record asked.
+    if (address != "FFFF" && address != requested && !(address == "0000" && vazio))
         return std::nullopt;
 
     auto body = decodeBody(reply.substr(1), '\0');
@@ -140,7 +144,7 @@ std::optional<TRegistroLog> DecodificaRegistroLog(std::string_view reply, unsign
         return std::nullopt;
     TRegistroLog record;
     record.registro = std::move(*body);
-    record.vazio = reply == "(" + std::string(50, '0') + ")";
+    record.vazio = vazio;
     record.apagado = Campo(reply, 2, 6) == std::string_view("FFFFFF");
     return record;
 }

@@ -104,6 +104,28 @@ TEST_F(ReadingSimulatorTest, TypeSixReadsEveryRecordAndGoesOnPastOneThatNeverCom
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(10000)), 0u);
 }
 
+// Replies later than the link waits: the late reply to an earlier request
+// arrives while the next record is asked, and is never taken for it.
+TEST_F(ReadingSimulatorTest, ASlowControllersLateRepliesNeverTakeTheNextRecordsPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6},
+        "records": [{"number": 0, "nozzle": "04"}, {"number": 1, "nozzle": "05"},
+                    {"number": 2, "nozzle": "06"}, {"number": 3, "nozzle": "07"}],
+        "faults": {"delay_ms": 700}})"));
+    historico->StartReadHistorico();
+    ASSERT_TRUE(waitServing([&] { return leitura.registros.size() + leitura.naoRecebidos.size() >= 6; }, 120s));
+    historico->StopReadHistorico();
+    std::set<long> vistos;
+    for (const auto& [numero, registro] : leitura.registros) {
+        EXPECT_TRUE(vistos.insert(numero).second) << "record " << numero << " twice";
+        const char* const bicos[] = {"04", "05", "06", "07"};
+        if (numero < 4)
+            EXPECT_EQ(registro.substr(23, 2), bicos[numero]) << "record " << numero << " holds another's reply";
+    }
+    for (long numero = 0; numero < 4; ++numero)
+        EXPECT_TRUE(vistos.count(numero)) << "record " << numero << " lost";
+}
+
 TEST_F(ReadingSimulatorTest, OlderTypesReadTheAddressBlocksFirstOverTheSerialRoad)
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 4},
