@@ -17,6 +17,11 @@ std::string seisDigitos(const std::string& posicao)
 }
 
 // A 52-character slot reply's memory position (4..9) and card count (10..15).
+// This firmware stores the list only by erasing the card memory first.
+constexpr const char* kListaIncompleta =
+    "Com este firmware a memória de cartões é apagada e a lista inteira é gravada de novo: leia os cartões "
+    "até o fim antes de aplicar, para não apagar cartões que a lista não mostra.";
+
 std::string posicaoDaResposta(const std::string& resposta) { return resposta.substr(3, 6); }
 std::string cartoesDaResposta(const std::string& resposta) { return resposta.substr(9, 6); }
 
@@ -38,6 +43,7 @@ void MemoriaCartoes::startCardRead()
     slot_ = 0;
     falhasLeitura_ = 0;
     encontrados_ = 0;
+    listaCompleta_ = false;
     thread_.Pede(Pedido::Card);
 }
 
@@ -45,8 +51,12 @@ void MemoriaCartoes::stopCardRead() { thread_.Limpa(Pedido::Card); }
 
 void MemoriaCartoes::ReadCards()
 {
-    if (falhasLeitura_ > kFalhasLeitura)
+    // A slot that never answers is given up after its tries: the read goes
+    // on with the next one.
+    if (falhasLeitura_ > kFalhasLeitura) {
         ++slot_;
+        falhasLeitura_ = 0;
+    }
     if (slot_ < fimSlot_) {
         TDataCom& troca = thread_.DataCom();
         troca = TDataCom{protocol::ComandoLeCartao(static_cast<std::uint32_t>(slot_)), "", kTempoLista};
@@ -55,17 +65,23 @@ void MemoriaCartoes::ReadCards()
         const auto slot = protocol::DecodificaSlotCartao(troca.response);
         if (!slot) {
             ++falhasLeitura_;
+            // The progress dialog hears of every try, so that a run of
+            // slots without an answer does not look like the end.
+            window_.Progresso(encontrados_, "", troca.time);
         } else if (slot->FimDaMemoria() && thread_.GetFirmware() >= kFirmwareMemoriaNova) {
             window_.ConcluiProgresso();
             thread_.Limpa(Pedido::Card);
             falhasLeitura_ = 0;
+            listaCompleta_ = true;
             return;
         } else {
-            if (!slot->Livre() && !slot->FimDaMemoria()) {
-                falhasLeitura_ = 0;
+            falhasLeitura_ = 0;
+            const bool guardado = !slot->Livre() && !slot->FimDaMemoria();
+            if (guardado)
                 ++encontrados_;
-                window_.Progresso(encontrados_, troca.response, troca.time);
-            }
+            // Every slot read is reported, the free ones too: a gap of
+            // thousands of free slots keeps the dialog, and the read, going.
+            window_.Progresso(encontrados_, guardado ? troca.response : std::string(), troca.time);
             window_.SetMaximo(std::atoi(slot->cartoesArmazenados.c_str()));
             if (const auto linha = protocol::LinhaDoSlot(slot_, *slot)) {
                 window_.AdicionaCartao(protocol::CartaoDaLinha(*linha));
@@ -79,6 +95,7 @@ void MemoriaCartoes::ReadCards()
     if (slot_ >= fimSlot_) {
         thread_.Limpa(Pedido::Card);
         falhasLeitura_ = 0;
+        listaCompleta_ = true;
     }
 }
 
@@ -93,6 +110,10 @@ void MemoriaCartoes::StartSaveCards()
     window_.SetMaximo(fimLinha_);
     if (thread_.GetFirmware() >= kFirmwareMemoriaNova) {
         thread_.Pede(Pedido::SaveCards);
+        return;
+    }
+    if (!listaCompleta_) {
+        window_.ShowError(kListaIncompleta);
         return;
     }
     ComLinkSuspenso([this] { RegravaTudo(); });

@@ -67,9 +67,12 @@ std::string DemoScenario()
 
 class ProgramTest : public ::testing::Test {
 protected:
+    // The controller the program talks to.
+    virtual std::string Scenario() const { return DemoScenario(); }
+
     void SetUp() override
     {
-        simulator = std::make_unique<Simulator>(DemoScenario(), false);
+        simulator = std::make_unique<Simulator>(Scenario(), false);
         ASSERT_TRUE(simulator->ok()) << simulator->error();
         auto answering = std::make_unique<testing::AnsweringDialog>();
         dialog = answering.get();
@@ -389,6 +392,35 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     EXPECT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
     EXPECT_EQ(cartoes.Cartao(4).tipo, "7 - Funcionário Nível 1");
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards.png"));
+    EXPECT_TRUE(dialog->texts.empty());
+}
+
+// The demo controller with one more card after a gap of free slots longer
+// than the progress dialog waits without a word.
+class ProgramWithACardGap : public ProgramTest {
+protected:
+    std::string Scenario() const override
+    {
+        std::string scenario = DemoScenario();
+        const std::string last = R"({"slot": 2, "code": "0000000012345678", "flags": "A", "type": "3"})";
+        const auto at = scenario.find(last);
+        EXPECT_NE(at, std::string::npos);
+        scenario.insert(at + last.size(), R"(, {"slot": 300, "code": "00000000FACE0300", "flags": "2", "type": "1"})");
+        return scenario;
+    }
+};
+
+TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    cartoes.Button22->click();
+    EXPECT_FALSE(program->Progresso().isVisible());
+    EXPECT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300") << "the read ended at the memory's end, not at the gap";
+    EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
     EXPECT_TRUE(dialog->texts.empty());
 }
 

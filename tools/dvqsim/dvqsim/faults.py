@@ -4,7 +4,7 @@ from . import scenario as sc
 from .controller import RECORD, RUN
 
 FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after",
-              "refuse_records"}
+              "refuse_records", "refuse_cards"}
 
 
 class Faults:
@@ -29,6 +29,12 @@ class Faults:
             if not key.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
                 raise sc.ScenarioError("faults: refuse_records maps record numbers to counts")
             self.refusals[int(key)] = count
+        # Card slot -> how many of its next reads go unanswered.
+        self.card_refusals = {}
+        for key, count in sc.field(faults, "refuse_cards", {}, dict, "faults").items():
+            if not key.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
+                raise sc.ScenarioError("faults: refuse_cards maps card slots to counts")
+            self.card_refusals[int(key)] = count
         self.close_after = sc.field(faults, "close_after", 0, int, "faults")
 
     def closes(self, commands):
@@ -56,12 +62,15 @@ class Faults:
         return self.silent
 
     def _refused(self, body):
-        if not body.startswith("&LR") or not body[3:].isdigit():
+        if body.startswith("&LR") and body[3:].isdigit():
+            table, number = self.refusals, int(body[3:])
+        elif body.startswith("?LF") and body[3:].isdigit():
+            table, number = self.card_refusals, int(body[3:])
+        else:
             return False
-        number = int(body[3:])
-        if self.refusals.get(number, 0) <= 0:
+        if table.get(number, 0) <= 0:
             return False
-        self.refusals[number] -= 1
+        table[number] -= 1
         return True
 
     def _corrupt_record(self, body):

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 using dvq::link::MemoriaCartoes;
 using dvq::link::Pedido;
 using dvq::link::ThreadLan;
+using dvq::link::testing::Comandos;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
 using dvq::link::testing::waitServing;
@@ -155,23 +156,82 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "1.9"},
         "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
-                  {"slot": 2, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}]})",
-                                  true));
-    const auto antes = Memoria();
-    ASSERT_EQ(antes.size(), 2u);
-    lista.linhas = {CartaoDaLinha("000000;0000000011112222;21;;;;;"), dvq::protocol::CartaoLivre(1),
-                    CartaoDaLinha("000002;00000000AAAABBBB;27;;;;;"),
-                    CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;")};
+                  {"slot": 2, "code": "00000000AAAABBBB", "flags": "2", "type": "7"},
+                  {"slot": 3000, "code": "00000000BBBBCCCC", "flags": "2", "type": "7"}]})"));
+    // The whole memory is read first, its gap of free slots too.
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(cartoes->ListaCompleta());
+    ASSERT_EQ(lista.linhas.size(), std::size_t(MemoriaCartoes::kFimMemoriaAntiga));
+    EXPECT_EQ(lista.linhas[3000].codigo, "00000000BBBBCCCC");
+    lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
     cartoes->StartSaveCards();
+    EXPECT_TRUE(lista.erros.empty());
     EXPECT_FALSE(thread->Pendente(Pedido::SaveCards)) << "done in one conversation";
     EXPECT_EQ(espera.Sleeps().size(), std::size_t(MemoriaCartoes::kPassosApagaMemoria));
     std::set<std::string> depois;
-    for (const auto& [slot, codigo] : Memoria())
+    for (const auto& [slot, codigo] : Memoria(4))
         depois.insert(codigo);
-    EXPECT_EQ(depois, (std::set<std::string>{"0000000011112222", "00000000AAAABBBB", "00000000CCCCDDDD"}));
-    for (int linha : {0, 2, 3})
+    EXPECT_EQ(depois, (std::set<std::string>{"0000000011112222", "00000000AAAABBBB", "00000000BBBBCCCC",
+                                             "00000000CCCCDDDD"}))
+        << "every card of the list, the one after the gap too";
+    for (int linha : {0, 2, 3000})
         EXPECT_FALSE(lista.linhas[linha].Pendente()) << linha;
-    EXPECT_EQ(lista.linhas[1], dvq::protocol::CartaoLivre(1));
+    EXPECT_FALSE(lista.linhas.back().Pendente());
+}
+
+TEST_F(CardMemoryTest, OlderFirmwareRefusesToEraseTheMemoryForAListNotReadToItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "1.9"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 3000, "code": "00000000BBBBCCCC", "flags": "2", "type": "7"}]})"));
+    const auto aplica = [&] {
+        lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
+        cartoes->StartSaveCards();
+    };
+    // Not read at all, then a read stopped before the card after the gap.
+    aplica();
+    cartoes->startCardRead();
+    ASSERT_TRUE(waitServing([&] { return lista.linhas.size() >= 100; }));
+    cartoes->stopCardRead();
+    EXPECT_FALSE(cartoes->ListaCompleta());
+    aplica();
+    ASSERT_EQ(lista.erros.size(), 2u);
+    EXPECT_NE(lista.erros[0].find("leia os cartões até o fim"), std::string::npos) << lista.erros[0];
+    EXPECT_TRUE(espera.Sleeps().empty()) << "no erase was waited for";
+    const auto memoria = Memoria(1);
+    EXPECT_EQ(memoria.at(0), "0000000011112222");
+    thread->Suspend();
+    dvq::link::TDataCom troca{dvq::protocol::ComandoLeCartao(3000), "", 1000};
+    thread->Write(troca);
+    thread->Resume();
+    const auto slot = dvq::protocol::DecodificaSlotCartao(troca.response);
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->codigo, "00000000BBBBCCCC") << "the card the list never showed is still there";
+}
+
+TEST_F(CardMemoryTest, ASlotThatNeverAnswersIsGivenUpAndTheReadGoesOnToTheEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 5, "code": "00000000AAAABBBB", "flags": "2", "type": "7"},
+                  {"slot": 9, "code": "00000000CCCCDDDD", "flags": "2", "type": "7"}],
+        "faults": {"refuse_cards": {"2": 99}}})"));
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    EXPECT_TRUE(cartoes->ListaCompleta());
+    std::vector<std::string> codigos;
+    for (const auto& linha : lista.linhas)
+        codigos.push_back(linha.codigo);
+    // Slot 2 is given up after its tries; every other slot is read.
+    ASSERT_EQ(lista.linhas.size(), 9u);
+    EXPECT_EQ(lista.linhas[4].codigo, "00000000AAAABBBB");
+    EXPECT_EQ(lista.linhas[8].codigo, "00000000CCCCDDDD");
+    const auto comandos = Comandos(*simulator);
+    EXPECT_EQ(std::count(comandos.begin(), comandos.end(), dvq::protocol::ComandoLeCartao(2)),
+              MemoriaCartoes::kFalhasLeitura + 1);
+    for (int slot : {3, 4, 6, 7, 8})
+        EXPECT_EQ(std::count(comandos.begin(), comandos.end(), dvq::protocol::ComandoLeCartao(slot)), 1) << slot;
 }
 
 TEST_F(CardMemoryTest, AReplacingStoreErasesTheOldSlotOnlyWhenTheCardMoved)

@@ -28,25 +28,10 @@ using dvq::link::LeituraHistorico;
 using dvq::link::Pedido;
 using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingReadingWindow;
+using dvq::link::testing::Comandos;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
 using dvq::link::testing::waitServing;
-
-// The commands of the simulator's log, in the order they came.
-std::vector<std::string> Comandos(const Simulator& simulator)
-{
-    std::vector<std::string> comandos;
-    std::istringstream log(simulator.Log());
-    for (std::string linha; std::getline(log, linha);) {
-        std::istringstream campos(linha);
-        std::string ms, fonte, comando;
-        std::getline(campos, ms, '\t');
-        std::getline(campos, fonte, '\t');
-        std::getline(campos, comando, '\t');
-        comandos.push_back(comando);
-    }
-    return comandos;
-}
 
 std::size_t Quantos(const std::vector<std::string>& comandos, const std::string& comando)
 {

@@ -14,9 +14,27 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace dvq::link::testing {
+
+// The commands of the simulator's log, in the order they came.
+inline std::vector<std::string> Comandos(const Simulator& simulator)
+{
+    std::vector<std::string> comandos;
+    std::istringstream log(simulator.Log());
+    for (std::string linha; std::getline(log, linha);) {
+        std::istringstream campos(linha);
+        std::string ms, fonte, comando;
+        std::getline(campos, ms, '\t');
+        std::getline(campos, fonte, '\t');
+        std::getline(campos, comando, '\t');
+        comandos.push_back(comando);
+    }
+    return comandos;
+}
 
 // Waits with the window thread's queue served, since the thread reports
 // through it.

@@ -61,8 +61,12 @@ public:
     // Firmware 2.0 or later: the pending rows, as the link thread's turns
     // allow. Older firmware cannot store a card in place: the memory is
     // erased and every card of the list sent again, in one conversation
-    // with the link thread suspended.
+    // with the link thread suspended; that is refused, with a message, unless
+    // the card memory was read to its end in this session, so that no card
+    // the list never showed is erased.
     void StartSaveCards();
+    // Whether the last card read went through the whole memory.
+    bool ListaCompleta() const { return listaCompleta_; }
     void SetEraseTag(const std::string& codigo, const std::string& posicao);
     void SetEraseMemTgx();
 
@@ -105,6 +109,7 @@ private:
     int fimSlot_ = 0;
     int falhasLeitura_ = 0;
     int encontrados_ = 0;
+    bool listaCompleta_ = false;
     // Card list send.
     int linha_ = 1;
     int fimLinha_ = 1;
