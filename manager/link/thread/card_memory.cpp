@@ -222,10 +222,12 @@ void MemoriaCartoes::EraseTag()
     troca = TDataCom{protocol::ComandoApagaCartao(codigoApagar_, posicao), "", kTempoLista};
     thread_.Write(troca);
     const auto slot = protocol::DecodificaSlotCartao(troca.response);
-    if (!slot || !slot->Livre())
+    if (!slot || !slot->Livre()) {
         window_.ShowError("Não foi possível apagar o cartão.");
-    else
+    } else {
         LimpaLinhaApagada(posicao);
+        window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+    }
     thread_.Limpa(Pedido::EraseTag);
 }
 
@@ -292,13 +294,36 @@ std::optional<std::string> MemoriaCartoes::SaveCardExpress(const std::string& pa
         if (slot && slot->codigo == codigo) {
             const std::string posicao = posicaoDaResposta(troca.response);
             if (const auto linha = protocol::LinhaDoSlot(std::atoi(posicao.c_str()), *slot)) {
-                window_.AdicionaCartao(protocol::CartaoDaLinha(*linha));
+                MostraCartaoGravado(protocol::CartaoDaLinha(*linha), substitui);
                 window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
             }
             return posicao;
         }
     }
     return std::nullopt;
+}
+
+void MemoriaCartoes::MostraCartaoGravado(const LinhaCartao& gravado, bool substitui)
+{
+    // One row per card: the row that shows its slot, else, for a card that
+    // replaces itself, the row that showed it stored elsewhere, is updated in
+    // place; a new row only when the list has neither.
+    int doCodigo = 0;
+    for (int linha = 1;; ++linha) {
+        const LinhaCartao cartao = window_.Cartao(linha);
+        if (cartao.posicao.empty())
+            break;
+        if (cartao.posicao == gravado.posicao) {
+            window_.PoeCartao(linha, gravado);
+            return;
+        }
+        if (substitui && doCodigo == 0 && !cartao.Pendente() && cartao.codigo == gravado.codigo)
+            doCodigo = linha;
+    }
+    if (doCodigo != 0)
+        window_.PoeCartao(doCodigo, gravado);
+    else
+        window_.AdicionaCartao(gravado);
 }
 
 bool MemoriaCartoes::SubstituiCartao(const std::string& par, const std::string& codigo,
@@ -323,6 +348,7 @@ bool MemoriaCartoes::EraseCard(const std::string& posicao, const std::string& co
         const auto slot = protocol::DecodificaSlotCartao(troca.response);
         if (slot && slot->Livre()) {
             LimpaLinhaApagada(seis);
+            window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
             return true;
         }
     }

@@ -264,6 +264,37 @@ TEST_F(CardMemoryTest, AReplacingStoreErasesTheOldSlotOnlyWhenTheCardMoved)
     }
 }
 
+// Read, alter a stored card, then delete it: the list shows each card once,
+// as the controller holds it, and the count follows.
+TEST_F(CardMemoryTest, AlteringAStoredCardUpdatesItsOneRowAndDeletingItLeavesNoneStored)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 1, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}]})"));
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_EQ(lista.linhas.size(), 2u);
+    const auto linhasCom = [&](const std::string& codigo) {
+        return std::count_if(lista.linhas.begin(), lista.linhas.end(),
+                             [&](const LinhaCartao& l) { return l.codigo == codigo; });
+    };
+
+    thread->Suspend();
+    EXPECT_TRUE(cartoes->SubstituiCartao("6A", "00000000AAAABBBB", {"0800", "1200", "1300", "1800"}, "000001"));
+    thread->Resume();
+    EXPECT_EQ(lista.linhas.size(), 2u) << "no second row";
+    EXPECT_EQ(linhasCom("00000000AAAABBBB"), 1);
+    EXPECT_EQ(lista.linhas[1].tipo, "A - Funcionário Nível 4") << "the row shows the change";
+    EXPECT_EQ(lista.naMemoria, "000002");
+
+    thread->Suspend();
+    EXPECT_TRUE(cartoes->EraseCard(lista.linhas[1].posicao, "00000000AAAABBBB"));
+    thread->Resume();
+    EXPECT_EQ(linhasCom("00000000AAAABBBB"), 0) << "no row still shows it stored";
+    EXPECT_EQ(lista.naMemoria, "000001");
+    EXPECT_EQ(Memoria(2), (std::map<int, std::string>{{0, "0000000011112222"}}));
+}
+
 TEST_F(CardMemoryTest, ErasingOneCardClearsItsRowAndTheWholeMemoryEmptiesTheList)
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},

@@ -100,6 +100,7 @@ private:
     bool GravaLinha(int linha);
     void RegravaTudo();
     void LimpaLinhaApagada(const std::string& posicao);
+    void MostraCartaoGravado(const protocol::LinhaCartao& gravado, bool substitui);
 
     ThreadLan& thread_;
     CardsWindow& window_;
