@@ -7,6 +7,7 @@
 
 #include "simulator.h"
 
+#include "platform/vcl/message_box.h"
 #include "platform/vcl/string_grid.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
@@ -71,6 +72,19 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     scenario.replace(at, extended.size(), "\"extended_records\": false");
     Simulator simulator(scenario);
     ASSERT_TRUE(simulator.ok()) << simulator.error();
+    // A message the program shows is noted and answered, never left open
+    // waiting for a person: none is expected on this journey.
+    std::vector<std::string> messages;
+    struct Responder {
+        explicit Responder(std::vector<std::string>& into)
+        {
+            platform::vcl::SetMessageResponder([&into](const platform::vcl::MessageRequest& r) {
+                into.push_back(r.text.toStdString());
+                return int(platform::vcl::mrOk);
+            });
+        }
+        ~Responder() { platform::vcl::SetMessageResponder({}); }
+    } responder(messages);
     testing_support::ScopedEnv com("TRZ_COM1", simulator.ptyLink());
     Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
     pista.resize(1280, 800);
@@ -159,6 +173,7 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     pista.SelButton10Click();
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
     EXPECT_FALSE(pista.Timer1().Enabled());
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +105,33 @@ TEST_F(ComPortTest, PeerHangingUpClosesThePortAndSaysWhy)
     EXPECT_FALSE(port.Connected());
     EXPECT_EQ(events, "open;close;");
     EXPECT_EQ(port.WriteStr("x").code(), Status::NotOpen().code());
+}
+
+// A reply arriving while the window thread purges the buffers, as the
+// managers do before each request: the purge may take the bytes between
+// the watcher's wake-up and its read, and the port must stay open.
+TEST_F(ComPortTest, APurgeRacingIncomingBytesLeavesThePortOpen)
+{
+    bool failed = false;
+    port.OnError = [&](const Status&) { failed = true; };
+    ASSERT_TRUE(port.Open().ok());
+    for (int round = 0; round < 3000 && !failed; ++round) {
+        PeerSends("(&A)");
+        if (round % 2)
+            std::this_thread::sleep_for(std::chrono::microseconds(round % 50));
+        port.ClearBuffer(true, true);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(events, "open;");
+    // The line still works both ways.
+    std::string taken;
+    port.OnRxChar = [&](int count) { taken += port.ReadStr(count); };
+    port.ClearBuffer(true, true);
+    PeerSends("(OK)");
+    ASSERT_TRUE(Wait([&] { return taken.find("(OK)") != std::string::npos; }));
 }
 
 TEST(ComPortOpen, AnUnknownNameFailsAndNothingOpens)
