@@ -92,12 +92,18 @@ std::string HistoricoBicos::HistoricoErroRX(std::string_view texto, long n)
            ";" + std::string(texto) + ";";
 }
 
+std::string HistoricoBicos::ErroNaoRecebido(long n)
+{
+    return Numero4(n) + ";" + std::string(kMarcaNaoRecebido) + ";";
+}
+
 LinhaHistorico HistoricoBicos::FormatLR(long n, std::string_view r)
 {
     LinhaHistorico saida;
     saida.memo = "[" + Numero4(n) + "] " + std::string(r);
     if (registroVazio(r)) {
         saida.linha = HistoricoVazio(r, n);
+        saida.erros.push_back(Numero4(n) + ";" + std::string(kMarcaVazio) + ";");
         return saida;
     }
     if (!ValidaChecksum(r))

@@ -174,6 +174,7 @@ void HistoryPage::HistoricoErroRX(const std::string& texto, long numero)
 {
     AdiaPintura();
     AdicionaLinha(DoControlador(dvq::protocol::HistoricoBicos::HistoricoErroRX(texto, numero)), *StringGrid2);
+    AdicionaLinha(DoControlador(dvq::protocol::HistoricoBicos::ErroNaoRecebido(numero)), *StringGrid5);
 }
 
 void HistoryPage::LimpaLista(platform::vcl::TStringGrid& grade, int linhas)

@@ -114,11 +114,15 @@ TEST_F(HistoryPageTest, RecordsFillTheGridTheirNozzlePagesAndTheErrorsList)
     EXPECT_EQ(bico04.Cells(0, 2), "0002");
     EXPECT_EQ(bico04.Cells(0, 3), "");
 
+    // Every record that is not a plain fuelling is listed, the empty one
+    // and the one that never came too.
     const auto& erros = *page.StringGrid5;
-    EXPECT_EQ(erros.Cells(0, 1), "0002");
-    EXPECT_EQ(erros.Cells(1, 1), "DIF-S1");
-    EXPECT_EQ(erros.Cells(0, 2), "0005");
-    EXPECT_EQ(erros.Cells(1, 2), "STRING");
+    const std::pair<const char*, const char*> listados[] = {
+        {"0002", "DIF-S1"}, {"0003", "EMP-AB"}, {"0004", "ERR-RX"}, {"0005", "STRING"}};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(erros.Cells(0, row + 1), listados[row].first) << row;
+        EXPECT_EQ(erros.Cells(1, row + 1), listados[row].second) << row;
+    }
     EXPECT_EQ(Memo().size(), 5) << "the record that did not come has no text line";
 
     page.StringGrid5SelectCell(1);

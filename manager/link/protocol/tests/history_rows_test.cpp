@@ -174,12 +174,14 @@ TEST(HistoryRowsTest, EmptyAndRefusedRecords)
     const auto nunca = bicos.FormatLR(7, zeros);
     EXPECT_EQ(nunca.linha, "0007;FF;000000;000000;0000;;0000;;;;;EMP-AB;" + zeros);
     EXPECT_FALSE(nunca.bico);
+    EXPECT_EQ(nunca.erros, std::vector<std::string>{"0007;EMP-AB;"}) << "listed among the errors";
 
     const std::string apagado = AdicionaCheck(std::string(48, 'F'));
     const auto c = Celulas(bicos.FormatLR(8, apagado).linha);
     ASSERT_EQ(c.size(), 12u);
     EXPECT_EQ(c[1], "FF");
     EXPECT_EQ(c[11], "EMP-AB");
+    EXPECT_EQ(HistoricoBicos::ErroNaoRecebido(42), "0042;ERR-RX;");
 
     std::string ruim = Campos{}.Registro();
     ruim[ruim.size() - 2] = ruim[ruim.size() - 2] == '0' ? '1' : '0';

@@ -61,6 +61,8 @@ public:
     // The row of an erased or never-written record.
     static std::string HistoricoVazio(std::string_view r, long n);
     // The row of a record that did not arrive after the link's retries.
+    // The errors list's row for a record that was not received.
+    static std::string ErroNaoRecebido(long n);
     static std::string HistoricoErroRX(std::string_view texto, long n);
     // n as exactly four digits: leading zeros added, a longer number cut to
     // its first four digits.
