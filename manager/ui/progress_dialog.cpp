@@ -27,13 +27,19 @@ void TForm5::SetMaximo(int maximo)
     ProgressBar1->setMaximum(maximo);
 }
 
+void TForm5::SemVigia()
+{
+    vigia_ = false;
+    Timer1->SetEnabled(false);
+}
+
 void TForm5::Progresso(int posicao, const QString& texto, std::uint32_t milissegundos)
 {
     Timer1->SetEnabled(false);
     ProgressBar1->setValue(posicao);
     if (!texto.isEmpty())
         Memo1->appendPlainText(texto + " " + QString::number(milissegundos) + " ms");
-    Timer1->SetEnabled(true);
+    Timer1->SetEnabled(vigia_);
 }
 
 void TForm5::Conclui()
@@ -56,6 +62,7 @@ void TForm5::FormShow() { MostraFechado(); }
 void TForm5::FormClose()
 {
     Timer1->SetEnabled(false);
+    vigia_ = true;
     Button29->setEnabled(true);
     Button29->show();
     ProgressBar1->setValue(0);

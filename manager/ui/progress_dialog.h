@@ -19,6 +19,11 @@ public:
     explicit TForm5(platform::Clock& clock, QWidget* parent = nullptr);
 
     void SetMaximo(int maximo);
+    // Until the dialog closes, it does not close by itself: for an operation
+    // that ends on its own and can be stopped with "Parar" (the card read,
+    // whose turns come between the link's polls and may take longer than
+    // the watchdog on a busy machine).
+    void SemVigia();
     void Progresso(int posicao, const QString& texto, std::uint32_t milissegundos);
     void Conclui();
     int GetMaximo();
@@ -38,6 +43,7 @@ protected:
 
 private:
     platform::Clock& clock_;
+    bool vigia_ = true;
 };
 
 }  // namespace dvq::ui

@@ -27,8 +27,9 @@ std::string cartoesDaResposta(const std::string& resposta) { return resposta.sub
 
 }  // namespace
 
-MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera)
-    : thread_(thread), window_(window), espera_(espera)
+MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera,
+                               int fimMemoriaAntiga)
+    : thread_(thread), window_(window), espera_(espera), fimMemoriaAntiga_(fimMemoriaAntiga)
 {
     thread_.SetAcao(Pedido::Card, [this] { ReadCards(); });
     thread_.SetAcao(Pedido::SaveCards, [this] { SaveCards(); });
@@ -38,7 +39,7 @@ MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform:
 
 void MemoriaCartoes::startCardRead()
 {
-    fimSlot_ = thread_.GetFirmware() >= kFirmwareMemoriaNova ? kFimMemoria : kFimMemoriaAntiga;
+    fimSlot_ = thread_.GetFirmware() >= kFirmwareMemoriaNova ? kFimMemoria : fimMemoriaAntiga_;
     window_.SetMaximo(fimSlot_);
     slot_ = 0;
     falhasLeitura_ = 0;

@@ -202,6 +202,9 @@ void CardsPage::Button22Click()
         return;
     Button3Click();
     memoria->startCardRead();
+    // The read ends at the memory's end or with "Parar"; runs of free slots
+    // and slots that do not answer are part of it, not its end.
+    env_.progresso.SemVigia();
     env_.progresso.exec();
     memoria->stopCardRead();
 }

@@ -71,11 +71,15 @@ public:
     }
 };
 
+constexpr int kFimMemoriaAntigaDoTeste = 3100;
+
 class CardMemoryTest : public dvq::link::testing::SimulatorLinkTest {
 protected:
     void MakeReads() override
     {
-        cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera);
+        // A memory of older firmware as large as the tests need: its slots
+        // are read one by one to the last.
+        cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera, kFimMemoriaAntigaDoTeste);
         ajustes = std::make_unique<dvq::link::AjustesControlador>(
             *thread, espera, [this] { ++relogiosProntos; }, [this](const std::string& e) { lista.erros.push_back(e); });
     }
@@ -162,7 +166,7 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
     cartoes->startCardRead();
     ASSERT_TRUE(Terminou(Pedido::Card));
     ASSERT_TRUE(cartoes->ListaCompleta());
-    ASSERT_EQ(lista.linhas.size(), std::size_t(MemoriaCartoes::kFimMemoriaAntiga));
+    ASSERT_EQ(lista.linhas.size(), std::size_t(kFimMemoriaAntigaDoTeste));
     EXPECT_EQ(lista.linhas[3000].codigo, "00000000BBBBCCCC");
     lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
     cartoes->StartSaveCards();

@@ -53,7 +53,10 @@ public:
 
     // Registers the actions of the card requests on thread. `espera` paces
     // the waits for the controller's erases.
-    MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera);
+    // fimMemoriaAntiga: the slots of a memory of firmware below 2.0, which
+    // has no end mark.
+    MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform::Clock& espera,
+                   int fimMemoriaAntiga = kFimMemoriaAntiga);
 
     // --- requests (user-interface thread) ---
     void startCardRead();
@@ -111,6 +114,7 @@ private:
     int falhasLeitura_ = 0;
     int encontrados_ = 0;
     bool listaCompleta_ = false;
+    int fimMemoriaAntiga_;
     // Card list send.
     int linha_ = 1;
     int fimLinha_ = 1;
