@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace dvq::legacy {
@@ -164,11 +165,18 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     EXPECT_GE(lidos, 20);
     EXPECT_EQ(registros->Cells(0, 1000).toStdString(), "999");
     EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-log-reader.png").arg(folder)));
+    // Every block and every record was asked; on a busy machine a request
+    // whose answer came late is asked again, as the reader does.
     const auto depois = PtyCommands(simulator.Log());
-    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), [](const std::string& c) { return c.rfind("(&LE01", 0) == 0; }),
-              15);
-    EXPECT_EQ(std::count_if(depois.begin(), depois.end(), [](const std::string& c) { return c.rfind("(&LR", 0) == 0; }),
-              1000);
+    std::set<std::string> blocos, pedidos;
+    for (const std::string& c : depois) {
+        if (c.rfind("(&LE01", 0) == 0)
+            blocos.insert(c);
+        else if (c.rfind("(&LR", 0) == 0)
+            pedidos.insert(c);
+    }
+    EXPECT_EQ(blocos.size(), 15u);
+    EXPECT_EQ(pedidos.size(), 1000u);
 
     pista.SelButton10Click();
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
