@@ -585,8 +585,12 @@ void TForm1::IndySocket1Disconnected()
 
 void TForm1::SetButtons(bool enabled)
 {
-    for (QPushButton* botao : {Button6, Button7})
-        botao->setEnabled(enabled);
+    // Only one link is open at a time: what gives the buttons back leaves
+    // the other road's connect button off while a link is open.
+    const bool serialAberta = Button6->text() == kFechaSerial;
+    const bool tcpAberto = Button7->text() == kFechaEthernet;
+    Button6->setEnabled(enabled && !tcpAberto);
+    Button7->setEnabled(enabled && !serialAberta);
     terminal_->SetButtons(enabled);
     eventos_->SetButtons(enabled);
     historico_->SetButtons(enabled);

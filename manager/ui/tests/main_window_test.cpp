@@ -297,7 +297,14 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
     } steps[] = {
         {"shown", [] {}, false, true, true},
         {"serial open", [&] { form.ComPortAfterOpen(); }, true, true, false},
+        // A history or card read takes the buttons away and gives them back
+        // at its end: only the open road's button comes back.
+        {"a read starts", [&] { form.SetButtons(false); }, false, false, false},
+        {"the read ends", [&] { form.SetButtons(true); }, true, true, false},
         {"serial closed", [&] { form.ComPortAfterClose(); }, false, true, true},
+        {"TCP up", [&] { form.IndySocket1Connected(); }, true, false, true},
+        {"a read over TCP starts", [&] { form.SetButtons(false); }, false, false, false},
+        {"and ends", [&] { form.SetButtons(true); }, true, false, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
