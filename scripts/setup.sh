@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
   poppler-utils
-  unrtf libreoffice-writer-nogui xxd
+  unrtf libreoffice-writer-nogui libreoffice-calc-nogui xxd
 )
 
 missing=()

@@ -193,25 +193,36 @@ std::size_t LinhasExportadas(const LinhasGrade& linhas, bool (*fim)(const std::v
     return static_cast<std::size_t>(parada - linhas.begin());
 }
 
+// The grid's columns behind the titles "Volume", "Valor", "Unit.", "Enc.Atual"
+// and "Enc.Anterior". A decoded row holds unit price, volume and value in
+// columns 2 to 4 and the previous and current totaliser in 7 and 8; the row of
+// a record that could not be decoded (or an empty one) holds the raw volume,
+// value and unit price in 2 to 4 and the raw totaliser in 7.
+constexpr std::array<int, 5> kColunasDecodificadas = {3, 4, 2, 8, 7};
+constexpr std::array<int, 5> kColunasBrutas = {2, 3, 4, 7, 8};
+
 void LinhaHistorico(std::vector<std::string>& saida, const std::vector<std::string>& grade)
 {
     std::array<std::string, 14> c;
     for (std::size_t i = 0; i < c.size(); ++i)
         c[i] = Apara(Celula(grade, i));
-    const bool texto = c[11] == "STRING" || c[11] == "EMP-AB";
-    const bool numero = !texto;
+    const bool bruta = c[11] == "STRING" || c[11] == "EMP-AB" || c[11] == "ERR-RX";
+    const bool numero = !bruta;
+    const auto& colunas = bruta ? kColunasBrutas : kColunasDecodificadas;
     saida.emplace_back("  <Row>");
     saida.push_back(CelulaDados("    ", "s22", numero, c[0]));
     saida.push_back(CelulaDados("    ", "s22", false, c[1]));
-    for (int coluna : {2, 3, 4})
-        saida.push_back(CelulaDados("    ", "s22", numero, PontoDecimal(c[coluna])));
+    for (int i = 0; i < 3; ++i)
+        saida.push_back(CelulaDados("    ", "s22", numero, PontoDecimal(c[colunas[i]])));
     const std::string data = DataHoraXml(c[5]);
     if (data.empty())
         saida.push_back(CelulaDados("    ", "s23", false, c[5]));
     else
         saida.push_back("    <Cell ss:StyleID=\"s23\"><Data ss:Type=\"DateTime\">" + data + "</Data></Cell>");
     saida.push_back(CelulaDados("    ", "s22", numero, c[6]));
-    for (int coluna : {7, 8, 9, 10})
+    for (int i = 3; i < 5; ++i)
+        saida.push_back(CelulaDados("    ", "s22", numero, PontoDecimal(c[colunas[i]])));
+    for (int coluna : {9, 10})
         saida.push_back(CelulaDados("    ", "s22", numero, PontoDecimal(c[coluna])));
     saida.push_back(CelulaDados("    ", "s22", false, c[11]));
     saida.push_back(CelulaDados("    ", "s22", false, c[13]));
@@ -222,7 +233,9 @@ void LinhaHistorico(std::vector<std::string>& saida, const std::vector<std::stri
 void PlanilhaDoHistorico(std::vector<std::string>& s, const PlanilhaHistorico& planilha)
 {
     const std::size_t linhas = LinhasExportadas(planilha.linhas, [](const std::vector<std::string>& l) {
-        return Apara(Celula(l, 0)).empty() || Apara(Celula(l, 1)) == "FF";
+        // Every record read goes out, the empty ones too: they stand between
+        // older and newer fuellings in the controller's ring.
+        return Apara(Celula(l, 0)).empty();
     });
     s.push_back("<Worksheet ss:Name=\"" + EscapaXml(planilha.nome) + "\">");
     s.push_back("  <Table ss:ExpandedColumnCount=\"14\" ss:ExpandedRowCount=\"" + std::to_string(linhas + 2) +

@@ -43,15 +43,15 @@ bool XmllintAceita(const std::string& path)
 }
 
 // A decoded row, a row of an undecodable record, a "STRING" row with a
-// hand-typed name holding "<" and "&", then the empty-record row that ends
-// the export and a row after it that never goes out.
+// hand-typed name holding "<" and "&", then an empty-record row and a
+// record after it.
 const std::vector<PlanilhaHistorico> kHistorico = {
     {"Todos",
      {{"0001", "01", " 2,599", "10,00", "25,99", "05/03/26 14:07", "35", "1234,56", "1224,56", "10,00", "0,00", "",
        "Preço ok", "01AB0203040506"},
       {"0002", "02", "123", "456", "789", "sem data", "0", "99", "", "", "", "EMP-AB", "", "FFFF"},
       {"0003", "03", "1,5", "x", "", "06/03/26 08:00", "", "", "", "", "", "STRING", "João <&> Cartões", "C&A"},
-      {"0004", "FF", "", "", "", "", "", "", "", "", "", "", "", ""},
+      {"0004", "FF", "FFFFFF", "FFFFFF", "FFFF", "", "FFFF", "", "", "", "", "EMP-AB", "", "(FFFF)"},
       {"0005", "01", "1", "1", "1", "06/03/26 08:00", "", "", "", "", "", "", "", ""}}},
     {"Bico 01", {{"0001", "01", "2,599", "10,00", "25,99", "05/03/26 14:07", "35", "1234,56", "1224,56", "10,00",
                   "0,00", "", "Preço ok", "01AB0203040506"}}},
@@ -110,10 +110,28 @@ TEST(SpreadsheetXmlTest, HistoryRows)
     const std::vector<std::string> vazia(14);
     const std::vector<CasoLinhas> casos = {
         {"no rows", {{"Todos", {}}}, {"  <Table ss:ExpandedColumnCount=\"14\" ss:ExpandedRowCount=\"2\""}, {"  <Row>\n    <Cell ss:StyleID=\"s22\">"}},
-        {"an EMP-AB third row is exported, a nozzle FF row ends",
-         {{"Todos", {{"1", "01"}, {"2", "01"}, {"3", "FF"}, {"4", "01"}}}},
-         {"ss:ExpandedRowCount=\"4\""},
-         {">4</Data>"}},
+        {"an empty record (nozzle FF) and the records after it are exported",
+         {{"Todos", {{"1", "01"}, {"2", "01"}, {"3", "FF", "", "", "", "", "", "", "", "", "", "EMP-AB"}, {"4", "01"}}}},
+         {"ss:ExpandedRowCount=\"6\"", "<Data ss:Type=\"String\">3</Data>", "<Data ss:Type=\"Number\">4</Data>"},
+         {}},
+        {"a decoded row: each value under its own title",
+         {{"Todos", {{"1", "01", "2,599", "10,00", "25,99", "", "35", "1224,56", "1234,56", "10,00", "0,00"}}}},
+         {"<Data ss:Type=\"Number\">10.00</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"Number\">25.99"
+          "</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"Number\">2.599</Data>",
+          ">35</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"Number\">1234.56</Data></Cell>\n"
+          "    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"Number\">1224.56</Data>"},
+         {}},
+        {"an undecoded row keeps its raw columns in order",
+         {{"Todos", {{"1", "01", "000567", "001234", "2199", "", "00B4", "0000000567", "------", "-----", "-----",
+                      "STRING"}}}},
+         {"<Data ss:Type=\"String\">000567</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"String\">001234"
+          "</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"String\">2199</Data>",
+          ">00B4</Data></Cell>\n    <Cell ss:StyleID=\"s22\"><Data ss:Type=\"String\">0000000567</Data>"},
+         {}},
+        {"a record that never came is all text",
+         {{"Todos", {{"1", "--", "------", "------", "------", "----", "----", "----------", "-", "-", "-", "ERR-RX"}}}},
+         {"<Data ss:Type=\"String\">1</Data>"},
+         {"Type=\"Number\""}},
         {"an empty record column ends", {{"Todos", {{"1", "01"}, {" ", "01"}, {"3", "01"}}}}, {"ss:ExpandedRowCount=\"3\""}, {}},
         {"unit price with a comma is a number with a point",
          {{"Todos", {{"1", "01", "2,599"}}}},

@@ -11,6 +11,7 @@
 #include "dvq/files/log_files.h"
 #include "dvq/protocol/frame.h"
 #include "platform/vcl/message_box.h"
+#include "testing/command_output.h"
 #include "testing/scoped_env.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,102 @@ TEST_F(HistoryPageTest, TheXmlFilterAndExportButtonWriteOneSheetPerGrid)
     page.Button9Click();
     ASSERT_EQ(dialog.texts.size(), 1u);
     EXPECT_TRUE(dialog.texts[0].startsWith("Erro ao criar arquivo.")) << dialog.texts[0].toStdString();
+}
+
+// A record of nozzle bico at day/hour/minute/month, volume as in Registro.
+std::string RegistroEm(const char* bico, const char* endereco, const char* quando, const char* totalizador)
+{
+    return dvq::protocol::AdicionaCheck(std::string("001234000567") + "21993A00B4" + bico + quando + endereco +
+                                        totalizador + "00");
+}
+
+std::vector<std::string> CamposCsv(const std::string& linha)
+{
+    std::vector<std::string> campos(1);
+    bool aspas = false;
+    for (char c : linha) {
+        if (c == '"')
+            aspas = !aspas;
+        else if (c == ',' && !aspas)
+            campos.emplace_back();
+        else
+            campos.back() += c;
+    }
+    return campos;
+}
+
+// The exported workbook as a spreadsheet program reads it: the records of the
+// ring in memory order with an erased stretch between older and newer
+// fuellings, a record with hour 24 and one with minute 60; every record is in
+// the "Todos" sheet and each value stands under the title the grid gives it.
+TEST_F(HistoryPageTest, CalcReadsEveryRecordWithEachValueUnderItsOwnTitle)
+{
+    if (testing_support::CommandOutput("command -v soffice").empty())
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/setup.sh installs it)";
+    testing_support::TempDir dir;
+    const std::string vazio = "(" + std::string(50, 'F') + ")";
+    const std::vector<std::string> registros = {
+        Registro("04", "0000", "000567", "0000000567"),
+        Registro("05", "0001", "000100", "0000000100"),
+        vazio,
+        vazio,
+        RegistroEm("04", "0004", "14243012", "0000000667"),   // hour 24
+        RegistroEm("04", "0005", "14096012", "0000000667"),   // minute 60
+        Registro("04", "0006", "000100", "0000000667"),
+    };
+    std::string log;
+    for (std::size_t n = 0; n < registros.size(); ++n)
+        log += "[000" + std::to_string(n) + "] " + registros[n] + "\r\n";
+    testing_support::writeFile(dir.file("historico.log"), log);
+    escolhido = QString::fromStdString(dir.file("historico.log"));
+    page.Button28Click();
+    const auto& g = *page.StringGrid2;
+    ASSERT_EQ(g.Cells(0, 7), "0006");
+    ASSERT_EQ(g.Cells(11, 5), "STRING");
+    ASSERT_EQ(g.Cells(11, 6), "STRING");
+    QStringList erros;
+    for (int row = 1; !page.StringGrid5->Cells(0, row).isEmpty(); ++row)
+        erros << page.StringGrid5->Cells(0, row) + ";" + page.StringGrid5->Cells(1, row);
+    EXPECT_TRUE(erros.contains("0004;STRING") && erros.contains("0005;STRING")) << erros.join(' ').toStdString();
+
+    escolhido = QString::fromStdString(dir.file("h.xml"));
+    page.Button9Click();
+    ASSERT_TRUE(dialog.texts.empty()) << dialog.texts[0].toStdString();
+    ASSERT_FALSE(testing_support::CommandOutput(
+                     "cd '" + dir.path() + "' && soffice -env:UserInstallation=file://" + dir.file("perfil") +
+                     " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,"
+                     "false,false,-1' --outdir '" + dir.path() + "' h.xml 2>&1")
+                     .empty());
+    std::istringstream csv(testing_support::readFile(dir.file("h-Todos.csv")));
+    std::vector<std::vector<std::string>> linhas;
+    for (std::string linha; std::getline(csv, linha);)
+        linhas.push_back(CamposCsv(linha));
+    ASSERT_EQ(linhas.size(), 2u + registros.size()) << testing_support::readFile(dir.file("h-Todos.csv"));
+
+    // The sheet's titles against the grid's own for the same values.
+    const std::pair<const char*, QString> titulos[] = {{"Volume", "Volume"},         {"Valor", "Total R$"},
+                                                      {"Unit.", "P.U."},            {"Enc.Atual", "Enc.Atual"},
+                                                      {"Enc.Anterior", "Enc.Anterior"}, {"Tempo", "Tempo"}};
+    const auto numero = [](std::string texto) {
+        std::replace(texto.begin(), texto.end(), ',', '.');
+        return std::stod(texto);
+    };
+    for (std::size_t n = 0; n < registros.size(); ++n) {
+        SCOPED_TRACE(n);
+        const int row = static_cast<int>(n) + 1;
+        const auto& celulas = linhas[n + 2];
+        EXPECT_EQ(std::stoi(celulas[0]), std::stoi(g.Cells(0, row).toStdString()));
+        EXPECT_EQ(celulas[11], g.Cells(11, row).toStdString());
+        if (!g.Cells(11, row).isEmpty())
+            continue;
+        for (const auto& [titulo, daGrade] : titulos) {
+            const auto coluna = std::find(linhas[1].begin(), linhas[1].end(), titulo) - linhas[1].begin();
+            int colunaGrade = 0;
+            while (g.Cells(colunaGrade, 0) != daGrade)
+                ++colunaGrade;
+            EXPECT_DOUBLE_EQ(numero(celulas[coluna]), numero(g.Cells(colunaGrade, row).toStdString())) << titulo;
+        }
+    }
 }
 
 TEST_F(HistoryPageTest, ALineWithoutARecordNumberStopsTheLoadAndKeepsWhatCameBefore)
