@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dvq::link {
@@ -21,6 +22,9 @@ public:
     virtual ~ReadingControl() = default;
     virtual void StartReadHistorico() = 0;
     virtual void StopReadHistorico() = 0;
+    // After a history read: the first record not read when the read ended
+    // early, none when every record was read.
+    virtual std::optional<long> HistoricoInterrompido() const = 0;
     virtual void SetEraseMemAb() = 0;
     // count: 8191 for the whole ring, else the last count events.
     virtual void StartReadEvents(int count) = 0;

@@ -57,7 +57,11 @@ int TForm5::GetMaximo()
 
 int TForm5::GetPosicao() const { return ProgressBar1->value(); }
 
-void TForm5::FormShow() { MostraFechado(); }
+void TForm5::FormShow()
+{
+    parado_ = false;
+    MostraFechado();
+}
 
 void TForm5::FormClose()
 {
@@ -77,6 +81,7 @@ void TForm5::Timer1Timer()
 
 void TForm5::Button29Click()
 {
+    parado_ = true;
     clock_.Sleep(std::chrono::milliseconds(1000));
     close();
 }

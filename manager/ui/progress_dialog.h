@@ -28,6 +28,8 @@ public:
     void Conclui();
     int GetMaximo();
     int GetPosicao() const;
+    // The last showing was ended with "Parar", not by the operation.
+    bool Parado() const { return parado_; }
 
     void FormShow();
     void FormClose();
@@ -44,6 +46,7 @@ protected:
 private:
     platform::Clock& clock_;
     bool vigia_ = true;
+    bool parado_ = false;
 };
 
 }  // namespace dvq::ui

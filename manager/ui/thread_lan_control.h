@@ -63,6 +63,7 @@ public:
     ReadingControl* Leituras() override { return historico_ ? this : nullptr; }
     void StartReadHistorico() override { historico_->StartReadHistorico(); }
     void StopReadHistorico() override { historico_->StopReadHistorico(); }
+    std::optional<long> HistoricoInterrompido() const override { return historico_->Interrompida(); }
     void SetEraseMemAb() override { historico_->SetEraseMemAb(); }
     void StartReadEvents(int count) override { eventos_->StartReadEvents(count); }
     void StopReadEvents() override { eventos_->StopReadEvents(); }

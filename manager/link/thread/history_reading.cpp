@@ -35,9 +35,11 @@ void LeituraHistorico::StartReadHistorico()
     window_.LimpaTexto();
     contador_ = 0;
     semResposta_ = 0;
+    lendoEnderecos_ = false;
     const int tipo = thread_.Identificacao().tipo;
     if (tipo >= 3 && tipo <= 5) {
         ultimo_ = 999;
+        lendoEnderecos_ = true;
         Cabecalho("-                          INICIO DA LEITURA DE ENDERE\xC7OS                        ");
         thread_.Pede(Pedido::ReadHistorico1);
     } else if (tipo == 6) {
@@ -56,6 +58,15 @@ void LeituraHistorico::StopReadHistorico()
     configuracao_.LeConfiguracao(window_);
     configuracao_.LeConfiguracaoTgx(window_);
     window_.SetBotoesLink(true);
+}
+
+std::optional<long> LeituraHistorico::Interrompida() const
+{
+    if (lendoEnderecos_)
+        return 0;
+    if (contador_ > ultimo_)
+        return std::nullopt;
+    return contador_;
 }
 
 void LeituraHistorico::ReadHistorico1()
@@ -84,6 +95,7 @@ void LeituraHistorico::ReadHistorico1()
         thread_.Limpa(Pedido::ReadHistorico1);
         contador_ = 0;
         semResposta_ = 0;
+        lendoEnderecos_ = false;
         thread_.Pede(Pedido::ReadHistorico2);
         Cabecalho("-                          INICIO DA LEITURA DE REGISTROS                        ");
     }

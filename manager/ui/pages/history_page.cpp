@@ -214,6 +214,16 @@ void HistoryPage::Button26Click()
     // Closing the dialog, by "Parar" or because the read went quiet, ends
     // the read; what was read stays.
     leituras->StopReadHistorico();
+    // A read that ended before the last record (stopped, or the controller
+    // went away) says so in the text that gets saved, and aloud when the
+    // operator did not stop it.
+    if (const auto parou = leituras->HistoricoInterrompido()) {
+        const QString aviso = U("Leitura interrompida: os registros a partir de %1 não foram lidos.")
+                                  .arg(QString::fromStdString(dvq::protocol::HistoricoBicos::Numero4(*parou)));
+        Memo2->appendPlainText(aviso);
+        if (!env_.progresso.Parado())
+            env_.dialog.ShowDialog(aviso, kErro, kBotaoOk);
+    }
     Memo2->appendPlainText(kSeparadorFim);
     Memo2->appendPlainText(U("Número de Série : ") + (env_.serie ? env_.serie() : QString()));
 }

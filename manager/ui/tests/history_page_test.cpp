@@ -43,6 +43,7 @@ struct FakeReadings : ReadingControl {
             onStart();
     }
     void StopReadHistorico() override { calls.push_back("StopReadHistorico"); }
+    std::optional<long> HistoricoInterrompido() const override { return std::nullopt; }
     void SetEraseMemAb() override { calls.push_back("SetEraseMemAb"); }
     void StartReadEvents(int count) override
     {

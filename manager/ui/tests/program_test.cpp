@@ -309,6 +309,7 @@ TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvent
     const QStringList memo = historico.Memo2->toPlainText().split('\n');
     ASSERT_GE(memo.size(), 3);
     EXPECT_EQ(memo.back(), "Número de Série : " + form.LabelSerie->text());
+    EXPECT_TRUE(memo.filter("Leitura interrompida: os registros a partir de").size() == 1) << "the saved text says so";
     EXPECT_EQ(Cell(*historico.StringGrid2, 0, 1), "0000");
     EXPECT_EQ(Cell(*historico.StringGrid2, 11, 25), "EMP-AB") << "the demo's erased record";
     EXPECT_GE(historico.PageControl2->count(), 3) << "a page per nozzle";
@@ -324,6 +325,54 @@ TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvent
     EXPECT_FALSE(eventos.StringEvents->Cells(3, 9).isEmpty()) << "the demo's nine events";
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-events.png"));
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// Reads the history and takes the controller away after 30 records: the
+// read says where it ended, aloud and in the text that gets saved.
+void ReadTheHistoryAndLoseTheController(TForm1& form, std::unique_ptr<Simulator>& controlador,
+                                        testing::AnsweringDialog& dialog, const QString& screenshot)
+{
+    HistoryPage& historico = form.Historico();
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (historico.StringGrid2->Cells(0, 30).isEmpty())
+            return;
+        vigia.stop();
+        controlador.reset();
+    });
+    vigia.start();
+    historico.Button26->click();
+    const QStringList memo = historico.Memo2->toPlainText().split('\n');
+    const QStringList avisos = memo.filter("Leitura interrompida: os registros a partir de");
+    ASSERT_EQ(avisos.size(), 1) << historico.Memo2->toPlainText().right(400).toStdString();
+    const int lidos = GridTag(*historico.StringGrid2) - 1;
+    EXPECT_GE(lidos, 30);
+    EXPECT_TRUE(avisos[0].contains(QString("%1 ").arg(lidos, 4, 10, QChar('0')))) << avisos[0].toStdString();
+    ASSERT_FALSE(dialog.texts.empty());
+    EXPECT_EQ(dialog.texts.front(), avisos[0]);
+    EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/" + screenshot));
+}
+
+TEST_F(ProgramTest, AHistoryReadCutByTheControllerGoingAwayOverEthernetSaysWhereItEnded)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    ReadTheHistoryAndLoseTheController(form, simulator, *dialog, "DVQManagerR7Q-history-cut-tcp.png");
+}
+
+TEST_F(ProgramTest, AHistoryReadCutByTheControllerGoingAwayOverSerialSaysWhereItEnded)
+{
+    auto serial = std::make_unique<Simulator>(DemoScenario());
+    ASSERT_TRUE(serial->ok()) << serial->error();
+    testing_support::ScopedEnv map("TRZ_COM4", serial->ptyLink());
+    TForm1& form = LogIn(1, "qd,5172364415");
+    ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
+    form.ComboBox7->setCurrentText("COM4");
+    form.Button6->click();
+    ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
+    ReadTheHistoryAndLoseTheController(form, serial, *dialog, "DVQManagerR7Q-history-cut-serial.png");
 }
 
 // The controller's end of the line stops and comes back, as a controller

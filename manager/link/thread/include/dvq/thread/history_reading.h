@@ -8,6 +8,7 @@
 #include "dvq/thread/reading_window.h"
 #include "dvq/thread/thread_lan.h"
 
+#include <optional>
 #include <string>
 
 namespace dvq::link {
@@ -30,6 +31,9 @@ public:
     void StartReadHistorico();
     void StopReadHistorico();
     void SetEraseMemAb();
+    // After a read: the first record that was not read when it ended before
+    // the last one (a stop, a controller gone), none when it was read whole.
+    std::optional<long> Interrompida() const;
 
     // The actions, inside Synchronize.
     void ReadHistorico1();
@@ -45,6 +49,7 @@ private:
     std::string numeroGuarda_;
     long ultimo_ = 0;
     long contador_ = 0;
+    bool lendoEnderecos_ = false;
     int semResposta_ = 0;
 };
 
