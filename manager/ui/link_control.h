@@ -26,8 +26,9 @@ public:
     // early, none when every record was read.
     virtual std::optional<long> HistoricoInterrompido() const = 0;
     virtual void SetEraseMemAb() = 0;
-    // count: 8191 for the whole ring, else the last count events.
-    virtual void StartReadEvents(int count) = 0;
+    // count: 8191 for the whole ring, else the last count events. False
+    // when the read could not start (the error was shown).
+    virtual bool StartReadEvents(int count) = 0;
     virtual void StopReadEvents() = 0;
 };
 

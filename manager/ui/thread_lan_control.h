@@ -65,7 +65,7 @@ public:
     void StopReadHistorico() override { historico_->StopReadHistorico(); }
     std::optional<long> HistoricoInterrompido() const override { return historico_->Interrompida(); }
     void SetEraseMemAb() override { historico_->SetEraseMemAb(); }
-    void StartReadEvents(int count) override { eventos_->StartReadEvents(count); }
+    bool StartReadEvents(int count) override { return eventos_->StartReadEvents(count); }
     void StopReadEvents() override { eventos_->StopReadEvents(); }
 
 private:

@@ -5,6 +5,8 @@
 #include "dvq/protocol/frame.h"
 #include "platform/text/cp1252.h"
 
+#include <algorithm>
+
 namespace dvq::link {
 
 namespace {
@@ -20,18 +22,22 @@ LeituraEventos::LeituraEventos(ThreadLan& thread, EventsWindow& window) : thread
     thread_.SetAcao(Pedido::ReadEvents, [this] { ReadEvents(); });
 }
 
-void LeituraEventos::StartReadEvents(int count)
+bool LeituraEventos::StartReadEvents(int count)
 {
     thread_.Suspend();
+    int ponteiro = -1;
     try {
         window_.LimpaEventos();
-        int ponteiro = -1;
         for (int envio = 0; envio < kEnviosPonteiro && ponteiro == -1; ++envio)
             ponteiro = ReadPointPos();
         if (ponteiro == -1) {
             window_.ShowError("Erro ao ler eventos - ReadPointPos");
         } else {
             lidos_ = 0;
+            falhas_ = 0;
+            // From (pointer - count - 1) up to the slot before the pointer;
+            // "all" starts at the pointer itself and goes round the ring once.
+            total_ = std::min(count + 1, kAnel);
             window_.SetMaximo(count);
             fim_ = ponteiro;
             evento_ = ((ponteiro - count - 1) % kAnel + kAnel) % kAnel;
@@ -42,6 +48,7 @@ void LeituraEventos::StartReadEvents(int count)
         throw;
     }
     thread_.Resume();
+    return ponteiro != -1;
 }
 
 void LeituraEventos::StopReadEvents() { thread_.Limpa(Pedido::ReadEvents); }
@@ -101,10 +108,25 @@ void LeituraEventos::ReadEvents()
         // Wrapped at once, so that a read whose end is slot 0 meets it.
         evento_ = (evento_ + 1) % kAnel;
         ++lidos_;
+        falhas_ = 0;
         window_.Progresso(lidos_, troca.response, troca.time);
+    } else {
+        // The slot is asked again on the next turn. The dialog hears of the
+        // try too, or the wait for a lost reply would look like the end.
+        ++falhas_;
+        window_.Progresso(lidos_, troca.response, troca.time);
+        if (falhas_ >= kEnviosEvento) {
+            thread_.Limpa(Pedido::ReadEvents);
+            window_.ShowError("Erro ao ler eventos - o evento " + std::to_string(evento_) + " não respondeu");
+            window_.ConcluiProgresso();
+            return;
+        }
     }
-    if (evento_ == fim_)
+    // Counted, not compared with the pointer: "all" starts at the pointer.
+    if (lidos_ >= total_) {
         thread_.Limpa(Pedido::ReadEvents);
+        window_.ConcluiProgresso();
+    }
 }
 
 }  // namespace dvq::link

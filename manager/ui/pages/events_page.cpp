@@ -82,7 +82,11 @@ void EventsPage::LeEventos(int count)
         return;
     LimpaGrade(*StringEvents);
     Titulos();
-    leituras->StartReadEvents(count);
+    if (!leituras->StartReadEvents(count))
+        return;
+    // The read ends the dialog at its end: a lost reply waited for must not
+    // look like the end.
+    env_.progresso.SemVigia();
     env_.progresso.exec();
     // Closing the dialog leaves the read; the events read so far stay.
     leituras->StopReadEvents();
@@ -169,6 +173,8 @@ void EventsPage::LimpaEventos()
 }
 
 void EventsPage::AdicionaEvento(const std::string& linha) { AdicionaLinha(QString::fromStdString(linha), *StringEvents); }
+
+void EventsPage::ConcluiProgresso() { env_.progresso.Conclui(); }
 
 void EventsPage::ShowError(const std::string& texto)
 {

@@ -56,6 +56,7 @@ public:
     void LimpaEventos() override;
     void AdicionaEvento(const std::string& linha) override;
     void ShowError(const std::string& texto) override;
+    void ConcluiProgresso() override;
 
     platform::vcl::TStringGrid* StringEvents;
     std::array<QPushButton*, 5> BotoesEventos;   // Button12..Button16

@@ -45,11 +45,12 @@ struct FakeReadings : ReadingControl {
     void StopReadHistorico() override { calls.push_back("StopReadHistorico"); }
     std::optional<long> HistoricoInterrompido() const override { return std::nullopt; }
     void SetEraseMemAb() override { calls.push_back("SetEraseMemAb"); }
-    void StartReadEvents(int count) override
+    bool StartReadEvents(int count) override
     {
         calls.push_back("StartReadEvents " + std::to_string(count));
         if (onStart)
             onStart();
+        return true;
     }
     void StopReadEvents() override { calls.push_back("StopReadEvents"); }
 };

@@ -473,5 +473,31 @@ TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
     EXPECT_TRUE(dialog->texts.empty());
 }
 
+// The demo controller losing its replies to one event of the last fifty twice.
+class ProgramWithALostEventReply : public ProgramTest {
+protected:
+    std::string Scenario() const override
+    {
+        std::string scenario = DemoScenario();
+        scenario.insert(scenario.rfind('}'), R"(, "faults": {"refuse_events": {"8190": 2}})");
+        return scenario;
+    }
+};
+
+TEST_F(ProgramWithALostEventReply, TheEventReadAsksALostReplyAgainAndReadsToTheEnd)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    EventsPage& eventos = form.Eventos();
+    form.PageControl1->setCurrentIndex(kPaginaEventos);
+    eventos.BotoesEventos[4]->click();
+    EXPECT_FALSE(program->Progresso().isVisible());
+    int linhas = 0;
+    while (!eventos.StringEvents->Cells(0, linhas + 1).isEmpty())
+        ++linhas;
+    EXPECT_EQ(linhas, 9) << "the demo's nine events";
+    EXPECT_TRUE(dialog->texts.empty());
+}
+
 }  // namespace
 }  // namespace dvq::ui

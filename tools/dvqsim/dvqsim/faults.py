@@ -4,7 +4,7 @@ from . import scenario as sc
 from .controller import RECORD, RUN
 
 FAULT_KEYS = {"delay_ms", "silent", "junk", "no_close", "bad_record_checksum", "crlf", "close_after",
-              "refuse_records", "refuse_cards"}
+              "refuse_records", "refuse_cards", "refuse_events"}
 
 
 class Faults:
@@ -24,18 +24,20 @@ class Faults:
             raise sc.ScenarioError("faults: bad_record_checksum must be true or a list of record numbers")
         self.crlf = sc.field(faults, "crlf", False, bool, "faults")
         # Record number -> how many of its next reads go unanswered.
-        self.refusals = {}
-        for key, count in sc.field(faults, "refuse_records", {}, dict, "faults").items():
-            if not key.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
-                raise sc.ScenarioError("faults: refuse_records maps record numbers to counts")
-            self.refusals[int(key)] = count
-        # Card slot -> how many of its next reads go unanswered.
-        self.card_refusals = {}
-        for key, count in sc.field(faults, "refuse_cards", {}, dict, "faults").items():
-            if not key.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
-                raise sc.ScenarioError("faults: refuse_cards maps card slots to counts")
-            self.card_refusals[int(key)] = count
+        self.refusals = self._refusal_table(faults, "refuse_records", "record numbers")
+        # Card slot / event slot -> how many of its next reads go unanswered.
+        self.card_refusals = self._refusal_table(faults, "refuse_cards", "card slots")
+        self.event_refusals = self._refusal_table(faults, "refuse_events", "event slots")
         self.close_after = sc.field(faults, "close_after", 0, int, "faults")
+
+    @staticmethod
+    def _refusal_table(faults, key, what):
+        table = {}
+        for number, count in sc.field(faults, key, {}, dict, "faults").items():
+            if not number.isdigit() or not isinstance(count, int) or isinstance(count, bool) or count < 0:
+                raise sc.ScenarioError("faults: %s maps %s to counts" % (key, what))
+            table[int(number)] = count
+        return table
 
     def closes(self, commands):
         """Whether a TCP connection ends at its commands-th frame."""
@@ -66,6 +68,8 @@ class Faults:
             table, number = self.refusals, int(body[3:])
         elif body.startswith("?LF") and body[3:].isdigit():
             table, number = self.card_refusals, int(body[3:])
+        elif body.startswith("&LL") and body[3:].isdigit():
+            table, number = self.event_refusals, int(body[3:])
         else:
             return False
         if table.get(number, 0) <= 0:

@@ -74,6 +74,13 @@ class Faults(unittest.TestCase):
         self.assertTrue(checksum_holds(link.ask(framed("&LR0001"))), "answered once the refusals are used up")
         self.assertTrue(checksum_holds(link.ask(framed("&LR0000"))), "other records are not touched")
 
+    def test_refused_event_reads(self):
+        link = self.start({"refuse_events": {"7": 1}})
+        link.send(framed("&LL0007"))
+        self.assertTrue(wait_for(lambda: len(self.sim.log()) == 1))
+        self.assertEqual(self.sim.log()[0][4], "silent")
+        self.assertTrue(checksum_holds(link.ask(framed("&LL0007"))), "answered once the refusal is used up")
+
     def test_line_end_after_replies(self):
         link = self.start({"crlf": True})
         link.send("(&V)(&V)")

@@ -247,10 +247,46 @@ TEST_F(ReadingSimulatorTest, EventReadsEndAtTheSlotBeforeThePointer)
     }
 }
 
+// "Ler todos" starts at the pointer itself: a lost first reply is asked
+// again, not taken for the end; lost replies in the middle are asked again
+// too, and the ring is read once.
+TEST_F(ReadingSimulatorTest, ReadingAllGoesRoundTheRingOnceThroughLostReplies)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "event_pointer": 8000,
+        "events": [{"code": 1, "stamp": "00000000"}, {"code": 2}],
+        "faults": {"refuse_events": {"8002": 1, "4000": 1}}})"));
+    ASSERT_TRUE(eventos->StartReadEvents(LeituraEventos::kTodos));
+    EXPECT_EQ(eventos->Proximo(), 8002);
+    ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }, std::chrono::minutes(5)));
+    const auto comandos = Comandos(*simulator);
+    EXPECT_EQ(std::count_if(comandos.begin(), comandos.end(),
+                            [](const std::string& c) { return c.rfind("(&LL", 0) == 0; }),
+              8192 + 2);
+    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEvento(8002)), 2u);
+    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEvento(4000)), 2u);
+    EXPECT_EQ(leitura.eventos.size(), 2u);
+    EXPECT_TRUE(leitura.erros.empty());
+    EXPECT_EQ(leitura.concluidos, 1);
+}
+
+// A slot that never answers ends the read after its tries, and says so.
+TEST_F(ReadingSimulatorTest, AnEventSlotThatNeverAnswersEndsTheReadWithItsNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "event_pointer": 100,
+        "faults": {"refuse_events": {"60": 1000}}})"));
+    ASSERT_TRUE(eventos->StartReadEvents(50));
+    ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }, std::chrono::minutes(2)));
+    EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoLeEvento(60)),
+              std::size_t(LeituraEventos::kEnviosEvento));
+    EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoLeEvento(61)), 0u);
+    EXPECT_EQ(leitura.erros, std::vector<std::string>{"Erro ao ler eventos - o evento 60 não respondeu"});
+    EXPECT_EQ(leitura.concluidos, 1);
+}
+
 TEST_F(ReadingSimulatorTest, APointerThatNeverComesEndsTheStartWithItsMessage)
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "faults": {"silent": ["&L"]}})"));
-    eventos->StartReadEvents(100);
+    EXPECT_FALSE(eventos->StartReadEvents(100));
     EXPECT_EQ(leitura.erros, std::vector<std::string>{"Erro ao ler eventos - ReadPointPos"});
     EXPECT_FALSE(thread->Pendente(Pedido::ReadEvents));
     EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoLePonteiroEventos()), 3u);

@@ -15,6 +15,7 @@ public:
     int maximo = 0;
     int posicao = 0;
     int progressos = 0;
+    int concluidos = 0;
     std::vector<std::string> texto;
     std::vector<std::pair<long, std::string>> registros;
     std::vector<std::pair<long, std::string>> naoRecebidos;
@@ -44,6 +45,7 @@ public:
     void AdicionaEvento(const std::string& linha) override { eventos.push_back(linha); }
     protocol::TabelaEventos& Tabela() override { return tabela; }
     void ShowError(const std::string& t) override { erros.push_back(t); }
+    void ConcluiProgresso() override { ++concluidos; }
 };
 
 }  // namespace dvq::link::testing

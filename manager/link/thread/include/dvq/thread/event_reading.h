@@ -1,7 +1,8 @@
 #pragma once
 // The event read: the event pointer (with the link thread suspended), then
 // one event per turn from (pointer - count - 1) mod 8192 up to the slot just
-// before the pointer.
+// before the pointer. A slot whose reply does not come or does not check is
+// asked again; after kEnviosEvento tries in a row the read ends and says so.
 #include "dvq/thread/reading_window.h"
 #include "dvq/thread/thread_lan.h"
 
@@ -16,6 +17,7 @@ public:
     static constexpr std::uint32_t kTempoEvento = 1500;
     static constexpr std::uint32_t kTempoTexto = 1000;
     static constexpr int kEnviosTexto = 2;
+    static constexpr int kEnviosEvento = 5;
     // "Ler todos": the whole ring from the pointer round to it.
     static constexpr int kTodos = 8191;
 
@@ -23,8 +25,9 @@ public:
     LeituraEventos(ThreadLan& thread, EventsWindow& window);
 
     // User-interface thread: suspends the link thread for the pointer read
-    // and resumes it in every case.
-    void StartReadEvents(int count);
+    // and resumes it in every case. False when the pointer could not be read
+    // (and the error was shown): no read runs.
+    bool StartReadEvents(int count);
     // The user left the read.
     void StopReadEvents();
 
@@ -45,6 +48,9 @@ private:
     int evento_ = 0;
     int fim_ = 0;
     int lidos_ = 0;
+    // Slots to read in all, and failed tries of the slot being read.
+    int total_ = 0;
+    int falhas_ = 0;
 };
 
 }  // namespace dvq::link

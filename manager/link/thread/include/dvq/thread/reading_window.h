@@ -46,6 +46,8 @@ public:
     virtual void AdicionaEvento(const std::string& linha) = 0;
     virtual protocol::TabelaEventos& Tabela() = 0;
     virtual void ShowError(const std::string& texto) = 0;
+    // The read is over: the progress dialog closes.
+    virtual void ConcluiProgresso() = 0;
 };
 
 }  // namespace dvq::link
