@@ -43,7 +43,7 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
                                       JanelasLeitura{window.Historico(), window.Eventos(), &window.Cartoes(),
                                                      [&window] { window.Configuracao().RelogioAtualizado(); }},
                                       trace_,
-                                      options_.clock, options_.tcpPort);
+                                      options_.clock, options_.tcpPort, options_.fimMemoriaCartoesAntiga);
                               },
                               // Closing the login window, the main form, ends the program.
                               [this] { login_->close(); }},

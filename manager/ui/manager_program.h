@@ -10,6 +10,7 @@
 #include "message_dialog.h"
 #include "progress_dialog.h"
 
+#include "dvq/thread/card_memory.h"
 #include "dvq/transport/link_trace.h"
 #include "dvq/transport/tcp_link.h"
 #include "platform/settings/store.h"
@@ -28,6 +29,8 @@ public:
         std::uint16_t tcpPort = dvq::link::kPortaControlador;
         // The program's end; the default quits the application.
         std::function<void()> quit;
+        // The card slots of a controller with firmware below 2.0.
+        int fimMemoriaCartoesAntiga = dvq::link::MemoriaCartoes::kFimMemoriaAntiga;
     };
 
     ManagerProgram(platform::settings::Store& store, Options options, std::unique_ptr<TForm7> dialog = nullptr);

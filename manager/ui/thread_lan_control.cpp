@@ -14,7 +14,7 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::Lin
 }
 
 ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura janelas, dvq::link::LinkTrace& trace,
-                                   platform::Clock& clock, std::uint16_t tcpPort)
+                                   platform::Clock& clock, std::uint16_t tcpPort, int fimMemoriaAntiga)
     : window_(window), thread_(std::make_unique<dvq::link::ThreadLan>(window, port_, trace, clock, tcpPort))
 {
     // The actions are in place before the thread's first turn.
@@ -26,7 +26,7 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura
         *thread_, clock, janelas.fimRelogio ? janelas.fimRelogio : [] {},
         [&window](const std::string& erro) { window.ShowError(erro); });
     if (janelas.cartoes != nullptr)
-        cartoes_ = std::make_unique<dvq::link::MemoriaCartoes>(*thread_, *janelas.cartoes, clock);
+        cartoes_ = std::make_unique<dvq::link::MemoriaCartoes>(*thread_, *janelas.cartoes, clock, fimMemoriaAntiga);
     thread_->Start();
 }
 

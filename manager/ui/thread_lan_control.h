@@ -30,9 +30,11 @@ public:
     // Starts the thread for window, with the serial port it owns.
     ThreadLanControl(dvq::link::LinkWindow& window, dvq::link::LinkTrace& trace, platform::Clock& clock,
                      std::uint16_t tcpPort = dvq::link::kPortaControlador);
-    // The same, with the history and event reads.
+    // The same, with the history and event reads. fimMemoriaAntiga: the card
+    // slots of a firmware below 2.0.
     ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura janelas, dvq::link::LinkTrace& trace,
-                     platform::Clock& clock, std::uint16_t tcpPort = dvq::link::kPortaControlador);
+                     platform::Clock& clock, std::uint16_t tcpPort = dvq::link::kPortaControlador,
+                     int fimMemoriaAntiga = dvq::link::MemoriaCartoes::kFimMemoriaAntiga);
     ~ThreadLanControl() override;
 
     dvq::link::ThreadLan& Thread() { return *thread_; }

@@ -94,13 +94,15 @@ void MemoriaCartoes::ReadCards()
         }
     }
     if (slot_ >= fimSlot_) {
+        // An older firmware's memory has no end mark: its last slot ends it.
+        window_.ConcluiProgresso();
         thread_.Limpa(Pedido::Card);
         falhasLeitura_ = 0;
         listaCompleta_ = true;
     }
 }
 
-void MemoriaCartoes::StartSaveCards()
+bool MemoriaCartoes::StartSaveCards()
 {
     linha_ = 1;
     fimLinha_ = 1;
@@ -108,40 +110,45 @@ void MemoriaCartoes::StartSaveCards()
         ++fimLinha_;
     falhasGravacao_ = 0;
     progresso_ = 0;
+    passoApaga_ = -1;
     window_.SetMaximo(fimLinha_);
-    if (thread_.GetFirmware() >= kFirmwareMemoriaNova) {
-        thread_.Pede(Pedido::SaveCards);
-        return;
+    if (thread_.GetFirmware() < kFirmwareMemoriaNova) {
+        if (!listaCompleta_) {
+            window_.ShowError(kListaIncompleta);
+            return false;
+        }
+        passoApaga_ = 0;
     }
-    if (!listaCompleta_) {
-        window_.ShowError(kListaIncompleta);
-        return;
-    }
-    ComLinkSuspenso([this] { RegravaTudo(); });
+    thread_.Pede(Pedido::SaveCards);
+    return true;
 }
 
-void MemoriaCartoes::RegravaTudo()
+void MemoriaCartoes::StopSaveCards() { thread_.Limpa(Pedido::SaveCards); }
+
+void MemoriaCartoes::PassoApagaParaRegravar()
 {
-    EraseCardMem();
-    // Every card of the list is gone from the controller now: all of them go
-    // again, not only those still pending.
-    for (int linha = 1; linha < fimLinha_; ++linha) {
-        LinhaCartao cartao = window_.Cartao(linha);
-        if (!cartao.Pendente() && cartao.codigo != kLivre) {
-            cartao.posicao = "-";
-            window_.PoeCartao(linha, cartao);
+    if (passoApaga_ == 0) {
+        EraseCardMem();
+        // Every card of the list is gone from the controller now: all of
+        // them go again, not only those still pending.
+        for (int linha = 1; linha < fimLinha_; ++linha) {
+            LinhaCartao cartao = window_.Cartao(linha);
+            if (!cartao.Pendente() && cartao.codigo != kLivre) {
+                cartao.posicao = "-";
+                window_.PoeCartao(linha, cartao);
+            }
         }
+        window_.SetMaximo(kPassosApagaMemoria);
     }
-    window_.SetMaximo(fimLinha_);
-    progresso_ = 0;
-    for (int linha = 1; linha < fimLinha_; ++linha) {
-        if (!window_.Cartao(linha).Pendente())
-            continue;
-        while (!GravaLinha(linha)) {
-        }
-        thread_.WriteTerminal();
+    // One step of the controller's erase per turn, so that the window shows
+    // it and "Parar" is heard.
+    window_.Progresso(++passoApaga_, "", 0);
+    espera_.Sleep(kPassoApagaMemoria);
+    if (passoApaga_ >= kPassosApagaMemoria) {
+        passoApaga_ = -1;
+        window_.SetMaximo(fimLinha_);
+        progresso_ = 0;
     }
-    window_.Progresso(fimLinha_, "", 0);
 }
 
 bool MemoriaCartoes::GravaLinha(int linha)
@@ -170,15 +177,19 @@ bool MemoriaCartoes::GravaLinha(int linha)
         window_.Progresso(++progresso_, "FALHA AO GRAVAR", 0);
         return true;
     }
+    window_.Progresso(progresso_, troca.response, troca.time);
     return false;
 }
 
 void MemoriaCartoes::SaveCards()
 {
+    if (passoApaga_ >= 0) {
+        PassoApagaParaRegravar();
+        return;
+    }
     const LinhaCartao cartao = window_.Cartao(linha_);
     if (cartao.posicao.empty()) {
-        thread_.Limpa(Pedido::SaveCards);
-        window_.Progresso(fimLinha_, "", 0);
+        FimSaveCards();
         return;
     }
     if (!cartao.Pendente()) {
@@ -187,11 +198,16 @@ void MemoriaCartoes::SaveCards()
     }
     if (GravaLinha(linha_))
         ++linha_;
-    if (linha_ == fimLinha_) {
-        thread_.Limpa(Pedido::SaveCards);
-        window_.Progresso(fimLinha_, "", 0);
-    }
+    if (linha_ == fimLinha_)
+        FimSaveCards();
     thread_.WriteTerminal();
+}
+
+void MemoriaCartoes::FimSaveCards()
+{
+    thread_.Limpa(Pedido::SaveCards);
+    window_.Progresso(fimLinha_, "", 0);
+    window_.ConcluiProgresso();
 }
 
 void MemoriaCartoes::SetEraseTag(const std::string& codigo, const std::string& posicao)
@@ -267,11 +283,6 @@ bool MemoriaCartoes::EraseCardMem()
     TDataCom& troca = thread_.DataCom();
     troca = TDataCom{protocol::ComandoApagaCartoes(), "", protocol::kSemResposta};
     thread_.Write(troca);
-    window_.SetMaximo(kPassosApagaMemoria);
-    for (int passo = 1; passo <= kPassosApagaMemoria; ++passo) {
-        window_.Progresso(passo, "", 0);
-        espera_.Sleep(kPassoApagaMemoria);
-    }
     return true;
 }
 

@@ -253,8 +253,12 @@ void CardsPage::Button21Click()
     dvq::link::MemoriaCartoes* memoria = Memoria();
     if (memoria == nullptr)
         return;
-    memoria->StartSaveCards();
+    if (!memoria->StartSaveCards())
+        return;
+    // The send closes the dialog at its end; "Parar" ends it early.
+    env_.progresso.SemVigia();
     env_.progresso.exec();
+    memoria->StopSaveCards();
 }
 
 bool CardsPage::Pergunta(const QString& texto)

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -77,7 +78,9 @@ protected:
         auto answering = std::make_unique<testing::AnsweringDialog>();
         dialog = answering.get();
         program = std::make_unique<ManagerProgram>(
-            store, ManagerProgram::Options{platform::SystemClock::Instance(), simulator->port(), [this] { ++quits; }},
+            store,
+            ManagerProgram::Options{platform::SystemClock::Instance(), simulator->port(), [this] { ++quits; },
+                                    fimMemoriaCartoesAntiga},
             std::move(answering));
         program->Login().show();
     }
@@ -125,6 +128,7 @@ protected:
     testing::AnsweringDialog* dialog = nullptr;
     std::unique_ptr<ManagerProgram> program;
     int quits = 0;
+    int fimMemoriaCartoesAntiga = dvq::link::MemoriaCartoes::kFimMemoriaAntiga;
 };
 
 TEST_F(ProgramTest, AClientSeesTheLiveViewAndThePumpsChange)
@@ -497,6 +501,79 @@ TEST_F(ProgramWithALostEventReply, TheEventReadAsksALostReplyAgainAndReadsToTheE
         ++linhas;
     EXPECT_EQ(linhas, 9) << "the demo's nine events";
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// The demo controller with a firmware below 2.0, whose card memory (made
+// small here) has no end mark, and a card after a gap of free slots.
+class ProgramWithOlderFirmware : public ProgramTest {
+protected:
+    ProgramWithOlderFirmware() { fimMemoriaCartoesAntiga = 400; }
+
+    std::string Scenario() const override
+    {
+        std::string scenario = DemoScenario();
+        scenario.replace(scenario.find(R"("firmware": "3.2")"), 17, R"("firmware": "1.9")");
+        const std::string last = R"({"slot": 2, "code": "0000000012345678", "flags": "A", "type": "3"})";
+        scenario.insert(scenario.find(last) + last.size(),
+                        R"(, {"slot": 350, "code": "00000000FACE0350", "flags": "2", "type": "1"})");
+        return scenario;
+    }
+
+    static std::set<std::string> Guardados(CardsPage& cartoes)
+    {
+        std::set<std::string> codigos;
+        for (int linha = 1; !cartoes.Cartao(linha).posicao.empty(); ++linha)
+            if (!cartoes.Cartao(linha).Pendente() && cartoes.Cartao(linha).codigo != "0000000000000000")
+                codigos.insert(cartoes.Cartao(linha).posicao + " " + cartoes.Cartao(linha).codigo);
+        return codigos;
+    }
+};
+
+// "Aplicar" erases the memory and sends the whole list again: the window
+// shows it as it goes and "Parar" ends it; a second "Aplicar" finishes, and
+// the controller then holds exactly the list.
+TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTheMemoryAsTheList)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    cartoes.Button22->click();
+    EXPECT_FALSE(progresso.isVisible()) << "the read ends at the memory's last slot";
+    EXPECT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
+    cartoes.AdicionaCartao(dvq::protocol::CartaoDaLinha("-----;00000000BEEF0042;27;;;;;"));
+
+    // Stopped while the controller erases its memory: the window was live
+    // (this timer ran) and the send stops.
+    int vistos = 0;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible() || progresso.ProgressBar1->value() < 5)
+            return;
+        if (++vistos == 3) {
+            EXPECT_TRUE(progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-apply-old.png"));
+            progresso.Button29->click();
+        }
+    });
+    vigia.start();
+    cartoes.Button21->click();
+    vigia.stop();
+    ASSERT_GE(vistos, 3);
+    auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
+    EXPECT_FALSE(thread.Pendente(dvq::link::Pedido::SaveCards));
+    EXPECT_TRUE(cartoes.Cartao(1).Pendente()) << "the erased cards wait to be sent again";
+
+    cartoes.Button21->click();
+    EXPECT_FALSE(progresso.isVisible()) << "the send closes the dialog at its end";
+    const std::set<std::string> lista = Guardados(cartoes);
+    EXPECT_EQ(lista.size(), 5u);
+    EXPECT_FALSE(cartoes.Cartao(1).Pendente());
+    cartoes.Button22->click();
+    EXPECT_EQ(Guardados(cartoes), lista) << "the controller holds what the list showed";
+    EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
 }
 
 }  // namespace

@@ -169,9 +169,10 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
     ASSERT_EQ(lista.linhas.size(), std::size_t(kFimMemoriaAntigaDoTeste));
     EXPECT_EQ(lista.linhas[3000].codigo, "00000000BBBBCCCC");
     lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
-    cartoes->StartSaveCards();
+    ASSERT_TRUE(cartoes->StartSaveCards());
+    ASSERT_TRUE(Terminou(Pedido::SaveCards));
     EXPECT_TRUE(lista.erros.empty());
-    EXPECT_FALSE(thread->Pendente(Pedido::SaveCards)) << "done in one conversation";
+    EXPECT_EQ(lista.concluidos, 1) << "the end closes the dialog";
     EXPECT_EQ(espera.Sleeps().size(), std::size_t(MemoriaCartoes::kPassosApagaMemoria));
     std::set<std::string> depois;
     for (const auto& [slot, codigo] : Memoria(4))
@@ -191,7 +192,7 @@ TEST_F(CardMemoryTest, OlderFirmwareRefusesToEraseTheMemoryForAListNotReadToItsE
                   {"slot": 3000, "code": "00000000BBBBCCCC", "flags": "2", "type": "7"}]})"));
     const auto aplica = [&] {
         lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
-        cartoes->StartSaveCards();
+        EXPECT_FALSE(cartoes->StartSaveCards());
     };
     // Not read at all, then a read stopped before the card after the gap.
     aplica();

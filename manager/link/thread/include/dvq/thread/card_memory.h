@@ -63,11 +63,13 @@ public:
     void stopCardRead();
     // Firmware 2.0 or later: the pending rows, as the link thread's turns
     // allow. Older firmware cannot store a card in place: the memory is
-    // erased and every card of the list sent again, in one conversation
-    // with the link thread suspended; that is refused, with a message, unless
-    // the card memory was read to its end in this session, so that no card
-    // the list never showed is erased.
-    void StartSaveCards();
+    // erased (a step of its wait per turn) and every card of the list sent
+    // again; that is refused, with a message, unless the card memory was read
+    // to its end in this session, so that no card the list never showed is
+    // erased. False when refused. The end closes the progress dialog.
+    bool StartSaveCards();
+    // "Parar": no more turns of the send.
+    void StopSaveCards();
     // Whether the last card read went through the whole memory.
     bool ListaCompleta() const { return listaCompleta_; }
     void SetEraseTag(const std::string& codigo, const std::string& posicao);
@@ -101,7 +103,8 @@ public:
 private:
     // One try at the row: true when it is done with (stored or given up).
     bool GravaLinha(int linha);
-    void RegravaTudo();
+    void PassoApagaParaRegravar();
+    void FimSaveCards();
     void LimpaLinhaApagada(const std::string& posicao);
     void MostraCartaoGravado(const protocol::LinhaCartao& gravado, bool substitui);
 
@@ -120,6 +123,9 @@ private:
     int fimLinha_ = 1;
     int falhasGravacao_ = 0;
     int progresso_ = 0;
+    // Steps of the erase waited for before an older firmware's send; -1 when
+    // none is under way.
+    int passoApaga_ = -1;
     // Erase of one card.
     std::string codigoApagar_;
     std::string posicaoApagar_;
