@@ -167,8 +167,8 @@ void TForm3::SetRXUAberta(bool aberta) { CheckRXUDirect->setEnabled(aberta); }
 
 void TForm3::showEvent(QShowEvent* event)
 {
+    // The code field stays as AbreCartao left it: fixed while altering.
     CheckRXUDirect->setChecked(false);
-    ComboBox2->setEnabled(true);
     QDialog::showEvent(event);
 }
 

@@ -552,6 +552,10 @@ void TForm1::Decode(const dvq::protocol::RespostaPolling& resposta)
         void operator()(const protocol::TDiagnosticoWireless& r) const { form.paineis_->WriteWireless(r); }
         void operator()(const protocol::RespostaCartao& r) const
         {
+            // A card presented at a pump's reader is offered in the editor's
+            // code list.
+            if (r.texto.size() > 1 && r.texto[1] == 'A')
+                form.cartoes_->Editor().AdicionaCodigoLido(r.texto);
             form.MostraLeituraCartao(QString::fromStdString(r.texto));
         }
     };

@@ -2,6 +2,7 @@
 // level, the connect button, and the live pages filling while the
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
+#include "card_editor.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
 #include "manager_program.h"
@@ -445,6 +446,43 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     EXPECT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
     EXPECT_EQ(cartoes.Cartao(4).tipo, "7 - Funcionário Nível 1");
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards.png"));
+    EXPECT_TRUE(dialog->texts.empty());
+}
+
+// Runs the dialog's own loop for check, then cancels it.
+template <class Check>
+void WhileOpen(QDialog& dialogo, QPushButton& botao, Check check)
+{
+    bool visto = false;
+    QTimer::singleShot(0, &dialogo, [&] {
+        visto = dialogo.isVisible();
+        check();
+        dialogo.reject();
+    });
+    botao.click();
+    EXPECT_TRUE(visto) << "the editor opened";
+}
+
+TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenAltering)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    // The demo presents this card at nozzle 09 three seconds in.
+    ASSERT_TRUE(WaitServing([&] { return cartoes.Editor().ComboBox2->findText("00000000A1B2C3D4") >= 0; }));
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    WhileOpen(cartoes.Editor(), *cartoes.Button20, [&] {
+        EXPECT_TRUE(cartoes.Editor().ComboBox2->isEnabled());
+        EXPECT_GE(cartoes.Editor().ComboBox2->findText("00000000A1B2C3D4"), 0);
+    });
+    cartoes.Button22->click();
+    ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
+    cartoes.StringGrid3->setCurrentCell(1, 1);
+    WhileOpen(cartoes.Editor(), *cartoes.btAltCard, [&] {
+        EXPECT_FALSE(cartoes.Editor().ComboBox2->isEnabled()) << "a stored card's code cannot change";
+        EXPECT_EQ(cartoes.Editor().ComboBox2->currentText(), "00000000A1B2C3D4");
+    });
     EXPECT_TRUE(dialog->texts.empty());
 }
 
