@@ -113,6 +113,9 @@ void LiveViewPanels::WriteVisualiza(const protocol::TVisualizacao& visualizacao)
             return;
         if (row >= grade.RowCount())
             grade.SetRowCount(row + 1);
+        // A row that now shows another nozzle drops the tag of the one before.
+        if (grade.Cells(0, row) != Texto(entrada.bico))
+            grade.SetCell(2, row, QString());
         grade.SetCell(0, row, Texto(entrada.bico));
         grade.SetCell(1, row, Texto(entrada.valor));
         ++row;
@@ -123,15 +126,24 @@ void LiveViewPanels::WriteVisualiza(const protocol::TVisualizacao& visualizacao)
 void LiveViewPanels::WriteVisualizaTag(const protocol::TVisualizacaoTag& visualizacao)
 {
     platform::vcl::TStringGrid& grade = *surface_.GridVs;
-    int row = 1;
+    // Each tag goes beside its own nozzle, wherever the value list put it; a
+    // row whose nozzle has no tag in the reply shows none.
+    std::vector<bool> comTag(std::size_t(std::max(grade.RowCount(), 1)), false);
     for (const protocol::EntradaVisualizacaoTag& entrada : visualizacao.entradas) {
         if (Terminado())
             return;
-        if (row < grade.RowCount() && grade.Cells(0, row) == Texto(entrada.bico))
+        const QString bico = Texto(entrada.bico);
+        for (int row = 1; row < grade.RowCount(); ++row) {
+            if (grade.Cells(0, row) != bico)
+                continue;
             grade.SetCell(2, row, entrada.SemIdentificador() ? QString("NO-ID") : Texto(entrada.tag));
-        ++row;
+            comTag[std::size_t(row)] = true;
+            break;
+        }
     }
-    LimpaColunas(grade, row, 2, 2);
+    for (int row = 1; row < grade.RowCount(); ++row)
+        if (!comTag[std::size_t(row)])
+            grade.SetCell(2, row, QString());
 }
 
 void LiveViewPanels::WriteStatus(const protocol::TStatusBicos& status)

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "grid_lines.h"
+#include "qstring_printer.h"
 #include "pages/diagnostics_page.h"
 #include "pages/fuellings_page.h"
 #include "pages/wireless_page.h"
@@ -118,17 +119,22 @@ TEST_F(LiveViewTest, LiveViewClearsAndFillsByEntryCount)
     EXPECT_EQ(VsRow(2), "05|0005,60|00000000DEADBEEF");
     EXPECT_EQ(VsRow(4), "07|0000,20|");
 
+    // The rows now show other nozzles: no tag of nozzle 04 or 05 stays beside
+    // them.
     f.Recebe(D::Visualizacao, "(0500005606001000)");
-    EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
-    EXPECT_EQ(VsRow(2), "06|0010,00|00000000DEADBEEF");
+    EXPECT_EQ(VsRow(1), "05|0000,56|");
+    EXPECT_EQ(VsRow(2), "06|0010,00|");
     for (int row = 3; row < gridVs().RowCount(); ++row)
         EXPECT_EQ(VsRow(row), "||") << row;
 
-    // A tag entry only lands beside its own nozzle; the rows after the last
-    // entry lose their tags.
+    // A tag lands beside its own nozzle, whatever its place in the reply; a
+    // nozzle the reply gives no tag shows none.
     f.Recebe(D::VisualizacaoTag, "(0600000000000000AA)");
+    EXPECT_EQ(VsRow(1), "05|0000,56|");
+    EXPECT_EQ(VsRow(2), "06|0010,00|00000000000000AA");
+    f.Recebe(D::VisualizacaoTag, "(0600000000000000BB050000000000000000)");
     EXPECT_EQ(VsRow(1), "05|0000,56|NO-ID");
-    EXPECT_EQ(VsRow(2), "06|0010,00|");
+    EXPECT_EQ(VsRow(2), "06|0010,00|00000000000000BB");
 
     for (const char* malformed : {"(0500005)", "0500005606001000", "(060000000000000AA)"}) {
         f.Recebe(D::Visualizacao, malformed);
