@@ -93,12 +93,6 @@ void TabelaEncerrantes::SalvaEncerrante(std::string_view codigo, std::string_vie
     s.data = DataValida(ano, diaMes.substr(0, 2), mes);
 }
 
-void TabelaEncerrantes::ZeraEncerrantes()
-{
-    for (Slot& s : slots_)
-        s.encerrante = 0;
-}
-
 void TabelaEncerrantes::Limpa() { slots_.fill({}); }
 
 // --- events and records --------------------------------------------------------

@@ -37,8 +37,7 @@ public:
     // digits); diaMes "dd/MM" (a month "00" counts as "01"). The code's slot,
     // else the first free one; nothing when all are taken by other codes.
     void SalvaEncerrante(std::string_view codigo, std::string_view encerrante, std::string_view diaMes, int ano);
-    // Totalisers back to 0; codes and dates stay.
-    void ZeraEncerrantes();
+    // Every slot free again: codes, totalisers and dates.
     void Limpa();
 
 private:

@@ -131,6 +131,8 @@ std::optional<std::string> FormatCM(std::string_view r)
     case 'M': return "Modo op. bico " + P(r, 3, 4) + " alterado";
     case 'P': return "Preset bico " + P(r, 3, 4) + " aceito";
     case 'U': return "Preço bico " + P(r, 3, 4) + " alterado";
+    // The totaliser write's acknowledgement.
+    case 'E': return "Encerrante bico " + P(r, 3, 4) + " gravado";
     case 'T':
         if (r.size() >= 3 && (r[2] == 'C' || r[2] == 'G'))
             return "Nr.Série: " + P(r, 3, 3) + " - " + P(r, 6, 13);

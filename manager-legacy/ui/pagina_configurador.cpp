@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -161,7 +163,11 @@ QWidget* PaginaConfigurador::CriaModem()
     pedeLinha_ = check("Necessário discar número para solicitar linha", "CheckBox7");
     edit9_ = new QLineEdit;
     edit9_->setObjectName("Edit9");
-    edit9_->setMaxLength(1);
+    // One typed character; the "00" the modem send puts into an empty box
+    // must stay whole, so the limit is a validator (setText passes it by)
+    // rather than a maximum length, which would cut it.
+    edit9_->setMaxLength(2);
+    edit9_->setValidator(new QRegularExpressionValidator(QRegularExpression(".?"), edit9_));
     comboBox8_ = Combo({"2 Segundos", "Sinal de Linha"}, "ComboBox8");
     comboBox9_ = Combo({QString::fromUtf8("00 - Não utilizado"), "14 - Brasil Telecom", QString::fromUtf8("15 - Telefônica"),
                         "21 - Embratel", "23 - Intelig"},

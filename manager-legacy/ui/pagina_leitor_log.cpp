@@ -333,7 +333,9 @@ void PaginaLeitorLog::Button18Click()
     std::vector<std::string> linhas;
     while (auto linha = f.ReadLine())
         linhas.push_back(*linha);
-    analisador_.Tabela().ZeraEncerrantes();
+    // The file is judged on its own: totalisers and dates left by an earlier
+    // read or file would give false differences and "Data Ant." entries.
+    analisador_.Tabela().Limpa();
     LimpaListas();
     const Analise an = analisador_.AnalizaLog(linhas);
     for (const std::string& linha : an.all)

@@ -226,6 +226,7 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
     Estado(2, QString::fromUtf8(kPortaFechada));
     pageControl1_->setCurrentIndex(kPaginaAbastecimentos);
     memo1_->clear();
+    AplicaLeituraAutomatica();
     connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     Timer3Timer();
 }
@@ -747,10 +748,17 @@ void Tpista::CheckBox10Click()
 {
     const bool automatica = LeituraAutomatica();
     timer1_.SetEnabled(automatica && comPort1_->Connected());
+    AplicaLeituraAutomatica();
+    checkBox2_->setChecked(automatica);
+}
+
+void Tpista::AplicaLeituraAutomatica()
+{
+    // While the poll runs its replies own the line: the terminal waits.
+    const bool automatica = LeituraAutomatica();
     panel9_->setEnabled(!automatica);
     button9_->setEnabled(!automatica);
     checkBox2_->setEnabled(automatica);
-    checkBox2_->setChecked(automatica);
 }
 
 void Tpista::PageControl1Change()
@@ -979,6 +987,8 @@ void Tpista::Button9Click()
     }
     EscreveSerial(comando);
     Traca("Comando  : " + comando);
+    // A terminal reply is the terminal's: it goes to no command group's field.
+    campoResultado_ = nullptr;
     if (pedido)
         pedido_ = *pedido;
     switch (escolha) {

@@ -117,6 +117,7 @@ private:
     void ComPort1RxChar(int count);
     void LinhaFalhou(const platform::Status& status);
 
+    void AplicaLeituraAutomatica();
     void Roteia(const std::string& resposta);
     void FormatAb(const std::string& resposta);
     void FormatVs(const std::string& resposta);

@@ -102,9 +102,9 @@ TEST(TabelaEncerrantes, SlotsAreBounded)
     t.SalvaEncerrante("XX", "0000001000", "01/01", 2026);
     EXPECT_EQ(t.LeEncerrante("XX"), 0);
     EXPECT_EQ(t.Encerrante("XX"), 0);
-    t.ZeraEncerrantes();
+    t.Limpa();
     EXPECT_EQ(t.Encerrante("1000"), 0);
-    EXPECT_EQ(t.LeEncerrante("1000"), 1);
+    EXPECT_FALSE(t.DataDe("1000"));
 }
 
 TEST(AnalisadorLog, ASavedListIsAnalysedAsTheReadingWas)

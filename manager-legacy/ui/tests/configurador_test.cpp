@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <fstream>
@@ -131,6 +132,30 @@ TEST_F(ConfiguradorTest, TheModemFollowsTheNozzlesInOrderWithItsWaits)
     EXPECT_TRUE(messages.empty());
     EXPECT_NE(W<QPlainTextEdit>("Memo1")->toPlainText().toStdString().find(protocol::AdicionaCheck("&CYFFFF1234")),
               std::string::npos);
+}
+
+// With a line to ask for and nothing typed as its number, the "00" put into
+// the box goes out whole; a typed number is one character.
+TEST_F(ConfiguradorTest, TheLinePrefixFilledWithItsDefaultGoesOutWhole)
+{
+    Open(false);
+    ASSERT_FALSE(W<QCheckBox>("CheckBox7")->isChecked());
+    W<QCheckBox>("CheckBox7")->click();
+    Set("ComboBox8", "2 Segundos");
+    Set("ComboBox9", "00 - Não utilizado");
+    Set("ComboBox10", "00 - Não utilizado");
+    W<QRadioButton>("Habilitado")->setChecked(true);
+    Page().Button8Click();
+    RunSteps();
+    EXPECT_EQ(Text("Edit9"), "00");
+    const std::string prefixo = protocol::AdicionaCheck("&CO00E000FF");
+    EXPECT_EQ(Sent(prefixo).find(prefixo) != std::string::npos, true) << "(&CO00E000FF79)";
+
+    QLineEdit* caixa = W<QLineEdit>("Edit9");
+    caixa->clear();
+    caixa->setFocus();
+    QTest::keyClicks(caixa, "92");
+    EXPECT_EQ(caixa->text(), "9");
 }
 
 TEST_F(ConfiguradorTest, ABadTelephoneCharacterStopsOnlyTheTelephone)

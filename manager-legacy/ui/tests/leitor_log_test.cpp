@@ -20,9 +20,9 @@ namespace {
 
 const std::string kBloco = "(01120830151209311612100017121110)";
 
-std::string Registro(const std::string& volume, const std::string& encerrante)
+std::string Registro(const std::string& volume, const std::string& encerrante, const std::string& dia = "10")
 {
-    return protocol::AdicionaCheck("012345" + volume + "1234" + "3" + "A" + "0130" + "04" + "10" + "1230" + "12" +
+    return protocol::AdicionaCheck("012345" + volume + "1234" + "3" + "A" + "0130" + "04" + dia + "1230" + "12" +
                                    "0000" + encerrante + "00");
 }
 
@@ -132,8 +132,8 @@ TEST_F(LeitorLogTest, ASavedListOpenedAgainGivesTheSameGridAndErrors)
     W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaLeitorLog);
     Page().Button4Click();
     AnswerBlocks();
-    const std::string registros[] = {Registro("001000", "0000500000"), Registro("002550", "0000502550"),
-                                     Registro("001000", "00005X0000"), "(" + std::string(50, '0') + ")"};
+    const std::string registros[] = {Registro("001000", "0000500000"), Registro("002550", "0000502550", "11"),
+                                     Registro("001000", "00005X0000", "11"), "(" + std::string(50, '0') + ")"};
     for (int n = 0; n < 4; ++n) {
         const std::string pedido = protocol::ComandoLeRegistro(unsigned(n));
         ASSERT_EQ(Sent(pedido), pedido);
@@ -153,6 +153,11 @@ TEST_F(LeitorLogTest, ASavedListOpenedAgainGivesTheSameGridAndErrors)
     const auto errors = Errors();
     EXPECT_EQ(errors, (std::vector<std::string>{"0000 - Inicial", "0002 - Erro Mem."}));
     Page().Button6Click();
+
+    // Opened right after the read, the list is judged on its own: the dates
+    // the read left behind give no "Data Ant.".
+    Page().Button18Click();
+    EXPECT_EQ(Errors(), errors);
 
     // A fresh window opens it.
     pista = std::make_unique<Tpista>(

@@ -254,6 +254,39 @@ TEST_F(PistaTest, CommandGroupsPadTheirValuesAndShowTheAnswerInTheirOwnField)
     EXPECT_EQ(NothingSent(), "");
 }
 
+// The totaliser write is acknowledged in its field; a terminal command sent
+// afterwards gets its reply in the terminal's trace, not in that field.
+TEST_F(PistaTest, ATotaliserWriteIsConfirmedAndALaterTerminalReplyLeavesItsField)
+{
+    Open(false);
+    W<QLineEdit>("Edit8")->setText("12345");
+    W<QComboBox>("ComboBox7")->setEditText("04");
+    pista->LbButton4Click();
+    EXPECT_EQ(Sent(), "(&E0400012345)");
+    Reply("(E04)");
+    ASSERT_TRUE(Until([&] { return Text("Edit2") == "Encerrante bico 04 gravado"; }));
+
+    W<QRadioButton>("RadioButton12")->setChecked(true);
+    W<QLineEdit>("Edit15")->setText("&M04L");
+    W<QPushButton>("Button9")->click();
+    EXPECT_EQ(Sent("&M04L"), "&M04L");
+    Reply("(M04)");
+    ASSERT_TRUE(Until([&] { return W<QPlainTextEdit>("Memo1")->toPlainText().contains("Resposta : (M04)"); }));
+    EXPECT_EQ(Text("Edit2"), "Encerrante bico 04 gravado");
+}
+
+// At start "Leitura Autom." is checked: the terminal's panel and its button
+// wait until it is cleared, as they do after a click on it.
+TEST_F(PistaTest, AtStartTheTerminalWaitsWhileAutomaticReadingIsOn)
+{
+    ASSERT_TRUE(W<QCheckBox>("CheckBox10")->isChecked());
+    EXPECT_FALSE(W<QPushButton>("Button9")->isEnabled());
+    EXPECT_FALSE(W("Panel9")->isEnabled());
+    W<QCheckBox>("CheckBox10")->click();
+    EXPECT_TRUE(W<QPushButton>("Button9")->isEnabled());
+    EXPECT_TRUE(W("Panel9")->isEnabled());
+}
+
 TEST_F(PistaTest, CommandGroupsNeedAnOpenPort)
 {
     pista->Button10Click();
