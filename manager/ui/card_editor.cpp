@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,11 +77,16 @@ TForm3::TForm3(TForm7& dialog, CardsPage& lista, std::function<dvq::link::Memori
         horas[i] = new DoisDigitos(23, painelHorarios);
         minutos[i] = new DoisDigitos(59, painelHorarios);
         auto* linha = new QHBoxLayout;
-        linha->addWidget(horas[i]);
-        linha->addWidget(minutos[i]);
-        horarios->addRow(QString(), linha);
+        for (QSpinBox* campo : {horas[i], minutos[i]}) {
+            campo->setFixedWidth(campo->fontMetrics().horizontalAdvance("0000") + 40);
+            linha->addWidget(campo);
+        }
+        linha->addStretch();
+        rotulosHorarios[i] = new QLabel(painelHorarios);
+        horarios->addRow(rotulosHorarios[i], linha);
     }
     layout->addWidget(painelHorarios);
+    layout->addStretch();
     auto* botoes = new QHBoxLayout;
     auto* gravar = new QPushButton("Gravar", this);
     auto* cancelar = new QPushButton("Cancelar", this);
@@ -104,8 +110,15 @@ void TForm3::MostraHorarios(bool mostra, bool lavagem)
 {
     painelHorarios->setVisible(mostra);
     resize(width(), mostra ? kAlturaComHorarios : kAlturaSemHorarios);
-    if (mostra)
+    if (mostra) {
         painelHorarios->setTitle(lavagem ? U("Acionamento de máquina lavagem") : U("Definição de horários de turno"));
+        static const char* const kTurnos[] = {"Horário Inicial Turno A", "Horário Final Turno A",
+                                              "Horário Inicial Turno B", "Horário Final Turno B"};
+        static const char* const kAcionamentos[] = {"Primeiro Acionamento", "Segundo Acionamento",
+                                                    "Terceiro Acionamento", "Quarto Acionamento"};
+        for (std::size_t i = 0; i < 4; ++i)
+            rotulosHorarios[i]->setText(U(lavagem ? kAcionamentos[i] : kTurnos[i]));
+    }
     for (std::size_t i = 0; i < 4; ++i) {
         horas[i]->setEnabled(mostra);
         minutos[i]->setEnabled(mostra);

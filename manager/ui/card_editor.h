@@ -65,6 +65,8 @@ public:
     QGroupBox* painelHorarios;
     std::array<QSpinBox*, 4> horas;
     std::array<QSpinBox*, 4> minutos;
+    // The four rows' titles: shift times, or the washer's starts.
+    std::array<QLabel*, 4> rotulosHorarios;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -463,7 +463,7 @@ void WhileOpen(QDialog& dialogo, QPushButton& botao, Check check)
     EXPECT_TRUE(visto) << "the editor opened";
 }
 
-TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenAltering)
+TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenAlteringAndANewCardGoesOut)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
     Connect(form);
@@ -483,6 +483,29 @@ TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenA
         EXPECT_FALSE(cartoes.Editor().ComboBox2->isEnabled()) << "a stored card's code cannot change";
         EXPECT_EQ(cartoes.Editor().ComboBox2->currentText(), "00000000A1B2C3D4");
     });
+    EXPECT_TRUE(dialog->texts.empty());
+
+    // The shift rows say what they hold. A new card of type 4 (a client,
+    // whose shifts the controller does not keep) that opens the pump: its
+    // flags and type go out as "24".
+    TForm3& editor = cartoes.Editor();
+    QTimer::singleShot(0, &editor, [&] {
+        editor.ComboBox2->setEditText("00000000BEEF0004");
+        editor.ComboBox9->setCurrentIndex(6);
+        editor.CheckBox3->click();
+        EXPECT_EQ(editor.rotulosHorarios[0]->text(), "Horário Inicial Turno A");
+        EXPECT_EQ(editor.rotulosHorarios[3]->text(), "Horário Final Turno B");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-card-editor.png"));
+        editor.ComboBox9->setCurrentIndex(3);
+        if (!editor.CheckBox1->isChecked())
+            editor.CheckBox1->click();
+        if (editor.CheckBox3->isEnabled() && !editor.CheckBox3->isChecked())
+            editor.CheckBox3->click();
+        editor.Button1Click();
+    });
+    cartoes.Button20->click();
+    EXPECT_NE(simulator->Log().find("24G00000000BEEF0004"), std::string::npos) << simulator->Log();
     EXPECT_TRUE(dialog->texts.empty());
 }
 
