@@ -11,6 +11,7 @@ QString EscolheArquivoQt(QWidget* parent, const EscolhaArquivo& escolha)
     dialogo.setAcceptMode(escolha.salvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialogo.setFileMode(escolha.salvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialogo.setDefaultSuffix(escolha.extensao);
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite, !escolha.confirmaSubstituir);
     // A name typed without an extension takes the one of the chosen filter.
     QObject::connect(&dialogo, &QFileDialog::filterSelected, &dialogo, [&dialogo](const QString& filtro) {
         const QRegularExpressionMatch extensao = QRegularExpression(R"(\*\.(\w+))").match(filtro);

@@ -15,6 +15,10 @@ struct EscolhaArquivo {
     QString filtro;
     // Added to a name typed without one, e.g. "log".
     QString extensao;
+    // The dialog asks before a save over an existing file. Off where the page
+    // itself refuses an existing file: asking first would promise a replace
+    // that never comes.
+    bool confirmaSubstituir = true;
 };
 
 // The chosen path, or an empty text when the user cancelled.

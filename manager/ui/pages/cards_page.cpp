@@ -316,8 +316,10 @@ QString CardsPage::Escolhe(const EscolhaArquivo& escolha)
 
 void CardsPage::Button27Click()
 {
+    // A card log is never written over (the page says so); a workbook is
+    // replaced without a question, as the export always does.
     const QString path = Escolhe(EscolhaArquivo{true, U("Exportar memória de cartões"),
-                                                "Arquivos de log (*.log);;Arquivo MS-Excel (*.xml)", "log"});
+                                                "Arquivos de log (*.log);;Arquivo MS-Excel (*.xml)", "log", false});
     if (path.right(3) == "xml") {
         ExportCardsXML(path);
         return;

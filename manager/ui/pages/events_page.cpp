@@ -100,7 +100,7 @@ QString EventsPage::Escolhe(const EscolhaArquivo& escolha)
 void EventsPage::Button17Click()
 {
     const QString path =
-        Escolhe(EscolhaArquivo{true, "Exportar para arquivo de texto", "Arquivos de texto (*.log)", "log"});
+        Escolhe(EscolhaArquivo{true, "Exportar para arquivo de texto", "Arquivos de texto (*.log)", "log", false});
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)) {

@@ -14,7 +14,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -78,6 +82,49 @@ TEST_F(CardsPageTest, AnExportedListImportsBackPendingAndABadLineIsNamed)
     page.Button27Click();
     ASSERT_EQ(dialog.texts.size(), 3u);
     EXPECT_TRUE(dialog.texts[2].startsWith(QString::fromUtf8("Não foi possível gravar")));
+}
+
+// Through the real save dialog: a name that exists is refused by the page
+// alone, without the dialog first asking whether to replace it.
+TEST(CardsPageExport, AnExistingCardLogIsRefusedWithoutFirstOfferingToReplaceIt)
+{
+    platform::ManualClock clock;
+    AnsweringDialog dialog;
+    TForm5 progresso(clock);
+    CardsPage page(CardsEnvironment{progresso, dialog, [] { return nullptr; }, {}, {}});
+    page.InicializaGrids();
+    page.AdicionaCartao(CartaoDaLinha("-----;00000000AAAABBBB;27;;;;;"));
+    testing_support::TempDir dir;
+    const std::string existente = dir.file("cartoes.log");
+    testing_support::writeFile(existente, "antes\r\n");
+    // Plays the user: the name in the save dialog and "Save"; any question
+    // that comes after it is noted and answered "No".
+    std::vector<QString> perguntas;
+    bool escolhido = false;
+    QTimer usuario;
+    usuario.setInterval(10);
+    QObject::connect(&usuario, &QTimer::timeout, [&] {
+        QWidget* ativo = QApplication::activeModalWidget();
+        if (auto* pergunta = qobject_cast<QMessageBox*>(ativo)) {
+            perguntas.push_back(pergunta->text());
+            pergunta->reject();
+        } else if (auto* escolha = qobject_cast<QFileDialog*>(ativo); escolha && escolhido) {
+            escolha->reject();   // back in the dialog after a "No": "Cancel"
+        } else if (escolha) {
+            escolhido = true;
+            escolha->selectFile(QString::fromStdString(existente));
+            // "Save", from the event loop: a question it asks must find this
+            // timer free to answer it.
+            QMetaObject::invokeMethod(
+                escolha, [escolha] { static_cast<QDialog*>(escolha)->accept(); }, Qt::QueuedConnection);
+        }
+    });
+    usuario.start();
+    page.Button27Click();
+    EXPECT_TRUE(perguntas.empty()) << perguntas.front().toStdString();
+    ASSERT_EQ(dialog.texts.size(), 1u);
+    EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Arquivo já existe, por favor, crie um arquivo novo."));
+    EXPECT_EQ(testing_support::readFile(existente), "antes\r\n");
 }
 
 TEST_F(CardsPageTest, AnXmlNameExportsTheListAsAWorkbookAndAFailureSaysSo)
