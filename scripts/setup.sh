@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat python3 fonts-dejavu-core locales xvfb xauth xclip iproute2 util-linux
   clang libclang-rt-14-dev

@@ -5,11 +5,17 @@
 
 #include "platform/settings/store.h"
 
+#include "platform/vcl/framework_language.h"
+
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The file dialogs and their questions in the program's language.
+    if (!platform::vcl::UseFrameworkLanguage(QLocale(QLocale::Portuguese, QLocale::Brazil)))
+        std::fputs("Qt's Portuguese translation was not found: its dialogs will be in English.\n", stderr);
     QApplication::setApplicationName("DVQManager R7Q");
     // The login window is hidden while the main window is up; only closing
     // the main window ends the program.
