@@ -99,7 +99,7 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
     eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
                                                 [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});
-    configuracao_ = new ConfigurationPage([this] { return threadLan_.get(); });
+    configuracao_ = new ConfigurationPage(env_.dialog, [this] { return threadLan_.get(); });
     cartoes_ = new CardsPage(CardsEnvironment{env_.progresso, env_.dialog, [this] { return threadLan_.get(); },
                                                [this](bool enabled) { SetButtons(enabled); }, {}});
     historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog, [this] { return Leituras(); },

@@ -41,7 +41,7 @@ void ManagerProgram::OpenMainWindow(NivelAcesso nivel)
                                   return std::make_unique<ThreadLanControl>(
                                       window,
                                       JanelasLeitura{window.Historico(), window.Eventos(), &window.Cartoes(),
-                                                     [&window] { window.Configuracao().RelogioAtualizado(); }},
+                                                     [&window](bool aceito) { window.Configuracao().RelogioAtualizado(aceito); }},
                                       trace_,
                                       options_.clock, options_.tcpPort, options_.fimMemoriaCartoesAntiga);
                               },

@@ -23,7 +23,7 @@ ThreadLanControl::ThreadLanControl(dvq::link::LinkWindow& window, JanelasLeitura
                                                                std::string(dvq::protocol::kNumeroGuardaPadrao));
     eventos_ = std::make_unique<dvq::link::LeituraEventos>(*thread_, janelas.eventos);
     ajustes_ = std::make_unique<dvq::link::AjustesControlador>(
-        *thread_, clock, janelas.fimRelogio ? janelas.fimRelogio : [] {},
+        *thread_, clock, janelas.fimRelogio ? janelas.fimRelogio : [](bool) {},
         [&window](const std::string& erro) { window.ShowError(erro); });
     if (janelas.cartoes != nullptr)
         cartoes_ = std::make_unique<dvq::link::MemoriaCartoes>(*thread_, *janelas.cartoes, clock, fimMemoriaAntiga);

@@ -22,7 +22,7 @@ struct JanelasLeitura {
     dvq::link::EventsWindow& eventos;
     dvq::link::CardsWindow* cartoes = nullptr;
     // The clock's buttons may be pressed again.
-    std::function<void()> fimRelogio = {};
+    std::function<void(bool)> fimRelogio = {};
 };
 
 class ThreadLanControl final : public LinkControl, public ReadingControl {

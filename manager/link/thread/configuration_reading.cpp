@@ -40,12 +40,19 @@ void LeituraConfiguracao::Le(const char* titulo, const std::string& comando, Ped
         saida.AdicionaTexto(linha);
         saida.AdicionaTexto(titulo);
         saida.AdicionaTexto(linha);
-        const auto sink = [&saida](const std::string& quadro) { saida.AdicionaTexto(quadro); };
+        int quadros = 0;
+        const auto sink = [&saida, &quadros](const std::string& quadro) {
+            ++quadros;
+            saida.AdicionaTexto(quadro);
+        };
         Link& link = thread_.GetLink();
         if (link.Tcp().IsConnected())
             link.Tcp().WriteConfigLan(comando, kTempoConfiguracao, sink);
         else if (link.Serial().IsOpen())
             link.Serial().WriteConfigSerial(comando, kTempoConfiguracao, sink);
+        // An empty section says why it is empty.
+        if (quadros == 0)
+            saida.AdicionaTexto("Nenhuma resposta da DVQ.");
     }
     thread_.Limpa(pedido);
 }

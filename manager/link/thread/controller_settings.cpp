@@ -4,7 +4,7 @@
 
 namespace dvq::link {
 
-AjustesControlador::AjustesControlador(ThreadLan& thread, platform::Clock& espera, std::function<void()> fimRelogio,
+AjustesControlador::AjustesControlador(ThreadLan& thread, platform::Clock& espera, std::function<void(bool)> fimRelogio,
                                        std::function<void(const std::string&)> erro)
     : thread_(thread), espera_(espera), fimRelogio_(std::move(fimRelogio)), erro_(std::move(erro))
 {
@@ -22,6 +22,7 @@ void AjustesControlador::WriteClock()
     TDataCom& troca = thread_.DataCom();
     const auto relogio = protocol::ComandoRelogio(quando_.dia, quando_.hora, quando_.minuto);
     const auto calendario = protocol::ComandoCalendario(quando_.dia, quando_.mes, quando_.ano);
+    bool aceito = false;
     if (relogio && calendario) {
         troca = TDataCom{relogio.texto, "", kTempoRelogio};
         for (int envio = 0; envio < kEnviosRelogio && troca.response != kRelogioAceito; ++envio) {
@@ -29,6 +30,7 @@ void AjustesControlador::WriteClock()
             thread_.Write(troca);
             thread_.WriteTerminal();
         }
+        aceito = troca.response == kRelogioAceito;
         espera_.Sleep(std::chrono::milliseconds(protocol::kPausaCalendarioMs));
         troca = TDataCom{calendario.texto, "", kTempoRelogio};
         thread_.Write(troca);
@@ -37,7 +39,7 @@ void AjustesControlador::WriteClock()
         erro_(std::string(protocol::kErroParametros));
     }
     thread_.Limpa(Pedido::WriteClock);
-    fimRelogio_();
+    fimRelogio_(aceito);
 }
 
 void AjustesControlador::EnviaConfiguracao(const std::string& marca, const std::string& canal,

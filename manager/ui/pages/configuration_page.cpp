@@ -1,5 +1,7 @@
 #include "pages/configuration_page.h"
 
+#include "message_dialog.h"
+
 #include "link_control.h"
 #include "pages/page_parts.h"
 
@@ -31,8 +33,8 @@ QStringList Numeros(int from, int to)
 
 }  // namespace
 
-ConfigurationPage::ConfigurationPage(std::function<LinkControl*()> link, QWidget* parent)
-    : QWidget(parent), link_(std::move(link))
+ConfigurationPage::ConfigurationPage(TForm7& dialog, std::function<LinkControl*()> link, QWidget* parent)
+    : QWidget(parent), dialog_(dialog), link_(std::move(link))
 {
     auto* layout = new QHBoxLayout(this);
 
@@ -153,10 +155,14 @@ void ConfigurationPage::Button23Click()
              agora.time().minute());
 }
 
-void ConfigurationPage::RelogioAtualizado()
+void ConfigurationPage::RelogioAtualizado(bool aceito)
 {
     Button19->setEnabled(true);
     Button23->setEnabled(true);
+    if (aceito)
+        dialog_.ShowDialog(U("Relógio da DVQ atualizado."), kInformacao, kBotaoOk);
+    else
+        dialog_.ShowDialog(U("A DVQ não confirmou o novo horário."), kErro, kBotaoOk);
 }
 
 void ConfigurationPage::Button24Click()

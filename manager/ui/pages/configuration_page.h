@@ -15,6 +15,7 @@ class QPushButton;
 namespace dvq::ui {
 
 class LinkControl;
+class TForm7;
 
 class ConfigurationPage : public QWidget, public dvq::link::TextWindow {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     // The clock's year list reaches this many years past the current one.
     static constexpr int kAnosAdiante = 10;
 
-    explicit ConfigurationPage(std::function<LinkControl*()> link, QWidget* parent = nullptr);
+    ConfigurationPage(TForm7& dialog, std::function<LinkControl*()> link, QWidget* parent = nullptr);
 
     void InicializaGraphics();
     void SetButtons(bool enabled);
@@ -34,8 +35,8 @@ public:
     void Button25Click();   // "Ler Configuração"
     void Button18Click();   // "Limpa"
     void ComboBox18Change();
-    // The clock has been set: its buttons may be pressed again.
-    void RelogioAtualizado();
+    // The clock's send is over: its buttons come back and the result is told.
+    void RelogioAtualizado(bool aceito);
 
     // The configuration read's lines, in the controller's 8-bit text.
     void AdicionaTexto(const std::string& linha) override;
@@ -63,6 +64,7 @@ public:
 private:
     void SetClock(int dia, int mes, int ano, int hora, int minuto);
 
+    TForm7& dialog_;
     std::function<LinkControl*()> link_;
 };
 

@@ -45,8 +45,12 @@ TEST_F(ConfigurationPageTest, TheClockGoesWithTheChosenDateAndItsButtonsWaitForT
     EXPECT_EQ(link->Count("SetClock 29/2/2028 7:5"), 1);
     EXPECT_FALSE(page().Button19->isEnabled());
     EXPECT_FALSE(page().Button23->isEnabled());
-    page().RelogioAtualizado();
+    page().RelogioAtualizado(true);
     EXPECT_TRUE(page().Button19->isEnabled() && page().Button23->isEnabled());
+    page().RelogioAtualizado(false);
+    ASSERT_EQ(dialog.texts.size(), 2u);
+    EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Relógio da DVQ atualizado."));
+    EXPECT_EQ(dialog.texts[1], QString::fromUtf8("A DVQ não confirmou o novo horário."));
 }
 
 TEST_F(ConfigurationPageTest, TheChannelFieldsFollowTheTypeAndGoOutAsTheirFirstCharacters)

@@ -5,6 +5,7 @@
 #include "card_editor.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
+#include "pages/configuration_page.h"
 #include "manager_program.h"
 #include "pages/diagnostics_page.h"
 #include "pages/events_page.h"
@@ -507,6 +508,26 @@ TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenA
     cartoes.Button20->click();
     EXPECT_NE(simulator->Log().find("24G00000000BEEF0004"), std::string::npos) << simulator->Log();
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// The clock and the configuration read tell their result.
+TEST_F(ProgramTest, SettingTheClockAndReadingTheConfigurationSayHowTheyWent)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    ConfigurationPage& configuracao = form.Configuracao();
+    form.PageControl1->setCurrentIndex(kPaginaConfiguracao);
+    configuracao.Button23->click();
+    EXPECT_FALSE(configuracao.Button23->isEnabled()) << "the buttons wait for the send";
+    ASSERT_TRUE(WaitServing([&] { return !dialog->texts.empty(); }));
+    EXPECT_EQ(dialog->texts.front(), "Relógio da DVQ atualizado.");
+    EXPECT_TRUE(configuracao.Button23->isEnabled());
+
+    configuracao.Button25->click();
+    ASSERT_TRUE(WaitServing([&] {
+        return configuracao.memoConfig->toPlainText().contains("Configurações de identificadores");
+    }));
+    EXPECT_GT(configuracao.memoConfig->toPlainText().split('\n').size(), 6);
 }
 
 // The demo controller with one more card after a gap of free slots longer

@@ -81,7 +81,12 @@ protected:
         // are read one by one to the last.
         cartoes = std::make_unique<MemoriaCartoes>(*thread, lista, espera, kFimMemoriaAntigaDoTeste);
         ajustes = std::make_unique<dvq::link::AjustesControlador>(
-            *thread, espera, [this] { ++relogiosProntos; }, [this](const std::string& e) { lista.erros.push_back(e); });
+            *thread, espera,
+            [this](bool aceito) {
+                ++relogiosProntos;
+                relogioAceito = aceito;
+            },
+            [this](const std::string& e) { lista.erros.push_back(e); });
     }
 
     // What the controller holds in its first slots, read with the thread
@@ -112,6 +117,7 @@ protected:
     std::unique_ptr<MemoriaCartoes> cartoes;
     std::unique_ptr<dvq::link::AjustesControlador> ajustes;
     int relogiosProntos = 0;
+    bool relogioAceito = false;
 };
 
 TEST_F(CardMemoryTest, TheReadStopsAtTheEndOfTheMemoryAndShowsFreeSlots)
@@ -341,6 +347,7 @@ TEST_F(CardMemoryTest, TheClockIsAskedUpToFourTimesAndTheCalendarFollowsOnce)
         ajustes->SetClock({.dia = 24, .mes = 12, .ano = 2031, .hora = 23, .minuto = 59});
         ASSERT_TRUE(Terminou(Pedido::WriteClock));
         EXPECT_EQ(relogiosProntos, 1);
+        EXPECT_EQ(relogioAceito, !mudo) << "the window is told whether the controller took it";
         const std::string log = simulator->Log();
         EXPECT_EQ(Vezes(log, dvq::protocol::ComandoRelogio(24, 23, 59).texto), mudo ? 4u : 1u);
         EXPECT_EQ(Vezes(log, dvq::protocol::ComandoCalendario(24, 12, 31).texto), 1u);

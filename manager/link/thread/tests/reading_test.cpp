@@ -160,6 +160,19 @@ TEST_F(ReadingSimulatorTest, AReadStoppedHalfWayKeepsWhatCameAndEndsWithTheConfi
     EXPECT_EQ(leitura.registros.size(), lidos);
 }
 
+// A configuration the controller does not give leaves a word, not an empty
+// section.
+TEST_F(ReadingSimulatorTest, AConfigurationThatDoesNotComeSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "faults": {"silent": ["&R", "?R"]}})"));
+    configuracao->LeConfiguracao(leitura);
+    configuracao->LeConfiguracaoTgx(leitura);
+    ASSERT_TRUE(waitServing([&] { return !thread->Pendente(Pedido::ReadConfigTgx); }));
+    ASSERT_EQ(leitura.texto.size(), 8u);
+    EXPECT_EQ(leitura.texto[3], "Nenhuma resposta da DVQ.");
+    EXPECT_EQ(leitura.texto[7], "Nenhuma resposta da DVQ.");
+}
+
 TEST_F(ReadingSimulatorTest, TheFuellingMemoryIsErasedWithTheGuardNumber)
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "erase_guard": "73194625",

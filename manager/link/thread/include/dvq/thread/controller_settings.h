@@ -19,9 +19,10 @@ public:
     static constexpr int kEnviosRelogio = 4;
     static constexpr std::string_view kRelogioAceito = "(&H)";
 
-    // fimRelogio: the clock's buttons may be pressed again; erro: a message
-    // in the program's text. `espera` paces the pause before the calendar.
-    AjustesControlador(ThreadLan& thread, platform::Clock& espera, std::function<void()> fimRelogio,
+    // fimRelogio: the clock's buttons may be pressed again, with whether the
+    // controller took the time; erro: a message in the program's text.
+    // `espera` paces the pause before the calendar.
+    AjustesControlador(ThreadLan& thread, platform::Clock& espera, std::function<void(bool)> fimRelogio,
                        std::function<void(const std::string&)> erro);
 
     // User-interface thread.
@@ -39,7 +40,7 @@ public:
 private:
     ThreadLan& thread_;
     platform::Clock& espera_;
-    std::function<void()> fimRelogio_;
+    std::function<void(bool)> fimRelogio_;
     std::function<void(const std::string&)> erro_;
     DataHora quando_;
 };
