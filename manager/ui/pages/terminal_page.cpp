@@ -37,7 +37,9 @@ TerminalPage::TerminalPage(std::function<LinkControl*()> link, QWidget* parent)
     }
     RadioButton[0]->setChecked(true);
     Memo4 = new QPlainTextEdit(kinds);
-    Memo4->setMaximumHeight(60);
+    // Tall enough for a whole report: its first line says how it went.
+    Memo4->setFixedHeight(Memo4->fontMetrics().lineSpacing() * 5 + 2 * Memo4->frameWidth() +
+                          int(Memo4->document()->documentMargin() * 2));
     kindsLayout->addWidget(Memo4);
     // One of the three field panels shows at a time, by the kind of command.
     PanBicoModo = new QWidget(kinds);
@@ -226,6 +228,7 @@ void TerminalPage::Relata(const std::string& comando, const std::string& respost
                                                    Cp1252ToUtf8(comando), Cp1252ToUtf8(resposta));
     for (const std::string& linha : linhas)
         Memo4->appendPlainText(QString::fromStdString(linha));
+    Memo4->moveCursor(QTextCursor::Start);
 }
 
 void TerminalPage::Button11Click()

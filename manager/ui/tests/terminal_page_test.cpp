@@ -7,11 +7,13 @@
 #include "dvq/protocol/frame.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace dvq::ui {
 namespace {
@@ -93,6 +95,11 @@ TEST_F(TerminalPageTest, TheReplyIsReportedByTheKindAndTheFieldsFollowTheKind)
     ASSERT_TRUE(link->relatorio);
     link->relatorio(link->comandos.back().first, "(M05)");
     EXPECT_EQ(page().Memo4->toPlainText(), "Comando OK\n---------------------\nBico : 05\nModo : B");
+    // The whole report is in sight, its first line too.
+    form.PageControl1->setCurrentIndex(kPaginaTerminal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page().Memo4->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page().Memo4->verticalScrollBar()->maximum(), 0) << "no line out of sight";
 
     page().RadioButton[0]->click();
     EXPECT_EQ(page().ComboModo->count(), 4);
