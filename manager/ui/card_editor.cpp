@@ -194,10 +194,10 @@ void TForm3::CheckRXUDirectClick()
     ComboBox9Change();
 }
 
-void TForm3::GravaRXU(const std::string& codigo)
+bool TForm3::GravaRXU(const std::string& codigo)
 {
     if (!isVisible() || !CheckRXUDirect->isChecked())
-        return;
+        return false;
     ComboBox2->setEditText(QString::fromStdString(codigo));
     ComboBox2->setEnabled(false);
     const char tipo = "0123456789ABCDEF"[std::clamp(Tipo(), 0, 15)];
@@ -208,6 +208,7 @@ void TForm3::GravaRXU(const std::string& codigo)
         // Through the link thread's suspension, like the editor's own store:
         // never two frames on the controller's line at once.
         memoria->ComLinkSuspenso([&] { memoria->SaveCardExpress(par, codigo, horarios, false); });
+    return true;
 }
 
 void TForm3::AdicionaCodigoLido(const std::string& leitura)

@@ -42,7 +42,8 @@ public:
 
     // A tag from the tag reader: with the editor open and CheckRXUDirect
     // ticked it is stored at once as a new card with the editor's settings.
-    void GravaRXU(const std::string& codigo);
+    // True when it was sent to be stored.
+    bool GravaRXU(const std::string& codigo);
     // The direct store is offered only while the tag reader's port is open.
     void SetRXUAberta(bool aberta);
     void CheckRXUDirectClick();

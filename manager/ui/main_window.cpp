@@ -116,7 +116,10 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
             [this](const std::string& linha) { TraceRXU(linha); },
             [this](const std::string& leitura) { cartoes_->Editor().AdicionaCodigoLido(leitura); },
             [this](const QString& leitura) { MostraLeituraCartao(leitura); },
-            [this](const std::string& codigo, const std::string&) { cartoes_->Editor().GravaRXU(codigo); },
+            [this](const std::string& codigo, const std::string& quadro) {
+                if (cartoes_->Editor().GravaRXU(codigo) && env_.trace.Visible())
+                    env_.trace.Method("RXU read:" + quadro);
+            },
             [this] { ComPortRXUAfterOpen(); }, [this] { ComPortRXUAfterClose(); }},
         this);
     PageControl1->addTab(abastecimentos_, "Abastecimentos");

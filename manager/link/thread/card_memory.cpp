@@ -63,6 +63,12 @@ void MemoriaCartoes::ReadCards()
         troca = TDataCom{protocol::ComandoLeCartao(static_cast<std::uint32_t>(slot_)), "", kTempoLista};
         thread_.Write(troca);
         thread_.WriteTerminal();
+        if (LinkTrace& trace = thread_.Trace(); trace.Visible()) {
+            trace.Method("Ler cart\xE3o " + seisDigitos(std::to_string(slot_)));
+            trace.Method(troca.command);
+            trace.Method(troca.response);
+            trace.Method(std::string(52, '-'));
+        }
         const auto slot = protocol::DecodificaSlotCartao(troca.response);
         if (!slot) {
             ++falhasLeitura_;
@@ -302,6 +308,12 @@ std::optional<std::string> MemoriaCartoes::SaveCardExpress(const std::string& pa
                                                       {horarios[0], horarios[1], horarios[2], horarios[3]}),
                          "", kTempoEditor};
         thread_.Write(troca);
+        if (LinkTrace& trace = thread_.Trace(); trace.Visible()) {
+            trace.Method("Salvar cart\xE3o " + codigo);
+            trace.Method("Comando  :" + troca.command);
+            trace.Method("Resposta :" + troca.response);
+            trace.Method(std::string(52, '-'));
+        }
         const auto slot = protocol::DecodificaSlotCartao(troca.response);
         if (slot && slot->codigo == codigo) {
             const std::string posicao = posicaoDaResposta(troca.response);
@@ -353,6 +365,8 @@ bool MemoriaCartoes::SubstituiCartao(const std::string& par, const std::string& 
 bool MemoriaCartoes::EraseCard(const std::string& posicao, const std::string& codigo)
 {
     const std::string seis = seisDigitos(posicao);
+    if (LinkTrace& trace = thread_.Trace(); trace.Visible())
+        trace.Exchange("Apagar cart\xE3o " + codigo);
     TDataCom& troca = thread_.DataCom();
     for (int envio = 0; envio < protocol::kEnviosApagaCartaoEditor; ++envio) {
         troca = TDataCom{protocol::ComandoApagaCartao(codigo, seis), "", protocol::kTempoApagaCartaoEditor};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -304,6 +305,38 @@ TEST_F(CardMemoryTest, AlteringAStoredCardUpdatesItsOneRowAndDeletingItLeavesNon
     EXPECT_EQ(linhasCom("00000000AAAABBBB"), 0) << "no row still shows it stored";
     EXPECT_EQ(lista.naMemoria, "000001");
     EXPECT_EQ(Memoria(2), (std::map<int, std::string>{{0, "0000000011112222"}}));
+}
+
+// While the debug window is open the card read, a store and an erase leave
+// their lines in its traces.
+TEST_F(CardMemoryTest, CardOperationsAreTracedWhileTheDebugWindowIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "3.2"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"}]})"));
+    std::vector<std::string> metodos;
+    std::vector<std::string> trocas;
+    std::mutex guarda;
+    trace.Attach(this, [&](const std::string& l) { std::lock_guard lock(guarda); metodos.push_back(l); },
+                 [&](const std::string& l) { std::lock_guard lock(guarda); trocas.push_back(l); });
+    trace.SetVisible(true);
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    thread->Suspend();
+    ASSERT_TRUE(cartoes->SaveCardExpress("27", "00000000AAAABBBB", {"0000", "0000", "0000", "0000"}, false));
+    EXPECT_TRUE(cartoes->EraseCard("000001", "00000000AAAABBBB"));
+    thread->Resume();
+    trace.Detach(this);
+    std::lock_guard lock(guarda);
+    const auto tem = [](const std::vector<std::string>& linhas, const std::string& fim) {
+        return std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) {
+            return l.size() >= fim.size() && l.compare(l.size() - fim.size(), fim.size(), fim) == 0;
+        });
+    };
+    EXPECT_TRUE(tem(metodos, "Ler cart\xE3o 000000"));
+    EXPECT_TRUE(tem(metodos, dvq::protocol::ComandoLeCartao(0)));
+    EXPECT_TRUE(tem(metodos, std::string(52, '-')));
+    EXPECT_TRUE(tem(metodos, "Salvar cart\xE3o 00000000AAAABBBB"));
+    EXPECT_TRUE(tem(trocas, "Apagar cart\xE3o 00000000AAAABBBB"));
 }
 
 TEST_F(CardMemoryTest, ErasingOneCardClearsItsRowAndTheWholeMemoryEmptiesTheList)

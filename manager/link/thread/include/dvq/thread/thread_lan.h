@@ -94,6 +94,8 @@ public:
     // The exchange's command and reply to the terminal (inside an action).
     void WriteTerminal();
     Link& GetLink() { return link_; }
+    // The debug window's trace, for the reads and stores that report there.
+    LinkTrace& Trace() { return trace_; }
 
 protected:
     void Execute() override;
