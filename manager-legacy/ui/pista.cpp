@@ -22,6 +22,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLCDNumber>
@@ -201,7 +204,13 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
         [this] { return pageControl1_->currentIndex() == kPaginaLeitorLog; }});
     pageControl1_->addTab(leitor_, QStringLiteral("Leitor / Analizador de Log"));
     meio->addWidget(pageControl1_, 1);
-    auto* lado = new QVBoxLayout;
+    // The command side keeps to its width; the pages, whose tabs must all
+    // show, take the rest.
+    pageControl1_->tabBar()->setUsesScrollButtons(false);
+    auto* ladoWidget = new QWidget;
+    ladoWidget->setMaximumWidth(400);
+    auto* lado = new QVBoxLayout(ladoWidget);
+    lado->setContentsMargins(0, 0, 0, 0);
     lado->addWidget(CriaGruposComando());
     lado->addWidget(CriaCanais());
     listBox1_ = new QListWidget;
@@ -209,7 +218,7 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
     listBox1_->setMaximumHeight(80);
     lado->addWidget(listBox1_);
     lado->addStretch();
-    meio->addLayout(lado);
+    meio->addWidget(ladoWidget);
     raiz->addLayout(meio, 1);
     raiz->addWidget(CriaPainelInferior());
     setCentralWidget(central);
@@ -268,13 +277,28 @@ QWidget* Tpista::CriaPaginaAbastecimentos()
     const char* titulos[] = {"Bico", "Totais", "Litragem", "Cód.Virg.", "Tempo", "Dia/Hora", "PPL", "Encerrante"};
     for (int c = 0; c < 8; ++c)
         gridAb_->SetCell(c, 0, QString::fromUtf8(titulos[c]));
+    // Each column as wide as its title or its widest value, so that the eight
+    // fit beside the live view.
+    const auto ajusta = [](platform::vcl::TStringGrid* grade, std::initializer_list<const char*> exemplos) {
+        int c = 0;
+        for (const char* exemplo : exemplos) {
+            const QFontMetrics medida = grade->fontMetrics();
+            grade->setColumnWidth(c, std::max(medida.horizontalAdvance(grade->Cells(c, 0)),
+                                              medida.horizontalAdvance(QString::fromUtf8(exemplo))) + 14);
+            ++c;
+        }
+    };
+    ajusta(gridAb_, {"00", "0000,00", "0000,000", "00", "0000", "00/00:00", "0,000", "00000000,00"});
+    gridAb_->horizontalHeader()->setStretchLastSection(true);
     gridVs_ = new platform::vcl::TStringGrid;
     gridVs_->setObjectName("GridVs");
     gridVs_->SetColCount(2);
     gridVs_->SetRowCount(kLinhasVisualizacao + 1);
     gridVs_->SetCell(0, 0, QStringLiteral("Bico"));
     gridVs_->SetCell(1, 0, QStringLiteral("Litragem"));
-    gridVs_->setMaximumWidth(200);
+    ajusta(gridVs_, {"00", "000000"});
+    gridVs_->setMaximumWidth(gridVs_->columnWidth(0) + gridVs_->columnWidth(1) +
+                             gridVs_->verticalScrollBar()->sizeHint().width() + 2 * gridVs_->frameWidth());
     l->addWidget(gridAb_, 1);
     l->addWidget(gridVs_);
     return w;

@@ -38,7 +38,8 @@ private:
 
 int LinhasVisiveis(const platform::vcl::TStringGrid& grid)
 {
-    const int altura = grid.rowCount() > 0 ? grid.rowHeight(0) : kAlturaLinha;
+    // The titles are the grid's header: a data row gives the height.
+    const int altura = grid.rowCount() > 1 ? grid.rowHeight(1) : kAlturaLinha;
     return grid.height() / (altura > 0 ? altura : kAlturaLinha);
 }
 

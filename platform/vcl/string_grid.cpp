@@ -8,11 +8,30 @@ namespace platform::vcl {
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(5, 5, parent)
 {
-    horizontalHeader()->hide();
     verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < rowCount(); ++row)
         StyleRow(row);
+    ShowTitles();
+}
+
+void TStringGrid::ShowTitles()
+{
+    const bool titles = fixedRows_ > 0;
+    horizontalHeader()->setVisible(titles);
+    if (rowCount() > 0)
+        setRowHidden(0, titles);
+    for (int column = 0; column < columnCount(); ++column) {
+        QTableWidgetItem* header = horizontalHeaderItem(column);
+        if (header == nullptr) {
+            header = new QTableWidgetItem;
+            setHorizontalHeaderItem(column, header);
+        }
+        header->setText(titles ? Cells(column, 0) : QString());
+    }
 }
 
 QString TStringGrid::Cells(int column, int row) const
@@ -31,6 +50,12 @@ void TStringGrid::SetCell(int column, int row, const QString& text)
         StyleRow(row);
     } else {
         cell->setText(text);
+    }
+    if (row == 0 && fixedRows_ > 0) {
+        if (QTableWidgetItem* header = horizontalHeaderItem(column))
+            header->setText(text);
+        else
+            setHorizontalHeaderItem(column, new QTableWidgetItem(text));
     }
 }
 
@@ -60,6 +85,7 @@ void TStringGrid::SetColCount(int columns)
                              true);
     for (int row = 0; row < rowCount(); ++row)
         StyleRow(row);
+    ShowTitles();
 }
 
 void TStringGrid::SetFixedRows(int rows)
@@ -67,6 +93,7 @@ void TStringGrid::SetFixedRows(int rows)
     fixedRows_ = std::clamp(rows, 0, std::max(rowCount() - 1, 0));
     for (int row = 0; row < rowCount(); ++row)
         StyleRow(row);
+    ShowTitles();
 }
 
 int TStringGrid::TopRow() const

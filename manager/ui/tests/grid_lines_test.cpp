@@ -17,7 +17,7 @@ protected:
         grade->resize(400, 200);
         Titulos(*grade, {"A", "B", "C"});
         LimpaGrade(*grade);
-        visiveis = grade->height() / grade->rowHeight(0);
+        visiveis = grade->height() / grade->rowHeight(1);
     }
 
     std::unique_ptr<platform::vcl::TStringGrid> grade;

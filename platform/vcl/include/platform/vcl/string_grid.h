@@ -1,8 +1,9 @@
 #pragma once
 // A grid of texts addressed as Cells(column, row), both from 0. The first
-// FixedRows rows are the grid's titles: drawn apart and never selected.
-// Changing RowCount keeps the cells of the rows that remain; new cells are
-// empty. TopRow is the first scrolling row in view.
+// FixedRows rows are the grid's titles: drawn apart, never selected and never
+// scrolled away (the first of them is drawn as the column header). Changing
+// RowCount keeps the cells of the rows that remain; new cells are empty.
+// TopRow is the first scrolling row in view.
 #include <QTableWidget>
 
 namespace platform::vcl {
@@ -28,6 +29,8 @@ public:
 
 private:
     void StyleRow(int row);
+    // The title row drawn as the header, or as a row when there is none.
+    void ShowTitles();
 
     int fixedRows_ = 1;
 };
