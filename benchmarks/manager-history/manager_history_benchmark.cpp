@@ -99,12 +99,27 @@ struct Paginas {
     }
 };
 
+// The process's resident memory in MiB.
+double ResidenteMiB()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char linha[256];
+    long kib = 0;
+    while (std::fgets(linha, sizeof linha, status) != nullptr)
+        if (std::sscanf(linha, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(status);
+    return double(kib) / 1024.0;
+}
+
 // The read through the link thread into the history page, and the bare
 // exchanges, each once per iteration with a fresh simulator.
 void BM_HistoryReadAgainstSimulator(benchmark::State& state)
 {
     const std::string cenario = Cenario();
-    double porRegistroLeitura = 0, porRegistroTroca = 0;
+    double porRegistroLeitura = 0, porRegistroTroca = 0, residente = 0;
     for (auto _ : state) {
         dvq::link::testing::Simulator simulador(cenario, false);
         if (!simulador.ok()) {
@@ -149,6 +164,8 @@ void BM_HistoryReadAgainstSimulator(benchmark::State& state)
         leitura.StartReadHistorico();
         Serving([&] { return !thread.Pendente(dvq::link::Pedido::ReadHistorico2); }, 600s);
         porRegistroLeitura = std::chrono::duration<double, std::micro>(Clock::now() - inicio).count() / kRegistros;
+        QCoreApplication::processEvents();
+        residente = ResidenteMiB();
         thread.Terminate();
         thread.WaitFor();
     }
@@ -156,6 +173,8 @@ void BM_HistoryReadAgainstSimulator(benchmark::State& state)
     state.counters["exchange_us_per_record"] = porRegistroTroca;
     state.counters["overhead_us_per_record"] = porRegistroLeitura - porRegistroTroca;
     state.counters["read_over_exchange"] = porRegistroLeitura / porRegistroTroca;
+    // The whole process after the read, as the user's system monitor shows it.
+    state.counters["resident_MiB_after_read"] = residente;
 }
 BENCHMARK(BM_HistoryReadAgainstSimulator)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -174,18 +193,24 @@ BENCHMARK(BM_FormatLR)->Unit(benchmark::kMillisecond);
 void BM_HistoryGridInsertion(benchmark::State& state)
 {
     const auto registros = Registros();
+    double crescimento = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto paginas = std::make_unique<Paginas>();
+        const double antes = ResidenteMiB();
         state.ResumeTiming();
         for (int n = 0; n < kRegistros; ++n)
             paginas->pagina.FormatLR(n, registros[n]);
         QCoreApplication::processEvents();
         state.PauseTiming();
+        // What the page holds for a whole read: the grids, the text, the
+        // nozzle pages.
+        crescimento = std::max(crescimento, ResidenteMiB() - antes);
         paginas.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRegistros);
+    state.counters["page_memory_MiB"] = crescimento;
 }
 BENCHMARK(BM_HistoryGridInsertion)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -68,7 +68,7 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button27, &QPushButton::clicked, this, [this] { Button27Click(); });
     connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(); });
-    connect(StringGrid3, &QTableWidget::currentCellChanged, this,
+    connect(StringGrid3, &platform::vcl::TStringGrid::currentCellChanged, this,
             [this](int row, int, int, int) { StringGrid3SelectCell(row); });
 }
 

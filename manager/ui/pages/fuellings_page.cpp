@@ -81,7 +81,7 @@ FuellingsPage::FuellingsPage(TForm10& detalhes, QWidget* parent) : QWidget(paren
     grid->setRowStretch(9, 1);
     layout->addWidget(pumps, 2);
 
-    connect(GridAb, &QTableWidget::cellDoubleClicked, this, [this] { GridAbDblClick(); });
+    connect(GridAb, &platform::vcl::TStringGrid::cellDoubleClicked, this, [this] { GridAbDblClick(); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
 }
 

@@ -100,7 +100,7 @@ HistoryPage::HistoryPage(HistoryEnvironment environment, QWidget* parent)
     connect(Button28, &QPushButton::clicked, this, [this] { Button28Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
     connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
-    connect(StringGrid5, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid5SelectCell(row); });
+    connect(StringGrid5, &platform::vcl::TStringGrid::cellClicked, this, [this](int row, int) { StringGrid5SelectCell(row); });
 }
 
 HistoryPage::~HistoryPage() = default;

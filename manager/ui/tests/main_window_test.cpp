@@ -82,7 +82,7 @@ TEST(MainWindowStartTest, ClearedGridsSelectRowOneAcrossEveryColumnAndGetARowPer
         SCOPED_TRACE(name);
         ASSERT_GT(grid->ColCount(), 1);
         for (int column = 0; column < grid->ColCount(); ++column)
-            EXPECT_TRUE(grid->item(1, column)->isSelected()) << column;
+            EXPECT_TRUE(grid->IsSelected(1, column)) << column;
     }
     // The level-1 fuelling grid is shown at the first showing, after it was
     // cleared: it still gets its rows.

@@ -36,8 +36,8 @@ TEST(TStringGrid, FixedRowsAreNotSelectableAndTopRowStartsBelowThem)
     grid.SetRowCount(50);
     grid.SetFixedRows(1);
     grid.SetCell(1, 0, "title");
-    EXPECT_FALSE(grid.item(0, 1)->flags() & Qt::ItemIsSelectable);
-    EXPECT_TRUE(grid.item(1, 1)->flags() & Qt::ItemIsSelectable);
+    EXPECT_FALSE(grid.IsSelectable(0, 1));
+    EXPECT_TRUE(grid.IsSelectable(1, 1));
     EXPECT_EQ(grid.TopRow(), 1);
     grid.SetTopRow(-4);
     EXPECT_EQ(grid.TopRow(), 1);
@@ -55,8 +55,8 @@ TEST(TStringGrid, ARowSelectedAcrossTheGridStaysSoWhenColumnsAreAdded)
     grid.setRangeSelected(QTableWidgetSelectionRange(3, 0, 3, 1), true);  // part of a row
     grid.SetColCount(10);
     for (int column = 0; column < 10; ++column) {
-        EXPECT_TRUE(grid.item(1, column)->isSelected()) << column;
-        EXPECT_EQ(grid.item(3, column)->isSelected(), column < 2) << column;
+        EXPECT_TRUE(grid.IsSelected(1, column)) << column;
+        EXPECT_EQ(grid.IsSelected(3, column), column < 2) << column;
     }
 }
 

@@ -4,21 +4,30 @@
 // scrolled away (the first of them is drawn as the column header). Changing
 // RowCount keeps the cells of the rows that remain; new cells are empty.
 // TopRow is the first scrolling row in view.
-#include <QTableWidget>
+//
+// The texts live in the grid's own model, a row's cells only once one of them
+// holds text: a history grid of 10,000 rows costs little more than its texts.
+#include <QTableView>
+#include <QTableWidgetSelectionRange>
+
+#include <memory>
 
 namespace platform::vcl {
 
-class TStringGrid : public QTableWidget {
+class StringGridModel;
+
+class TStringGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
 
     QString Cells(int column, int row) const;
     void SetCell(int column, int row, const QString& text);
 
-    int RowCount() const { return rowCount(); }
+    int RowCount() const;
     void SetRowCount(int rows);
-    int ColCount() const { return columnCount(); }
+    int ColCount() const;
     // A row selected across every column stays selected across the new ones.
     void SetColCount(int columns);
     int FixedRows() const { return fixedRows_; }
@@ -27,11 +36,26 @@ public:
     int TopRow() const;
     void SetTopRow(int row);
 
+    // The table's ways, as the windows use them.
+    int rowCount() const { return RowCount(); }
+    int columnCount() const { return ColCount(); }
+    int currentRow() const;
+    void setCurrentCell(int row, int column);
+    void setRangeSelected(const QTableWidgetSelectionRange& range, bool select);
+    bool IsSelected(int row, int column) const;
+    // Whether the user can select the cell (not in a title row).
+    bool IsSelectable(int row, int column) const;
+
+signals:
+    void cellClicked(int row, int column);
+    void cellDoubleClicked(int row, int column);
+    void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+
 private:
-    void StyleRow(int row);
     // The title row drawn as the header, or as a row when there is none.
     void ShowTitles();
 
+    std::unique_ptr<StringGridModel> model_;
     int fixedRows_ = 1;
 };
 
