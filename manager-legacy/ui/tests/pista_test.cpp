@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLCDNumber>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,6 +220,52 @@ TEST_F(PistaTest, StatusReplyLightsTheNozzleLampsAndNamesTheController)
     EXPECT_EQ(W<Lampada>("Shape20")->toolTip().toStdString(), "Bomba não responde");
     EXPECT_TRUE(W<Lampada>("Shape48")->isHidden());
     EXPECT_FALSE(W<Lampada>("Shape47")->isHidden());
+}
+
+// Each status letter lights nozzle 1's lamps in the colour of its legend lamp,
+// with its hint.
+TEST_F(PistaTest, TheSevenStatusLettersTakeTheirLegendsColours)
+{
+    struct Caso {
+        char letra;
+        const char* legenda;
+        std::uint32_t cor;
+        const char* dica;
+    } casos[] = {
+        {'A', "Abastecendo", kCorInfoBk, "Abastecendo"}, {'B', "Bloqueada", 0x4080FF, "Bloqueada"},
+        {'C', "Concluiu", 0xFF8000, "Concluiu Abastecimento"}, {'E', "Em espera", 0xC0C0C0, "Solicita Liberação"},
+        {'F', "Falha", 0xA00000, "Bomba não responde"},    {'L', "Livre", 0x408000, "Livre"},
+        {'P', "Pronta", 0x808080, "Pronta"},
+    };
+    OpenAndSetClock();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.legenda);
+        // The legend's lamp stands just before its label.
+        const Lampada* daLegenda = nullptr;
+        for (QLabel* rotulo : pista->findChildren<QLabel*>()) {
+            if (rotulo->text() != QString::fromUtf8(caso.legenda) || rotulo->parentWidget() == nullptr)
+                continue;
+            QLayout* linha = rotulo->parentWidget()->layout();
+            const int at = linha ? linha->indexOf(rotulo) : -1;
+            if (at > 0)
+                daLegenda = qobject_cast<Lampada*>(linha->itemAt(at - 1)->widget());
+        }
+        ASSERT_NE(daLegenda, nullptr);
+        EXPECT_EQ(daLegenda->Cor(), caso.cor);
+
+        // The poll's turn that reads the status.
+        for (int vez = 0; vez < 4; ++vez) {
+            pista->Timer1Timer();
+            const std::string enviado = Sent();
+            if (enviado.find("(&S)") != std::string::npos || enviado.find("(&V)") != std::string::npos)
+                break;
+        }
+        Reply("(S" + std::string(1, caso.letra) + std::string(31, caso.letra == 'L' ? 'P' : 'L') +
+              "00004V3.1-2.0G7A)");
+        ASSERT_TRUE(Until([&] { return W<Lampada>("Shape1")->Cor() == caso.cor; }));
+        EXPECT_EQ(W<Lampada>("Shape33")->Cor(), caso.cor) << "both lamps of the nozzle";
+        EXPECT_EQ(W<Lampada>("Shape1")->toolTip(), QString::fromUtf8(caso.dica));
+    }
 }
 
 TEST_F(PistaTest, CommandGroupsPadTheirValuesAndShowTheAnswerInTheirOwnField)

@@ -507,6 +507,8 @@ class Controller:
         if not is_digits(code, 4):
             return None
         text = self.event_texts.get(int(code), "Evento %04d" % int(code))
+        if text is None:
+            return Reply([], note=NO_REPLY)
         return Reply(["(" + text[:20].ljust(20) + ")"])
 
     # Commands that are the whole body.

@@ -353,9 +353,9 @@ def read_event_pointer(scenario):
 def read_event_texts(scenario):
     texts = {}
     for key, text in field(scenario, "event_texts", {}, dict, "scenario").items():
-        if not (isinstance(key, str) and key.isdigit() and isinstance(text, str)):
-            raise ScenarioError("event_texts: keys must be event codes and values texts")
-        if "(" in text or ")" in text:
+        if not (isinstance(key, str) and key.isdigit() and (text is None or isinstance(text, str))):
+            raise ScenarioError("event_texts: keys must be event codes and values texts or null")
+        if text is not None and ("(" in text or ")" in text):
             raise ScenarioError("event_texts[%s] must not hold parentheses" % key)
         texts[int(key)] = text
     return texts

@@ -227,6 +227,20 @@ TEST_F(ReadingSimulatorTest, LastFiftyEventsWrapTheRingAndSkipEmptySlots)
     EXPECT_EQ(leitura.progressos, 51);
 }
 
+// A code past the names table whose text the controller never gives is
+// shown as "?" + the code.
+TEST_F(ReadingSimulatorTest, AnEventWhoseTextNeverComesShowsItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6}, "event_pointer": 10, "event_texts": {"75": null},
+        "events": [{"code": 75, "stamp": "024AF3B4"}]})"));
+    ASSERT_TRUE(eventos->StartReadEvents(50));
+    ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }));
+    ASSERT_EQ(leitura.eventos.size(), 1u);
+    EXPECT_NE(leitura.eventos[0].find(";75 - ?75"), std::string::npos) << leitura.eventos[0];
+    EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoLeTextoEvento(75)),
+              std::size_t(LeituraEventos::kEnviosTexto));
+}
+
 TEST_F(ReadingSimulatorTest, EventReadsEndAtTheSlotBeforeThePointer)
 {
     struct Caso {
