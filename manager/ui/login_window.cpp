@@ -78,6 +78,7 @@ TForm4::TForm4(LoginEnvironment environment, QWidget* parent)
     MaskEdit1->setStyleSheet(kCampoSenhaBranco);
     MaskEdit1->installEventFilter(this);
     Button1 = new QPushButton("Continuar", central);
+    Button1->installEventFilter(this);
     Label2 = new QLabel(central);
     Image1 = new QLabel(central);
     Image1->setPixmap(ImagemLogin(QSize(471, 300)));
@@ -152,6 +153,15 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Button1->setFocus();
+            return true;
+        }
+    }
+    // Enter on the focused "Continuar" presses it, as Space does: the
+    // password, Enter, Enter logs in.
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Button1->click();
             return true;
         }
     }

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -155,6 +157,20 @@ TEST_F(LoginTest, AnUnreadableStoredPasswordAcceptsNothing)
         SetSetting(dvq::kValorSenhaTecnico, stored);
         EXPECT_EQ(Try(kTecnico, "qd,5172364415"), std::nullopt) << stored;
     }
+}
+
+// Typed as people do: the password, Enter (to "Continuar"), Enter.
+TEST_F(LoginTest, ThePasswordThenEnterTwiceLogsIn)
+{
+    Window().show();
+    Window().ComboBox1->setCurrentIndex(kTecnico);
+    QTest::keyClicks(Window().MaskEdit1, "qd,5172364415");
+    QTest::keyClick(Window().MaskEdit1, Qt::Key_Return);
+    EXPECT_FALSE(opened) << "the first Enter only moves on";
+    QWidget* focado = Window().focusWidget();
+    ASSERT_EQ(focado, static_cast<QWidget*>(Window().Button1));
+    QTest::keyClick(focado, Qt::Key_Return);
+    EXPECT_EQ(opened, dvq::kTecnicoDebug);
 }
 
 TEST_F(LoginTest, FiveFailuresThenASuccessOpenTheMainWindow)
