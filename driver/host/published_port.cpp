@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,9 +24,9 @@ namespace serial = platform::serial;
 
 namespace {
 
-// How often a closed port looks whether a program has opened it (a
-// pseudo-terminal signals no open), and how long an open one waits before
-// it looks at the settings again.
+// How often a closed port looks whether a program has opened it where the
+// kernel cannot tell it of opens (a pseudo-terminal itself signals none), and
+// how long an open one waits before it looks at the settings again.
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
 constexpr std::size_t kChunk = 4096;
@@ -100,6 +101,13 @@ bool PublishedPort::start(std::string* error)
     if (const auto settings = serial::ReadLineSettings(slave); settings.ok())
         settings_ = settings.value();
     ::close(slave);
+    // Where the kernel can tell of opens of the program's side, the closed
+    // port waits for one instead of looking every few milliseconds.
+    opens_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (opens_ >= 0 && ::inotify_add_watch(opens_, slavePath_.c_str(), IN_OPEN) < 0) {
+        ::close(opens_);
+        opens_ = -1;
+    }
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
         return fail("packet mode");
@@ -127,7 +135,7 @@ void PublishedPort::stop()
         thread_.join();
     }
     unpublish();
-    for (int* fd : {&master_, &wake_[0], &wake_[1]}) {
+    for (int* fd : {&master_, &wake_[0], &wake_[1], &opens_}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -140,8 +148,18 @@ void PublishedPort::run()
         pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
         if (!programOpen_) {
             // The master reports a hang-up all the time while no program has
-            // the slave open, so it is looked at, not waited on.
-            ::poll(fds, 1, kClosedPollMs);
+            // the slave open, so it is looked at, not waited on: after each
+            // open the kernel tells of, or every few milliseconds where it
+            // tells of none.
+            if (opens_ >= 0) {
+                pollfd wait[2] = {{wake_[0], POLLIN, 0}, {opens_, POLLIN, 0}};
+                ::poll(wait, 2, -1);
+                char events[4096];
+                while (::read(opens_, events, sizeof events) > 0) {
+                }
+            } else {
+                ::poll(fds, 1, kClosedPollMs);
+            }
             ::poll(&fds[1], 1, 0);
             if ((fds[1].revents & POLLIN) || !(fds[1].revents & POLLHUP))
                 opened();

@@ -50,6 +50,9 @@ private:
     std::string slavePath_;
     int master_ = -1;
     int wake_[2] = {-1, -1};
+    // Opens of the pseudo-terminal's program side, told by the kernel: a
+    // closed port sleeps until one comes.
+    int opens_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -159,6 +160,35 @@ protected:
     Device device_;
     int program_ = -1;
 };
+
+// The host's threads' voluntary context switches so far: each is a wake-up.
+long WakeUps(pid_t pid)
+{
+    long total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// A published port that nobody has open keeps the host asleep: it wakes for
+// an open, not to look for one. Then a program's open is still noticed.
+TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const long before = WakeUps(pid_);
+    // Any wait will do: what counts is that nothing wakes in it. A host that
+    // looks for opens every 20 ms wakes 50 times a second.
+    ::usleep(1000 * 1000);
+    EXPECT_LT(WakeUps(pid_) - before, 10);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+}
 
 TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
 {
