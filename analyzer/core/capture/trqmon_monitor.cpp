@@ -112,7 +112,9 @@ bool TrqMonMonitor::Start()
         return false;
     }
     lines_.Reset();
-    clockBase_ = CurrentClockBase();
+    // The stand-in stamps its records with the processor's counter: the
+    // base pairs that counter with the time of day.
+    clockBase_ = CurrentCounterClockBase(SystemTickCounters::Instance(), tscRate_);
     monitoring_ = true;
     return true;
 }

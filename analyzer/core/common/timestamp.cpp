@@ -1,7 +1,6 @@
 #include "analyzer/common/timestamp.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace analyzer {
 
@@ -34,17 +33,6 @@ Timestamp ClockBase(int hours, int minutes, int seconds, std::int64_t uptimeMill
 {
     const std::int64_t secondsOfDay = (static_cast<std::int64_t>(hours) * 60 + minutes) * 60 + seconds;
     return (secondsOfDay * 1000 - uptimeMilliseconds) * 1000;
-}
-
-Timestamp CurrentClockBase()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    timespec up{};
-    clock_gettime(CLOCK_MONOTONIC, &up);
-    const std::int64_t uptimeMs = static_cast<std::int64_t>(up.tv_sec) * 1000 + up.tv_nsec / 1000000;
-    return ClockBase(local.tm_hour, local.tm_min, local.tm_sec, uptimeMs);
 }
 
 }  // namespace analyzer

@@ -145,4 +145,31 @@ Timestamp CounterToTimestamp(std::uint64_t counter, std::uint64_t rate, bool tim
     return static_cast<Timestamp>(micros > limit ? limit : micros) + clockBase;
 }
 
+Timestamp CounterClockBase(std::uint64_t counterNow, std::uint64_t rate, Timestamp timeOfDayNow)
+{
+    const std::uint64_t micros = CounterToMicroseconds(counterNow, rate);
+    const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    return timeOfDayNow - static_cast<Timestamp>(micros > limit ? limit : micros);
+}
+
+Timestamp LocalTimeOfDay()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    const std::time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    const std::int64_t secondsOfDay = (static_cast<std::int64_t>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec;
+    return secondsOfDay * 1000000 + now.tv_nsec / 1000;
+}
+
+Timestamp CurrentCounterClockBase(TickCounters& counters, std::uint64_t rate)
+{
+    // The counter read on both sides of the clock, taken at their middle.
+    const std::uint64_t before = counters.ReadTsc();
+    const Timestamp timeOfDay = LocalTimeOfDay();
+    const std::uint64_t after = counters.ReadTsc();
+    return CounterClockBase(before + (after - before) / 2, rate, timeOfDay);
+}
+
 }  // namespace analyzer

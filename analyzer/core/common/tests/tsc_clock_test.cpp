@@ -87,6 +87,30 @@ TEST(TscClock, TimestampAddsClockBaseOnlyWhenOnAndMeasured)
     EXPECT_EQ(CounterToTimestamp(UINT64_MAX, 1, true, -100), INT64_MAX - 100);
 }
 
+// The stand-in stamps records with the processor's counter: the base pairs
+// that counter with the time of day, so a later counter gives the time of day
+// it was read at, whatever the counter counted before.
+TEST(TscClock, ACounterClockBaseGivesTheTimeOfDayOfALaterCounter)
+{
+    const std::uint64_t rate = 3000000000u;
+    // 10:00:00 read when the counter stood at 950 hours' worth of ticks.
+    const std::uint64_t then = rate * 3600 * 950;
+    const Timestamp base = CounterClockBase(then, rate, 36000000000);
+    EXPECT_EQ(FormatTimestamp(CounterToTimestamp(then + rate * 2 + rate / 1000, rate, true, base)),
+              "10:00:02.001 000");
+
+    // A counter read on both sides of this machine's clock: the base takes
+    // their middle against the time of day read between them.
+    FakeCounters fixed(true, 1000000000u, 1);
+    fixed.tscOffset_ = then;
+    const Timestamp before = LocalTimeOfDay();
+    const Timestamp measured = CurrentCounterClockBase(fixed, rate);
+    const Timestamp after = LocalTimeOfDay();
+    const Timestamp at = CounterToTimestamp(then, rate, true, measured);
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, after);
+}
+
 TEST(TscClock, RateFromSpanKeepsTheWideProduct)
 {
     struct Case {

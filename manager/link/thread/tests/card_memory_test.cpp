@@ -175,6 +175,8 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
     ASSERT_TRUE(cartoes->ListaCompleta());
     ASSERT_EQ(lista.linhas.size(), std::size_t(kFimMemoriaAntigaDoTeste));
     EXPECT_EQ(lista.linhas[3000].codigo, "00000000BBBBCCCC");
+    EXPECT_EQ(lista.concluidos, 1) << "the read closes its dialog at the memory's last slot";
+    lista.concluidos = 0;
     lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
     ASSERT_TRUE(cartoes->StartSaveCards());
     ASSERT_TRUE(Terminou(Pedido::SaveCards));

@@ -33,7 +33,4 @@ std::string FormatTimestamp(Timestamp time);
 // moment. One-second resolution, as the local time is read in whole seconds.
 Timestamp ClockBase(int hours, int minutes, int seconds, std::int64_t uptimeMilliseconds);
 
-// ClockBase from the local clock and the monotonic clock, read now.
-Timestamp CurrentClockBase();
-
 }  // namespace analyzer

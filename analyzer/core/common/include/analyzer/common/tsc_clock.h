@@ -66,4 +66,13 @@ std::uint64_t CounterToMicroseconds(std::uint64_t counter, std::uint64_t rate);
 // the counter's microseconds plus the clock base.
 Timestamp CounterToTimestamp(std::uint64_t counter, std::uint64_t rate, bool timestampsOn, Timestamp clockBase);
 
+// The clock base for a counter's records: the local time of day
+// (microseconds since midnight) less the counter's microseconds, the two read
+// at one moment, so that a record's counter gives the time of day it was made.
+Timestamp CounterClockBase(std::uint64_t counterNow, std::uint64_t rate, Timestamp timeOfDayNow);
+// The same with the processor's counter and the local clock read now.
+Timestamp CurrentCounterClockBase(TickCounters& counters, std::uint64_t rate);
+// The local time of day now, in microseconds since midnight.
+Timestamp LocalTimeOfDay();
+
 }  // namespace analyzer
