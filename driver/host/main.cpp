@@ -62,6 +62,14 @@ int main()
     }
     if (!prepareFolder(folder))
         return 1;
+    // Another host serving already keeps its ports and its socket: this one
+    // ends before it touches anything of them.
+    const std::string control = platform::devices::DeviceSocketPath("TrzMon");
+    if (const int other = platform::devices::ServingProcess(control); other > 0) {
+        std::fprintf(stderr, "trzmon: another host (process %d) already serves %s; this one ends\n", other,
+                     control.c_str());
+        return 1;
+    }
 
     trzmon_host::TermiosSerialPorts serial(kReadTimeout);
     for (int n = 1; n <= static_cast<int>(trzmon::MONITOR_MAX_PORTS); ++n) {

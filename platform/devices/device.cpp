@@ -26,6 +26,27 @@ std::string DeviceSocketPath(std::string_view name)
     return folder.empty() ? std::string() : folder + "/" + std::string(name);
 }
 
+int ServingProcess(const std::string& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int pid = -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+            pid = peer.pid;
+    }
+    ::close(fd);
+    return pid;
+}
+
 Device::~Device()
 {
     Close();

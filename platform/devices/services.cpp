@@ -1,5 +1,7 @@
 #include "platform/devices/services.h"
 
+#include "platform/devices/device.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -105,11 +107,14 @@ pid_t ServiceManager::RunningPid(const std::string& name) const
         return -1;
     // The id may have been given to another program since: only the
     // service's own host counts.
+    return IsHost(static_cast<pid_t>(pid), name) ? static_cast<pid_t>(pid) : -1;
+}
+
+bool ServiceManager::IsHost(pid_t pid, const std::string& name) const
+{
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    if (error || exe.string() != CanonicalPath(driversFolder_ + "/" + name) || !Alive(static_cast<pid_t>(pid)))
-        return -1;
-    return static_cast<pid_t>(pid);
+    return !error && exe.string() == CanonicalPath(driversFolder_ + "/" + name) && Alive(pid);
 }
 
 Status ServiceManager::Create(const ServiceConfig& config)
@@ -137,6 +142,16 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
         return Status(StatusCode::InvalidArgument, EINVAL, "no runtime folder for " + name);
     if (RunningPid(name) > 0)
         return Status::Busy();
+    const std::string control = controlName.empty() ? std::string() : runtimeFolder_ + "/" + controlName;
+    // A host started by hand already serves: it is the service's from now
+    // on (so that a stop reaches it), and no second one is started.
+    if (const pid_t serving = ServingProcess(control); serving > 0) {
+        if (!IsHost(serving, name))
+            return Status(StatusCode::Busy, EADDRINUSE, "another program serves " + control);
+        std::ofstream file(PidFile(name), std::ios::trunc);
+        file << serving << '\n';
+        return file ? Status::Ok() : Status::System(EIO, PidFile(name));
+    }
     std::error_code error;
     std::filesystem::create_directories(runtimeFolder_, error);
     ::chmod(runtimeFolder_.c_str(), 0700);
@@ -150,11 +165,11 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
             return Status::System(EIO, PidFile(name));
     }
     const auto start = clock_.Now();
-    const std::string control = runtimeFolder_ + "/" + controlName;
     for (;;) {
         if (!Alive(pid))
             return Status(StatusCode::SystemError, ECHILD, name + " ended at its start");
-        if (controlName.empty() || std::filesystem::exists(control, error))
+        // Started when its own socket answers, not merely when one is there.
+        if (controlName.empty() || ServingProcess(control) == pid)
             return Status::Ok();
         if (clock_.Now() - start > startLimit)
             return Status::TimedOut();

@@ -72,6 +72,38 @@ TEST_F(DriverControl, InstallStartsTheHostAndRemoveEndsItAndForgetsTheService)
     EXPECT_EQ(control_.RemoveMonitorDriver(), kStrServiceNotOpened);
 }
 
+// The host started by hand, as the README says, then the install: the
+// running host keeps its published port and becomes the service's, so that
+// removing the driver ends it.
+TEST_F(DriverControl, InstallingBesideAHostStartedByHandKeepsItsPortsAndTakesItOver)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::MapOnlyPorts(env_, {{1, line.a()}});
+    const std::string host = Drivers() + "/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    pid_t byHand = -1;
+    ASSERT_EQ(posix_spawn(&byHand, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const std::string link = runtime_.path() + "/trz/COM1";
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        return std::filesystem::is_symlink(link) && platform::devices::Device::Open("TrzMon").valid();
+    }));
+    const auto target = std::filesystem::read_symlink(link);
+
+    EXPECT_EQ(control_.InstallMonitorDriver(), 0);
+    EXPECT_EQ(::waitpid(byHand, nullptr, WNOHANG), 0) << "the host started by hand still runs";
+    ASSERT_TRUE(std::filesystem::is_symlink(link)) << "its published port is still there";
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    long recorded = 0;
+    std::ifstream(runtime_.path() + "/trz/trzmon.pid") >> recorded;
+    EXPECT_EQ(recorded, byHand) << "the service names the running host";
+
+    EXPECT_EQ(control_.RemoveMonitorDriver(), 0);
+    int status = 0;
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::waitpid(byHand, &status, WNOHANG) == byHand; }))
+        << "the removal ended it";
+}
+
 TEST_F(DriverControl, AServiceThatDoesNotRunIsStillRemoved)
 {
     platform::devices::ServiceConfig config;

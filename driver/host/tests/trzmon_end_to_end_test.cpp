@@ -190,6 +190,27 @@ TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
 }
 
+// A second host finds the first before it touches anything: it ends with a
+// failure, and the first one's published port and socket go on serving.
+TEST_F(TrzmonProcessTest, ASecondHostEndsAndLeavesTheFirstOnesPortsAlone)
+{
+    const auto target = std::filesystem::read_symlink(link());
+    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    pid_t second = -1;
+    ASSERT_EQ(posix_spawn(&second, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitFor([&] { return ::waitpid(second, &status, WNOHANG) == second; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    ASSERT_TRUE(std::filesystem::is_symlink(link()));
+    EXPECT_EQ(std::filesystem::read_symlink(link()), target);
+
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    EXPECT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+}
+
 TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
 {
     ASSERT_EQ(start(1), 0u);

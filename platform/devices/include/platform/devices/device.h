@@ -16,6 +16,9 @@ namespace platform::devices {
 std::string RuntimeFolder();
 // The control socket of a device name: RuntimeFolder() + "/" + name.
 std::string DeviceSocketPath(std::string_view name);
+// The process that serves the control socket at path, as the kernel names
+// it; -1 when nothing answers there.
+int ServingProcess(const std::string& socketPath);
 
 struct IoControlResult {
     std::uint32_t status = 0;       // the driver's NTSTATUS

@@ -62,6 +62,8 @@ private:
     std::string PidFile(const std::string& name) const;
     // The recorded host of the service while it still runs, else -1.
     pid_t RunningPid(const std::string& name) const;
+    // Whether pid is alive and runs the service's own program.
+    bool IsHost(pid_t pid, const std::string& name) const;
 
     settings::Store& store_;
     std::string driversFolder_;
