@@ -54,8 +54,18 @@ bool TrzMonMonitor::Start()
     if (!device_.valid())
         device_ = platform::devices::Device::Open("TrzMon");
     const std::uint32_t input = n;
-    if (!device_.valid() ||
-        device_.DeviceIoControl(trzmon::IOCTL_MONITOR_START, &input, sizeof input, nullptr, 0).status != 0) {
+    auto startOn = [&] {
+        return device_.DeviceIoControl(trzmon::IOCTL_MONITOR_START, &input, sizeof input, nullptr, 0).status;
+    };
+    std::uint32_t started = device_.valid() ? startOn() : platform::devices::kStatusPipeBroken;
+    // A connection to a host that has since ended (or been restarted) is
+    // broken: open the device again and ask once more.
+    if (started == platform::devices::kStatusPipeBroken) {
+        device_ = platform::devices::Device::Open("TrzMon");
+        if (device_.valid())
+            started = startOn();
+    }
+    if (!device_.valid() || started != 0) {
         frame_.ReportError(CannotStartMonitorText(port), true);
         return false;
     }

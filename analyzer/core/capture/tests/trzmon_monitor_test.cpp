@@ -174,6 +174,24 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
 }
 
+// The host is restarted between two connections: the first connect after it
+// opens the control device again and works.
+TEST_F(TrzMonCapture, TheFirstConnectAfterTheHostRestartedWorks)
+{
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    f_->engine.OnConnect();
+    ASSERT_FALSE(f_->engine.IsConnected());
+    ::kill(host_, SIGTERM);
+    ::waitpid(host_, nullptr, 0);
+    host_ = -1;
+    StartHost();
+    f_->engine.OnConnect();
+    EXPECT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
+}
+
 TEST_F(TrzMonCapture, PortsTheMonitorCannotStartOnLeaveTheConnectionDown)
 {
     struct Case {
