@@ -1,5 +1,6 @@
 #include "analyzer/app/driver_startup_services.h"
 
+#include "analyzer/common/string_table.h"
 #include "analyzer/common/tsc_clock.h"
 #include "platform/clock/clock.h"
 #include "platform/paths/program_dir.h"
@@ -17,20 +18,28 @@ DriverStartupServices::DriverStartupServices(platform::settings::Store& store, s
 
 bool DriverStartupServices::InstallMonitorDriver()
 {
-    return Succeeded(control_.InstallMonitorDriver());
+    lastMessage_ = control_.InstallMonitorDriver();
+    return Succeeded(lastMessage_);
 }
 
 bool DriverStartupServices::InstallReplacementDriver()
 {
-    return Succeeded(control_.InstallSerialReplacementDriver());
+    lastMessage_ = control_.InstallSerialReplacementDriver();
+    return Succeeded(lastMessage_);
 }
 
 bool DriverStartupServices::UninstallDrivers()
 {
-    const bool monitorRemoved = Succeeded(control_.RemoveMonitorDriver());
+    const int monitor = control_.RemoveMonitorDriver();
     const bool hasSerialService = store_.Open(platform::settings::Hive::LocalMachine, kSerialServiceKey).ok();
-    const bool serialRestored = Succeeded(control_.RemoveSerialReplacementDriver()) || !hasSerialService;
-    return monitorRemoved && serialRestored;
+    const int serial = hasSerialService ? control_.RemoveSerialReplacementDriver() : 0;
+    lastMessage_ = !Succeeded(monitor) ? monitor : serial;
+    return Succeeded(monitor) && Succeeded(serial);
+}
+
+std::string DriverStartupServices::DriverWordFailure() const
+{
+    return Succeeded(lastMessage_) ? std::string() : LoadResString(lastMessage_);
 }
 
 void DriverStartupServices::BuildSerialPortTable()

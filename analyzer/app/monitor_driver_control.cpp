@@ -34,8 +34,12 @@ int MonitorDriverControl::InstallMonitorDriver()
     config.name = kMonitorService;
     config.displayName = kMonitorService;
     config.imagePath = driversFolder_ + "/" + kMonitorService;
-    if (!services_.Create(config).ok())
-        return kStrServiceNotInstalled;
+    if (!services_.Create(config).ok()) {
+        // Installed already: a service that does not run is started.
+        const auto state = services_.Query(kMonitorService);
+        if (!state.ok() || *state == platform::devices::ServiceState::Running)
+            return kStrServiceNotInstalled;
+    }
     if (!services_.Start(kMonitorService, "TrzMon").ok())
         return kStrServiceNotStarted;
     return 0;

@@ -21,6 +21,8 @@
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -117,7 +119,11 @@ bool CTrzApp::ExecuteDriverWord()
         return false;
     }
     // A script that installs the driver learns from the exit code whether
-    // it worked.
+    // it worked, and its user from standard error why not.
+    if (!done) {
+        const std::string why = services_.DriverWordFailure();
+        std::fprintf(stderr, "TRZ: %s\n", why.empty() ? "the driver word was not done" : why.c_str());
+    }
     EndProcess(done ? 0 : 1);
     return true;
 }

@@ -62,6 +62,9 @@ int main()
     }
     if (!prepareFolder(folder))
         return 1;
+    // The driver's debug prints are for a kernel debugger, which the host
+    // has not: they stay off the user's terminal.
+    nt::SetDebugPrintSink({});
     // Another host serving already keeps its ports and its socket: this one
     // ends before it touches anything of them.
     const std::string control = platform::devices::DeviceSocketPath("TrzMon");

@@ -104,6 +104,19 @@ TEST_F(DriverControl, InstallingBesideAHostStartedByHandKeepsItsPortsAndTakesItO
         << "the removal ended it";
 }
 
+// Installed but stopped (as the Device Drivers tab shows it): installing again
+// starts it.
+TEST_F(DriverControl, InstallingAnInstalledServiceThatDoesNotRunStartsIt)
+{
+    ASSERT_EQ(control_.InstallMonitorDriver(), 0);
+    ASSERT_TRUE(services_.Stop("trzmon").ok());
+    ASSERT_EQ(control_.MonitorDriverRunning(), std::optional<bool>(false));
+    EXPECT_EQ(control_.InstallMonitorDriver(), 0);
+    EXPECT_EQ(control_.MonitorDriverRunning(), std::optional<bool>(true));
+    EXPECT_TRUE(platform::devices::Device::Open("TrzMon").valid());
+    EXPECT_EQ(control_.RemoveMonitorDriver(), 0);
+}
+
 TEST_F(DriverControl, AServiceThatDoesNotRunIsStillRemoved)
 {
     platform::devices::ServiceConfig config;

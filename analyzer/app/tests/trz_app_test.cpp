@@ -67,6 +67,7 @@ public:
     MonitorDevices devices;
     std::string calls;
     bool driverWorkSucceeds = true;
+    std::string DriverWordFailure() const override { return driverWorkSucceeds ? "" : "Service was not started"; }
     std::vector<trz::plugins::RejectedFilter> rejected;
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
@@ -153,8 +154,12 @@ TEST_F(AppStart, ADriverWordDoesItsWorkAndEndsWithCodeZeroWithoutAWindow)
             RecordingServices services;
             services.driverWorkSucceeds = succeeds;
             CTrzApp app(services);
+            ::testing::internal::CaptureStderr();
             const int code = app.Run({"TRZ", c.word, "installdrivertrzmon"});
+            const std::string said = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(code == 0, succeeds) << c.word << " exit code " << code;
+            EXPECT_EQ(said.find("TRZ: Service was not started") != std::string::npos, !succeeds)
+                << c.word << ": a word that fails says why";
             EXPECT_EQ(services.calls, c.calls) << c.word;
             EXPECT_EQ(app.GetMainFrame(), nullptr) << c.word;
         }

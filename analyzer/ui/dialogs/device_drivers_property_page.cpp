@@ -136,7 +136,8 @@ void CDeviceDriversPropertyPage::RefreshMonitorStatus()
     const DriverStatus status = model_.MonitorDriverStatus();
     trzStatus_->setText(StatusText(status));
     const bool installed = status != DriverStatus::NotInstalled;
-    trzInstall_->setEnabled(!installed);
+    // Installing an installed driver that does not run starts it.
+    trzInstall_->setEnabled(!installed || status == DriverStatus::InstalledNotRunning);
     trzRemove_->setEnabled(installed);
 }
 

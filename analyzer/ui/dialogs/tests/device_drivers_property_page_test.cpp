@@ -74,8 +74,11 @@ TEST(DeviceDriversPage, ShowsTheMonitorDriverAndRefreshesItOnTheTimer)
     model.monitor = DriverStatus::InstalledNotRunning;
     page.OnTimer(CDeviceDriversPropertyPage::kRefreshTimer);
     EXPECT_EQ(page.MonitorStatusText().toStdString(), "Installed, but not running");
-    EXPECT_FALSE(Button(page, 0)->isEnabled());
+    EXPECT_TRUE(Button(page, 0)->isEnabled()) << "Install starts a driver that does not run";
     EXPECT_TRUE(Button(page, 1)->isEnabled());
+    model.monitor = DriverStatus::InstalledAndRunning;
+    page.OnTimer(CDeviceDriversPropertyPage::kRefreshTimer);
+    EXPECT_FALSE(Button(page, 0)->isEnabled());
 
     page.OnCancel();
     EXPECT_FALSE(timers.isRunning(CDeviceDriversPropertyPage::kRefreshTimer));

@@ -23,6 +23,7 @@ public:
     // standard driver; true when both worked (a machine without a serial
     // service has nothing to point back).
     bool UninstallDrivers() override;
+    std::string DriverWordFailure() const override;
     void BuildSerialPortTable() override;
     int ComNumberToIndex(int com) const override { return analyzer::ComNumberToIndex(portMap_, com); }
     MonitorDevices OpenMonitorDevices() override;
@@ -37,6 +38,8 @@ public:
     const ComPortMap& PortMap() const { return portMap_; }
 
 private:
+    // The message of the last driver word; 0 when it was done.
+    int lastMessage_ = 0;
     platform::settings::Store& store_;
     platform::devices::ServiceManager services_;
     MonitorDriverControl control_;

@@ -46,6 +46,8 @@ public:
     virtual bool InstallMonitorDriver() { return false; }
     virtual bool InstallReplacementDriver() { return false; }
     virtual bool UninstallDrivers() { return false; }
+    // Why the last of those words was not done, in the program's words.
+    virtual std::string DriverWordFailure() const { return {}; }
     virtual void BuildSerialPortTable() {}
     // The serial port table's index of a COM number; 255 when it has none.
     virtual int ComNumberToIndex(int /*com*/) const { return 255; }
