@@ -132,8 +132,10 @@ TEST(TscClock, MeasuresTheRateOverTwentyMilliseconds)
 {
     FakeCounters counters(true, 1000000000u, 3, 1000);
     EXPECT_EQ(MeasureCpuFrequency(counters), 3000000000u);
-    // 20 ms at 1 us a read, about five reads a sample.
-    EXPECT_GT(counters.reads, 20000 / 6);
+    // 20 ms of the reference at 1 us a read, and no more than one sample
+    // past them: the measure neither stops short nor runs on.
+    EXPECT_GE(counters.reads, 20000);
+    EXPECT_LE(counters.reads, 20000 + 10);
     EXPECT_EQ(counters.slept.count(), 0);
 }
 
