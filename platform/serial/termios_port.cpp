@@ -250,6 +250,14 @@ Transfer TermiosPort::readAvailable(std::span<std::uint8_t> buffer)
     return readUntil(fd_, buffer, ReadDeadline(Steady::now(), Steady::duration::zero(), std::nullopt));
 }
 
+bool TermiosPort::hungUp()
+{
+    if (fd_ < 0)
+        return true;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 Result<WaitResult> TermiosPort::waitForInput(const WakeEvent& stop,
                                              std::optional<std::chrono::milliseconds> limit)
 {

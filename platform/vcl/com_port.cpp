@@ -111,27 +111,18 @@ void TComPort::Watch()
         }
         if (*waited == serial::WaitResult::Stopped)
             return;
-        serial::Transfer got = port_->readAvailable(buffer);
-        if (got.status.ok() && got.count == 0) {
-            // Woken with nothing to read: a purge on the window thread may
-            // have taken the input first. A line that hung up wakes again at
-            // once with nothing to read; one that did not waits as before.
-            waited = port_->waitForInput(stop_, std::chrono::milliseconds(0));
-            if (waited.ok() && *waited == serial::WaitResult::Stopped)
-                return;
-            if (waited.ok() && *waited == serial::WaitResult::TimedOut)
-                continue;
-            if (waited.ok())
-                got = port_->readAvailable(buffer);
-        }
+        const serial::Transfer got = port_->readAvailable(buffer);
+        // Woken with nothing to read: a purge on the window thread took the
+        // input first, or the line hung up; the line itself tells which.
+        if (got.status.ok() && got.count == 0 && !port_->hungUp())
+            continue;
         if (got.count > 0) {
             std::string bytes(reinterpret_cast<const char*>(buffer.data()), got.count);
             QMetaObject::invokeMethod(this, [this, b = std::move(bytes)]() mutable { Received(std::move(b)); },
                                       Qt::QueuedConnection);
         }
-        // Input was signalled twice but nothing could be read: the line hung up.
-        if (!waited.ok() || !got.status.ok() || got.count == 0) {
-            const Status s = !waited.ok() ? waited.status() : got.status.ok() ? Status::FromErrno(EIO) : got.status;
+        if (!got.status.ok() || got.count == 0) {
+            const Status s = got.status.ok() ? Status::FromErrno(EIO) : got.status;
             QMetaObject::invokeMethod(this, [this, s] { Failed(s); }, Qt::QueuedConnection);
             return;
         }

@@ -88,6 +88,10 @@ public:
     // passed (no limit: wait for the first two only).
     virtual Result<WaitResult> waitForInput(const WakeEvent& stop,
                                             std::optional<std::chrono::milliseconds> limit) = 0;
+    // Whether the line has hung up (the other side of a pseudo-terminal
+    // closed, a modem line dropped): what a wake-up with nothing to read
+    // means, unless a purge took the input first.
+    virtual bool hungUp() { return false; }
 
     // Writes all bytes, waiting while the line is busy, until done or the
     // write time-out has passed. The count is what the device took.

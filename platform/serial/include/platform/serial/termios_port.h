@@ -27,6 +27,7 @@ public:
     Transfer read(std::span<std::uint8_t> buffer) override;
     Result<std::optional<std::uint8_t>> readByte(std::chrono::milliseconds limit) override;
     Transfer readAvailable(std::span<std::uint8_t> buffer) override;
+    bool hungUp() override;
     Result<WaitResult> waitForInput(const WakeEvent& stop,
                                     std::optional<std::chrono::milliseconds> limit) override;
     Transfer write(std::span<const std::uint8_t> bytes) override;
