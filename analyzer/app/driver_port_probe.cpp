@@ -37,6 +37,12 @@ std::unique_ptr<DriverPortProbe> DriverPortProbe::Open(const MonitorDevices& dev
                                              devices.trqmon ? OpenControl("TrqMon") : MonitorDeviceControl{});
 }
 
+void DriverPortProbe::Reopen(const MonitorDevices& devices)
+{
+    trzmon_ = devices.trzmon ? OpenControl("TrzMon") : MonitorDeviceControl{};
+    trqmon_ = devices.trqmon ? OpenControl("TrqMon") : MonitorDeviceControl{};
+}
+
 bool DriverPortProbe::StartAndStop(const MonitorDeviceControl& control, const void* input, std::uint32_t length)
 {
     if (!control || control(trzmon::IOCTL_MONITOR_START, input, length) != 0)

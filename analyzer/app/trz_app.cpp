@@ -147,6 +147,7 @@ bool CTrzApp::InitInstance()
     optionsStorage_ = std::make_unique<SettingsOptionsStorage>(platform::settings::Store::Default());
     auto probe = DriverPortProbe::Open(monitorDevices, PortMapOf(services_));
     probe->SetCapturing([this] { return connection_ && connection_->Engine().IsMonitoring(); });
+    driverProbe_ = probe.get();
     portProbe_ = std::move(probe);
     OptionsEnvironment environment;
     environment.storage = optionsStorage_.get();
@@ -226,6 +227,13 @@ bool CTrzApp::CreateMainFrame()
         hooks.replacementRunning = [this] { return monitorDevices.trqmon; };
         hooks.useHog = [this] { return GetProfileInt("Settings", "Use hog", 0); };
         hooks.setUseHog = [this](int value) { WriteProfileInt("Settings", "Use hog", value); };
+        hooks.closeDevices = [this] { services_.CloseMonitorDevices(); };
+        hooks.reopenDevices = [this] {
+            monitorDevices = services_.OpenMonitorDevices();
+            shared.trqmonOpen = monitorDevices.trqmon;
+            if (driverProbe_)
+                driverProbe_->Reopen(monitorDevices);
+        };
         driversModel_ = std::make_unique<AppDeviceDriversModel>(*control, std::move(hooks));
         tools.drivers = driversModel_.get();
     }

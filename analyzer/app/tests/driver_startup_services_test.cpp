@@ -2,6 +2,8 @@
 // machine hive in a temporary folder and the replacement driver's stand-in
 // as a real process.
 #include "analyzer/app/driver_startup_services.h"
+#include "analyzer/app/device_drivers_model.h"
+#include "analyzer/app/driver_port_probe.h"
 
 #include "platform/clock/clock.h"
 #include "testing/pty_pair.h"
@@ -117,6 +119,34 @@ TEST_F(StartupDrivers, OpensTheReplacementDriversDeviceWhenItsStandInRuns)
     services_.CloseMonitorDevices();
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
+}
+
+// Installed from the Device Drivers tab while the program runs: the control
+// devices are closed around it and opened again, so the monitor's ports are
+// offered at once; removed, they are no longer.
+TEST_F(StartupDrivers, TheTabsInstallOffersTheMonitorsPortsWithoutARestart)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> ports;
+    testing_support::MapOnlyPorts(ports, {{1, line.a()}});
+    MonitorDevices devices = services_.OpenMonitorDevices();
+    ASSERT_FALSE(devices.trzmon) << "no host at start";
+    auto probe = DriverPortProbe::Open(devices, PortMapOf(services_));
+    EXPECT_FALSE(probe->IsTrzmonOpen());
+
+    AppDeviceDriversModel::Hooks hooks;
+    hooks.closeDevices = [&] { services_.CloseMonitorDevices(); };
+    hooks.reopenDevices = [&] {
+        devices = services_.OpenMonitorDevices();
+        probe->Reopen(devices);
+    };
+    AppDeviceDriversModel model(*services_.DriverControl(), hooks);
+    ASSERT_EQ(model.InstallMonitorDriver(), 0);
+    EXPECT_TRUE(probe->IsTrzmonOpen()) << "\"Serial monitor\" is offered";
+    EXPECT_TRUE(probe->ProbeTrzmonPort(1));
+    EXPECT_EQ(model.RemoveMonitorDriver(), 0);
+    EXPECT_FALSE(probe->IsTrzmonOpen());
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ public:
         std::function<bool()> replacementRunning;
         std::function<int()> useHog;
         std::function<void(int)> setUseHog;
+        // Around an install or removal of the monitor driver the control
+        // devices are closed, and opened again after it: a driver installed
+        // here is offered at once, one removed is no longer.
+        std::function<void()> closeDevices;
+        std::function<void()> reopenDevices;
     };
 
     AppDeviceDriversModel(MonitorDriverControl& control, Hooks hooks) : control_(control), hooks_(std::move(hooks)) {}
@@ -26,8 +31,14 @@ public:
     bool IsConnected() const override { return hooks_.connected && hooks_.connected(); }
     DriverStatus MonitorDriverStatus() override;
     DriverStatus ReplacementDriverStatus() override;
-    int InstallMonitorDriver() override { return control_.InstallMonitorDriver(); }
-    int RemoveMonitorDriver() override { return control_.RemoveMonitorDriver(); }
+    int InstallMonitorDriver() override
+    {
+        return WithDevicesClosed([this] { return control_.InstallMonitorDriver(); });
+    }
+    int RemoveMonitorDriver() override
+    {
+        return WithDevicesClosed([this] { return control_.RemoveMonitorDriver(); });
+    }
     int InstallReplacementDriver() override { return control_.InstallSerialReplacementDriver(); }
     int RemoveReplacementDriver() override { return control_.RemoveSerialReplacementDriver(); }
     int UseHog() const override { return hooks_.useHog ? hooks_.useHog() : 0; }
@@ -38,6 +49,17 @@ public:
     }
 
 private:
+    template <class Operation>
+    int WithDevicesClosed(Operation operation)
+    {
+        if (hooks_.closeDevices)
+            hooks_.closeDevices();
+        const int message = operation();
+        if (hooks_.reopenDevices)
+            hooks_.reopenDevices();
+        return message;
+    }
+
     MonitorDriverControl& control_;
     Hooks hooks_;
 };

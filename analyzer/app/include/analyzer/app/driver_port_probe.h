@@ -31,6 +31,9 @@ public:
     // and stop would move a running capture's port and end it. While
     // `capturing` answers true nothing is sent and no monitor port is offered.
     void SetCapturing(std::function<bool()> capturing) { capturing_ = std::move(capturing); }
+    // The control devices as they are open now (after a driver was installed
+    // or removed from the Device Drivers tab).
+    void Reopen(const MonitorDevices& devices);
 
     bool IsTrzmonOpen() override { return static_cast<bool>(trzmon_); }
     bool IsTrqmonOpen() override { return static_cast<bool>(trqmon_); }

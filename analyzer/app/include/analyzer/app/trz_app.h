@@ -28,6 +28,7 @@ namespace analyzer {
 
 class AppDeviceDriversModel;
 class CaptureConnection;
+class DriverPortProbe;
 class CFind;
 class CListCtrlInfoSetting;
 class CMainFrame;
@@ -121,6 +122,8 @@ private:
     std::unique_ptr<LanguageSetting> language_;
     std::unique_ptr<OptionsStorage> optionsStorage_;
     std::unique_ptr<PortProbe> portProbe_;
+    // The same probe, for reopening its devices.
+    DriverPortProbe* driverProbe_ = nullptr;
     std::unique_ptr<FilterChoices> filterChoices_;
     std::unique_ptr<COptions> ownedOptions_;
     std::unique_ptr<COptionsStoreOptions> storeOptions_;
