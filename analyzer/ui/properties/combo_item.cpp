@@ -31,7 +31,10 @@ void CComboItem::keyPressEvent(QKeyEvent* event)
 void CComboItem::hidePopup()
 {
     QComboBox::hidePopup();
-    End();
+    // The list closes before the box takes the entry picked in it (by mouse
+    // or by Enter): the edit ends once it has, from the event loop. The call
+    // is dropped when the editor is gone by then.
+    QMetaObject::invokeMethod(this, [this] { End(); }, Qt::QueuedConnection);
 }
 
 void CComboItem::focusOutEvent(QFocusEvent* event)

@@ -283,6 +283,46 @@ TEST_F(PropertyLists, AnEditIsMadeAndEndedWithTheKeyboard)
     list.close();
 }
 
+// A value picked in the open list is the one taken, by keyboard and by mouse.
+TEST_F(PropertyLists, AChoicePickedInTheOpenListIsTaken)
+{
+    CListCtrlCommSetting list(options_, host_);
+    list.resize(400, 600);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    const auto openList = [&]() -> CComboItem* {
+        list.setCurrentItem(list.topLevelItem(RowOf(list, OPTION_SPEED)));
+        QTest::keyClick(&list, Qt::Key_Return);
+        CComboItem* combo = OpenEditor<CComboItem>(list);
+        if (combo == nullptr)
+            return nullptr;
+        combo->showPopup();
+        QApplication::processEvents();
+        return combo->view()->isVisible() ? combo : nullptr;
+    };
+
+    CComboItem* combo = openList();
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->currentText(), "9600");
+    QAbstractItemView* choices = combo->view();
+    QTest::keyClick(choices, Qt::Key_Down);
+    QTest::keyClick(choices, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(list.ValueTextOfRow(RowOf(list, OPTION_SPEED)), "14400") << "picked with the keyboard";
+
+    combo = openList();
+    ASSERT_NE(combo, nullptr);
+    choices = combo->view();
+    const QModelIndex at = choices->model()->index(combo->findText("38400"), 0);
+    choices->scrollTo(at);
+    const QPoint where = choices->visualRect(at).center();
+    QTest::mouseMove(choices->viewport(), where);
+    QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, where);
+    QApplication::processEvents();
+    EXPECT_EQ(list.ValueTextOfRow(RowOf(list, OPTION_SPEED)), "38400") << "picked with the mouse";
+    list.close();
+}
+
 TEST_F(PropertyLists, EnterAndF2OpenTheEditorBeforeAnyShortcut)
 {
     QWidget window;
