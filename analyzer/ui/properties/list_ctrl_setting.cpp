@@ -310,6 +310,12 @@ bool CListCtrlSetting::ApplyEdit(const EndEdit& edit)
             platform::mfc::AfxMessageBox(LoadResString(kStrMaxValue) + std::to_string(maximum) + "!");
             return false;
         }
+        // A row of no bytes would draw every byte of a direction on one row,
+        // the hex and text columns over each other.
+        if (id == OPTION_NUMBER_OF_BYTES_ROW && (!value || *value == 0)) {
+            platform::mfc::AfxMessageBox(LoadResString(kStrMinValue) + "1!");
+            return false;
+        }
     } else if (kind & KIND_IP_ADDRESS) {
         if (!IsIpAddressText(text))
             return false;

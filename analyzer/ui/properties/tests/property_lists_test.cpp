@@ -506,6 +506,8 @@ TEST_F(PropertyLists, TheDisplayPageGreysWhatTheLayoutLeavesUnusedAndTellsTheVie
         {OPTION_DISPLAY_WIDTH, "Fixed", {3}, 1, true},
         {OPTION_NUMBER_OF_BYTES_ROW, "8", {3}, 1, false},
         {OPTION_NUMBER_OF_BYTES_ROW, "8x", {}, 0, false},
+        {OPTION_NUMBER_OF_BYTES_ROW, "", {}, 0, false},
+        {OPTION_NUMBER_OF_BYTES_ROW, "0", {}, 0, false},
         {OPTION_BREAK, "After character", {3}, 1, true},
         {OPTION_CHARACTER, "0x0A", {3}, 1, false},
     };
@@ -523,6 +525,9 @@ TEST_F(PropertyLists, TheDisplayPageGreysWhatTheLayoutLeavesUnusedAndTellsTheVie
     }
     EXPECT_EQ(options_.GetValue(OPTION_CHARACTER), 10);
     EXPECT_EQ(options_.GetValueText(OPTION_NUMBER_OF_BYTES_ROW), "8");
+    const auto messages = dialogs_.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Min value is 1!"), 2)
+        << "an empty row and a row of no bytes are refused aloud";
 }
 
 TEST_F(PropertyLists, TheFontDialogSetsFaceAndSizeAndTellsTheViews)
