@@ -1,10 +1,12 @@
 #include "analyzer/ui/dialogs/about_dlg.h"
 
+#include "analyzer/common/program_version.h"
 #include "analyzer/resources/language_library.h"
 #include "platform/mfc/qt/shell_open.h"
 
 #include <QtTest/QTest>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -37,7 +39,13 @@ TEST(AboutBox, TheShippedProgramsVersion)
 {
     const CAboutDlg about(nullptr, TRZ_PROGRAM_DIR "/TRZ");
     EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION), "Version " TRZ_ANALYZER_VERSION_TEXT);
-    EXPECT_EQ(Text(about, CAboutDlg::IDC_DESCRIPTION), "TRZ serial line analyzer");
+    // The same record as the workspace file's header ("[TRZ]", "[2.00]").
+    char version[16];
+    std::snprintf(version, sizeof version, "Version %d.%02d Build ", kProgramVersionMajor, kProgramVersionMinor);
+    EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION).toStdString().rfind(version, 0), 0u);
+    EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION).toStdString().rfind("Version 2.00 Build ", 0), 0u);
+    EXPECT_EQ(Text(about, CAboutDlg::IDC_DESCRIPTION).toStdString(), kProgramFileDescription);
+    EXPECT_EQ(Text(about, CAboutDlg::IDC_DESCRIPTION), "TRZ");
 }
 
 TEST(AboutBox, LinksOpenTheWebPageAndANewMail)

@@ -4,8 +4,10 @@
 
 namespace analyzer {
 
-inline constexpr const char* kProgramFileDescription = "TRZ";
-inline constexpr int kProgramVersionMajor = 2;
-inline constexpr int kProgramVersionMinor = 0;
+// The build's version record (analyzer/CMakeLists.txt): the program file
+// carries the same.
+inline constexpr const char* kProgramFileDescription = TRZ_FILE_DESCRIPTION;
+inline constexpr int kProgramVersionMajor = TRZ_VERSION_MAJOR;
+inline constexpr int kProgramVersionMinor = TRZ_VERSION_MINOR;
 
 }  // namespace analyzer
