@@ -1,5 +1,7 @@
 #include "analyzer/ui/dialogs/find_dialog.h"
 
+#include "platform/text/cp1252.h"
+
 #include "analyzer/common/string_table.h"
 #include "analyzer/common/text_functions.h"
 #include "platform/mfc/dialogs.h"
@@ -66,14 +68,15 @@ void Check(QButtonGroup* group, int index)
     group->setExclusive(true);
 }
 
+// The ASCII form in the views' code page, both ways: "€" is the byte 0x80.
 std::string ToBytes(const QString& text)
 {
-    return text.toLatin1().toStdString();
+    return platform::text::Utf8ToCp1252(text.toStdString());
 }
 
 QString FromBytes(const std::string& bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(platform::text::Cp1252ToUtf8(bytes));
 }
 
 }  // namespace

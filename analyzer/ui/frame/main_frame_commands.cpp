@@ -16,6 +16,7 @@
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/ui/views/data_view_shared.h"
 #include "analyzer/ui/views/trz_view.h"
+#include "platform/text/cp1252.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/dialogs.h"
 
@@ -339,7 +340,7 @@ void CMainFrame::CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t cou
     }
     auto* data = new QMimeData;
     data->setData(clipboard::kHexData, QByteArray(block.data(), static_cast<qsizetype>(block.size())));
-    data->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    data->setText(QString::fromStdString(platform::text::Cp1252ToUtf8(text)));
     QApplication::clipboard()->setMimeData(data);
 }
 

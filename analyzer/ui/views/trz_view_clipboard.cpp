@@ -2,6 +2,8 @@
 // the selection out, both with the private hex-data format beside text.
 #include "analyzer/ui/views/trz_view.h"
 
+#include "platform/text/cp1252.h"
+
 #include "analyzer/common/hex_data_block.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/common/text_functions.h"
@@ -52,8 +54,9 @@ std::unique_ptr<QMimeData> CTrzView::MimeDataFor(std::int32_t first, std::int32_
     }
     auto mime = std::make_unique<QMimeData>();
     mime->setData(clipboard::kHexData, QByteArray(hexData.data(), static_cast<qsizetype>(hexData.size())));
-    // Bytes travel as Latin-1 characters, so that every byte comes back.
-    mime->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    // Bytes travel as the characters the views show them as (Windows-1252),
+    // so that other programs see the same text and every byte comes back.
+    mime->setText(QString::fromStdString(platform::text::Cp1252ToUtf8(text)));
     return mime;
 }
 
@@ -98,7 +101,7 @@ bool CTrzView::InsertMimeData(const QMimeData& mime, bool withAttributes)
     }
     if (!mime.hasText())
         return false;
-    std::string text = mime.text().toLatin1().toStdString();
+    std::string text = platform::text::Utf8ToCp1252(mime.text().toStdString());
     const std::size_t zero = text.find('\0');
     if (zero != std::string::npos)
         text.resize(zero);

@@ -28,7 +28,7 @@ protected:
     }
     void Type(const std::string& text)
     {
-        find.findChild<QComboBox*>(QString::number(CFind::IDC_HISTORY))->setEditText(QString::fromLatin1(text.c_str()));
+        find.findChild<QComboBox*>(QString::number(CFind::IDC_HISTORY))->setEditText(QString::fromUtf8(text.c_str()));
     }
     void Click(int id) { Button(id)->setChecked(true); }
     QAbstractButton* Button(int id) { return find.findChild<QAbstractButton*>(QString::number(id)); }
@@ -63,6 +63,8 @@ TEST_F(FindDialog, HexTextsGiveTheirBytesOrAreRefused)
         {"", 0, false, "", "Can not search for an empty string!"},
         {"", 1, false, "", "Can not search for an empty string!"},
         {"41 42", 1, true, "41 42", nullptr},
+        // The ASCII form in the views' code page: "€" is the byte 0x80.
+        {"€“x”", 1, true, "\x80\x93x\x94", nullptr},
     };
     for (const Case& c : cases) {
         const std::size_t before = dialogs.messages().size();
@@ -117,9 +119,11 @@ TEST_F(FindDialog, TheSelectedBytesBecomeTheText)
     EXPECT_EQ(find.GetText().size(), 255u);
     EXPECT_EQ(find.GetText().substr(0, 6), "41 41 ");
     find.SetAsciiFormat(true);
-    find.SetPatternBytes("ab");
+    find.SetPatternBytes("ab\x80");
     find.OnInitDialog();
-    EXPECT_EQ(find.GetText(), "ab");
+    EXPECT_EQ(find.GetText(), "ab\x80");
+    EXPECT_EQ(find.findChild<QComboBox*>(QString::number(CFind::IDC_HISTORY))->currentText().toStdString(), "ab€")
+        << "shown as the views show the byte";
     EXPECT_TRUE(Button(CFind::IDC_FORMAT_ASCII)->isChecked());
 }
 

@@ -159,10 +159,10 @@ protected:
         if (!format.isEmpty())
             mime->setData(format, QByteArray(block.data(), static_cast<qsizetype>(block.size())));
         if (text)
-            mime->setText(QString::fromLatin1(text));
+            mime->setText(QString::fromUtf8(text));
         QGuiApplication::clipboard()->setMimeData(mime);
     }
-    std::string ClipText() { return QGuiApplication::clipboard()->text().toLatin1().toStdString(); }
+    std::string ClipText() { return QGuiApplication::clipboard()->text().toStdString(); }
     std::string ClipHexData()
     {
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
@@ -439,6 +439,8 @@ TEST_F(EditTest, PastedTextIsHexPairsOrTakenAsItIs)
         {"41 42 43", "ABC"},
         {"41 42 4", "41 42 4"},
         {"hello", "hello"},
+        // In the views' code page: what they show as "€" is the byte 0x80.
+        {"€“x”é", "\x80\x93x\x94\xE9"},
     };
     for (const Case& c : cases) {
         doc.GetData().RemoveAll();
