@@ -238,6 +238,22 @@ void CTreeViewEx::OnNewMessage()
     AddItem(SendTreeKind::Message, {}, SelectedItem());
 }
 
+void CTreeViewEx::commitData(QWidget* editor)
+{
+    if (const auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const std::string name = line->text().toStdString();
+        if (platform::text::Cp1252ToUtf8(platform::text::Utf8ToCp1252(name)) != name) {
+            mfc::CurrentDialogs().MessageBox(
+                "The name \"" + name +
+                    "\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
+                    "the name is left as it was.",
+                "TRZ", mfc::MB_OK | mfc::MB_ICONWARNING);
+            return;
+        }
+    }
+    QTreeView::commitData(editor);
+}
+
 void CTreeViewEx::OnRename()
 {
     if (SendTreeItem* item = SelectedItem(); item && item->kind != SendTreeKind::Root)

@@ -417,5 +417,32 @@ TEST_F(Tree, EnterAndADoubleClickSendButEnterInARenameOnlyEndsIt)
     EXPECT_EQ(m->name, "renamed");
 }
 
+// A name with a character the workspace file's code page lacks is refused at
+// the rename, aloud, and the old name stays.
+TEST_F(Tree, ANameTheWorkspaceFileCannotHoldIsRefusedAtTheRename)
+{
+    tree_.show();
+    SendTreeItem* m = Message("m", "x");
+    tree_.Select(m);
+    const std::size_t before = dialogs_.messages().size();
+    for (const char* name : {"Ωmega", "€uro"}) {
+        tree_.OnRename();
+        ASSERT_TRUE(tree_.IsEditingLabel());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* line : tree_.viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                editor = line;
+        ASSERT_NE(editor, nullptr);
+        // As typed with a keyboard that has the letter (or pasted).
+        editor->setText(QString::fromUtf8(name));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(m->name, "€uro") << "a Windows-1252 character is kept";
+    const auto messages = dialogs_.messages();
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_NE(messages.back().find("\"Ωmega\""), std::string::npos) << messages.back();
+}
+
 }  // namespace
 }  // namespace analyzer

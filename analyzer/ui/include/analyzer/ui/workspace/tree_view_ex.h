@@ -103,6 +103,10 @@ public:
     std::unique_ptr<QMenu> BuildContextMenu();
 
 protected:
+    // A name the workspace file cannot hold (a character outside
+    // Windows-1252) is refused at the rename, with a message, instead of
+    // being stored with "?" in its place.
+    void commitData(QWidget* editor) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
