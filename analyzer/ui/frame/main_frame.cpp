@@ -376,10 +376,22 @@ void CMainFrame::OnIdle()
 void CMainFrame::UpdateFrameTitle()
 {
     QString title = QString::fromStdString(LoadResString(kStrTitle));
-    if (const CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument())
-        title += " - " + QString::fromStdString(child->GetActiveDocument()->GetTitle());
+    if (const CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument()) {
+        // A maximised document's window title stands in brackets, once.
+        if (child->isMaximized())
+            title += " - [" + child->windowTitle() + "]";
+        else
+            title += " - " + QString::fromStdString(child->GetActiveDocument()->GetTitle());
+    }
     if (windowTitle() != title)
         setWindowTitle(title);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    docking::CToolbarMDIFrameWnd::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        UpdateFrameTitle();
 }
 
 std::vector<mfc::CCmdTarget*> CMainFrame::CommandTargets()

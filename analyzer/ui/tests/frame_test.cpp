@@ -330,6 +330,17 @@ TEST_F(Frame, TheChildTitleTellsModifiedAndConnected)
     }
     doc->SetConnected(false);
     EXPECT_EQ(frame->windowTitle().toStdString(), "TRZ - Untitled1");
+
+    // Maximised, the document window's title stands in brackets, once.
+    doc->SetModifiedFlag(false);
+    frame->OnIdle();
+    frame->show();
+    child->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "TRZ - [Untitled1]");
+    child->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "TRZ - Untitled1");
 }
 
 TEST_F(Frame, TheModifiedMarkFollowsAtIdleTime)

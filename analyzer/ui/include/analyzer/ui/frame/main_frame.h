@@ -297,6 +297,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The document area writes its own title over the frame's while a
+    // document is maximised; the frame's own comes back.
+    void changeEvent(QEvent* event) override;
     // The byte count of the message selected in the send tree, -1 for none.
     virtual std::int32_t SelectedMessageLength() const;
 
