@@ -78,6 +78,16 @@ CTrzApp::CTrzApp(StartupServices& services) : CWinApp(LoadResString(kStrAppTitle
 {
     OnCommand(platform::mfc::ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(platform::mfc::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    // File > the recent files: the nth opens again.
+    for (unsigned i = 0; i < 10; ++i) {
+        OnCommand(platform::mfc::ID_FILE_MRU_FILE1 + i, [this, i] {
+            // A copy: opening the file moves it to the top of the list.
+            if (i < RecentFiles().size())
+                OpenCaptureFile(std::string(RecentFiles()[i]));
+        });
+        OnUpdateCommand(platform::mfc::ID_FILE_MRU_FILE1 + i,
+                        [this, i](platform::mfc::CCmdUI& ui) { ui.Enable(i < RecentFiles().size()); });
+    }
     OnCommand(platform::mfc::ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_HELP_INDEX, [this] { OnHelpIndex(); });
 }

@@ -28,6 +28,8 @@
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace analyzer {
@@ -785,4 +787,53 @@ TEST_F(AppStart, ADocumentThatCannotHoldItAllSaysHowMuchItKept)
 }
 
 }  // namespace
+// File > the recent files: a capture saved is listed when the menu opens,
+// and choosing it opens it again.
+TEST_F(AppStart, TheFileMenuListsTheRecentCapturesAndOpensThem)
+{
+    testing_support::TempDir dir;
+    CTrzApp app(services_);
+    Start(app);
+    CMainFrame& frame = *app.GetMainFrame();
+    const auto fileMenu = [&]() -> QMenu* {
+        for (QAction* top : frame.menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                return top->menu();
+        return nullptr;
+    };
+    const auto recent = [&](QMenu& menu) {
+        // Opened as the user opens it.
+        menu.popup(frame.mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (action->text().startsWith("&") && action->text().at(1).isDigit())
+                texts << action->text();
+            else if (action->text() == "Recent File")
+                texts << (action->isEnabled() ? "Recent File (enabled)" : "Recent File");
+        menu.hide();
+        return texts;
+    };
+    ASSERT_NE(fileMenu(), nullptr);
+    EXPECT_EQ(recent(*fileMenu()), QStringList{"Recent File"}) << "greyed while there are none";
+
+    const std::string first = dir.file("first.hex");
+    const std::string second = dir.file("second.hex");
+    for (const std::string& path : {first, second}) {
+        CTrzDoc* doc = app.OnFileNew();
+        const std::uint8_t byte = 'A';
+        doc->AddData(&byte, 0, 0, 0, 1);
+        ASSERT_TRUE(doc->DoSave(path));
+    }
+    QApplication::processEvents();
+    QMenu* menu = fileMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(recent(*menu), (QStringList{"&1 " + QString::fromStdString(second), "&2 " + QString::fromStdString(first)}));
+    for (QAction* action : menu->actions())
+        if (action->text() == "&2 " + QString::fromStdString(first))
+            action->trigger();
+    ASSERT_NE(frame.GetActiveCaptureDoc(), nullptr);
+    EXPECT_EQ(frame.GetActiveCaptureDoc()->GetPathName(), first);
+}
+
 }  // namespace analyzer

@@ -247,15 +247,67 @@ void CMainFrame::BuildMenus()
         }
     };
     using Piece = std::span<const MenuEntry>;
+    // Each File menu lists the recent files when it opens.
+    const auto fileMenuLists = [this](std::vector<QAction*>& popups) {
+        if (QMenu* file = popups.empty() ? nullptr : popups.front()->menu())
+            connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(*file); });
+    };
     for (const Piece piece : {Piece(kFileStart), Piece(kFileWorkspace), Piece(kFileEnd), Piece(kView),
                               Piece(kCommunication), Piece(kToolsNone), Piece(kToolsEnd), Piece(kHelp)})
         build(piece, menus128_);
+    fileMenuLists(menus128_);
     for (const Piece piece : {Piece(kFileStart), Piece(kFileDocument), Piece(kFileWorkspace), Piece(kFilePrint),
                               Piece(kFileEnd), Piece(kEdit), Piece(kView), Piece(kCommunication),
                               Piece(kToolsDocument), Piece(kToolsEnd), Piece(kWindow), Piece(kHelp)})
         build(piece, menus129_);
+    fileMenuLists(menus129_);
     documentMenus_ = true;
     ShowDocumentMenus(false);
+}
+
+void CMainFrame::FillRecentFiles(QMenu& menu)
+{
+    constexpr unsigned kFirst = mfc::ID_FILE_MRU_FILE1;
+    constexpr std::size_t kShown = 10;
+    QAction* first = nullptr;
+    for (QAction* action : menu.actions()) {
+        const unsigned id = action->property(kCommandIdProperty).toUInt();
+        if (id == kFirst) {
+            first = action;
+        } else if (id > kFirst && id < kFirst + kShown) {
+            for (auto it = actions_.lower_bound(id); it != actions_.upper_bound(id); ++it)
+                if (it->second == action) {
+                    actions_.erase(it);
+                    break;
+                }
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    }
+    if (first == nullptr)
+        return;
+    const std::vector<std::string>& files = app_.RecentFiles();
+    if (files.empty()) {
+        first->setText("Recent File");
+        first->setEnabled(false);
+        return;
+    }
+    const auto text = [&files](std::size_t i) {
+        return QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i]));
+    };
+    first->setText(text(0));
+    first->setEnabled(true);
+    const QList<QAction*> all = menu.actions();
+    const qsizetype at = all.indexOf(first);
+    QAction* after = at + 1 < all.size() ? all[at + 1] : nullptr;
+    for (std::size_t i = 1; i < files.size() && i < kShown; ++i) {
+        auto* action = new QAction(text(i), &menu);
+        const unsigned id = kFirst + static_cast<unsigned>(i);
+        action->setProperty(kCommandIdProperty, id);
+        connect(action, &QAction::triggered, this, [this, id] { app_.RouteCommand(id); });
+        menu.insertAction(after, action);
+        actions_.emplace(id, action);
+    }
 }
 
 void CMainFrame::ShowDocumentMenus(bool document)

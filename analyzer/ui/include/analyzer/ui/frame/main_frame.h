@@ -307,6 +307,9 @@ private:
     class FocusedCommands;
     class StatusBarProgress;
     void BuildMenus();
+    // The File menu's recent files, up to ten, in place of "Recent File"
+    // (greyed while there are none), made anew each time the menu opens.
+    void FillRecentFiles(QMenu& menu);
     void RegisterExportCommand();
     void AddAccelerators();
     // A bar that floats in its own window takes the frame's keys there.
