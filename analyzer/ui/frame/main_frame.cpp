@@ -482,6 +482,8 @@ void CMainFrame::UpdateAllDocuments(int hint)
 {
     for (mfc::CDocument* document : documents_.GetDocuments())
         document->UpdateAllViews(nullptr, hint);
+    // The send-data view shows bytes as the capture views do.
+    UpdateSendDataView(hint);
 }
 
 void CMainFrame::RebuildAllRows()
@@ -497,6 +499,8 @@ void CMainFrame::RebuildAllRows()
         else
             capture->GetData().RebuildRows();
     }
+    if (treeBar_)
+        treeBar_->RebuildSendDataRows();
 }
 
 bool CMainFrame::IsConnected() const

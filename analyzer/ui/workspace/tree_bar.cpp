@@ -1,5 +1,7 @@
 #include "analyzer/ui/workspace/tree_bar.h"
 
+#include "analyzer/ui/views/trz_view.h"
+
 #include "analyzer/common/string_table.h"
 #include "analyzer/options/options.h"
 #include "analyzer/ui/controls/list_box_ex.h"
@@ -259,6 +261,12 @@ void CTreeBar::UpdateSendDataView(int hint)
 {
     if (auto* view = dynamic_cast<platform::mfc::CView*>(splitter_->GetPane(0, 1)))
         view->OnUpdate(nullptr, hint);
+}
+
+void CTreeBar::RebuildSendDataRows()
+{
+    if (auto* view = dynamic_cast<CTrzView*>(splitter_->GetPane(0, 1)))
+        view->RebuildRows();
 }
 
 void CTreeBar::RefreshConnectionPages()

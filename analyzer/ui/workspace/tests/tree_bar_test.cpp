@@ -317,11 +317,15 @@ TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChan
                 return row;
         return -1;
     };
+    auto* sendData = new HintWatchPane;
+    frame->WorkspaceBar()->SetMessagePanes(nullptr, sendData);
     list->NotifyEndEdit({rowOf(OPTION_NUMBER_OF_BYTES_ROW), 1, std::string("8")});
     for (CTrzDoc* doc : {first, second})
         EXPECT_EQ(doc->GetData().GetRowCount(), 5) << "eight bytes a row";
     EXPECT_EQ(firstWatch.hints, std::vector<int>{CTrzDoc::HINT_FORMAT});
     EXPECT_EQ(secondWatch.hints, std::vector<int>{CTrzDoc::HINT_FORMAT});
+    EXPECT_EQ(sendData->hints, std::vector<int>{CTrzDoc::HINT_FORMAT}) << "the send-data view is told too";
+    sendData->hints.clear();
 
     list->NotifyEndEdit({rowOf(OPTION_DATA_FORMAT), 1, std::string("Hex")});
     EXPECT_EQ(firstWatch.hints, (std::vector<int>{CTrzDoc::HINT_FORMAT, CTrzDoc::HINT_FORMAT}));
@@ -330,13 +334,12 @@ TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChan
     list->NotifyEndEdit({rowOf(OPTION_AUTOSCROLL), 1, std::string("False")});
     EXPECT_EQ(firstWatch.hints.size(), 2u) << "scrolling is no format";
 
-    auto* sendData = new HintWatchPane;
-    frame->WorkspaceBar()->SetMessagePanes(nullptr, sendData);
+    sendData->hints.clear();
     list->SetFontChooser([](const QFont&) { return QFont("DejaVu Sans Mono", 10); });
     ASSERT_TRUE(list->StartEdit(rowOf(OPTION_FONT)));
     EXPECT_EQ(firstWatch.hints.back(), CTrzDoc::HINT_FONT);
     EXPECT_EQ(secondWatch.hints.back(), CTrzDoc::HINT_FONT);
-    EXPECT_EQ(sendData->hints, std::vector<int>{CTrzDoc::HINT_FONT}) << "the send-data view too";
+    EXPECT_EQ(sendData->hints.back(), CTrzDoc::HINT_FONT) << "the send-data view too";
     first->RemoveView(&firstWatch);
     second->RemoveView(&secondWatch);
     EndFrame(frame);

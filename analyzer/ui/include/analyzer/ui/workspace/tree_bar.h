@@ -103,6 +103,8 @@ public:
 
     // The send-data view, when the messages tab has one, gets the hint.
     void UpdateSendDataView(int hint);
+    // The send-data view breaks its rows again by the display settings.
+    void RebuildSendDataRows();
 
     // A connection opened or closed: the pages that depend on it follow.
     void RefreshConnectionPages();
