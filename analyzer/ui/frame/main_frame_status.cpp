@@ -10,6 +10,7 @@
 #include "analyzer/options/options.h"
 #include "analyzer/ui/frame/info_bar_panel.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/workspace/tree_bar.h"
 #include "main_frame_parts.h"
 #include "analyzer/ui/frame/status_pane_texts.h"
 #include "analyzer/ui/views/trz_rec_view.h"
@@ -105,8 +106,13 @@ void CMainFrame::OnStatusPaneClick(int pane, QPoint point)
     if (!options_ || !statusBar_)
         return;
     const auto choose = [this](int option, int overPane) {
-        statusBar_->OpenPaneChooser(options_->Find(option), statusBar_->ItemRect(overPane),
-                                    [this] { EnableSerialStatusBar(); });
+        statusBar_->OpenPaneChooser(options_->Find(option), statusBar_->ItemRect(overPane), [this] {
+            EnableSerialStatusBar();
+            // The Options tab shows what was chosen here, and the rows the
+            // chosen "Type" has.
+            if (treeBar_)
+                treeBar_->RefillOptionLists();
+        });
     };
     const int type = options_->GetValue(OPTION_TYPE);
     switch (pane) {

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "analyzer/ui/properties/list_ctrl_comm_setting.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <termios.h>
@@ -545,6 +546,16 @@ TEST_F(FrameCommands, PaneClicksChooseAnOptionOrConnect)
     chooser()->setCurrentIndex(chooser()->findText("19200"));
     chooser()->Finish();
     EXPECT_EQ(options_.GetValueText(OPTION_SPEED), "19200");
+    // The Options tab shows what the pane chose.
+    CListCtrlCommSetting* list = frame_->WorkspaceBar()->PortList();
+    ASSERT_NE(list, nullptr);
+    const auto valueOf = [list](int option) -> std::optional<std::string> {
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (list->OptionIdOfRow(row) == option)
+                return list->ValueTextOfRow(row);
+        return std::nullopt;
+    };
+    EXPECT_EQ(valueOf(OPTION_SPEED), std::optional<std::string>("19200"));
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -564,7 +575,12 @@ TEST_F(FrameCommands, PaneClicksChooseAnOptionOrConnect)
     frame_->OnStatusPaneClick(CMainFrame::PANE_TYPE, bar->ItemRect(CMainFrame::PANE_TYPE).center());
     ASSERT_NE(chooser(), nullptr);
     EXPECT_EQ(chooser()->currentText(), "Serial, Send/Recieve");
+    // Ethernet chosen on the pane: the Options tab has its rows to edit.
+    chooser()->setCurrentIndex(chooser()->findText("Ethernet", Qt::MatchStartsWith));
     chooser()->Finish();
+    EXPECT_EQ(options_.GetValue(OPTION_TYPE), TYPE_ETHERNET);
+    EXPECT_TRUE(valueOf(OPTION_IP_ADDRESS).has_value()) << "the IP address row is there";
+    EXPECT_FALSE(valueOf(OPTION_SPEED).has_value()) << "the serial rows are gone";
 }
 
 TEST_F(FrameCommands, ADecoderRunOpensItsOutputAsANewModifiedDocument)

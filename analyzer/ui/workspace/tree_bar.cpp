@@ -263,6 +263,13 @@ void CTreeBar::UpdateSendDataView(int hint)
         view->OnUpdate(nullptr, hint);
 }
 
+void CTreeBar::RefillOptionLists()
+{
+    for (CListCtrlSetting* list : std::initializer_list<CListCtrlSetting*>{portList_, displayList_, filterList_})
+        if (list)
+            list->FillList();
+}
+
 void CTreeBar::RebuildSendDataRows()
 {
     if (auto* view = dynamic_cast<CTrzView*>(splitter_->GetPane(0, 1)))

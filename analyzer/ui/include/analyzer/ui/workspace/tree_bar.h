@@ -105,6 +105,9 @@ public:
     void UpdateSendDataView(int hint);
     // The send-data view breaks its rows again by the display settings.
     void RebuildSendDataRows();
+    // An option was changed from outside the lists (a status pane's
+    // chooser): every list fills again, its rows and its values.
+    void RefillOptionLists();
 
     // A connection opened or closed: the pages that depend on it follow.
     void RefreshConnectionPages();
