@@ -81,7 +81,19 @@ CTreeBar::CTreeBar(TreeBarSetup setup)
         WatchKeys(page);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { ShowCurrentPage(); });
+    tabs_->tabBar()->installEventFilter(this);
     ShowCurrentPage();
+}
+
+void CTreeBar::KeepFocusInBar()
+{
+    // A page that is hidden while it holds the focus would pass it on to
+    // whatever comes next in the window, a view of another document, which
+    // the document area then activates. The tab bar holds it meanwhile.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && tabs_->currentWidget() &&
+        (tabs_->currentWidget() == focused || tabs_->currentWidget()->isAncestorOf(focused)))
+        tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
 }
 
 CTreeBar::~CTreeBar()
@@ -118,6 +130,8 @@ void CTreeBar::WatchKeys(QWidget* widget)
 
 bool CTreeBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == tabs_->tabBar() && event->type() == QEvent::MouseButtonPress)
+        KeepFocusInBar();
     if (event->type() != QEvent::KeyPress)
         return docking::CToolbarControlBar::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -127,8 +141,10 @@ bool CTreeBar::eventFilter(QObject* watched, QEvent* event)
     if (key->modifiers() & Qt::ControlModifier) {
         const int step = key->key() == Qt::Key_PageDown ? 1 : -1;
         const int tab = std::clamp(CurrentTab() + step, 0, TAB_COUNT - 1);
-        if (tab != CurrentTab())
+        if (tab != CurrentTab()) {
+            KeepFocusInBar();
             tabs_->setCurrentIndex(tab);
+        }
     }
     return true;
 }
@@ -152,6 +168,9 @@ QWidget* CTreeBar::Page(int tab) const
 
 void CTreeBar::ShowCurrentPage()
 {
+    // The focus the bar kept while the pages changed goes to the new one.
+    if (tabs_->tabBar()->hasFocus() && tabs_->currentWidget())
+        tabs_->currentWidget()->setFocus(Qt::OtherFocusReason);
     if (CurrentTab() == TAB_STATUS) {
         SetStatusHighlight(false);
         blinkPhase_ = false;
@@ -161,6 +180,7 @@ void CTreeBar::ShowCurrentPage()
 
 void CTreeBar::ShowTab(int tab, bool focus)
 {
+    KeepFocusInBar();
     tabs_->setCurrentIndex(tab);
     ShowCurrentPage();
     if (focus)

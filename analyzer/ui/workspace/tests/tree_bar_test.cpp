@@ -295,6 +295,47 @@ TEST_F(Workspace, TheSplitBarMovesAndCommandsFromThePanesReachTheBar)
     EndFrame(frame);
 }
 
+// Four documents, the last maximised, the focus in the send tree: clicking
+// another tab of the bar, or its key, leaves the last document active.
+TEST_F(Workspace, SwitchingTabsLeavesTheActiveDocumentActive)
+{
+    auto frame = ShownFrame();
+    CTrzDoc* last = nullptr;
+    for (int n = 0; n < 4; ++n)
+        last = NewDocument();
+    const std::uint8_t byte = 0x41;
+    last->AddData(&byte, 0, 0, 0, 1);
+    frame->ChildFrameOf(*last)->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->GetActiveCaptureDoc(), last);
+
+    CTreeBar* bar = frame->WorkspaceBar();
+    QTabBar* tabs = bar->Tabs()->tabBar();
+    for (int tab : {int(CTreeBar::TAB_STATUS), int(CTreeBar::TAB_DISPLAY)}) {
+        bar->ShowMessagesTab();
+        QWidget* page = bar->Page(CTreeBar::TAB_MESSAGES);
+        QWidget* inTree = page->focusWidget() ? page->focusWidget() : page;
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (child->isVisible() && (child->focusPolicy() & Qt::ClickFocus)) {
+                inTree = child;
+                break;
+            }
+        inTree->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QApplication::processEvents();
+        EXPECT_EQ(bar->Tabs()->currentIndex(), tab);
+        EXPECT_EQ(frame->GetActiveCaptureDoc(), last) << "clicking tab " << tab;
+        EXPECT_EQ(frame->windowTitle().toStdString().find("Untitled1"), std::string::npos) << frame->windowTitle().toStdString();
+    }
+    bar->ShowMessagesTab();
+    bar->Page(CTreeBar::TAB_MESSAGES)->setFocus(Qt::MouseFocusReason);
+    bar->ShowStatusTab();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveCaptureDoc(), last) << "the Status/Errors key";
+    EndFrame(frame);
+}
+
 TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChanged)
 {
     options_.SetValue(OPTION_DISPLAY_WIDTH, 1);

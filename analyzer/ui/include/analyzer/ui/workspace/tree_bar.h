@@ -117,6 +117,9 @@ public:
 protected:
     void RecalcBarLayout(int width, int height, int, int) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Before the pages change: the focus leaves the outgoing page for the
+    // tab bar, not for another window.
+    void KeepFocusInBar();
 
 private:
     void ShowTab(int tab, bool focus);
