@@ -97,9 +97,8 @@ public:
                     cells.resize(std::size_t(columns));
             endRemoveColumns();
         }
-        for (std::vector<QString>& cells : rows_)
-            if (!cells.empty())
-                cells.resize(std::size_t(columns_));
+        // Rows shorter than the columns read as empty past their end and
+        // grow when a cell there gets text.
     }
 
     // The fixed rows changed: their look and the header.

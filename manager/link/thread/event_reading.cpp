@@ -39,7 +39,6 @@ bool LeituraEventos::StartReadEvents(int count)
             // "all" starts at the pointer itself and goes round the ring once.
             total_ = std::min(count + 1, kAnel);
             window_.SetMaximo(count);
-            fim_ = ponteiro;
             evento_ = ((ponteiro - count - 1) % kAnel + kAnel) % kAnel;
             thread_.Pede(Pedido::ReadEvents);
         }

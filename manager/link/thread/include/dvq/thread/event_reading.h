@@ -40,13 +40,11 @@ public:
     std::string ReadTxtEvent(long codigo);
 
     int Proximo() const { return evento_; }
-    int Fim() const { return fim_; }
 
 private:
     ThreadLan& thread_;
     EventsWindow& window_;
     int evento_ = 0;
-    int fim_ = 0;
     int lidos_ = 0;
     // Slots to read in all, and failed tries of the slot being read.
     int total_ = 0;
