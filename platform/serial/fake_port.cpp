@@ -330,7 +330,9 @@ Result<QueueCounts> FakePort::queueCounts() const
     std::lock_guard lock(mutex_);
     if (auto refused = refusal(Operation::QueueCounts))
         return *refused;
-    return QueueCounts{dueCount(clock_.Now()), outputQueued_};
+    // Like a real driver under RTS/CTS: queued output waits while CTS is low.
+    const bool ctsHold = settings_.rtsCts && modemSupported_ && !modem_.cts && outputQueued_ > 0;
+    return QueueCounts{dueCount(clock_.Now()), outputQueued_, ctsHold};
 }
 
 Status FakePort::purge(Purge which)

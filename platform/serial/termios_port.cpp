@@ -299,7 +299,17 @@ Result<QueueCounts> TermiosPort::queueCounts() const
     int out = 0;
     if (::ioctl(fd_, FIONREAD, &in) != 0 || ::ioctl(fd_, TIOCOUTQ, &out) != 0)
         return deviceFailure(fd_, errno);
-    return QueueCounts{static_cast<std::size_t>(in), static_cast<std::size_t>(out)};
+    QueueCounts counts{static_cast<std::size_t>(in), static_cast<std::size_t>(out)};
+    // The kernel keeps no hold flag; under RTS/CTS its driver holds queued
+    // output exactly while CTS is low. A line without modem lines holds
+    // nothing.
+    if (out > 0 && !pseudoTerminal_) {
+        termios options{};
+        int bits = 0;
+        if (::tcgetattr(fd_, &options) == 0 && (options.c_cflag & CRTSCTS) != 0 && ::ioctl(fd_, TIOCMGET, &bits) == 0)
+            counts.ctsHold = (bits & TIOCM_CTS) == 0;
+    }
+    return counts;
 }
 
 Status TermiosPort::purge(Purge which)

@@ -529,7 +529,7 @@ void CaptureEngine::PollLineStatus()
     const auto counts = source_->GetQueueCounts();
     if (counts.ok()) {
         const auto& c = counts.value();
-        if (!shownCounts_ || shownCounts_->input != c.input || shownCounts_->output != c.output) {
+        if (!shownCounts_ || !(*shownCounts_ == c)) {
             frame_.ShowQueueCounts(c);
             shownCounts_ = c;
         }

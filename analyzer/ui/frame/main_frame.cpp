@@ -515,8 +515,8 @@ void CMainFrame::EnableSerialStatusBar()
     const bool serial = !options_ || options_->GetValue(OPTION_TYPE) == 0;
     const bool enabled = serial && IsConnected();
     serialPanel_->EnableLabels(enabled);
-    for (CButtonEx* lamp : lamps_)
-        lamp->SetEnabled(enabled);
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        lamps_[i]->SetEnabled(enabled && SerialStatusPanel::Reported(i));
 }
 
 void CMainFrame::Disconnect()
@@ -616,6 +616,14 @@ void CMainFrame::ShowModemStatus(const platform::serial::ModemLines& lines)
     lamps_[1]->SetOn(lines.dsr);
     lamps_[2]->SetOn(lines.ri);
     lamps_[3]->SetOn(lines.dcd);
+}
+
+void CMainFrame::ShowQueueCounts(const platform::serial::QueueCounts& counts)
+{
+    if (!serialPanel_)
+        return;
+    lamps_[4]->SetOn(counts.ctsHold);
+    serialPanel_->ShowQueueCounts(counts.output, counts.input);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -6,7 +6,9 @@
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/option_ids.h"
 #include "analyzer/ui/frame/child_frame.h"
+#include "analyzer/ui/controls/button_ex.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/frame/serial_status_panel.h"
 #include "analyzer/ui/properties/edit_item.h"
 #include "analyzer/ui/properties/list_comm_control.h"
 #include "analyzer/ui/properties/list_ctrl_comm_setting.h"
@@ -24,11 +26,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSplitterHandle>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -420,6 +424,78 @@ std::vector<Change> ChangesSince(const FakePort& port, std::size_t from)
 {
     const auto all = port.lineChanges();
     return std::vector<Change>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+}
+
+// A serial line whose engine reports to the program's own frame.
+struct FakeLineOnFrame {
+    explicit FakeLineOnFrame(CMainFrame& frame)
+        : engine({state, frame, options, messages, timers, [this] { return port; },
+                  [](const std::string&, std::string& device) {
+                      device = "/dev/null";
+                      return true;
+                  },
+                  clock, std::chrono::milliseconds(5000), nullptr, std::chrono::milliseconds(5000), {}})
+    {
+    }
+    platform::ManualClock portClock;
+    std::shared_ptr<FakePort> port = std::make_shared<FakePort>(portClock);
+    CaptureState state;
+    testing::FakeOptions options;
+    platform::mfc::ManualTimers timers;
+    platform::ManualClock clock;
+    CaptureEngine* self = nullptr;
+    platform::mfc::PostedMessages messages{[this](const platform::mfc::Message& m) { self->OnMessage(m); }};
+    CaptureEngine engine;
+    bool attached = (self = &engine, true);
+};
+
+TEST_F(Workspace, TheSerialStatusBarShowsTheQueuesAndTheHoldsOfAnOpenPort)
+{
+    auto frame = ShownFrame();
+    FakeLineOnFrame line(*frame);
+    line.options.serial.ctsOutput = true;
+    frame->AttachEngine(&line.engine);
+    SerialStatusPanel* panel = frame->SerialPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto groups = panel->findChildren<QGroupBox*>();
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0]->title(), "Hardware status");
+    EXPECT_EQ(groups[1]->title(), "Software status");
+
+    line.port->setModemLines({false, true, false, true});
+    line.engine.OnConnect();
+    ASSERT_TRUE(line.engine.IsConnected());
+    line.port->setOutputQueued(37);
+    frame->OnTimer(TIMER_POLL);
+    EXPECT_EQ(panel->QueueCountText(0), "37") << "TX chars";
+    EXPECT_EQ(panel->QueueCountText(1), "0") << "RX chars";
+    EXPECT_EQ(frame->StatusLamp(0)->CurrentLook(), CButtonEx::Look::Unlit) << "CTS";
+    EXPECT_EQ(frame->StatusLamp(1)->CurrentLook(), CButtonEx::Look::Lit) << "DSR";
+    EXPECT_EQ(frame->StatusLamp(4)->CurrentLook(), CButtonEx::Look::Lit) << "output held for CTS";
+    for (std::size_t lamp = 5; lamp < 10; ++lamp)
+        EXPECT_EQ(frame->StatusLamp(lamp)->CurrentLook(), CButtonEx::Look::Disabled)
+            << "a hold the port does not report: lamp " << lamp;
+
+    // The peer raises CTS and the queue drains.
+    line.port->setModemLines({true, true, false, true});
+    line.port->setOutputQueued(0);
+    frame->OnTimer(TIMER_POLL);
+    EXPECT_EQ(panel->QueueCountText(0), "0");
+    EXPECT_EQ(frame->StatusLamp(0)->CurrentLook(), CButtonEx::Look::Lit);
+    EXPECT_EQ(frame->StatusLamp(4)->CurrentLook(), CButtonEx::Look::Unlit);
+
+    // Every lamp and counter names itself where the pointer rests.
+    for (std::size_t lamp = 0; lamp < 10; ++lamp) {
+        EXPECT_FALSE(frame->StatusLamp(lamp)->toolTip().isEmpty()) << lamp;
+        EXPECT_FALSE(frame->StatusLamp(lamp)->statusTip().isEmpty()) << lamp;
+    }
+    QTest::mouseMove(frame->StatusLamp(4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->statusBar()->currentMessage() == "Indicates waiting for CTS"; }, 10000))
+        << frame->statusBar()->currentMessage().toStdString();
+
+    line.engine.Disconnect();
+    EXPECT_EQ(frame->StatusLamp(4)->CurrentLook(), CButtonEx::Look::Disabled);
+    frame->AttachEngine(nullptr);
 }
 
 TEST_F(Workspace, TheControlPaneDrivesTheLinesOfAnOpenSerialPort)

@@ -27,9 +27,14 @@ struct Transfer {
     std::size_t count = 0;
 };
 
+// The port's status block: its two queues and whether its output waits.
 struct QueueCounts {
     std::size_t input = 0;   // received, not yet read
     std::size_t output = 0;  // written, not yet sent
+    // Bytes wait to go out because hardware flow control holds them until
+    // the peer raises CTS.
+    bool ctsHold = false;
+    bool operator==(const QueueCounts&) const = default;
 };
 
 struct ModemLines {

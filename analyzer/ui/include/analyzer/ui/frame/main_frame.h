@@ -229,6 +229,7 @@ public:
     docking::CDialogBar* InfoBar() const { return infoBar_; }
     CTreeBar* WorkspaceBar() const { return treeBar_; }
     CButtonEx* StatusLamp(std::size_t index) const { return lamps_.at(index); }
+    SerialStatusPanel* SerialPanel() const { return serialPanel_; }
     // The status bar: the message pane, then 108, 103, 102, 101.
     XStatusBar* StatusBar() const { return statusBar_; }
     InfoBarPanel* InfoPanel() const { return infoPanel_; }
@@ -270,7 +271,7 @@ public:
     void RefreshConnectionViews() override;
     void RefreshControlPane() override;
     void ShowModemStatus(const platform::serial::ModemLines& lines) override;
-    void ShowQueueCounts(const platform::serial::QueueCounts&) override {}
+    void ShowQueueCounts(const platform::serial::QueueCounts& counts) override;
 
     // What the Options dialog and the ASCII table work on, owned by the
     // program; a command whose target is missing stays disabled.

@@ -1,6 +1,8 @@
 #pragma once
 // The panel of the serial status bar: a lamp and a label for each line
-// signal and each hold of the serial port, known by its control id.
+// signal and each hold of the serial port, known by its control id, and
+// the counts of the port's two queues.
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -24,12 +26,22 @@ public:
 
     // The lamp of a control id; none for another id.
     CButtonEx* Lamp(int controlId) const;
-    // Enables or greys the labels (the lamps are enabled one by one).
+    // Whether the port reports the state of a lamp (by its index in
+    // kLampIds); the others stay disabled.
+    static bool Reported(std::size_t lamp);
+    // "TX chars:" and "RX chars:".
+    void ShowQueueCounts(std::size_t output, std::size_t input);
+    // The count shown: 0 the output queue, 1 the input queue.
+    QString QueueCountText(int queue) const;
+    // Enables or greys the labels and counters (the lamps are enabled one
+    // by one).
     void EnableLabels(bool enabled);
 
 private:
     std::array<CButtonEx*, 10> lamps_{};
     std::array<QLabel*, 10> labels_{};
+    std::array<QLabel*, 2> queueLabels_{};
+    std::array<QLabel*, 2> queueCounts_{};
 };
 
 }  // namespace analyzer
