@@ -173,8 +173,9 @@ QSize CoolMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     QString text = item->text;
     text.replace(QLatin1Char('\t'), QStringLiteral("    "));
     const int textWidth = metrics.horizontalAdvance(text);
-    const int checkWidth = pixelMetric(PM_IndicatorWidth, option, widget);
-    return {2 * box.width() + textWidth + 5 + 1 - checkWidth, std::max(line, metrics.height())};
+    // Room for the box on both sides of the text and the gaps around it.
+    // No check-mark width is taken off: the menu adds none of its own.
+    return {2 * box.width() + textWidth + 5 + 1, std::max(line, metrics.height())};
 }
 
 void CoolMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -220,10 +221,15 @@ void CoolMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
                 painter->drawEllipse(QRectF(QPointF(box.center()) - QPointF(1.5, 1.5), QSizeF(4, 4)));
                 painter->setRenderHint(QPainter::Antialiasing, false);
             } else {
-                QStyleOption mark(*option);
-                mark.rect = box.adjusted(3, 3, -3, -3);
-                mark.state = enabled ? State_On | State_Enabled : State_On;
-                QProxyStyle::drawPrimitive(PE_IndicatorMenuCheckMark, &mark, painter, widget);
+                // The tick in the menu text's colour, whatever the style
+                // would take for a selected row.
+                const QPointF c = QRectF(box).center();
+                const QPointF tick[] = {c + QPointF(-3.5, 0), c + QPointF(-1, 2.5), c + QPointF(3.5, -2.5)};
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(QPen(palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text),
+                                     2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                painter->drawPolyline(tick, 3);
+                painter->setRenderHint(QPainter::Antialiasing, false);
             }
             qDrawShadePanel(painter, box, palette, true, 1);
         }

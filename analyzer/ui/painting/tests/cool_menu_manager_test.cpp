@@ -1,6 +1,7 @@
 #include "analyzer/ui/painting/cool_menu_manager.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -182,4 +183,55 @@ TEST(CoolMenuManager, SeparatorsKeepTheirRoom)
     manager.TrackMenu(&menu);
     menu.adjustSize();
     EXPECT_GT(menu.actionGeometry(separator).height(), 2);
+}
+
+// An open menu as the user sees it: View with its checked bars, none of
+// which has a picture, and the longest checksum name.
+TEST(CoolMenuManager, AnOpenMenuShowsTheTickOfACheckedCommandAndItsWidestTextWhole)
+{
+    QMainWindow window;
+    QMenu* view = window.menuBar()->addMenu("&View");
+    QAction* toolbar = Command(view, "&Toolbar", 59392);
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    QAction* unchecked = Command(view, "&Info", 32900);
+    unchecked->setCheckable(true);
+    const QString widestText = "SUM16 2's complement Big endian (motorola)";
+    QAction* widest = Command(view, widestText, 32901);
+    CCoolMenuManager manager;
+    manager.AddToolbarImages(128, {16, 15}, {{100, Square(Qt::red)}});
+    manager.AttachToWindow(&window);
+    window.show();
+    view->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const QImage shot = view->grab().toImage();
+    const QColor text = view->palette().color(QPalette::Text);
+
+    // Pixels of the text colour within the box at the row's left end.
+    const auto inkInBox = [&](QAction* action) {
+        const QRect row = view->actionGeometry(action);
+        const QRect box(row.left(), row.top(), manager.BoxSize().width(), row.height());
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (QColor(shot.pixel(x, y)).lightness() < text.lightness() + 60)
+                    ++ink;
+        return ink;
+    };
+    EXPECT_GT(inkInBox(toolbar), 6) << "a tick in the box of a checked command";
+    EXPECT_EQ(inkInBox(unchecked), 0) << "no tick for an unchecked one";
+
+    // The widest text's last letter is drawn, not cut at the row's end.
+    const QRect row = view->actionGeometry(widest);
+    int rightmostInk = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            if (QColor(shot.pixel(x, y)).lightness() < text.lightness() + 60)
+                rightmostInk = std::max(rightmostInk, x);
+    // (The text starts 3 pixels right of the box; a closing bracket's ink
+    // ends a few pixels short of its advance.)
+    const int textStart = row.left() + manager.BoxSize().width() + 3;
+    EXPECT_GE(rightmostInk, textStart + QFontMetrics(QApplication::font("QMenu")).horizontalAdvance(widestText) - 6)
+        << "row " << row.left() << ".." << row.right();
+    view->close();
 }
