@@ -1,6 +1,7 @@
 #include "analyzer/ui/docking/toolbar_frame_wnd.h"
 
 #include "analyzer/ui/docking/bar_sides.h"
+#include "analyzer/ui/docking/toolbar_control_bar.h"
 #include "platform/mfc/qt/win_app.h"
 
 #include <QByteArray>
@@ -84,7 +85,22 @@ bool CToolbarFrameWnd::LoadBarState(platform::mfc::CWinApp& app, const std::stri
         return false;
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
                                                         QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && restoreState(*decoded, kBarStateVersion);
+    if (!decoded || !restoreState(*decoded, kBarStateVersion))
+        return false;
+    // The saved places carry the bars' sizes too; a bar's docked height is
+    // its own setting, read before, and holds over them.
+    QList<QDockWidget*> bars;
+    QList<int> heights;
+    for (CToolbarControlBar* bar : findChildren<CToolbarControlBar*>(Qt::FindDirectChildrenOnly)) {
+        const Qt::DockWidgetArea area = dockWidgetArea(bar);
+        if (bar->isFloating() || (area != Qt::TopDockWidgetArea && area != Qt::BottomDockWidgetArea))
+            continue;
+        bars.append(bar);
+        heights.append(bar->sizeHint().height());
+    }
+    if (!bars.isEmpty())
+        resizeDocks(bars, heights, Qt::Vertical);
+    return true;
 }
 
 CToolbarMDIFrameWnd::CToolbarMDIFrameWnd(QWidget* parent) : CToolbarFrameWnd(parent), mdi_(new QMdiArea)

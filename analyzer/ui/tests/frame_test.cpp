@@ -162,6 +162,28 @@ TEST_F(Frame, ALaterRunTakesBarsAndPlacementFromTheSettings)
     EXPECT_EQ(frame->WorkspaceBar()->floatingWidth, 520);
 }
 
+TEST_F(Frame, TheDockedHeightOfTheSettingsHoldsOverTheSavedBarPlaces)
+{
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->Create());
+        frame->setGeometry(40, 50, 900, 640);
+        frame->show();
+        QApplication::processEvents();
+        CloseAndEndRun(*frame);
+    }
+    ASSERT_NE(Setting("General", "Bar state"), "<absent>");
+    app_.WriteProfileInt("TreeBar", "Docked height", 170);
+
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->Create());
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->WorkspaceBar()->widget()->height(), 170);
+    CloseAndEndRun(*frame);
+    EXPECT_EQ(app_.GetProfileInt("TreeBar", "Docked height", 0), 170);
+}
+
 TEST_F(Frame, TheWorkspaceBarFloatsInItsFloatingSizeAndKeepsTheUsersSize)
 {
     app_.WriteProfileInt("TreeBar", "Floating width", 420);

@@ -37,7 +37,8 @@ public:
     // section. Bars are known by their object names.
     void SaveBarState(platform::mfc::CWinApp& app, const std::string& profile) const;
     // False, changing nothing, when there is no saved state or it does not
-    // fit the bars of this frame.
+    // fit the bars of this frame. A control bar docked at the top or bottom
+    // keeps its own docked height, not the saved one.
     bool LoadBarState(platform::mfc::CWinApp& app, const std::string& profile);
 
     std::uint32_t DockingSides() const { return sides_; }
