@@ -28,7 +28,9 @@ void CMainFrame::SetLanguageChooser(LanguageChooser* chooser)
 
 void CMainFrame::ReloadMenuTexts()
 {
+    ShowAllMenuTitles();
     ApplyMenuTexts(*menuBar(), actions_, LoadMenuResource(kMenuWithDocument));
+    ShowMenuSet();
     UpdateCommands();
 }
 

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <span>
 
@@ -258,8 +261,11 @@ void CMainFrame::BuildMenus()
     fileMenuLists(menus128_);
     for (const Piece piece : {Piece(kFileStart), Piece(kFileDocument), Piece(kFileWorkspace), Piece(kFilePrint),
                               Piece(kFileEnd), Piece(kEdit), Piece(kView), Piece(kCommunication),
-                              Piece(kToolsDocument), Piece(kToolsEnd), Piece(kWindow), Piece(kHelp)})
+                              Piece(kToolsDocument), Piece(kToolsEnd), Piece(kWindow), Piece(kHelp)}) {
         build(piece, menus129_);
+        if (piece.data() == kWindow)
+            connect(menu, &QMenu::aboutToShow, this, [this, window = menu] { FillWindowList(*window); });
+    }
     fileMenuLists(menus129_);
     documentMenus_ = true;
     ShowDocumentMenus(false);
@@ -310,15 +316,83 @@ void CMainFrame::FillRecentFiles(QMenu& menu)
     }
 }
 
+namespace {
+
+// Where a hidden menu title keeps its text with the underlined letter.
+constexpr char kShownTitle[] = "trzShownTitle";
+
+// The menu bar gives a title's Alt+letter to hidden titles too, and two
+// titles of one letter then take turns: a hidden title keeps its letter
+// aside until it shows again.
+void ShowPopup(QAction* popup, bool shown)
+{
+    popup->setVisible(shown);
+    const QVariant title = popup->property(kShownTitle);
+    if (shown && title.isValid()) {
+        popup->setText(title.toString());
+        popup->setProperty(kShownTitle, QVariant());
+    } else if (!shown && !title.isValid()) {
+        popup->setProperty(kShownTitle, popup->text());
+        popup->setText(QString(popup->text()).remove(QLatin1Char('&')));
+    }
+}
+
+}  // namespace
+
 void CMainFrame::ShowDocumentMenus(bool document)
 {
     if (documentMenus_ == document)
         return;
     documentMenus_ = document;
+    ShowMenuSet();
+}
+
+void CMainFrame::ShowMenuSet()
+{
     for (QAction* popup : menus128_)
-        popup->setVisible(!document);
+        ShowPopup(popup, !documentMenus_);
     for (QAction* popup : menus129_)
-        popup->setVisible(document);
+        ShowPopup(popup, documentMenus_);
+}
+
+void CMainFrame::ShowAllMenuTitles()
+{
+    for (const auto* set : {&menus128_, &menus129_})
+        for (QAction* popup : *set)
+            ShowPopup(popup, true);
+}
+
+void CMainFrame::FillWindowList(QMenu& menu)
+{
+    // The framework's list of open document windows, after the commands.
+    constexpr char kWindowItem[] = "trzWindowItem";
+    for (QAction* action : menu.actions())
+        if (action->property(kWindowItem).toBool()) {
+            menu.removeAction(action);
+            action->deleteLater();
+        }
+    const QList<QMdiSubWindow*> windows = MdiClient()->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    QAction* separator = menu.addSeparator();
+    separator->setProperty(kWindowItem, true);
+    QMdiSubWindow* active = MdiClient()->currentSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = menu.addAction(number <= 9 ? QString("&%1 %2").arg(number).arg(title)
+                                                  : QString("%1 %2").arg(number).arg(title));
+        action->setProperty(kWindowItem, true);
+        action->setCheckable(true);
+        action->setChecked(window == active);
+        const QPointer<QMdiSubWindow> target(window);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target)
+                MdiClient()->setActiveSubWindow(target);
+        });
+    }
 }
 
 void CMainFrame::BuildChecksumMenu(QMenu* menu)

@@ -211,6 +211,60 @@ TEST_F(FrameCommands, TheMenusFollowWhetherADocumentIsOpen)
     EXPECT_EQ(titles(), "&File &View &Communication &Tools &Help");
 }
 
+// The menus as the user opens them: Alt and a title's underlined letter,
+// and the Window menu's list of the open documents.
+TEST_F(FrameCommands, AltAndALetterOpenAMenuAndTheWindowMenuListsTheDocuments)
+{
+    CTrzDoc* first = NewDocument();
+    CTrzDoc* second = NewDocument();
+    frame_->OnIdle();
+    QApplication::setActiveWindow(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), 5000));
+    CTrzRecView* view = frame_->ActiveChildFrame()->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 5000));
+
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    for (const auto& [key, title] : {std::pair{Qt::Key_F, "&File"}, std::pair{Qt::Key_E, "&Edit"},
+                                     std::pair{Qt::Key_C, "&Communication"}, std::pair{Qt::Key_W, "&Window"}}) {
+        QTest::keyClick(view, key, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 5000)) << title;
+        EXPECT_EQ(openMenu()->title(), title);
+        if (key != Qt::Key_W)
+            openMenu()->close();
+    }
+
+    // The open Window menu: its commands, then one item per document, the
+    // active one checked.
+    QMenu* window = openMenu();
+    QStringList items;
+    QAction* firstItem = nullptr;
+    for (QAction* action : window->actions()) {
+        if (action->isSeparator())
+            continue;
+        items << action->text() + (action->isChecked() ? "*" : "");
+        if (action->text().endsWith(QString::fromStdString(first->GetTitle())))
+            firstItem = action;
+    }
+    EXPECT_EQ(items, (QStringList{"&New Window", "&Cascade", "&Tile", "&Arrange Icons", "&1 Untitled1",
+                                  "&2 Untitled2*"}));
+    ASSERT_NE(firstItem, nullptr);
+    window->setActiveAction(firstItem);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(frame_->GetActiveCaptureDoc(), first) << "choosing a document's item activates its window";
+
+    documents_.CloseDocument(second);
+    frame_->OnIdle();
+    QTest::keyClick(frame_->ActiveChildFrame()->GetActiveView(), Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 5000));
+    QStringList after;
+    for (QAction* action : openMenu()->actions())
+        if (!action->isSeparator())
+            after << action->text();
+    EXPECT_EQ(after.mid(4), QStringList{"&1 Untitled1"}) << "a closed document leaves the list";
+    openMenu()->close();
+}
+
 TEST_F(FrameCommands, TheAcceleratorTableHoldsTheKeys)
 {
     QStringList keys;

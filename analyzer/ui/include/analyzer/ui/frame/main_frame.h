@@ -317,6 +317,12 @@ private:
     void AcceleratorsForBar(QWidget* bar);
     void RegisterCommands();
     void ShowDocumentMenus(bool document);
+    // Shows the set of menus that documentMenus_ names and hides the other.
+    void ShowMenuSet();
+    // Every title as it is shown, for a change of their texts.
+    void ShowAllMenuTitles();
+    // The open document windows at the end of the Window menu.
+    void FillWindowList(QMenu& menu);
     QAction* AddMenuCommand(QMenu* menu, const QString& text, unsigned id);
     void UpdateToolbarImages();
     bool CreateToolBar();
