@@ -431,6 +431,9 @@ void CMainFrame::RemoveDocumentView(mfc::CDocument& document)
     if (it == children_.end())
         return;
     if (CChildFrame* child = it->second) {
+        // Its view is going: the caret pane keeps its last text.
+        if (caretPaneView_ && child->isAncestorOf(caretPaneView_))
+            caretPaneView_.clear();
         child->Detach();
         MdiClient()->removeSubWindow(child);
         child->deleteLater();

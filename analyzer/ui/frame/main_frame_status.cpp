@@ -42,7 +42,14 @@ void CMainFrame::UpdateStatusPanes()
     if (const auto text = ConnectionTypePaneText(type))
         statusBar_->SetPaneText(PANE_TYPE, Text(*text));
 
-    if (CTrzView* view = FocusedDataView()) {
+    // With the focus elsewhere (the send tree, a bar) the pane goes on
+    // showing the data view it showed last, whose bytes may still grow.
+    CTrzView* view = FocusedDataView();
+    if (view)
+        caretPaneView_ = view;
+    else
+        view = caretPaneView_.data();
+    if (view) {
         const CCommData& store = view->GetData();
         CaretPaneInput in;
         in.hexAddresses = options_->GetValue(OPTION_DATA_ADDRESS_FORMAT) == 0;

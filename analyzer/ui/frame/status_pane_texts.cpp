@@ -81,6 +81,11 @@ std::vector<PortPanePiece> PortPanePieces(const COptions& o)
     case TYPE_SERIAL:
         return {piece(OPTION_PORT), piece(OPTION_SPEED), parity(), piece(OPTION_DATA_BITS), piece(OPTION_STOP_BITS)};
     case TYPE_ETHERNET:
+        // A TCP server has no far address: it listens on every address of
+        // the machine at its local port.
+        if (o.GetValue(OPTION_PROTOCOL) == 0 && o.GetValue(OPTION_SERVER_CLIENT) == 0)
+            return {{OPTION_LOCAL_PORT_NUMBER,
+                     o.GetValueText(OPTION_PROTOCOL) + "/IP 0.0.0.0:" + o.GetValueText(OPTION_LOCAL_PORT_NUMBER)}};
         return {{OPTION_IP_ADDRESS, o.GetValueText(OPTION_PROTOCOL) + "/IP " + o.GetValueText(OPTION_IP_ADDRESS) +
                                         ":" + o.GetValueText(OPTION_REMOTE_PORT_NUMBER)}};
     case TYPE_MONITOR:

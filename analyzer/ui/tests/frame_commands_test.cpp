@@ -15,6 +15,7 @@
 #include "analyzer/ui/views/data_view_shared.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "analyzer/ui/workspace/tree_view_ex.h"
 #include "platform/clock/clock.h"
 #include "platform/mfc/messages.h"
 #include "platform/mfc/scripted_dialogs.h"
@@ -579,8 +580,56 @@ TEST_F(FrameCommands, ThePanesTellTheTypeTheStateAndThePort)
     options_.SetValueText(OPTION_IP_ADDRESS, "127.0.0.1");
     options_.SetValueText(OPTION_REMOTE_PORT_NUMBER, "80");
     EXPECT_EQ(panes(), "Ethernet, Send/Recieve|Closed|UDP/IP 127.0.0.1:80");
+    options_.SetValueText(OPTION_LOCAL_PORT_NUMBER, "1771");
+    options_.SetValueText(OPTION_PROTOCOL, "TCP");
+    options_.SetValueText(OPTION_SERVER_CLIENT, "Client");
+    EXPECT_EQ(panes(), "Ethernet, Send/Recieve|Disconnected|TCP/IP 127.0.0.1:80");
+    options_.SetValueText(OPTION_SERVER_CLIENT, "Server");
+    EXPECT_EQ(panes(), "Ethernet, Send/Recieve|Disconnected|TCP/IP 0.0.0.0:1771") << "where the server listens";
     options_.SetValue(OPTION_TYPE, 3);
     EXPECT_EQ(panes(), "Serial internal monitor|Disconnected|COM5");
+}
+
+// The user clicks away from the capture into the Options list while bytes
+// keep coming: the byte pane goes on counting the capture.
+TEST_F(FrameCommands, TheBytePaneFollowsTheCaptureWhileTheFocusIsElsewhere)
+{
+    CTrzDoc& document = *NewDocument();
+    QApplication::setActiveWindow(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get(), 5000));
+    CTrzRecView* view = frame_->ActiveChildFrame()->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 5000));
+    engine_->OnConnect();
+    ASSERT_TRUE(engine_->IsConnected());
+    OpenFarEnd();
+    const auto receive = [&](const char* bytes, std::int32_t total) {
+        ASSERT_EQ(::write(farEnd_, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            messages_.Pump();
+            return document.GetData().GetCount() == total;
+        }));
+        frame_->OnTimer(TIMER_POLL);
+        frame_->OnIdle();
+    };
+    const auto pane = [&] { return frame_->StatusBar()->ShownText(CMainFrame::PANE_CARET).toStdString(); };
+    receive("abc", 3);
+    EXPECT_EQ(pane(), "Byte 3 / 3");
+
+    frame_->WorkspaceBar()->ShowOptionsTab();
+    QWidget* options = frame_->WorkspaceBar()->PortList();
+    QTest::mouseClick(options->focusProxy() ? options->focusProxy() : options, Qt::LeftButton);
+    options->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != view; }, 5000));
+    receive("defg", 7);
+    EXPECT_EQ(pane(), "Byte 7 / 7");
+
+    // Once that window is gone the pane keeps its last text.
+    engine_->OnConnect();
+    documents_.CloseDocument(&document);
+    frame_->OnIdle();
+    EXPECT_EQ(pane(), "Byte 7 / 7");
+    ::close(farEnd_);
 }
 
 TEST_F(FrameCommands, PaneClicksChooseAnOptionOrConnect)

@@ -372,6 +372,8 @@ private:
     std::vector<QAction*> menus128_, menus129_;
     std::vector<QAction*> accelerators_;
     bool documentMenus_ = false;
+    // The data view the caret pane shows.
+    QPointer<CTrzView> caretPaneView_;
     std::unique_ptr<FocusedCommands> focusedCommands_;
     // The Terminal mode button's availability last shown; none at first.
     std::optional<bool> terminalImageAvailable_;
