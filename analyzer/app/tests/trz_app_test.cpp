@@ -737,6 +737,26 @@ namespace {
 
 // "Max document size" cuts what does not fit: the user is told how much was
 // kept of how much, and where the limit is set.
+TEST_F(AppStart, RunThroughFilterWithoutAChosenDecoderSaysSo)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    const std::string path = config_.file("poll.hex");
+    testing_support::writeFile(path, std::string("\0A\0B", 4));
+    CTrzApp app(services_);
+    Start(app);
+    CMainFrame& frame = *app.GetMainFrame();
+    dialogs_.answerNextFile(path);
+    ASSERT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
+    CTrzDoc* capture = frame.GetActiveCaptureDoc();
+    ASSERT_NE(capture, nullptr);
+    const std::size_t before = dialogs_.messages().size();
+    ASSERT_TRUE(app.RouteCommand(ID_RUN_THROUGH_FILTER));
+    EXPECT_EQ(frame.GetActiveCaptureDoc(), capture) << "no new document";
+    ASSERT_EQ(dialogs_.messages().size(), before + 1);
+    EXPECT_EQ(dialogs_.messages().back(),
+              "No decoder filter is chosen: choose one as Filter1 to Filter4 on the Plugins tab.");
+}
+
 TEST_F(AppStart, ADocumentThatCannotHoldItAllSaysHowMuchItKept)
 {
     services_.filtersDir = TRZ_PROGRAM_DIR;

@@ -56,16 +56,21 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
         if (std::find(paths.begin(), paths.begin() + i, path) != paths.begin() + i)
             continue;
         paths[i] = path;
-        slot.library = FilterLibrary(ResolveFilterPath(programDir, path));
-        if (!slot.library.loaded())
+        if (path.empty())
             continue;
-        slot.filter = slot.library.symbol<decltype(&Filter)>("Filter");
+        slot.library = FilterLibrary(ResolveFilterPath(programDir, path));
+        slot.filter = slot.library.loaded() ? slot.library.symbol<decltype(&Filter)>("Filter") : nullptr;
+        if (slot.filter == nullptr) {
+            result.unusable.push_back(slot.name);
+            continue;
+        }
         if (const auto setCallbacks =
                 slot.library.symbol<decltype(&SetCallbackProgressAddr)>("SetCallbackProgressAddr"))
             setCallbacks(ProgressStart, ProgressStep, ProgressEnd);
-        anyFilter = anyFilter || slot.filter != nullptr;
+        anyFilter = true;
     }
     result.caption = std::move(caption);
+    result.anyFilter = anyFilter;
     if (!anyFilter)
         return result;
 
@@ -91,7 +96,8 @@ DecoderRunResult RunFilters(const FilterCatalog& catalog, const std::string& pro
             result.ok = slot.filter(currentData, currentAttrs, currentCount, &outData, &outAttrs, &outCount,
                                     infoLevel) != 0;
         } catch (...) {
-            return {false, result.caption, {}, {}, "Unexpexted error in filter " + std::to_string(i + 1) + "!"};
+            return {false, result.caption, {}, {}, "Unexpexted error in filter " + std::to_string(i + 1) + "!",
+                    true, result.unusable};
         }
         if (!result.ok)
             continue;

@@ -32,6 +32,8 @@ StoreRunResult RunFilters(const FilterCatalog& catalog, const std::string& progr
     result.ok = run.ok;
     result.caption = std::move(run.caption);
     result.error = std::move(run.error);
+    result.anyFilter = run.anyFilter;
+    result.unusable = std::move(run.unusable);
     return result;
 }
 

@@ -305,8 +305,17 @@ void CMainFrame::OnRunThroughFilter()
         filterRunner_(document->GetData(), *store, start, end, std::move(caption));
     if (!run.error.empty())
         mfc::AfxMessageBox(run.error, mfc::MB_ICONERROR);
-    if (!run.ok)
+    for (const std::string& name : run.unusable)
+        ReportError("Error    -   Cannot load the decoder filter \"" + name + "\".", true);
+    if (!run.ok) {
+        // A run that made no document says why, unless its error did.
+        if (run.error.empty())
+            mfc::AfxMessageBox(run.anyFilter ? "The decoder filters gave no output."
+                                             : "No decoder filter is chosen: choose one as Filter1 to Filter4 on the "
+                                               "Plugins tab.",
+                               mfc::MB_ICONINFORMATION);
         return;
+    }
     CTrzDoc* decoded = NewCaptureDoc();
     if (!decoded)
         return;

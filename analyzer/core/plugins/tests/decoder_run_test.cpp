@@ -27,6 +27,20 @@ TEST_F(DecoderRun, AllSlotsNoneRunsNothing)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.data.empty());
     EXPECT_EQ(r.caption, "doc");
+    EXPECT_FALSE(r.anyFilter);
+    EXPECT_TRUE(r.unusable.empty()) << "nothing was chosen";
+}
+
+TEST_F(DecoderRun, AChosenDecoderThatDoesNotLoadIsNamed)
+{
+    FilterCatalog catalog = catalog_;
+    catalog.decoderNames.push_back("Gone");
+    catalog.decoderPaths.push_back("filters/gone.so");
+    const auto r =
+        RunFilters(catalog, FAKE_PROGRAM_DIR, {"Gone", "None", "None", "None"}, data_, attrs_, 0, 0, 2, "doc", progress_);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.anyFilter);
+    EXPECT_EQ(r.unusable, std::vector<std::string>{"Gone"});
 }
 
 struct ChainCase {

@@ -22,6 +22,10 @@ struct DecoderRunResult {
     std::vector<uint8_t> data, attrs;
     // "Unexpexted error in filter N!" when slot N threw; empty otherwise.
     std::string error;
+    // Whether a slot held a decoder to call.
+    bool anyFilter = false;
+    // Names chosen for a slot whose library did not load or has no Filter.
+    std::vector<std::string> unusable;
 };
 
 // Loads the decoders named for the four slots afresh from the program's

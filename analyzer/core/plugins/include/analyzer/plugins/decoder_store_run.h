@@ -2,6 +2,7 @@
 // The decoder run between two capture data stores, as the "Run through
 // filter" command makes it: from the selection of one store into a new one.
 #include <string>
+#include <vector>
 
 #include "analyzer/document/comm_data.h"
 #include "analyzer/plugins/decoder_run.h"
@@ -16,6 +17,10 @@ struct StoreRunResult {
     // target's "Max document size" cut the output.
     std::int64_t decodedBytes = 0;
     std::int32_t keptBytes = 0;
+    // Whether a slot held a decoder to call, and the chosen names that were
+    // not usable.
+    bool anyFilter = false;
+    std::vector<std::string> unusable;
     bool Cut() const { return ok && keptBytes < decodedBytes; }
 };
 
