@@ -12,6 +12,7 @@ packages=(
   tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
   poppler-utils
   unrtf libreoffice-writer-nogui libreoffice-calc-nogui xxd
+  xdg-utils
 )
 
 missing=()

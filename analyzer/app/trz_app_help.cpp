@@ -32,9 +32,19 @@ std::string CTrzApp::HelpFile()
 void CTrzApp::OnHelpIndex()
 {
     const std::string file = HelpFile();
-    if (file.empty() || !std::filesystem::is_regular_file(file) ||
-        !platform::mfc::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(file))))
+    if (file.empty() || !std::filesystem::is_regular_file(file)) {
         platform::mfc::AfxMessageBox("Cannot open the help file " + file, platform::mfc::MB_ICONWARNING);
+        return;
+    }
+    if (platform::mfc::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(file))))
+        return;
+    // The guide is there; what is missing is the program that shows it.
+    platform::mfc::AfxMessageBox(platform::mfc::ShellOpenerInstalled()
+                                     ? "The web browser did not take the help file " + file + "."
+                                     : "Cannot show the help file " + file +
+                                           ": no web browser launcher is installed (xdg-open, from the package "
+                                           "xdg-utils).",
+                                 platform::mfc::MB_ICONWARNING);
 }
 
 bool CTrzApp::ReadNetworkAdapters()

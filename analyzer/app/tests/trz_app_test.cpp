@@ -635,6 +635,31 @@ TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
     }
 }
 
+// With the guide in place, F1 tells a missing launcher from a missing file.
+TEST_F(AppStart, HelpWithoutABrowserLauncherSaysWhatIsMissing)
+{
+    const auto dir = platform::paths::ProgramDir();
+    ASSERT_TRUE(dir.ok());
+    const std::filesystem::path help = std::filesystem::path(dir.value()) / "help";
+    ASSERT_FALSE(std::filesystem::exists(help)) << "no guide beside the tests";
+    std::filesystem::create_directories(help);
+    testing_support::writeFile((help / "index.html").string(), "<html></html>");
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } remove{help};
+    testing_support::TempDir emptyPath;
+    testing_support::ScopedEnv path("PATH", emptyPath.path());
+
+    CTrzApp app(services_);
+    Start(app);
+    EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    ASSERT_FALSE(dialogs_.messages().empty());
+    EXPECT_EQ(dialogs_.messages().back(), "Cannot show the help file " + CTrzApp::HelpFile() +
+                                              ": no web browser launcher is installed (xdg-open, from the package "
+                                              "xdg-utils).");
+}
+
 TEST_F(AppStart, HelpAndAbout)
 {
     CTrzApp app(services_);

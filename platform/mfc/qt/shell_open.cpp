@@ -1,6 +1,7 @@
 #include "platform/mfc/qt/shell_open.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 
 namespace platform::mfc {
 
@@ -19,6 +20,11 @@ bool ShellOpen(const QUrl& url)
     if (Opener())
         return Opener()(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool ShellOpenerInstalled()
+{
+    return Opener() || !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
 void SetShellOpener(std::function<bool(const QUrl&)> opener)

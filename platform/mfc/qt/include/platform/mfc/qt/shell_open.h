@@ -10,6 +10,10 @@ namespace platform::mfc {
 // True when the desktop took the address.
 bool ShellOpen(const QUrl& url);
 
+// Whether something can take ShellOpen's addresses: the desktop's launcher
+// (xdg-open) is installed, or an opener was put in its place.
+bool ShellOpenerInstalled();
+
 // Replaces the desktop for ShellOpen; an empty function restores it.
 void SetShellOpener(std::function<bool(const QUrl&)> opener);
 
