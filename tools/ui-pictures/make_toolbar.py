@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the analyzer's toolbar "Standard" into one PNG strip.
+"""Draws the analyzer's toolbar "Standard" and the workspace bar's tab
+pictures into two PNG strips.
 
     /usr/bin/python3 tools/ui-pictures/make_toolbar.py analyzer/ui/resources
 
@@ -7,6 +8,9 @@ Sixteen images side by side, each drawn for 16 by 15 pixels and kept at
 twice that size (32 by 30), in the toolbar's image order: new, open, save,
 cut, copy, paste, print, help, connect, send, send repeatedly, run through
 filter, terminal mode, terminal mode not available, connected, clear.
+The tab strip (workspace_tabs.png) holds seven images of 16 by 16 kept at
+32 by 32, one per tab: Messages, Status/Errors, Options, Control, Display,
+Plugins, Info.
 Standard library only; shapes come from make_pictures.py.
 """
 import os
@@ -175,6 +179,58 @@ IMAGES = [new, open_, save, cut, copy, paste, print_, help_, connect, send, send
           terminal_on, terminal_off, connected, clear]
 
 
+TW = 32  # a tab picture, 16 by 16 kept at twice that size
+YELLOW = (240, 190, 40, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def tab_messages(c, x):
+    c.rect(x + 3, 7, x + 29, 25, DARK_BLUE, 2)
+    c.rect(x + 5, 9, x + 27, 23, PAPER, 1)
+    c.line([(x + 5.5, 9.5), (x + 16, 17), (x + 26.5, 9.5)], 2.2, DARK_BLUE)
+
+
+def tab_status(c, x):
+    c.polygon([(x + 16, 3), (x + 30, 28), (x + 2, 28)], YELLOW)
+    c.rect(x + 14.6, 10, x + 17.4, 20, INK)
+    c.circle(x + 16, 24, 1.8, INK)
+
+
+def tab_options(c, x):
+    for i, (y, knob) in enumerate(((8, 20), (16, 10), (24, 17))):
+        c.rect(x + 4, y - 1, x + 28, y + 1, GREY)
+        c.circle(x + knob, y, 3.4, BLUE if i != 1 else DARK_BLUE)
+
+
+def tab_control(c, x):
+    for y, on in ((9, True), (22, False)):
+        c.rect(x + 4, y - 5, x + 28, y + 5, GREEN if on else LIGHT_GREY, 5)
+        c.circle(x + (22 if on else 10), y, 3.6, WHITE)
+
+
+def tab_display(c, x):
+    c.rect(x + 2, 4, x + 30, 24, INK, 2.5)
+    c.rect(x + 4.5, 6.5, x + 27.5, 21.5, (180, 210, 245, 255))
+    text_lines(c, x, 7, 24, (10, 14, 18), DARK_BLUE)
+    c.rect(x + 11, 25, x + 21, 28, INK)
+
+
+def tab_plugins(c, x):
+    c.rect(x + 5, 10, x + 23, 28, GREEN, 2)
+    c.circle(x + 14, 9, 4, GREEN)
+    c.circle(x + 24, 19, 4, GREEN)
+    c.circle(x + 14, 19, 2.5, (25, 110, 50, 255))
+
+
+def tab_info(c, x):
+    c.circle(x + 16, 16, 13, BLUE)
+    c.circle(x + 16, 9.5, 2.2, WHITE)
+    c.rect(x + 14.2, 13, x + 17.8, 24.5, WHITE)
+
+
+TAB_IMAGES = [tab_messages, tab_status, tab_options, tab_control, tab_display, tab_plugins, tab_info]
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
@@ -183,9 +239,14 @@ def main():
         draw(canvas, i * W)
     with open(os.path.join(out, "toolbar_standard.png"), "wb") as f:
         f.write(canvas.png())
+    tabs = Canvas(TW * len(TAB_IMAGES), TW)
+    for i, draw in enumerate(TAB_IMAGES):
+        draw(tabs, i * TW)
+    with open(os.path.join(out, "workspace_tabs.png"), "wb") as f:
+        f.write(tabs.png())
     with open(os.path.join(out, "toolbar.qrc"), "w") as f:
         f.write("<RCC>\n  <qresource prefix=\"/trz\">\n    <file>toolbar_standard.png</file>\n"
-                "  </qresource>\n</RCC>\n")
+                "    <file>workspace_tabs.png</file>\n  </qresource>\n</RCC>\n")
 
 
 if __name__ == "__main__":

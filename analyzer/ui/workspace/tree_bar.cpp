@@ -17,6 +17,8 @@
 #include "platform/mfc/qt/win_app.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTabBar>
@@ -75,9 +77,16 @@ CTreeBar::CTreeBar(TreeBarSetup setup)
         pages[TAB_FILTER] = filterList_ = new CListCtrlFilterSetting(options, host);
         pages[TAB_INFO] = infoList_ = new CListCtrlInfoSetting(options, host);
     }
+    // One picture per tab, side by side in one strip, kept at twice the
+    // size they show in.
+    const QPixmap pictures(QStringLiteral(":/trz/workspace_tabs.png"));
+    const int side = pictures.height();
+    tabs_->setIconSize(QSize(side / 2, side / 2));
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
         QWidget* page = pages[tab] ? pages[tab] : new QWidget;
-        tabs_->addTab(page, QString::fromStdString(LoadResString(kTabStrings[tab])));
+        QPixmap picture = pictures.copy(tab * side, 0, side, side);
+        picture.setDevicePixelRatio(2);
+        tabs_->addTab(page, QIcon(picture), QString::fromStdString(LoadResString(kTabStrings[tab])));
         WatchKeys(page);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { ShowCurrentPage(); });

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace analyzer {
 namespace {
 
@@ -125,6 +127,16 @@ TEST_F(Workspace, SevenTabsAtTheBottomWithTheirPages)
     ASSERT_EQ(tabs->count(), CTreeBar::TAB_COUNT);
     for (int i = 0; i < tabs->count(); ++i)
         EXPECT_EQ(tabs->tabText(i).toStdString(), texts[i]);
+    // Each tab shows a picture of its own beside its text.
+    std::set<qint64> pictures;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QImage picture = tabs->tabIcon(i).pixmap(QSize(16, 16), 2.0).toImage();
+        ASSERT_FALSE(picture.isNull()) << texts[i];
+        pictures.insert(static_cast<qint64>(qHash(QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                                                             picture.sizeInBytes()))));
+    }
+    EXPECT_EQ(pictures.size(), 7u);
+    EXPECT_EQ(tabs->iconSize(), QSize(16, 16));
     EXPECT_EQ(bar->Page(CTreeBar::TAB_MESSAGES), bar->Splitter());
     EXPECT_EQ(bar->Page(CTreeBar::TAB_OPTIONS), bar->PortList());
     EXPECT_EQ(bar->Page(CTreeBar::TAB_CONTROL), bar->ControlList());
