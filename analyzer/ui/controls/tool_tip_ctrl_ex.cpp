@@ -1,7 +1,10 @@
 #include "analyzer/ui/controls/tool_tip_ctrl_ex.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
-#include <QToolTip>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
 
 namespace analyzer {
 
@@ -9,8 +12,15 @@ namespace {
 
 // Long enough to read a tip of several lines.
 constexpr int kShowMs = 32767;
+// Where a tip stands from the pointer, clear of the cursor's picture.
+const QPoint kPointerOffset(2, 16);
 
 }  // namespace
+
+CToolTipCtrlEx::~CToolTipCtrlEx()
+{
+    delete window_.data();
+}
 
 bool CToolTipCtrlEx::Create(QWidget* owner, TextAt text)
 {
@@ -21,6 +31,11 @@ bool CToolTipCtrlEx::Create(QWidget* owner, TextAt text)
     return true;
 }
 
+void CToolTipCtrlEx::SetBackground(const QColor& colour)
+{
+    background_ = colour;
+}
+
 bool CToolTipCtrlEx::RelayEvent(QEvent* event)
 {
     if (!owner_)
@@ -28,11 +43,7 @@ bool CToolTipCtrlEx::RelayEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(event);
-        shown_ = IsActive() && text_ ? text_(help->pos()) : QString();
-        if (shown_.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), shown_, owner_, {}, kShowMs);
+        ShowText(help->globalPos(), IsActive() && text_ ? text_(help->pos()) : QString());
         return true;
     }
     case QEvent::KeyPress:
@@ -41,9 +52,58 @@ bool CToolTipCtrlEx::RelayEvent(QEvent* event)
     case QEvent::FocusOut:
         Activate(false);
         return false;
+    case QEvent::Leave:
+    case QEvent::Hide:
+        Hide();
+        return false;
     default:
         return false;
     }
+}
+
+void CToolTipCtrlEx::ShowText(const QPoint& globalPos, const QString& text)
+{
+    if (text.isEmpty() || !owner_) {
+        Hide();
+        return;
+    }
+    if (!window_) {
+        window_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->setTextFormat(Qt::PlainText);
+        window_->setMargin(3);
+        window_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        window_->setAutoFillBackground(true);
+        hideTimer_ = new QTimer(window_);
+        hideTimer_->setSingleShot(true);
+        QObject::connect(hideTimer_, &QTimer::timeout, window_, [this] { Hide(); });
+    }
+    QPalette palette = window_->palette();
+    if (background_.isValid())
+        palette.setColor(QPalette::Window, background_);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    window_->setPalette(palette);
+    window_->setFont(font_ ? *font_ : owner_->font());
+    window_->setText(text);
+    window_->adjustSize();
+    // Kept on the pointer's screen.
+    QPoint at = globalPos + kPointerOffset;
+    if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::min(at.x(), area.right() - window_->width()));
+        if (at.y() + window_->height() > area.bottom())
+            at.setY(globalPos.y() - window_->height() - 4);
+    }
+    window_->move(at);
+    window_->show();
+    window_->raise();
+    hideTimer_->start(kShowMs);
+    shown_ = text;
+}
+
+bool CToolTipCtrlEx::IsVisible() const
+{
+    return window_ && window_->isVisible();
 }
 
 void CToolTipCtrlEx::Enable(bool enable)
@@ -62,9 +122,10 @@ void CToolTipCtrlEx::Activate(bool activate)
 
 void CToolTipCtrlEx::Hide()
 {
-    if (!shown_.isEmpty()) {
-        shown_.clear();
-        QToolTip::hideText();
+    shown_.clear();
+    if (window_) {
+        window_->hide();
+        hideTimer_->stop();
     }
 }
 

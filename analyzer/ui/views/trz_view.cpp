@@ -76,6 +76,8 @@ CTrzView::CTrzView(QWidget* parent, DataViewShared& shared, platform::mfc::Timer
     // Moves without a button held bring the byte tips.
     viewport()->setMouseTracking(true);
     tip_.Create(viewport(), [this](QPoint) { return tipText_; });
+    // Pale yellow, in the display font (set with each tip's text).
+    tip_.SetBackground(QColor(0xFF, 0xFF, 0xD0));
     tip_.Enable(true);
     MeasureFont();
     RefreshDisplayFlags();

@@ -2,16 +2,7 @@
 #include "analyzer/ui/views/byte_tip.h"
 #include "analyzer/ui/views/trz_view.h"
 
-#include <QToolTip>
-
 namespace analyzer {
-
-namespace {
-
-// How long a tip stays up while the pointer rests, in milliseconds.
-constexpr int kTipShowTime = 32767;
-
-}  // namespace
 
 void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
 {
@@ -27,7 +18,7 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
                                       index);
     if (!onByte) {
         if (!tipText_.isEmpty())
-            QToolTip::hideText();
+            tip_.Hide();
         tipText_.clear();
         Shared().lastTipByte = -1;
         return;
@@ -38,12 +29,13 @@ void CTrzView::UpdateByteTip(std::int64_t x, std::int64_t y)
         return;
     const int addressFormat = Shared().HexadecimalAddresses() ? 0 : 1;
     tipText_ = QString::fromStdString(analyzer::ByteTipText(store, index, addressFormat));
+    tip_.SetFont(Shared().Font().Font());
     Shared().lastTipByte = index;
     // The tip comes up after the pointer rests (the style's delay) and
     // stays while it rests; one already up follows to the new byte.
-    if (QToolTip::isVisible()) {
+    if (tip_.IsVisible()) {
         const QPoint client(static_cast<int>(x - ScrollX()), static_cast<int>(y - ScrollY()));
-        QToolTip::showText(viewport()->mapToGlobal(client), tipText_, viewport(), QRect(), kTipShowTime);
+        tip_.ShowText(viewport()->mapToGlobal(client), tipText_);
     }
 }
 

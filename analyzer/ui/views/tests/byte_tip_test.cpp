@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QToolTip>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,19 +163,26 @@ TEST(ByteTip, FollowsThePointerFromByteToByte)
         QCoreApplication::sendEvent(view.viewport(), &help);
     };
     rest();
-    EXPECT_EQ(QToolTip::text(), view.ByteTipText());
+    const CToolTipCtrlEx& tip = view.ByteTip();
+    ASSERT_TRUE(tip.IsVisible());
+    EXPECT_EQ(tip.Window()->text(), view.ByteTipText());
+    // Pale yellow, in the display font.
+    EXPECT_EQ(tip.Window()->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xD0));
+    EXPECT_EQ(tip.Window()->font().family(), s.shared.Font().Font().family());
+    EXPECT_EQ(tip.Window()->font().pointSizeF(), s.shared.Font().Font().pointSizeF());
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     QCoreApplication::sendEvent(&view, &key);
-    // Qt lets a hidden tip fade out.
-    EXPECT_TRUE(testing_support::waitFor([] {
-        QCoreApplication::processEvents();
-        return !QToolTip::isVisible();
-    }));
+    EXPECT_FALSE(tip.IsVisible());
     rest();
-    EXPECT_FALSE(QToolTip::isVisible()) << "typed: no tip while the pointer rests";
+    EXPECT_FALSE(tip.IsVisible()) << "typed: no tip while the pointer rests";
     view.UpdateByteTip(onA.x() + 1, onA.y());
     rest();
-    EXPECT_EQ(QToolTip::text(), view.ByteTipText());
+    EXPECT_TRUE(tip.IsVisible());
+    EXPECT_EQ(tip.Window()->text(), view.ByteTipText());
+
+    // A tip that is up follows the pointer to the next byte.
+    view.UpdateByteTip(glyph + cells.width + 1, cells.height / 2);
+    EXPECT_EQ(tip.Window()->text().toStdString(), "Byte 1 = 98 0x62 'b'");
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ public:
     void UpdateByteTip(std::int64_t x, std::int64_t y);
     // The text the tip shows, empty while it is hidden.
     const QString& ByteTipText() const { return tipText_; }
+    const CToolTipCtrlEx& ByteTip() const { return tip_; }
 
     // Drops (trz_view_drop.cpp). A drag over the view: the caret follows
     // the point without changing the selection; false when the view shows
