@@ -5,7 +5,9 @@
 #include "analyzer/ui/views/display_font.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <array>
@@ -52,6 +54,29 @@ constexpr std::array<AsciiName, 33> kControlNames = {{
 
 // Space between the controls and the dialog's edges.
 constexpr int kGap = 4;
+
+// The Char column: a control character shows as its letter in a box, as
+// the data views show it, so that 0x01 is not taken for "A".
+class GlyphCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int byte = index.row();
+        if (byte == 0 || !DisplayFont::IsControlForm(static_cast<std::uint8_t>(byte)))
+            return;
+        const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
+        const int width = metrics.horizontalAdvance(index.data().toString());
+        const QRect text = option.rect.adjusted(4, 1, 0, -1);
+        painter->save();
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+        painter->drawRect(QRect(text.left() - 1, text.top(), width + 2, text.height() - 1));
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -109,6 +134,7 @@ void CAsciiTableDlg::FillList()
         rows.append(row);
     }
     list_->addTopLevelItems(rows);
+    list_->setItemDelegateForColumn(2, new GlyphCellDelegate(list_));
 }
 
 void CAsciiTableDlg::LoadPlacement()

@@ -8,6 +8,7 @@
 #include "testing/scoped_env.h"
 #include "view_surroundings.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -54,6 +55,24 @@ TEST_F(AsciiTable, Rows)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(list->topLevelItem(r.value)->text(c), QString::fromUtf8(r.columns[c]))
                 << "row " << r.value << " column " << c;
+}
+
+// 0x01 and 0x41 share the letter; the table draws the control one boxed.
+TEST_F(AsciiTable, AControlCharacterLooksUnlikeItsLetter)
+{
+    CAsciiTableDlg dialog(false, app);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTreeWidget* list = dialog.List();
+    const auto cell = [&](int row) {
+        list->scrollToItem(list->topLevelItem(row), QAbstractItemView::PositionAtTop);
+        const QRect rect = list->visualItemRect(list->topLevelItem(row));
+        const QRect glyph(list->header()->sectionPosition(2), rect.top(), list->header()->sectionSize(2),
+                          rect.height());
+        return list->viewport()->grab(glyph).toImage();
+    };
+    EXPECT_NE(cell(0x01), cell(0x41));
+    EXPECT_EQ(cell(0x41), cell(0x41)) << "the same byte draws the same";
 }
 
 TEST_F(AsciiTable, ReferenceOnlyHasNoInsertAndEnterKeepsItOpen)
