@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
@@ -38,6 +39,45 @@ void DrawFrame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor&
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 }
+
+// The size grip's handle: dragging it resizes the frame from its
+// bottom-right corner, through the window system where it offers that,
+// else by following the pointer.
+class GripHandle : public QWidget {
+public:
+    explicit GripHandle(QWidget* parent) : QWidget(parent)
+    {
+        setCursor(Qt::SizeFDiagCursor);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        QWidget* frame = window();
+        if (frame->windowHandle() && frame->windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
+            return;
+        from_ = event->globalPosition().toPoint();
+        size_ = frame->size();
+        dragging_ = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!dragging_)
+            return;
+        const QPoint moved = event->globalPosition().toPoint() - from_;
+        window()->resize(size_.width() + moved.x(), size_.height() + moved.y());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+
+private:
+    bool dragging_ = false;
+    QPoint from_;
+    QSize size_;
+};
 
 }  // namespace
 
@@ -123,7 +163,7 @@ QProgressBar* XPaneInfo::Progress() const
     return qobject_cast<QProgressBar*>(control.data());
 }
 
-XStatusBar::XStatusBar(QWidget* parent) : QStatusBar(parent)
+XStatusBar::XStatusBar(QWidget* parent) : QStatusBar(parent), grip_(new GripHandle(this))
 {
     setSizeGripEnabled(false);
 }
@@ -274,7 +314,23 @@ CTrzComboBox* XStatusBar::OpenPaneChooser(COption* option, QRect rect, std::func
 void XStatusBar::resizeEvent(QResizeEvent* event)
 {
     QStatusBar::resizeEvent(event);
+    PlaceGrip();
     update();
+}
+
+void XStatusBar::showEvent(QShowEvent* event)
+{
+    QStatusBar::showEvent(event);
+    PlaceGrip();
+}
+
+void XStatusBar::PlaceGrip()
+{
+    // Maximising or restoring the frame changes the bar's width too.
+    constexpr int kGrip = 17;
+    grip_->setGeometry(width() - kGrip, height() - kGrip, kGrip, kGrip);
+    grip_->setVisible(window() != this && !window()->isMaximized());
+    grip_->raise();
 }
 
 void XStatusBar::paintEvent(QPaintEvent*)

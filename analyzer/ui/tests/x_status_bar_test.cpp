@@ -100,6 +100,26 @@ TEST_F(StatusBar, ACopyOwnsNoControl)
     EXPECT_EQ(copy.Mode(), XPaneInfo::kProgressMode);
 }
 
+// The user drags the grip in the bar's bottom-right corner.
+TEST_F(StatusBar, DraggingTheSizeGripResizesTheWindowUnlessItIsMaximised)
+{
+    const QSize before = window_.size();
+    const QPoint corner(bar_->width() - 4, bar_->height() - 4);
+    QWidget* grip = bar_->childAt(corner);
+    ASSERT_NE(grip, nullptr) << "a handle lies over the painted grip";
+    EXPECT_EQ(grip->cursor().shape(), Qt::SizeFDiagCursor);
+    const QPoint at = grip->mapFrom(bar_, corner);
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at + QPoint(-150, -60));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(-150, -60));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_.size() != before; }, 5000));
+    EXPECT_EQ(window_.size(), before - QSize(150, 60));
+
+    window_.showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_.isMaximized() && !grip->isVisible(); }, 5000))
+        << "no grip on a maximised window";
+}
+
 TEST(StatusBarCreation, ABarWithoutPanesSaysSo)
 {
     platform::mfc::ScriptedDialogs dialogs;

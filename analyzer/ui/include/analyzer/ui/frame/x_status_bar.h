@@ -101,6 +101,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Pane {
@@ -111,8 +112,12 @@ private:
         XPaneInfo info;
     };
     void Layout();
+    // The handle over the painted size grip, shown while the frame is not
+    // maximised.
+    void PlaceGrip();
 
     std::vector<Pane> panes_;
+    QWidget* grip_ = nullptr;
     std::map<int, XPaneInfo> saved_;
     PaneClick paneClick_;
 };
