@@ -546,6 +546,19 @@ TEST_F(EditTest, FindsPatternsFromTheCaretWithWrapAround)
     }
 }
 
+// A pattern as long as the whole store is found, whichever way.
+TEST_F(EditTest, APatternAsLongAsTheStoreIsFound)
+{
+    for (const bool down : {true, false}) {
+        doc.GetData().RemoveAll();
+        Add("AB", {R, R});
+        CTrzView& v = Open();
+        Caret(v, down ? 0 : 2);
+        EXPECT_TRUE(Search(v, "41 42", false, 2, down)) << (down ? "down" : "up");
+        EXPECT_EQ(Selection(v), std::make_pair(0, 2)) << (down ? "down" : "up");
+    }
+}
+
 TEST_F(EditTest, FindNextAndPreviousRepeatTheLastSearch)
 {
     Add("ab.ab.ab", {R});
