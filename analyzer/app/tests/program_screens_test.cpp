@@ -12,6 +12,11 @@
 #include "analyzer/ui/docking/dialog_bar.h"
 #include "analyzer/ui/frame/child_frame.h"
 #include "analyzer/ui/frame/main_frame.h"
+#include "analyzer/ui/frame/x_status_bar.h"
+#include "analyzer/ui/controls/trz_combo_box.h"
+#include "analyzer/ui/properties/combo_item.h"
+#include "analyzer/ui/properties/list_ctrl_display_setting.h"
+#include "analyzer/options/option_ids.h"
 #include "analyzer/ui/dialogs/about_dlg.h"
 #include "analyzer/ui/dialogs/dlg_language.h"
 #include "analyzer/common/resource_ids.h"
@@ -22,6 +27,7 @@
 #include "testing/scoped_env.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -308,6 +314,103 @@ TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
         EXPECT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
         ::close(peer);
         dialogs_.answerNextMessage(platform::mfc::IDNO);
+    });
+}
+
+// The menus, the title, a property list's open drop-down and the status
+// pane chooser as the user meets them, each left as a picture.
+TEST_F(ProgramScreens, MenusTitleListsAndPanesAsTheUserMeetsThem)
+{
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
+    RunProgram([&](CMainFrame& frame) {
+        CTrzDoc* capture = frame.GetActiveCaptureDoc();
+        ASSERT_NE(capture, nullptr);
+        ASSERT_NE(app_->OnFileNew(), nullptr);
+        frame.ChildFrameOf(*capture)->showMaximized();
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
+        CTrzRecView* view = frame.ChildFrameOf(*capture)->GetActiveView();
+        view->setFocus();
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == view; }));
+        frame.OnIdle();
+        EXPECT_EQ(frame.windowTitle(), "TRZ - [line.hex]");
+        Screenshot("TRZ-maximised.png");
+
+        const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        const auto texts = [](const QMenu& menu) {
+            QStringList shown;
+            for (const QAction* action : menu.actions())
+                shown << action->text();
+            return shown;
+        };
+        const struct {
+            Qt::Key key;
+            const char* picture;
+        } menus[] = {{Qt::Key_F, "TRZ-menu-file.png"}, {Qt::Key_V, "TRZ-menu-view.png"},
+                     {Qt::Key_W, "TRZ-menu-window.png"}};
+        for (const auto& m : menus) {
+            QTest::keyClick(view, m.key, Qt::AltModifier);
+            ASSERT_TRUE(ServeUntil([&] { return openMenu() != nullptr; })) << m.picture;
+            if (m.key == Qt::Key_F)
+                EXPECT_TRUE(texts(*openMenu()).filter("line.hex").size() == 1) << "the recent capture";
+            if (m.key == Qt::Key_W)
+                EXPECT_TRUE(texts(*openMenu()).contains("&1 line.hex") || texts(*openMenu()).contains("&2 line.hex"))
+                    << texts(*openMenu()).join('|').toStdString();
+            Screenshot(m.picture);
+            openMenu()->close();
+            ServeUntil([&] { return openMenu() == nullptr; });
+        }
+        // Tools > Checksum type: its widest item shown whole.
+        QTest::keyClick(view, Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(ServeUntil([&] { return openMenu() != nullptr; }));
+        QMenu* tools = openMenu();
+        for (QAction* action : tools->actions())
+            if (action->menu())
+                tools->setActiveAction(action);
+        QTest::keyClick(tools, Qt::Key_Right);
+        ServeUntil([&] { return openMenu() != tools; });
+        Screenshot("TRZ-menu-checksum.png");
+        while (openMenu() != nullptr) {
+            openMenu()->close();
+            QCoreApplication::processEvents();
+        }
+
+        // The Display tab's "Data Format" with its list open.
+        frame.WorkspaceBar()->ShowDisplayTab();
+        CListCtrlDisplaySetting* display = frame.WorkspaceBar()->DisplayList();
+        for (int row = 0; row < display->RowCount(); ++row)
+            if (display->OptionIdOfRow(row) == OPTION_DATA_FORMAT)
+                display->setCurrentItem(display->topLevelItem(row));
+        display->setFocus();
+        QTest::keyClick(display, Qt::Key_Return);
+        CComboItem* combo = nullptr;
+        ASSERT_TRUE(ServeUntil([&] {
+            for (QWidget* child : display->findChildren<QWidget*>())
+                if (auto* found = dynamic_cast<CComboItem*>(child); found && found->isVisible())
+                    combo = found;
+            return combo != nullptr;
+        }));
+        combo->showPopup();
+        ASSERT_TRUE(ServeUntil([&] { return combo->view()->isVisible(); }));
+        Screenshot("TRZ-open-list.png");
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QTest::keyClick(display, Qt::Key_Escape);
+
+        // The port pane's chooser on the speed, and the Options tab after it.
+        frame.ChildFrameOf(*capture)->showNormal();
+        XStatusBar* status = frame.StatusBar();
+        const QFontMetrics metrics(status->GetPane(CMainFrame::PANE_PORT).font);
+        const int speedX = status->ItemRect(CMainFrame::PANE_PORT).left() + metrics.horizontalAdvance("COM1:") + 2;
+        frame.OnStatusPaneClick(CMainFrame::PANE_PORT, QPoint(speedX, 5));
+        auto* chooser = status->findChild<CTrzComboBox*>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->setCurrentIndex(chooser->findText("19200"));
+        Screenshot("TRZ-pane-chooser.png");
+        QTest::keyClick(chooser, Qt::Key_Return);
+        frame.WorkspaceBar()->ShowOptionsTab();
+        frame.OnIdle();
+        Screenshot("TRZ-pane-chosen.png");
+        EXPECT_EQ(status->ShownText(CMainFrame::PANE_PORT).toStdString(), "COM1:19200:N:8:1");
     });
 }
 
