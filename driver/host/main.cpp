@@ -23,10 +23,6 @@
 
 namespace {
 
-// How long a read of a real port waits for bytes before it returns none;
-// also the longest a closing program waits for the port's reader to stop.
-constexpr std::chrono::milliseconds kReadTimeout{50};
-
 // The folder of the control socket and the published ports: the user's
 // alone, never a link planted by someone else.
 bool prepareFolder(const std::string& folder)
@@ -74,7 +70,9 @@ int main()
         return 1;
     }
 
-    trzmon_host::TermiosSerialPorts serial(kReadTimeout);
+    // A read of a real port waits until bytes come; the published port's
+    // cleanup ends it when the program closes.
+    trzmon_host::TermiosSerialPorts serial(std::nullopt);
     for (int n = 1; n <= static_cast<int>(trzmon::MONITOR_MAX_PORTS); ++n) {
         const std::string name = "COM" + std::to_string(n);
         const auto path = platform::paths::ComDevicePath(name);

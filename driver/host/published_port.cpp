@@ -26,7 +26,8 @@ namespace {
 
 // How often a closed port looks whether a program has opened it where the
 // kernel cannot tell it of opens (a pseudo-terminal itself signals none), and
-// how long an open one waits before it looks at the settings again.
+// how often an open one looks at the settings of a program that switched
+// their notice off.
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
 constexpr std::size_t kChunk = 4096;
@@ -166,10 +167,9 @@ void PublishedPort::run()
             continue;
         }
         // A settings change wakes the port through the packet mode's status
-        // byte, in its place among the program's writes as far as the
-        // pseudo-terminal keeps it; the periodic look only serves a program
-        // that switched the notice off.
-        if (::poll(fds, 2, kOpenPollMs) == 0) {
+        // byte; only a program that switched that notice off has its
+        // settings looked at now and then.
+        if (::poll(fds, 2, notified_ ? -1 : kOpenPollMs) == 0) {
             forwardSettings();
             continue;
         }
@@ -205,6 +205,18 @@ void PublishedPort::opened()
     forwardSettings();
 }
 
+bool PublishedPort::changesNotified() const
+{
+    termios modes{};
+    return ::tcgetattr(master_, &modes) == 0 && (modes.c_lflag & EXTPROC) != 0;
+}
+
+void PublishedPort::flushLine()
+{
+    if (file_)
+        NtSendRequest(file_, IRP_MJ_FLUSH_BUFFERS);
+}
+
 void PublishedPort::closed()
 {
     while (forwardFromProgram() == Forwarded::Some) {
@@ -213,6 +225,8 @@ void PublishedPort::closed()
     if (!file_)
         return;
     readerStop_ = true;
+    // The cleanup ends the read that waits for the line.
+    NtSendRequest(file_, IRP_MJ_CLEANUP);
     reader_.join();
     NtClose(file_);
     file_ = nullptr;
@@ -247,11 +261,13 @@ void PublishedPort::settingsChanged()
 {
     // The status byte overtakes data still waiting in the pseudo-terminal,
     // which the program wrote before its change was seen: the settings are
-    // taken now, the waiting data goes out, then the change is recorded. A
-    // further change seen meanwhile is taken the same way, so that each one
-    // the port wakes for is recorded.
+    // taken now, the waiting data goes out and leaves the real line, then
+    // the change is applied and recorded, as a program's settings call
+    // gives them all, changed or not. A further change seen meanwhile is
+    // taken the same way, so that each one the port wakes for is recorded.
     for (;;) {
         const auto seen = serial::ReadLineSettings(master_);
+        notified_ = changesNotified();
         bool again = false;
         for (;;) {
             char packet[kChunk + 1];
@@ -272,8 +288,10 @@ void PublishedPort::settingsChanged()
                 break;
             }
         }
-        if (seen.ok())
-            recordSettings(seen.value());
+        if (seen.ok()) {
+            flushLine();
+            recordSettings(seen.value(), true);
+        }
         if (!again)
             return;
     }
@@ -281,20 +299,21 @@ void PublishedPort::settingsChanged()
 
 void PublishedPort::forwardSettings()
 {
+    notified_ = changesNotified();
     const auto read = serial::ReadLineSettings(master_);
-    if (read.ok())
-        recordSettings(read.value());
+    if (!read.ok() || read.value() == settings_)
+        return;
+    flushLine();
+    recordSettings(read.value(), false);
 }
 
-void PublishedPort::recordSettings(const serial::Settings& now)
+void PublishedPort::recordSettings(const serial::Settings& now, bool all)
 {
-    if (now == settings_)
-        return;
-    if (now.baudRate != settings_.baudRate)
+    if (all || now.baudRate != settings_.baudRate)
         deviceControl(IOCTL_SERIAL_SET_BAUD_RATE, &now.baudRate, sizeof now.baudRate);
     const SERIAL_LINE_CONTROL line = LineControlOf(now);
     const SERIAL_LINE_CONTROL before = LineControlOf(settings_);
-    if (line.StopBits != before.StopBits || line.Parity != before.Parity || line.WordLength != before.WordLength)
+    if (all || line.StopBits != before.StopBits || line.Parity != before.Parity || line.WordLength != before.WordLength)
         deviceControl(IOCTL_SERIAL_SET_LINE_CONTROL, &line, sizeof line);
     settings_ = now;
 }

@@ -7,8 +7,9 @@
 // asks for. Bytes the real port receives are read by requests too and
 // handed to the program.
 //
-// A pseudo-terminal does not show a program's DTR, RTS or break, nor the
-// difference between the settings it sets and those it had.
+// A pseudo-terminal does not show a program's DTR, RTS or break; two
+// settings calls that come before the port has woken for the first are seen
+// as one.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -37,9 +38,19 @@ private:
     void closed();
     enum class Forwarded { Some, Nothing, ProgramClosed };
     Forwarded forwardFromProgram();
+    // Looks at the settings (on opening, and now and then for a program
+    // that gives no notice of changes) and applies those that changed.
     void forwardSettings();
+    // The program set its settings: each such call is applied and recorded
+    // whole, after the bytes written before it.
     void settingsChanged();
-    void recordSettings(const platform::serial::Settings& now);
+    // all: every setting, as a program's settings call gives them; else
+    // only those that differ from the last.
+    void recordSettings(const platform::serial::Settings& now, bool all);
+    // Whether the program's settings calls wake the port (EXTPROC).
+    bool changesNotified() const;
+    // Waits until the real line has sent what was written to it.
+    void flushLine();
     void readLoop();
     void writeToProgram(const char* data, std::size_t length);
     void deviceControl(nt::ULONG code, const void* input, nt::ULONG length);
@@ -60,6 +71,7 @@ private:
     bool programOpen_ = false;
     nt::FILE_OBJECT* file_ = nullptr;
     platform::serial::Settings settings_;
+    bool notified_ = true;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "driver/serial_ioctl.h"
 #include "line_control.h"
@@ -19,12 +20,12 @@ struct TermiosSerialPorts::Port {
     int com = 0;
     std::string path;
     DEVICE_OBJECT* device = nullptr;
-    std::chrono::milliseconds readTimeout{0};
+    std::optional<std::chrono::milliseconds> readTimeout;
     std::mutex lock;  // an open or close against the check that the line is open
     serial::TermiosPort line;
-    // Never signalled: a read ends with its time-out, and the caller stops
-    // reading before it closes the port.
-    serial::WakeEvent neverStop;
+    // Signalled by a cleanup: the read that waits ends, and so does every
+    // read until the next open.
+    serial::WakeEvent cleanedUp;
 };
 
 namespace {
@@ -74,6 +75,7 @@ NTSTATUS openLine(TermiosSerialPorts::Port* port)
     // The serial driver opens a port for one caller at a time.
     if (port->line.isOpen())
         return STATUS_ACCESS_DENIED;
+    port->cleanedUp.reset();
     return statusOf(port->line.open(port->path));
 }
 
@@ -92,7 +94,7 @@ bool isOpen(TermiosSerialPorts::Port* port)
 NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
     auto* buffer = static_cast<std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
-    const auto waited = port->line.waitForInput(port->neverStop, port->readTimeout);
+    const auto waited = port->line.waitForInput(port->cleanedUp, port->readTimeout);
     if (!waited.ok())
         return complete(irp, statusOf(waited.status()));
     if (waited.value() != serial::WaitResult::Input)
@@ -106,6 +108,30 @@ NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
     const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
     const serial::Transfer t = port->line.write({buffer, length});
     return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+}
+
+// A flush waits until the line has sent what was written to it, as a
+// serial driver's does, so that a settings change that follows does not
+// catch bytes still queued. A line held by flow control is waited for a
+// while only: the time its queue takes at its speed, twice, and a second.
+NTSTATUS flushLine(serial::Port& line, IRP* irp)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto queued = line.queueCounts();
+    if (!queued.ok() || queued.value().output == 0)
+        return complete(irp, STATUS_SUCCESS);
+    const auto settings = line.settings();
+    const std::uint32_t baud = settings.ok() && settings.value().baudRate > 0 ? settings.value().baudRate : 9600;
+    const auto limit = Clock::now() + std::chrono::seconds(1) +
+                       std::chrono::milliseconds(2 * queued.value().output * 11 * 1000 / baud);
+    for (;;) {
+        const auto left = line.queueCounts();
+        if (!left.ok() || left.value().output == 0)
+            return complete(irp, STATUS_SUCCESS);
+        if (Clock::now() >= limit)
+            return complete(irp, STATUS_TIMEOUT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 NTSTATUS changeSettings(serial::Port& line, IRP* irp, const std::function<bool(serial::Settings&)>& change)
@@ -175,7 +201,8 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
 
 }  // namespace
 
-TermiosSerialPorts::TermiosSerialPorts(std::chrono::milliseconds readTimeout) : readTimeout_(readTimeout)
+TermiosSerialPorts::TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout)
+    : readTimeout_(readTimeout)
 {
     IoLoadDriver(
         [](DRIVER_OBJECT* driver, const std::string&) {
@@ -229,7 +256,7 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
         closeLine(port);
         return complete(irp, STATUS_SUCCESS);
     case IRP_MJ_CLEANUP:
-    case IRP_MJ_FLUSH_BUFFERS:
+        port->cleanedUp.signal();
         return complete(irp, STATUS_SUCCESS);
     default:
         break;
@@ -241,6 +268,8 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
         return readLine(port, irp, location->Parameters.Read.Length);
     case IRP_MJ_WRITE:
         return writeLine(port, irp, location->Parameters.Write.Length);
+    case IRP_MJ_FLUSH_BUFFERS:
+        return flushLine(port->line, irp);
     default:
         return deviceControl(port->line, irp);
     }

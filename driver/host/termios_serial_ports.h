@@ -3,10 +3,12 @@
 // "\Device\Serial<n-1>" with the link "\??\COM<n>", each over the terminal
 // line that the COM map names. An open opens the line (one caller at a
 // time, as a serial driver allows); a read waits for bytes at most the read
-// time-out and may return none.
+// time-out (none: until bytes come) and may return none; a cleanup ends the
+// read that waits, and a flush waits until the line has sent its queue.
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/nt/io_manager.h"
@@ -15,7 +17,7 @@ namespace trzmon_host {
 
 class TermiosSerialPorts {
 public:
-    explicit TermiosSerialPorts(std::chrono::milliseconds readTimeout);
+    explicit TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout);
     ~TermiosSerialPorts();
     TermiosSerialPorts(const TermiosSerialPorts&) = delete;
     TermiosSerialPorts& operator=(const TermiosSerialPorts&) = delete;
@@ -29,7 +31,7 @@ public:
 private:
     static nt::NTSTATUS dispatch(nt::DEVICE_OBJECT* device, nt::IRP* irp);
 
-    std::chrono::milliseconds readTimeout_;
+    std::optional<std::chrono::milliseconds> readTimeout_;
     nt::DRIVER_OBJECT* driver_ = nullptr;
     std::map<int, std::unique_ptr<Port>> ports_;
 };

@@ -40,6 +40,10 @@ std::string u32(std::uint32_t value)
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
 
+// The line control record of one stop bit, no parity and eight data bits,
+// all a pseudo-terminal keeps.
+const std::string kEightNoneOne("\x00\x00\x08", 3);
+
 // Reads records from the control device as they come, joining data that
 // arrived in pieces into one record of its type.
 class RecordReader {
@@ -188,6 +192,12 @@ TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
     EXPECT_LT(WakeUps(pid_) - before, 10);
     openProgram();
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+
+    // A program that holds the port and does nothing keeps it asleep too:
+    // its settings calls wake the host, no look every few milliseconds.
+    const long open = WakeUps(pid_);
+    ::usleep(1000 * 1000);
+    EXPECT_LT(WakeUps(pid_) - open, 10);
 }
 
 // A second host finds the first before it touches anything: it ends with a
@@ -246,6 +256,7 @@ TEST_F(TrzmonProcessTest, ProgramOnThePublishedPortIsRecordedInOrder)
                                                    {MONREC_TX_DATA, "hello"},
                                                    {MONREC_RX_DATA, "world"},
                                                    {MONREC_BAUDRATE_SET, u32(19200)},
+                                                   {MONREC_PORT_PARAMETERS_SET, kEightNoneOne},
                                                    {MONREC_PORT_CLOSED, ""}}));
 }
 
@@ -270,11 +281,60 @@ TEST_F(TrzmonProcessTest, BytesWrittenBeforeASettingsChangeAreRecordedBeforeIt)
     ASSERT_EQ(::write(program_, "cd", 2), 2);
     setBaud(B38400);
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_BAUDRATE_SET, u32(38400)}); }));
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() == 7; }));
     EXPECT_EQ(records.poll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
                                                    {MONREC_TX_DATA, "ab"},
                                                    {MONREC_BAUDRATE_SET, u32(19200)},
+                                                   {MONREC_PORT_PARAMETERS_SET, kEightNoneOne},
                                                    {MONREC_TX_DATA, "cd"},
-                                                   {MONREC_BAUDRATE_SET, u32(38400)}}));
+                                                   {MONREC_BAUDRATE_SET, u32(38400)},
+                                                   {MONREC_PORT_PARAMETERS_SET, kEightNoneOne}}));
+}
+
+// A program that sets its speed round after round, as a modem dialler or a
+// boot loader does: 32 bytes, a drain, the new speed (sometimes the same
+// again), the next 32 bytes. Each round waits until the host has taken the
+// change, as a program does that waits for its peer's answer: none is lost,
+// each is recorded whole after the bytes before it, and every byte reaches
+// the line.
+TEST_F(TrzmonProcessTest, EverySettingsCallOfAProgramIsRecordedAfterTheBytesBeforeIt)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    const std::pair<speed_t, std::uint32_t> speeds[] = {
+        {B19200, 19200}, {B57600, 57600}, {B57600, 57600}, {B9600, 9600}, {B115200, 115200}};
+    std::vector<Record> expected{{MONREC_PORT_OPENED, ""}};
+    std::string sent;
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string block(32, static_cast<char>('A' + round));
+        ASSERT_EQ(::write(program_, block.data(), block.size()), 32);
+        ASSERT_EQ(::tcdrain(program_), 0);
+        const auto& [speed, baud] = speeds[round % std::size(speeds)];
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        ASSERT_EQ(::tcsetattr(program_, TCSADRAIN, &settings), 0);
+        sent += block;
+        expected.push_back({MONREC_TX_DATA, block});
+        expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+        expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+            << "round " << round;
+    }
+    EXPECT_EQ(records.poll(), expected);
+    std::string onTheLine;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        drain(remote, onTheLine);
+        return onTheLine.size() >= sent.size();
+    }));
+    EXPECT_EQ(onTheLine, sent);
+    ::close(remote);
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
