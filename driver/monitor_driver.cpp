@@ -176,6 +176,7 @@ NTSTATUS MonAttachPort(const std::string& portName, int index)
     extension->device = filter;
     extension->lower = portDevice;
     extension->firstClose = 1;
+    extension->deviceGone = 0;
 
     status = IoAttachDeviceByPointer(filter, portDevice);
     if (NT_SUCCESS(status)) {
@@ -245,9 +246,32 @@ NTSTATUS MonDispatchDeviceControl(DEVICE_OBJECT* DeviceObject, IRP* Irp)
     return MonControlDeviceControl(Irp);
 }
 
+namespace {
+
+// A request the port could not serve because its device is gone is
+// recorded once, so that the capture says why the traffic stops; a request
+// that succeeds again ends the gap.
+void noteDeviceState(MonitorDeviceExtension* extension, NTSTATUS status)
+{
+    if (status == STATUS_SUCCESS) {
+        InterlockedExchange(&extension->deviceGone, 0);
+        return;
+    }
+    if (status != STATUS_NO_SUCH_DEVICE && status != STATUS_IO_DEVICE_ERROR)
+        return;
+    if (InterlockedExchange(&extension->deviceGone, 1) == 0 && isSelectedPort(extension)) {
+        const auto value = static_cast<ULONG>(status);
+        MonAppendRecord(MONREC_PORT_ERROR, sizeof value, &value);
+    }
+}
+
+}  // namespace
+
 NTSTATUS MonCreateComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
+    if (extension)
+        noteDeviceState(extension, Irp->IoStatus.Status);
     if (!extension || Irp->IoStatus.Status != STATUS_SUCCESS)
         return STATUS_SUCCESS;
     KIRQL irql;
@@ -280,6 +304,8 @@ NTSTATUS MonCloseComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 NTSTATUS MonReadComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
+    if (extension)
+        noteDeviceState(extension, Irp->IoStatus.Status);
     if (extension && Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
         appendTransfer(Irp, MONREC_RX_DATA, IoGetCurrentIrpStackLocation(Irp)->Parameters.Read.Length);
     return STATUS_SUCCESS;
@@ -288,6 +314,8 @@ NTSTATUS MonReadComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
+    if (extension)
+        noteDeviceState(extension, Irp->IoStatus.Status);
     if (extension && Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
         appendTransfer(Irp, MONREC_TX_DATA, IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length);
     return STATUS_SUCCESS;
@@ -302,6 +330,8 @@ NTSTATUS MonFlushComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 NTSTATUS MonDeviceControlComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
+    if (extension)
+        noteDeviceState(extension, Irp->IoStatus.Status);
     if (!extension || !isSelectedPort(extension))
         return STATUS_SUCCESS;
     const IO_STACK_LOCATION* location = IoGetCurrentIrpStackLocation(Irp);

@@ -17,6 +17,9 @@ struct MonitorDeviceExtension {
     // Set at attach: the first close a filter sees is the one its own attach
     // causes, and it belongs to no application's open.
     nt::LONG firstClose;
+    // The port's device is gone and that was recorded; cleared when a
+    // request succeeds again.
+    nt::LONG deviceGone;
 };
 
 extern nt::DRIVER_OBJECT* g_monDriverObject;

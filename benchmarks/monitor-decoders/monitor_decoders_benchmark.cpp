@@ -42,7 +42,7 @@ public:
         return store_.AddBytes(bytes, attribute, static_cast<std::int32_t>(length), timeLow, timeHigh);
     }
     void PostBufferFull() override {}
-    void ReportDecodeError(const std::string&) override {}
+    void ReportError(const std::string&) override {}
 
 private:
     CCommData& store_;

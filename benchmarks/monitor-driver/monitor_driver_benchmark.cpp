@@ -319,7 +319,7 @@ private:
             return reader_.store_.AddBytes(bytes, attribute, static_cast<std::int32_t>(length), timeLow, timeHigh);
         }
         void PostBufferFull() override {}
-        void ReportDecodeError(const std::string&) override {}
+        void ReportError(const std::string&) override {}
 
     private:
         AnalyzerReader& reader_;

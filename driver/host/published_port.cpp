@@ -63,12 +63,22 @@ PublishedPort::~PublishedPort()
 
 bool PublishedPort::start(std::string* error)
 {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = platform::StatusText(platform::Status::System(errno, "COM" + std::to_string(com_) + ": pipe"));
+        return false;
+    }
+    if (!openPseudoTerminal(error))
+        return false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+bool PublishedPort::openPseudoTerminal(std::string* error)
+{
     auto fail = [&](const char* what) {
         *error = platform::StatusText(platform::Status::System(errno, "COM" + std::to_string(com_) + ": " + what));
         return false;
     };
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail("pipe");
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
         return fail("pseudo-terminal");
@@ -112,11 +122,21 @@ bool PublishedPort::start(std::string* error)
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
         return fail("packet mode");
-    ::unlink(linkPath_.c_str());
-    if (::symlink(slavePath_.c_str(), linkPath_.c_str()) != 0)
+    // Replaced in one step: a program never finds the link missing.
+    const std::string fresh = linkPath_ + ".new";
+    ::unlink(fresh.c_str());
+    if (::symlink(slavePath_.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), linkPath_.c_str()) != 0)
         return fail(linkPath_.c_str());
-    thread_ = std::thread([this] { run(); });
     return true;
+}
+
+void PublishedPort::closePseudoTerminal()
+{
+    for (int* fd : {&master_, &opens_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void PublishedPort::unpublish()
@@ -136,7 +156,8 @@ void PublishedPort::stop()
         thread_.join();
     }
     unpublish();
-    for (int* fd : {&master_, &wake_[0], &wake_[1], &opens_}) {
+    closePseudoTerminal();
+    for (int* fd : {&wake_[0], &wake_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -173,6 +194,11 @@ void PublishedPort::run()
             forwardSettings();
             continue;
         }
+        if (fds[0].revents & POLLIN) {
+            char drained[16];
+            while (::read(wake_[0], drained, sizeof drained) > 0) {
+            }
+        }
         if (fds[1].revents & POLLIN) {
             // What the program writes while one piece goes out is taken in
             // the same pass without waiting again, a few pieces at most so
@@ -185,6 +211,8 @@ void PublishedPort::run()
         } else if (fds[1].revents & (POLLHUP | POLLERR)) {
             closed();
         }
+        if (programOpen_ && lineGone_)
+            hangUp();
     }
     if (programOpen_)
         closed();
@@ -193,16 +221,44 @@ void PublishedPort::run()
 void PublishedPort::opened()
 {
     programOpen_ = true;
+    lineGone_ = false;
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
-        std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program's data is dropped\n", com_,
+        std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program on it is hung up\n", com_,
                      StatusName(result.Status).c_str());
         file_ = nullptr;
+        lineGone_ = true;
+        hangUp();
+        return;
+    }
+    // A device that is absent is found at once, before the program's first
+    // bytes: the port is hung up instead of taking them.
+    ULONG baud = 0;
+    if (NtDeviceIoControlFile(file_, IOCTL_SERIAL_GET_BAUD_RATE, nullptr, 0, &baud, sizeof baud).Status ==
+        STATUS_NO_SUCH_DEVICE) {
+        lineGone_ = true;
+        hangUp();
         return;
     }
     readerStop_ = false;
     reader_ = std::thread([this] { readLoop(); });
     forwardSettings();
+}
+
+void PublishedPort::hangUp()
+{
+    std::fprintf(stderr, "trzmon: the device of COM%d is gone; the program on it is hung up\n", com_);
+    // Nothing more goes to the line; the close is recorded.
+    closed();
+    // Closing the pseudo-terminal fails the program's reads and writes, as
+    // those of a port whose device went away fail, and a new one takes its
+    // place under the same link for the next open, which takes the device
+    // up again when it is back.
+    closePseudoTerminal();
+    std::string error;
+    if (!openPseudoTerminal(&error))
+        std::fprintf(stderr, "trzmon: %s; COM%d is no longer published\n", error.c_str(), com_);
+    lineGone_ = false;
 }
 
 bool PublishedPort::changesNotified() const
@@ -219,7 +275,7 @@ void PublishedPort::flushLine()
 
 void PublishedPort::closed()
 {
-    while (forwardFromProgram() == Forwarded::Some) {
+    while (!lineGone_ && forwardFromProgram() == Forwarded::Some) {
     }
     programOpen_ = false;
     if (!file_)
@@ -227,7 +283,8 @@ void PublishedPort::closed()
     readerStop_ = true;
     // The cleanup ends the read that waits for the line.
     NtSendRequest(file_, IRP_MJ_CLEANUP);
-    reader_.join();
+    if (reader_.joinable())
+        reader_.join();
     NtClose(file_);
     file_ = nullptr;
 }
@@ -244,8 +301,8 @@ PublishedPort::Forwarded PublishedPort::forwardFromProgram()
     // In packet mode every read starts with a byte that says what follows:
     // data, or a change of the slave's output flow or settings.
     if (packet[0] == TIOCPKT_DATA) {
-        if (file_ && n > 1)
-            NtWriteFile(file_, packet + 1, static_cast<ULONG>(n - 1));
+        if (n > 1)
+            forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
         return Forwarded::Some;
     }
     if (packet[0] & TIOCPKT_STOP)
@@ -275,8 +332,8 @@ void PublishedPort::settingsChanged()
             if (n <= 0)
                 break;
             if (packet[0] == TIOCPKT_DATA) {
-                if (file_ && n > 1)
-                    NtWriteFile(file_, packet + 1, static_cast<ULONG>(n - 1));
+                if (n > 1)
+                    forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
                 continue;
             }
             if (packet[0] & TIOCPKT_STOP)
@@ -295,6 +352,15 @@ void PublishedPort::settingsChanged()
         if (!again)
             return;
     }
+}
+
+void PublishedPort::forwardToLine(const char* data, std::size_t length)
+{
+    if (!file_ || lineGone_)
+        return;
+    const IoResult result = NtWriteFile(file_, data, static_cast<ULONG>(length));
+    if (result.Status == STATUS_NO_SUCH_DEVICE)
+        lineGone_ = true;
 }
 
 void PublishedPort::forwardSettings()
@@ -331,7 +397,14 @@ void PublishedPort::readLoop()
         const IoResult result = NtReadFile(file_, buffer, sizeof buffer);
         if (result.Information > 0)
             writeToProgram(buffer, result.Information);
-        else if (!NT_SUCCESS(result.Status))
+        if (result.Status == STATUS_NO_SUCH_DEVICE) {
+            // The device is gone: the port's thread hangs the program up.
+            lineGone_ = true;
+            const char wake = 1;
+            [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+            return;
+        }
+        if (!NT_SUCCESS(result.Status))
             // A line in error answers at once; do not spin on it.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

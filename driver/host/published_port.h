@@ -34,8 +34,16 @@ public:
 
 private:
     void run();
+    // The pseudo-terminal, its settings and the link to it.
+    bool openPseudoTerminal(std::string* error);
+    void closePseudoTerminal();
     void opened();
     void closed();
+    // The device behind the port is gone: the program is hung up and a
+    // fresh pseudo-terminal is published for the next open.
+    void hangUp();
+    // To the real line; a line whose device is gone takes nothing more.
+    void forwardToLine(const char* data, std::size_t length);
     enum class Forwarded { Some, Nothing, ProgramClosed };
     Forwarded forwardFromProgram();
     // Looks at the settings (on opening, and now and then for a program
@@ -74,6 +82,8 @@ private:
     bool notified_ = true;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};
+    // The line answered that its device is gone.
+    std::atomic<bool> lineGone_{false};
 };
 
 }  // namespace trzmon_host

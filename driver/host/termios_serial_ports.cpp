@@ -21,7 +21,11 @@ struct TermiosSerialPorts::Port {
     std::string path;
     DEVICE_OBJECT* device = nullptr;
     std::optional<std::chrono::milliseconds> readTimeout;
-    std::mutex lock;  // an open or close against the check that the line is open
+    std::mutex lock;  // an open or close against the check that the port is open
+    // The port is open for its caller. Its line may be closed meanwhile:
+    // the device was absent at the open or went away, and every request
+    // tries to take it up again.
+    bool opened = false;
     serial::TermiosPort line;
     // Signalled by a cleanup: the read that waits ends, and so does every
     // read until the next open.
@@ -69,26 +73,41 @@ NTSTATUS statusOf(const platform::Status& status)
     }
 }
 
+// The serial driver opens a port for one caller at a time. A device that
+// is absent does not refuse the open: the caller's requests fail until it
+// comes back, as they do when it goes away later.
 NTSTATUS openLine(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
-    // The serial driver opens a port for one caller at a time.
-    if (port->line.isOpen())
+    if (port->opened)
         return STATUS_ACCESS_DENIED;
     port->cleanedUp.reset();
-    return statusOf(port->line.open(port->path));
+    const NTSTATUS status = statusOf(port->line.open(port->path));
+    if (status != STATUS_SUCCESS && status != STATUS_NO_SUCH_DEVICE)
+        return status;
+    port->opened = true;
+    return STATUS_SUCCESS;
 }
 
 void closeLine(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
     port->line.close();
+    port->opened = false;
 }
 
-bool isOpen(TermiosSerialPorts::Port* port)
+// The line of an open port, taken up again if its device has come back:
+// STATUS_SUCCESS, STATUS_NO_SUCH_DEVICE while it is absent, or
+// STATUS_INVALID_DEVICE_REQUEST when the port is not open.
+NTSTATUS lineUp(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
-    return port->line.isOpen();
+    if (!port->opened)
+        return STATUS_INVALID_DEVICE_REQUEST;
+    if (port->line.isOpen())
+        return STATUS_SUCCESS;
+    const NTSTATUS status = statusOf(port->line.open(port->path));
+    return status == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
 }
 
 NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
@@ -100,14 +119,19 @@ NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
     if (waited.value() != serial::WaitResult::Input)
         return complete(irp, STATUS_SUCCESS, 0);
     const serial::Transfer t = port->line.readAvailable({buffer, length});
-    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+    if (!t.status.ok())
+        return complete(irp, statusOf(t.status), static_cast<ULONG>(t.count));
+    // Woken with nothing to read: the line hung up, its device is gone.
+    if (t.count == 0 && port->line.hungUp())
+        return complete(irp, STATUS_NO_SUCH_DEVICE);
+    return complete(irp, STATUS_SUCCESS, static_cast<ULONG>(t.count));
 }
 
 NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
     const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
     const serial::Transfer t = port->line.write({buffer, length});
-    return complete(irp, t.status.ok() ? STATUS_SUCCESS : STATUS_IO_DEVICE_ERROR, static_cast<ULONG>(t.count));
+    return complete(irp, t.status.ok() ? STATUS_SUCCESS : statusOf(t.status), static_cast<ULONG>(t.count));
 }
 
 // A flush waits until the line has sent what was written to it, as a
@@ -261,8 +285,8 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
     default:
         break;
     }
-    if (!isOpen(port))
-        return complete(irp, STATUS_INVALID_DEVICE_REQUEST);
+    if (const NTSTATUS up = lineUp(port); up != STATUS_SUCCESS)
+        return complete(irp, up);
     switch (location->MajorFunction) {
     case IRP_MJ_READ:
         return readLine(port, irp, location->Parameters.Read.Length);

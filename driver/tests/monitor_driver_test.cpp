@@ -141,7 +141,9 @@ TEST_F(MonitorDriverTest, EachRequestOnTheSelectedPortGivesItsRecord)
     };
     const Case cases[] = {
         {"write", write("xyz"), {{MONREC_TX_DATA, "xyz"}}},
-        {"failed write", write("xyz", STATUS_IO_DEVICE_ERROR), {}},
+        {"failed write", write("xyz", STATUS_IO_DEVICE_ERROR), {{MONREC_PORT_ERROR, u32(0xC0000185)}}},
+        {"write to a device that is gone", write("xyz", STATUS_NO_SUCH_DEVICE), {{MONREC_PORT_ERROR, u32(0xC000000E)}}},
+        {"refused request", ioctl(IOCTL_SERIAL_GET_BAUD_RATE, {}, STATUS_INVALID_PARAMETER), {}},
         {"read", read("abc"), {{MONREC_RX_DATA, "abc"}}},
         {"read time-out", read(""), {}},
         {"read longer than its buffer", read("abcdef", 4), {{MONREC_RX_DATA, "abcd"}}},
@@ -171,6 +173,24 @@ TEST_F(MonitorDriverTest, EachRequestOnTheSelectedPortGivesItsRecord)
         expected.push_back({MONREC_PORT_CLOSED, ""});
         EXPECT_EQ(readAll(), expected);
     }
+}
+
+// A device that stays gone is told once, not at every request that fails;
+// once a request succeeds again, the next gap is told anew.
+TEST_F(MonitorDriverTest, AGoneDeviceIsRecordedOnceUntilThePortWorksAgain)
+{
+    load({1});
+    ASSERT_EQ(start(1), STATUS_SUCCESS);
+    FILE_OBJECT* file = open(1);
+    for (const Action& action : {write("a", STATUS_NO_SUCH_DEVICE), write("b", STATUS_NO_SUCH_DEVICE),
+                                 write("c"), write("d", STATUS_NO_SUCH_DEVICE)})
+        action(file, sim_);
+    NtClose(file);
+    EXPECT_EQ(readAll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
+                                              {MONREC_PORT_ERROR, u32(0xC000000E)},
+                                              {MONREC_TX_DATA, "c"},
+                                              {MONREC_PORT_ERROR, u32(0xC000000E)},
+                                              {MONREC_PORT_CLOSED, ""}}));
 }
 
 TEST_F(MonitorDriverTest, OtherPortsPassThroughWithoutRecords)

@@ -3,6 +3,7 @@
 #include "analyzer/common/event_code.h"
 #include "analyzer/common/tsc_clock.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace analyzer {
@@ -25,6 +26,19 @@ std::uint64_t ReadU64(const std::uint8_t* p)
 std::string BaudRateText(std::uint32_t raw)
 {
     return "* Baudrate " + std::to_string(static_cast<std::int32_t>(raw));
+}
+
+// The port failed a request for want of its device, with the status it
+// answered: gone (the host hangs the program up), or a device error.
+std::string PortErrorText(const std::string& port, std::uint32_t status)
+{
+    constexpr std::uint32_t kNoSuchDevice = 0xC000000E;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", status);
+    if (status == kNoSuchDevice)
+        return "Error    -   Port " + port + ": its device is gone (" + code +
+               "); the program using it was hung up and its data no longer reaches the line.";
+    return "Error    -   Port " + port + ": the device failed a request (" + code + "); data may be missing.";
 }
 
 std::string CutRecordText(std::size_t offset, std::size_t count)
@@ -108,7 +122,7 @@ bool ReadTrqRecord(const MonitorDecodeSettings& settings, MonitorItemSink& sink,
 {
     const std::size_t left = count - offset;
     if (left < kTrqMonRecordHeaderSize) {
-        sink.ReportDecodeError(CutRecordText(offset, count));
+        sink.ReportError(CutRecordText(offset, count));
         return false;
     }
     const std::uint8_t* p = bytes + offset;
@@ -117,7 +131,7 @@ bool ReadTrqRecord(const MonitorDecodeSettings& settings, MonitorItemSink& sink,
     const int payload = TrqMonPayloadSize(record.type);
     record.size = kTrqMonRecordHeaderSize + static_cast<std::size_t>(payload);
     if (record.size > left) {
-        sink.ReportDecodeError(CutRecordText(offset, count));
+        sink.ReportError(CutRecordText(offset, count));
         return false;
     }
     record.payload = p + kTrqMonRecordHeaderSize;
@@ -228,7 +242,7 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
         // The length field is checked against what was read before it is
         // followed: a damaged record must not walk the decoder off the buffer.
         if (left < MONITOR_RECORD_HEADER_SIZE || ReadU32(p + 4) > left - MONITOR_RECORD_HEADER_SIZE) {
-            sink.ReportDecodeError(CutRecordText(offset, count));
+            sink.ReportError(CutRecordText(offset, count));
             return;
         }
         const auto type = static_cast<std::int32_t>(ReadU32(p));
@@ -253,6 +267,10 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
         case MONREC_RTS_CLEAR: out.Event(EVT_RTS_RESET, "* RTS clear", 0); break;
         case MONREC_XOFF_SET: out.Event(EVT_XOFF_SET, "* XOFF sent", 0); break;
         case MONREC_XON_SET: out.Event(EVT_XON_SET, "* XON sent", 0); break;
+        case MONREC_PORT_ERROR:
+            if (length == 4)
+                sink.ReportError(PortErrorText(settings.portName, ReadU32(data)));
+            break;
         default:
             // Its length keeps the walk in step: skipped.
             break;

@@ -9,6 +9,7 @@
 #include "driver/serial_ioctl.h"
 #include "termios_serial_ports.h"
 #include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
 
 using namespace nt;
 using namespace serial_ioctl;
@@ -127,12 +128,42 @@ TEST_F(TermiosSerialPortsTest, PortOpensForOneCallerAtATime)
     EXPECT_FALSE(ports_.isAttached(1));
 }
 
-TEST(TermiosSerialPorts, AbsentDeviceDoesNotOpen)
+// A port whose device is absent opens, as its device may come back; its
+// requests answer "no such device" until it does, then reach it.
+TEST(TermiosSerialPorts, AnAbsentDeviceAnswersNoSuchDeviceUntilItComesBack)
 {
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/adapter";
     trzmon_host::TermiosSerialPorts ports{std::chrono::milliseconds(1)};
-    ports.addPort(2, "/nonexistent/trz-test-port");
+    ports.addPort(2, path);
     FILE_OBJECT* file = nullptr;
-    EXPECT_EQ(NtCreateFile(&file, "\\??\\COM2", FILE_ALL_ACCESS).Status, STATUS_NO_SUCH_DEVICE);
+    ASSERT_EQ(NtCreateFile(&file, "\\??\\COM2", FILE_ALL_ACCESS).Status, STATUS_SUCCESS);
+    char buffer[4] = {};
+    ULONG baud = 0;
+    EXPECT_EQ(NtWriteFile(file, "ab", 2).Status, STATUS_NO_SUCH_DEVICE);
+    EXPECT_EQ(NtReadFile(file, buffer, sizeof buffer).Status, STATUS_NO_SUCH_DEVICE);
+    EXPECT_EQ(NtDeviceIoControlFile(file, IOCTL_SERIAL_GET_BAUD_RATE, nullptr, 0, &baud, sizeof baud).Status,
+              STATUS_NO_SUCH_DEVICE);
+    FILE_OBJECT* second = nullptr;
+    EXPECT_EQ(NtCreateFile(&second, "\\??\\COM2", FILE_ALL_ACCESS).Status, STATUS_ACCESS_DENIED)
+        << "still one caller at a time";
+
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    ASSERT_EQ(::symlink(line.a().c_str(), path.c_str()), 0);
+    EXPECT_EQ(NtWriteFile(file, "ab", 2).Status, STATUS_SUCCESS);
+    const int remote = testing_support::OpenRawPeer(line.b());
+    ASSERT_GE(remote, 0);
+    std::string got;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        char c[8];
+        const ssize_t n = ::read(remote, c, sizeof c);
+        if (n > 0)
+            got.append(c, static_cast<std::size_t>(n));
+        return got == "ab";
+    }));
+    ::close(remote);
+    NtClose(file);
 }
 
 }  // namespace

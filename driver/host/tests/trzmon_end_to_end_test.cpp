@@ -337,6 +337,55 @@ TEST_F(TrzmonProcessTest, EverySettingsCallOfAProgramIsRecordedAfterTheBytesBefo
     ::close(remote);
 }
 
+// The device behind the published port goes away while a program uses it
+// (its far end killed, as an adapter pulled out), and comes back later.
+TEST_F(TrzmonProcessTest, AVanishingDeviceIsToldAndHangsTheProgramUpUntilItReturns)
+{
+    const std::string noDevice = u32(0xC000000E);
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    ASSERT_EQ(::write(program_, "before", 6), 6);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_TX_DATA, "before"}); }));
+
+    ASSERT_EQ(::kill(line_.pid(), SIGTERM), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    EXPECT_EQ(records.poll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
+                                                   {MONREC_TX_DATA, "before"},
+                                                   {MONREC_PORT_ERROR, noDevice},
+                                                   {MONREC_PORT_CLOSED, ""}}));
+    // The program's writes fail, as they do on a port whose device went away.
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::write(program_, "x", 1) < 0 && errno == EIO; }));
+    ::close(program_);
+    program_ = -1;
+
+    // A program that opens the port while the device is away: its open and
+    // close are recorded, and it is hung up before its first byte.
+    ASSERT_TRUE(std::filesystem::is_symlink(link())) << "the port stays published";
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() == 7; }));
+    EXPECT_EQ(std::vector<Record>(records.poll().begin() + 4, records.poll().end()),
+              (std::vector<Record>{{MONREC_PORT_OPENED, ""}, {MONREC_PORT_ERROR, noDevice}, {MONREC_PORT_CLOSED, ""}}));
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::write(program_, "y", 1) < 0 && errno == EIO; }));
+    ::close(program_);
+    program_ = -1;
+
+    // The device returns where the COM map points: the next open takes it up.
+    testing_support::PtyPair back;
+    ASSERT_TRUE(back.ok());
+    ::unlink(line_.a().c_str());
+    ASSERT_EQ(::symlink(std::filesystem::read_symlink(back.a()).c_str(), line_.a().c_str()), 0);
+    openProgram();
+    ASSERT_EQ(::write(program_, "after", 5), 5);
+    const int remote = ::open(back.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(remote, 0);
+    std::string onTheLine;
+    EXPECT_TRUE(testing_support::waitFor([&] { drain(remote, onTheLine); return onTheLine == "after"; }));
+    EXPECT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_TX_DATA, "after"}); }));
+    ::close(remote);
+}
+
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
 {
     struct stat st {};

@@ -30,6 +30,10 @@ enum MonitorRecordType : std::int32_t {
     MONREC_RTS_CLEAR = 12,
     MONREC_XOFF_SET = 13,
     MONREC_XON_SET = 14,
+    // data: u32 NTSTATUS. The port answered a request with it because its
+    // device is gone (unplugged, its far end closed); once, until the port
+    // works again. Readers that know only the types above skip it.
+    MONREC_PORT_ERROR = 15,
 };
 
 constexpr std::uint32_t MONITOR_RECORD_HEADER_SIZE = 8;

@@ -56,7 +56,7 @@ public:
         return true;
     }
     void PostBufferFull() override { ++bufferFull; }
-    void ReportDecodeError(const std::string& text) override { errors.push_back(text); }
+    void ReportError(const std::string& text) override { errors.push_back(text); }
 
     std::vector<Item> items;
     std::vector<std::string> errors;
@@ -186,6 +186,24 @@ TEST(TrzMonDecoder, EachRecordTypeAsCodeAndText)
         EXPECT_EQ(DecodeTrz(MONITOR_DATA_AND_EVENTS, buffer, one), codes) << "type " << c.type;
         EXPECT_EQ(DecodeTrz(MONITOR_EVENT_TEXTS, buffer, two), texts) << "type " << c.type;
         EXPECT_TRUE(one.errors.empty() && two.errors.empty());
+    }
+}
+
+// The host tells that the device behind the port went away: one line in
+// the Status/Errors list whatever the "Monitor" form, no item.
+TEST(TrzMonDecoder, APortWhoseDeviceIsGoneGivesAnErrorLine)
+{
+    std::vector<std::uint8_t> buffer;
+    Trz(buffer, MONREC_TX_DATA, "ab");
+    Trz(buffer, MONREC_PORT_ERROR, U32Bytes(0xC000000E));
+    Trz(buffer, MONREC_PORT_CLOSED);
+    for (int monitor : {MONITOR_DATA_ONLY, MONITOR_DATA_AND_EVENTS, MONITOR_EVENT_TEXTS}) {
+        RecordingSink sink;
+        const auto items = DecodeTrz(monitor, buffer, sink);
+        EXPECT_EQ(items.front(), Data("ab", ATTR_SENT)) << monitor;
+        ASSERT_EQ(sink.errors.size(), 1u) << monitor;
+        EXPECT_EQ(sink.errors[0], "Error    -   Port COM3: its device is gone (0xC000000E); the program using it was "
+                                  "hung up and its data no longer reaches the line.");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -109,9 +110,9 @@ protected:
     pid_t host_ = -1;
 };
 
-// The monitored program: opens the published port raw, waits for the far
-// end's call, writes, changes the baud rate, waits for the far end's answer,
-// writes again, closes.
+// The monitored program: opens the published port and makes it raw (a
+// settings call), waits for the far end's call, writes, changes the baud
+// rate, waits for the far end's answer, writes again, closes.
 constexpr const char* kProgram = R"(
 import os, sys, termios, tty
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
@@ -145,8 +146,15 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     // once the open is in the capture.
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
     ASSERT_EQ(::write(remote, "go", 2), 2);
-    // The far end answers once the baud-rate change is in the capture.
-    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_BAUDRATE_SET, ATTR_EVENT_BYTE); }));
+    // The far end answers once the baud-rate change is in the capture: the
+    // second settings call, after the one that made the line raw.
+    const auto settingsCalls = [&] {
+        const auto all = Captured();
+        return std::count_if(all.begin(), all.end(), [](const auto& item) {
+            return item.first == EVT_BAUDRATE_SET && (item.second & kFollowingByteMask) == ATTR_EVENT_BYTE;
+        });
+    };
+    ASSERT_TRUE(testing_support::waitFor([&] { return settingsCalls() == 2; }));
     ASSERT_EQ(::write(remote, "world", 5), 5);
     int status = -1;
     ASSERT_TRUE(testing_support::waitFor([&] { return ::waitpid(program, &status, WNOHANG) == program; }));
@@ -154,10 +162,16 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
     ::close(remote);
 
-    std::vector<std::pair<std::uint8_t, DataAttr>> expected{{EVT_PORT_OPENED, ATTR_EVENT_BYTE}, {'g', 0}, {'o', 0}};
+    // Each settings call shows as the baud rate and line parameters it set.
+    std::vector<std::pair<std::uint8_t, DataAttr>> expected{{EVT_PORT_OPENED, ATTR_EVENT_BYTE},
+                                                            {EVT_BAUDRATE_SET, ATTR_EVENT_BYTE},
+                                                            {EVT_PORT_PARAMETERS_SET, ATTR_EVENT_BYTE},
+                                                            {'g', 0},
+                                                            {'o', 0}};
     for (char c : std::string("hello"))
         expected.emplace_back(static_cast<std::uint8_t>(c), ATTR_SENT);
     expected.emplace_back(EVT_BAUDRATE_SET, ATTR_EVENT_BYTE);
+    expected.emplace_back(EVT_PORT_PARAMETERS_SET, ATTR_EVENT_BYTE);
     for (char c : std::string("world"))
         expected.emplace_back(static_cast<std::uint8_t>(c), 0);
     for (char c : std::string("bye"))
@@ -176,6 +190,35 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
 
 // The host is restarted between two connections: the first connect after it
 // opens the control device again and works.
+// The adapter behind the watched port is pulled out while a program uses
+// it: the capture's Status/Errors list says so, once.
+TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
+{
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    const int program = ::open(Link().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    const auto poll = [&] {
+        f_->engine.OnTimer(TIMER_POLL);
+        return f_->frame.reports();
+    };
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        poll();
+        return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE);
+    }));
+    ASSERT_EQ(::kill(line_.pid(), SIGTERM), 0);
+    std::vector<std::string> reports;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        reports = poll();
+        return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE);
+    }));
+    ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+    EXPECT_EQ(reports[0], "Error    -   Port COM1: its device is gone (0xC000000E); the program using it was hung "
+                          "up and its data no longer reaches the line.");
+    ::close(program);
+}
+
 TEST_F(TrzMonCapture, TheFirstConnectAfterTheHostRestartedWorks)
 {
     StartHost();

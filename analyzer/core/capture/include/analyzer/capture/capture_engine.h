@@ -175,7 +175,7 @@ private:
             return engine_.AddMonitorRecord(bytes, attribute, timeLow, timeHigh, length);
         }
         void PostBufferFull() override { engine_.poster_.PostMessage(WM_BUFFER_FULL); }
-        void ReportDecodeError(const std::string& text) override { engine_.frame_.ReportError(text, true); }
+        void ReportError(const std::string& text) override { engine_.frame_.ReportError(text, true); }
 
     private:
         CaptureEngine& engine_;

@@ -68,7 +68,9 @@ public:
     virtual bool AddMonitorRecord(const std::uint8_t* bytes, DataAttr attribute, std::uint32_t timeLow,
                                   std::uint32_t timeHigh, std::uint32_t length) = 0;
     virtual void PostBufferFull() = 0;
-    virtual void ReportDecodeError(const std::string& text) = 0;
+    // A line for the Status/Errors list: a damaged buffer, a port whose
+    // device is gone.
+    virtual void ReportError(const std::string& text) = 0;
 };
 
 // What the decoders read at every call.
