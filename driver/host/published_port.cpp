@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -115,7 +116,8 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
     // Where the kernel can tell of opens of the program's side, the closed
     // port waits for one instead of looking every few milliseconds.
     opens_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (opens_ >= 0 && ::inotify_add_watch(opens_, slavePath_.c_str(), IN_OPEN) < 0) {
+    if (opens_ >= 0 &&
+        ::inotify_add_watch(opens_, slavePath_.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
         ::close(opens_);
         opens_ = -1;
     }
@@ -132,7 +134,7 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
 
 void PublishedPort::closePseudoTerminal()
 {
-    for (int* fd : {&master_, &opens_}) {
+    for (int* fd : {&hold_, &master_, &opens_}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -176,9 +178,7 @@ void PublishedPort::run()
             if (opens_ >= 0) {
                 pollfd wait[2] = {{wake_[0], POLLIN, 0}, {opens_, POLLIN, 0}};
                 ::poll(wait, 2, -1);
-                char events[4096];
-                while (::read(opens_, events, sizeof events) > 0) {
-                }
+                countOpens();
             } else {
                 ::poll(fds, 1, kClosedPollMs);
             }
@@ -189,8 +189,15 @@ void PublishedPort::run()
         }
         // A settings change wakes the port through the packet mode's status
         // byte; only a program that switched that notice off has its
-        // settings looked at now and then.
-        if (::poll(fds, 2, notified_ ? -1 : kOpenPollMs) == 0) {
+        // settings looked at now and then. Opens and closes of the program's
+        // side come from the kernel while the port is held for the program.
+        pollfd all[3] = {fds[0], fds[1], {opens_, POLLIN, 0}};
+        const int ready = ::poll(all, 3, notified_ ? -1 : kOpenPollMs);
+        fds[0] = all[0];
+        fds[1] = all[1];
+        if (all[2].revents & POLLIN)
+            countOpens();
+        if (ready == 0) {
             forwardSettings();
             continue;
         }
@@ -243,6 +250,107 @@ void PublishedPort::opened()
     readerStop_ = false;
     reader_ = std::thread([this] { readLoop(); });
     forwardSettings();
+    holdForProgram();
+}
+
+void PublishedPort::holdForProgram()
+{
+    // A COM port serves one program at a time. The kernel refuses further
+    // opens of a terminal marked exclusive (to all but the superuser); the
+    // mark needs a descriptor of the program's side, which the port holds
+    // while a program has it open. A program that has already closed again
+    // (the master shows the hang-up) is not held.
+    if (opens_ < 0 || hold_ >= 0)
+        return;
+    pollfd master{master_, POLLIN, 0};
+    ::poll(&master, 1, 0);
+    if (master.revents & POLLHUP)
+        return;
+    // Read-only, so that its close is told apart from a program's.
+    hold_ = ::open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (hold_ >= 0)
+        ::ioctl(hold_, TIOCEXCL);
+}
+
+void PublishedPort::countOpens()
+{
+    // Notices of opens and closes of the program's side. The kernel merges
+    // notices that follow each other alike, so closes are not counted: a
+    // program's close (it had the side open for writing) gives up the hold
+    // at once and takes it again if the master shows that a program still
+    // has the side; another close (the hold's own, or that of a program that
+    // only read) makes the port look through the processes instead, which
+    // closes nothing and so gives no further notice.
+    alignas(inotify_event) char events[4096];
+    bool writerClosed = false;
+    bool readerClosed = false;
+    for (;;) {
+        const ssize_t n = opens_ >= 0 ? ::read(opens_, events, sizeof events) : -1;
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            writerClosed = writerClosed || (event->mask & IN_CLOSE_WRITE) != 0;
+            readerClosed = readerClosed || (event->mask & IN_CLOSE_NOWRITE) != 0;
+        }
+    }
+    if (hold_ < 0)
+        return;
+    if (writerClosed) {
+        releaseHold();
+        holdForProgram();
+    } else if (readerClosed && !programHoldsSide()) {
+        releaseHold();
+    }
+}
+
+bool PublishedPort::programHoldsSide() const
+{
+    // Any process but this one with a descriptor of the program's side. Only
+    // processes of this user can be looked into; the superuser's, which the
+    // exclusive mark does not stop anyway, are not seen.
+    const pid_t self = ::getpid();
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool found = false;
+    while (!found) {
+        const dirent* process = ::readdir(processes);
+        if (!process)
+            break;
+        char* end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == self)
+            continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* fds = ::opendir(folder.c_str());
+        if (!fds)
+            continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            char target[256];
+            const std::string entry = folder + "/" + fd->d_name;
+            const ssize_t n = ::readlink(entry.c_str(), target, sizeof target - 1);
+            if (n > 0 && slavePath_.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(processes);
+    return found;
+}
+
+void PublishedPort::releaseHold()
+{
+    if (hold_ < 0)
+        return;
+    // Free for the next program; the master now sees the hang-up of the
+    // last close and the port closes as usual.
+    ::ioctl(hold_, TIOCNXCL);
+    ::close(hold_);
+    hold_ = -1;
 }
 
 void PublishedPort::hangUp()
@@ -277,6 +385,7 @@ void PublishedPort::closed()
 {
     while (!lineGone_ && forwardFromProgram() == Forwarded::Some) {
     }
+    releaseHold();
     programOpen_ = false;
     if (!file_)
         return;

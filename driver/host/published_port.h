@@ -38,6 +38,12 @@ private:
     bool openPseudoTerminal(std::string* error);
     void closePseudoTerminal();
     void opened();
+    // The program's side held and marked exclusive while the program has
+    // it; the kernel's notices of opens and closes; the hold given up.
+    void holdForProgram();
+    void countOpens();
+    bool programHoldsSide() const;
+    void releaseHold();
     void closed();
     // The device behind the port is gone: the program is hung up and a
     // fresh pseudo-terminal is published for the next open.
@@ -72,6 +78,9 @@ private:
     // Opens of the pseudo-terminal's program side, told by the kernel: a
     // closed port sleeps until one comes.
     int opens_ = -1;
+    // The port's own descriptor of the program's side, which keeps it
+    // exclusive while a program has it open.
+    int hold_ = -1;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
 

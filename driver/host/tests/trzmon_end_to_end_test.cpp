@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -476,6 +477,101 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_FALSE(std::filesystem::exists(socket()));
+}
+
+
+// A published port serves one program at a time, as a COM port does: a
+// second open is refused as busy while the first program has it, and the
+// port is free again once that program has closed. The kernel does not
+// refuse the superuser, so a test run as root runs the host and the
+// programs as an unprivileged user.
+TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
+{
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::TempDir runtime;
+    testing_support::TempDir config;
+    const std::string device = std::filesystem::canonical(line.a()).string();
+    if (root) {
+        ASSERT_EQ(::chmod(device.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(runtime.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(config.path().c_str(), kNobody, kNobody), 0);
+    }
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::MapOnlyPorts(env, {{1, device}});
+    const std::string link = runtime.path() + "/trz/COM1";
+
+    // Everything the children need is made before they are forked.
+    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    const auto asUser = [root] {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(120);
+    };
+    const pid_t hostPid = ::fork();
+    ASSERT_GE(hostPid, 0);
+    if (hostPid == 0) {
+        asUser();
+        const char* argv[] = {host.c_str(), nullptr};
+        ::execve(host.c_str(), const_cast<char**>(argv), environ);
+        ::_exit(121);
+    }
+    const auto endHost = [&] {
+        ::kill(hostPid, SIGTERM);
+        ::waitpid(hostPid, nullptr, 0);
+    };
+    if (!testing_support::waitFor([&] { return std::filesystem::is_symlink(link); })) {
+        endHost();
+        FAIL() << "the port was not published";
+    }
+
+    // The programs, in a child of their own: 0 when the first open worked,
+    // the second was refused as busy, and after the first closed an open
+    // worked again within the limit.
+    const char* path = link.c_str();
+    const pid_t programs = ::fork();
+    ASSERT_GE(programs, 0);
+    if (programs == 0) {
+        asUser();
+        const int first = ::open(path, O_RDWR | O_NOCTTY);
+        if (first < 0)
+            ::_exit(1);
+        // The host marks the port while it serves the program: a second
+        // open is refused from then on.
+        int second = -1;
+        for (int tries = 0; tries < 10000; ++tries) {
+            second = ::open(path, O_RDWR | O_NOCTTY);
+            if (second < 0)
+                break;
+            ::close(second);
+            ::usleep(1000);
+        }
+        if (second >= 0 || errno != EBUSY)
+            ::_exit(2);
+        if (::write(first, "one", 3) != 3)
+            ::_exit(3);
+        ::close(first);
+        for (int tries = 0; tries < 10000; ++tries) {
+            const int again = ::open(path, O_RDWR | O_NOCTTY);
+            if (again >= 0) {
+                ::close(again);
+                ::_exit(0);
+            }
+            ::usleep(1000);
+        }
+        ::_exit(4);
+    }
+    int status = -1;
+    const bool ended = testing_support::waitFor([&] { return ::waitpid(programs, &status, WNOHANG) == programs; },
+                                                std::chrono::seconds(60));
+    endHost();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
+                                         "again after the close";
 }
 
 }  // namespace

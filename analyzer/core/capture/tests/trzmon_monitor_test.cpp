@@ -199,20 +199,11 @@ TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
     ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
     const int program = ::open(Link().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(program, 0);
-    const auto poll = [&] {
-        f_->engine.OnTimer(TIMER_POLL);
-        return f_->frame.reports();
-    };
-    ASSERT_TRUE(testing_support::waitFor([&] {
-        poll();
-        return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE);
-    }));
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
     ASSERT_EQ(::kill(line_.pid(), SIGTERM), 0);
-    std::vector<std::string> reports;
-    ASSERT_TRUE(testing_support::waitFor([&] {
-        reports = poll();
-        return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE);
-    }));
+    // The host records the error before the close.
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
+    const std::vector<std::string> reports = f_->frame.reports();
     ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
     EXPECT_EQ(reports[0], "Error    -   Port COM1: its device is gone (0xC000000E); the program using it was hung "
                           "up and its data no longer reaches the line.");
