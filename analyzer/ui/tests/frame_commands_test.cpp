@@ -710,7 +710,11 @@ TEST_F(FrameCommands, ADecoderRunOpensItsOutputAsANewModifiedDocument)
         const DataAttr attrs[] = {2, 2};
         to.LoadBytes(decoded, attrs, 2);
         EXPECT_EQ(from.GetCount(), 8);
-        return trz::plugins::StoreRunResult{ok, caption + " + Velden ", {}};
+        trz::plugins::StoreRunResult result;
+        result.ok = ok;
+        result.caption = caption + " + Velden ";
+        result.anyFilter = true;
+        return result;
     });
     frame_->OnIdle();
     ASSERT_TRUE(*app_.UpdateCommand(ID_RUN_THROUGH_FILTER).enabled());

@@ -40,7 +40,7 @@ TEST(AboutBox, TheShippedProgramsVersion)
     const CAboutDlg about(nullptr, TRZ_PROGRAM_DIR "/TRZ");
     EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION), "Version " TRZ_ANALYZER_VERSION_TEXT);
     // The same record as the workspace file's header ("[TRZ]", "[2.00]").
-    char version[16];
+    char version[32];
     std::snprintf(version, sizeof version, "Version %d.%02d Build ", kProgramVersionMajor, kProgramVersionMinor);
     EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION).toStdString().rfind(version, 0), 0u);
     EXPECT_EQ(Text(about, CAboutDlg::IDC_VERSION).toStdString().rfind("Version 2.00 Build ", 0), 0u);
