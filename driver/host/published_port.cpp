@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -139,6 +138,7 @@ void PublishedPort::closePseudoTerminal()
             ::close(*fd);
         *fd = -1;
     }
+    ownCloses_ = 0;
 }
 
 void PublishedPort::unpublish()
@@ -266,7 +266,7 @@ void PublishedPort::holdForProgram()
     ::poll(&master, 1, 0);
     if (master.revents & POLLHUP)
         return;
-    // Read-only, so that its close is told apart from a program's.
+    // Read-only, so that its closes can be counted off from a program's.
     hold_ = ::open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (hold_ >= 0)
         ::ioctl(hold_, TIOCEXCL);
@@ -274,16 +274,15 @@ void PublishedPort::holdForProgram()
 
 void PublishedPort::countOpens()
 {
-    // Notices of opens and closes of the program's side. The kernel merges
-    // notices that follow each other alike, so closes are not counted: a
-    // program's close (it had the side open for writing) gives up the hold
-    // at once and takes it again if the master shows that a program still
-    // has the side; another close (the hold's own, or that of a program that
-    // only read) makes the port look through the processes instead, which
-    // closes nothing and so gives no further notice.
+    // Notices of opens and closes of the program's side. A close gives the
+    // hold up at once and takes it again if the master shows that a program
+    // still has the side. The hold's own closes are told too: it is opened
+    // read-only, and as many closes of a descriptor that was not open for
+    // writing as the hold has had are its own. (The kernel merges a notice
+    // with the one before it when they are alike and unread; the hold's own
+    // open always stands between two of its closes.)
     alignas(inotify_event) char events[4096];
-    bool writerClosed = false;
-    bool readerClosed = false;
+    bool programClosed = false;
     for (;;) {
         const ssize_t n = opens_ >= 0 ? ::read(opens_, events, sizeof events) : -1;
         if (n <= 0)
@@ -291,55 +290,18 @@ void PublishedPort::countOpens()
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            writerClosed = writerClosed || (event->mask & IN_CLOSE_WRITE) != 0;
-            readerClosed = readerClosed || (event->mask & IN_CLOSE_NOWRITE) != 0;
+            if (event->mask & IN_CLOSE_WRITE)
+                programClosed = true;
+            else if ((event->mask & IN_CLOSE_NOWRITE) && ownCloses_ > 0)
+                --ownCloses_;
+            else if (event->mask & IN_CLOSE_NOWRITE)
+                programClosed = true;
         }
     }
-    if (hold_ < 0)
-        return;
-    if (writerClosed) {
+    if (hold_ >= 0 && programClosed) {
         releaseHold();
         holdForProgram();
-    } else if (readerClosed && !programHoldsSide()) {
-        releaseHold();
     }
-}
-
-bool PublishedPort::programHoldsSide() const
-{
-    // Any process but this one with a descriptor of the program's side. Only
-    // processes of this user can be looked into; the superuser's, which the
-    // exclusive mark does not stop anyway, are not seen.
-    const pid_t self = ::getpid();
-    DIR* processes = ::opendir("/proc");
-    if (!processes)
-        return true;
-    bool found = false;
-    while (!found) {
-        const dirent* process = ::readdir(processes);
-        if (!process)
-            break;
-        char* end = nullptr;
-        const long pid = std::strtol(process->d_name, &end, 10);
-        if (*end != '\0' || pid <= 0 || pid == self)
-            continue;
-        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
-        DIR* fds = ::opendir(folder.c_str());
-        if (!fds)
-            continue;
-        while (const dirent* fd = ::readdir(fds)) {
-            char target[256];
-            const std::string entry = folder + "/" + fd->d_name;
-            const ssize_t n = ::readlink(entry.c_str(), target, sizeof target - 1);
-            if (n > 0 && slavePath_.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0) {
-                found = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-    }
-    ::closedir(processes);
-    return found;
 }
 
 void PublishedPort::releaseHold()
@@ -351,6 +313,7 @@ void PublishedPort::releaseHold()
     ::ioctl(hold_, TIOCNXCL);
     ::close(hold_);
     hold_ = -1;
+    ++ownCloses_;
 }
 
 void PublishedPort::hangUp()
@@ -358,14 +321,20 @@ void PublishedPort::hangUp()
     std::fprintf(stderr, "trzmon: the device of COM%d is gone; the program on it is hung up\n", com_);
     // Nothing more goes to the line; the close is recorded.
     closed();
-    // Closing the pseudo-terminal fails the program's reads and writes, as
-    // those of a port whose device went away fail, and a new one takes its
-    // place under the same link for the next open, which takes the device
-    // up again when it is back.
-    closePseudoTerminal();
+    // A new pseudo-terminal takes the old one's place under the same link
+    // for the next open, which takes the device up again when it is back;
+    // then closing the old one fails the program's reads and writes, as
+    // those of a port whose device went away fail. A program that opens
+    // the port again once it is refused finds the new one.
+    const int old[] = {hold_, master_, opens_};
+    hold_ = master_ = opens_ = -1;
+    ownCloses_ = 0;
     std::string error;
     if (!openPseudoTerminal(&error))
         std::fprintf(stderr, "trzmon: %s; COM%d is no longer published\n", error.c_str(), com_);
+    for (const int fd : old)
+        if (fd >= 0)
+            ::close(fd);
     lineGone_ = false;
 }
 

@@ -42,7 +42,6 @@ private:
     // it; the kernel's notices of opens and closes; the hold given up.
     void holdForProgram();
     void countOpens();
-    bool programHoldsSide() const;
     void releaseHold();
     void closed();
     // The device behind the port is gone: the program is hung up and a
@@ -81,6 +80,8 @@ private:
     // The port's own descriptor of the program's side, which keeps it
     // exclusive while a program has it open.
     int hold_ = -1;
+    // Closes of the hold whose notices are still to come.
+    int ownCloses_ = 0;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
 

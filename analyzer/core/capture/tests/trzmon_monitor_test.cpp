@@ -142,18 +142,18 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
 
     const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(remote, 0);
-    // The host notices an open by looking now and then: the far end calls
-    // once the open is in the capture.
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
-    ASSERT_EQ(::write(remote, "go", 2), 2);
-    // The far end answers once the baud-rate change is in the capture: the
-    // second settings call, after the one that made the line raw.
     const auto settingsCalls = [&] {
         const auto all = Captured();
         return std::count_if(all.begin(), all.end(), [](const auto& item) {
             return item.first == EVT_BAUDRATE_SET && (item.second & kFollowingByteMask) == ATTR_EVENT_BYTE;
         });
     };
+    // The far end calls once the call that made the line raw is in the
+    // capture, and answers once the baud-rate change is: two settings calls
+    // the host takes one by one, as their pauses let it.
+    ASSERT_TRUE(testing_support::waitFor([&] { return settingsCalls() == 1; }));
+    ASSERT_EQ(::write(remote, "go", 2), 2);
     ASSERT_TRUE(testing_support::waitFor([&] { return settingsCalls() == 2; }));
     ASSERT_EQ(::write(remote, "world", 5), 5);
     int status = -1;
