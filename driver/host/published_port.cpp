@@ -367,28 +367,42 @@ void PublishedPort::closed()
     file_ = nullptr;
 }
 
-PublishedPort::Forwarded PublishedPort::forwardFromProgram()
+PublishedPort::Packet PublishedPort::takePacket()
 {
     char packet[kChunk + 1];
     const ssize_t n = ::read(master_, packet, sizeof packet);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return Forwarded::Nothing;
+        return Packet::None;
     // The master reads an error once the program's side is closed and empty.
     if (n <= 0)
-        return Forwarded::ProgramClosed;
+        return Packet::Closed;
     // In packet mode every read starts with a byte that says what follows:
     // data, or a change of the slave's output flow or settings.
     if (packet[0] == TIOCPKT_DATA) {
         if (n > 1)
             forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
-        return Forwarded::Some;
+        return Packet::Data;
     }
     if (packet[0] & TIOCPKT_STOP)
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
     if (packet[0] & TIOCPKT_START)
         deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
-    if (packet[0] & TIOCPKT_IOCTL)
+    return (packet[0] & TIOCPKT_IOCTL) ? Packet::Settings : Packet::Data;
+}
+
+PublishedPort::Forwarded PublishedPort::forwardFromProgram()
+{
+    switch (takePacket()) {
+    case Packet::None:
+        return Forwarded::Nothing;
+    case Packet::Closed:
+        return Forwarded::ProgramClosed;
+    case Packet::Settings:
         settingsChanged();
+        return Forwarded::Some;
+    case Packet::Data:
+        break;
+    }
     return Forwarded::Some;
 }
 
@@ -403,31 +417,14 @@ void PublishedPort::settingsChanged()
     for (;;) {
         const auto seen = serial::ReadLineSettings(master_);
         notified_ = changesNotified();
-        bool again = false;
-        for (;;) {
-            char packet[kChunk + 1];
-            const ssize_t n = ::read(master_, packet, sizeof packet);
-            if (n <= 0)
-                break;
-            if (packet[0] == TIOCPKT_DATA) {
-                if (n > 1)
-                    forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
-                continue;
-            }
-            if (packet[0] & TIOCPKT_STOP)
-                deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
-            if (packet[0] & TIOCPKT_START)
-                deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
-            if (packet[0] & TIOCPKT_IOCTL) {
-                again = true;
-                break;
-            }
-        }
+        Packet packet = takePacket();
+        while (packet == Packet::Data)
+            packet = takePacket();
         if (seen.ok()) {
             flushLine();
             recordSettings(seen.value(), true);
         }
-        if (!again)
+        if (packet != Packet::Settings)
             return;
     }
 }

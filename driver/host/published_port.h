@@ -51,6 +51,10 @@ private:
     void forwardToLine(const char* data, std::size_t length);
     enum class Forwarded { Some, Nothing, ProgramClosed };
     Forwarded forwardFromProgram();
+    // One read of the master in packet mode: its data goes to the line, an
+    // output stop or start becomes XOFF or XON; what it was.
+    enum class Packet { None, Data, Settings, Closed };
+    Packet takePacket();
     // Looks at the settings (on opening, and now and then for a program
     // that gives no notice of changes) and applies those that changed.
     void forwardSettings();
