@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "driver/monitor_protocol.h"
@@ -385,6 +387,139 @@ TEST_F(TrzmonProcessTest, AVanishingDeviceIsToldAndHangsTheProgramUpUntilItRetur
     EXPECT_TRUE(testing_support::waitFor([&] { drain(remote, onTheLine); return onTheLine == "after"; }));
     EXPECT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_TX_DATA, "after"}); }));
     ::close(remote);
+}
+
+// More threads spinning than the machine has processors, for as long as the
+// object lives: the load under which a record taken late shows.
+class BusyLoops {
+public:
+    BusyLoops()
+    {
+        for (unsigned n = std::thread::hardware_concurrency() + 2; n > 0; --n)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        stop_ = true;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A device that answers at once: every byte it receives goes straight back.
+class EchoDevice {
+public:
+    explicit EchoDevice(const std::string& path) : fd_(testing_support::OpenRawPeer(path))
+    {
+        if (fd_ >= 0)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~EchoDevice()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    void run()
+    {
+        char buffer[256];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const ssize_t w = ::write(fd_, buffer + at, static_cast<std::size_t>(n - at));
+                if (w > 0)
+                    at += w;
+                else
+                    ::poll(&p, 0, 1);
+            }
+        }
+    }
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A program asks and the device answers at once, exchange after exchange,
+// on a loaded machine, while the capture is read as the analyzer reads it:
+// no reply is ever recorded ahead of its request. (Read as bytes: the echo
+// can never have given back more than had been sent.) TRZ_EXCHANGES sets
+// the count, for a long run by hand.
+TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
+{
+    const char* count = std::getenv("TRZ_EXCHANGES");
+    const int exchanges = count ? std::atoi(count) : 2000;
+    EchoDevice echo(line_.b());
+    ASSERT_TRUE(echo.ok());
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+
+    BusyLoops load;
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    std::size_t checked = 0;
+    std::size_t recordedSent = 0;
+    std::size_t recordedReceived = 0;
+    std::string firstAhead;
+    const auto check = [&] {
+        const auto& all = records.poll();
+        // The reader joins pieces of one direction into one record, so
+        // the last record may still grow: it is checked when the next comes.
+        for (; checked + 1 < all.size(); ++checked) {
+            const Record& r = all[checked];
+            if (r.type == MONREC_TX_DATA)
+                recordedSent += r.data.size();
+            if (r.type == MONREC_RX_DATA)
+                recordedReceived += r.data.size();
+            if (recordedReceived > recordedSent && firstAhead.empty())
+                firstAhead = "record " + std::to_string(checked) + ": " + std::to_string(recordedReceived) +
+                             " bytes received, " + std::to_string(recordedSent) + " sent";
+        }
+    };
+    auto lastRead = std::chrono::steady_clock::now();
+    for (int exchange = 0; exchange < exchanges; ++exchange) {
+        char request[16];
+        const int length = std::snprintf(request, sizeof request, "Q%05d;", exchange % 100000);
+        ASSERT_EQ(::write(program_, request, static_cast<std::size_t>(length)), length);
+        sent += static_cast<std::size_t>(length);
+        // The reply is waited for as a program waits for it, woken when it comes.
+        while (received < sent) {
+            pollfd p{program_, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 30000), 1) << "no reply to exchange " << exchange;
+            char reply[64];
+            const ssize_t n = ::read(program_, reply, sizeof reply);
+            ASSERT_GT(n, 0);
+            received += static_cast<std::size_t>(n);
+        }
+        if (std::chrono::steady_clock::now() - lastRead > std::chrono::milliseconds(370)) {
+            check();
+            lastRead = std::chrono::steady_clock::now();
+        }
+    }
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    check();
+    EXPECT_EQ(firstAhead, "") << "a reply was recorded ahead of its request";
+    EXPECT_EQ(recordedSent, sent);
+    EXPECT_EQ(recordedReceived, sent);
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
