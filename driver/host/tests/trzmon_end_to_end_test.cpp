@@ -38,6 +38,11 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
+void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << "{" << r.type << ", " << ::testing::PrintToString(r.data) << "}";
+}
+
 std::string u32(std::uint32_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), 4);
@@ -520,6 +525,82 @@ TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
     EXPECT_EQ(firstAhead, "") << "a reply was recorded ahead of its request";
     EXPECT_EQ(recordedSent, sent);
     EXPECT_EQ(recordedReceived, sent);
+}
+
+// Three programs in a row, as an engineer runs them; the first zeroes its
+// local modes as some Modbus pollers do, which clears the settings notice:
+// its later calls are found by looking, so only changes show. The next two
+// find the notice set again at their open and have every settings call
+// recorded, the same speed again included.
+TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    std::vector<Record> expected;
+    const std::pair<speed_t, std::uint32_t> speeds[] = {{B19200, 19200}, {B19200, 19200}, {B57600, 57600}};
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        const bool clears = program == 1;
+        openProgram();
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        EXPECT_NE(settings.c_lflag & EXTPROC, 0u) << "the notice is set at the open";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        std::uint32_t last = 0;
+        for (const auto& [speed, baud] : speeds) {
+            ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+            if (clears)
+                settings.c_lflag = 0;
+            ::cfsetispeed(&settings, speed);
+            ::cfsetospeed(&settings, speed);
+            ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+            const bool notified = !clears || last == 0;
+            if (notified || baud != last)
+                expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+            if (notified)
+                expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+            last = baud;
+            // A program that waits for its peer between calls.
+            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+                << baud;
+        }
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+    }
+    EXPECT_EQ(records.poll(), expected);
+}
+
+// A program sets its speed the moment it has opened the port, on a loaded
+// machine, so that the host often wakes for the open after the call: the
+// call is recorded once, open after open.
+TEST_F(TrzmonProcessTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    BusyLoops load;
+    std::vector<Record> expected;
+    for (int round = 0; round < 20; ++round) {
+        openProgram();
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        const auto [speed, baud] = round % 2 ? std::pair{B9600, 9600u} : std::pair{B38400, 38400u};
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+        expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}) &&
+                                                          records.poll().back().type == MONREC_PORT_CLOSED; }));
+        ASSERT_EQ(records.poll(), expected) << "round " << round;
+    }
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
