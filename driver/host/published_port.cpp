@@ -221,8 +221,10 @@ void PublishedPort::run()
         if (programOpen_ && lineGone_)
             hangUp();
     }
-    if (programOpen_)
+    if (programOpen_) {
+        std::fprintf(stderr, "trzmon: the host stops; the program on COM%d is hung up\n", com_);
         closed();
+    }
 }
 
 void PublishedPort::opened()

@@ -673,7 +673,10 @@ TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }));
 }
 
-TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
+// A program still holds the port when the host is asked to end: it is
+// hung up, as by a port whose device went away, and the host ends at once
+// instead of forwarding its traffic with nobody watching.
+TEST_F(TrzmonProcessTest, TermHangsUpTheProgramOnThePortAndEndsTheHost)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
@@ -682,17 +685,13 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
     device_.Close();
 
     ASSERT_EQ(::kill(pid_, SIGTERM), 0);
-    // The link goes first; the host then waits for the program.
-    ASSERT_TRUE(testing_support::waitFor([&] { return !std::filesystem::exists(link()); }));
-    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
-
-    ::close(program_);
-    program_ = -1;
     const auto status = exitStatus();
-    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(status.has_value()) << "the host waits for the program";
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_FALSE(std::filesystem::exists(link()));
     EXPECT_FALSE(std::filesystem::exists(socket()));
+    EXPECT_TRUE(::write(program_, "x", 1) < 0 && errno == EIO) << "the program is hung up";
 }
 
 
