@@ -324,17 +324,22 @@ TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInst
     testing_support::MapOnlyPorts(env_, {{1, line.a()}});
     const std::string link = runtime_.path() + "/trz/COM1";
     const std::string log = runtime_.path() + "/trz/trzmon.log";
-    // Whatever the test's end, no host it started stays behind.
+    // Whatever the test's end, no host it started stays behind (and nothing
+    // else is signalled, should its id have been given to another program).
     struct EndHost {
         std::string pidFile;
+        std::string host;
         ~EndHost()
         {
             long pid = 0;
             std::ifstream(pidFile) >> pid;
-            if (pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+            std::error_code error;
+            const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            if (pid > 0 && !error && exe == std::filesystem::canonical(host, error) &&
+                ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
                 testing_support::waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; });
         }
-    } endHost{runtime_.path() + "/trz/trzmon.pid"};
+    } endHost{runtime_.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
 
     const TrzRun install = RunTrz("installdrivertrzmon");
     ASSERT_EQ(install.exitCode, 0) << install.output;
