@@ -231,6 +231,16 @@ NTSTATUS MonDispatchRead(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 
 NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
+    // The bytes are recorded as they go down, not when the write returns: a
+    // device that answers at once has its reply read (and recorded) before
+    // the lower write has come back, and the capture would show the answer
+    // ahead of its question. What the port then fails to send is recorded
+    // by the completion.
+    if (isFilter(DeviceObject) && isSelectedPort(extensionOf(DeviceObject))) {
+        const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
+        if (length > 0 && Irp->AssociatedIrp.SystemBuffer)
+            MonAppendRecord(MONREC_TX_DATA, length, Irp->AssociatedIrp.SystemBuffer);
+    }
     return dispatch(DeviceObject, Irp, MonWriteComplete);
 }
 
@@ -314,10 +324,19 @@ NTSTATUS MonReadComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
-    if (extension)
-        noteDeviceState(extension, Irp->IoStatus.Status);
-    if (extension && Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
-        appendTransfer(Irp, MONREC_TX_DATA, IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length);
+    if (!extension)
+        return STATUS_SUCCESS;
+    noteDeviceState(extension, Irp->IoStatus.Status);
+    // The bytes were recorded as sent when the write went down; the part the
+    // port did not take is told, so that the capture does not claim it.
+    const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
+    const ULONG written = Irp->IoStatus.Status == STATUS_SUCCESS
+                              ? static_cast<ULONG>(std::min<ULONG_PTR>(Irp->IoStatus.Information, length))
+                              : 0;
+    if (written < length && Irp->AssociatedIrp.SystemBuffer && isSelectedPort(extension)) {
+        const ULONG unsent[] = {static_cast<ULONG>(Irp->IoStatus.Status), length - written};
+        MonAppendRecord(MONREC_TX_UNSENT, sizeof unsent, unsent);
+    }
     return STATUS_SUCCESS;
 }
 

@@ -1,7 +1,8 @@
 // trzmon: the host process of the serial port monitor driver. It puts the
 // serial ports of the COM map under the driver, publishes a pseudo-terminal
 // for each port the driver attached, serves the control device and, on
-// SIGTERM or SIGINT, unloads the driver once no program holds a port open.
+// SIGTERM or SIGINT, hangs up the programs that still hold a port and unloads
+// the driver.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -116,13 +117,15 @@ int main()
     int signal = 0;
     sigwait(&stopSignals, &signal);
 
-    // The control device goes first: its connections hold it open. The
-    // published ports keep running until the driver is gone, so that the
-    // programs that still hold one can close it and let the unload finish.
+    // The control device goes first: its connections hold it open. A program
+    // that still holds a published port is hung up, as by a port whose device
+    // went away: waiting for it would leave the host forwarding its traffic
+    // with nobody to watch it and no link to find the port by, and the stop
+    // undone; once its port is closed the driver unloads at once.
     server.stop();
     for (auto& port : ports)
         port->unpublish();
-    nt::IoUnloadDriver(driver);
     ports.clear();
+    nt::IoUnloadDriver(driver);
     return 0;
 }

@@ -221,8 +221,10 @@ void PublishedPort::run()
         if (programOpen_ && lineGone_)
             hangUp();
     }
-    if (programOpen_)
+    if (programOpen_) {
+        std::fprintf(stderr, "trzmon: the host stops; the program on COM%d is hung up\n", com_);
         closed();
+    }
 }
 
 void PublishedPort::opened()
@@ -249,6 +251,11 @@ void PublishedPort::opened()
     }
     readerStop_ = false;
     reader_ = std::thread([this] { readLoop(); });
+    // What the program did before the host woke for its open is taken first:
+    // each settings call from its own notice, once; the settings are compared
+    // only where no notice came.
+    while (forwardFromProgram() == Forwarded::Some) {
+    }
     forwardSettings();
     holdForProgram();
 }
@@ -344,6 +351,33 @@ bool PublishedPort::changesNotified() const
     return ::tcgetattr(master_, &modes) == 0 && (modes.c_lflag & EXTPROC) != 0;
 }
 
+void PublishedPort::renewNotice()
+{
+    // A program that cleared the flag (a program that zeroes its local modes
+    // does) would take the notices away from every later program on the
+    // port. It is set again here, while nobody has the port: set under a
+    // program, it could undo that program's own settings call made between
+    // the host's reading and writing of the modes.
+    termios modes{};
+    if (master_ < 0 || ::tcgetattr(master_, &modes) != 0 || (modes.c_lflag & EXTPROC) != 0)
+        return;
+    pollfd master{master_, POLLIN, 0};
+    ::poll(&master, 1, 0);
+    if (!(master.revents & POLLHUP))
+        return;
+    // Outside packet mode, so that the change leaves no status byte for the
+    // next program to be taken to have made.
+    int packetMode = 0;
+    ::ioctl(master_, TIOCPKT, &packetMode);
+    modes.c_lflag |= EXTPROC;
+    if (::tcsetattr(master_, TCSANOW, &modes) != 0)
+        std::fprintf(stderr, "trzmon: COM%d: settings notices could not be set again; the next program's settings "
+                             "are looked at every %d ms\n",
+                     com_, kOpenPollMs);
+    packetMode = 1;
+    ::ioctl(master_, TIOCPKT, &packetMode);
+}
+
 void PublishedPort::flushLine()
 {
     if (file_)
@@ -356,6 +390,7 @@ void PublishedPort::closed()
     }
     releaseHold();
     programOpen_ = false;
+    renewNotice();
     if (!file_)
         return;
     readerStop_ = true;

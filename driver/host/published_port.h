@@ -66,6 +66,9 @@ private:
     void recordSettings(const platform::serial::Settings& now, bool all);
     // Whether the program's settings calls wake the port (EXTPROC).
     bool changesNotified() const;
+    // Marks the pseudo-terminal for settings notices again while no program
+    // has it.
+    void renewNotice();
     // Waits until the real line has sent what was written to it.
     void flushLine();
     void readLoop();

@@ -141,8 +141,16 @@ TEST_F(MonitorDriverTest, EachRequestOnTheSelectedPortGivesItsRecord)
     };
     const Case cases[] = {
         {"write", write("xyz"), {{MONREC_TX_DATA, "xyz"}}},
-        {"failed write", write("xyz", STATUS_IO_DEVICE_ERROR), {{MONREC_PORT_ERROR, u32(0xC0000185)}}},
-        {"write to a device that is gone", write("xyz", STATUS_NO_SUCH_DEVICE), {{MONREC_PORT_ERROR, u32(0xC000000E)}}},
+        // Recorded as they go down, then told as not sent.
+        {"failed write",
+         write("xyz", STATUS_IO_DEVICE_ERROR),
+         {{MONREC_TX_DATA, "xyz"}, {MONREC_PORT_ERROR, u32(0xC0000185)}, {MONREC_TX_UNSENT, u32(0xC0000185) + u32(3)}}},
+        {"refused write",
+         write("xyz", STATUS_INVALID_PARAMETER),
+         {{MONREC_TX_DATA, "xyz"}, {MONREC_TX_UNSENT, u32(0xC000000D) + u32(3)}}},
+        {"write to a device that is gone",
+         write("xyz", STATUS_NO_SUCH_DEVICE),
+         {{MONREC_TX_DATA, "xyz"}, {MONREC_PORT_ERROR, u32(0xC000000E)}, {MONREC_TX_UNSENT, u32(0xC000000E) + u32(3)}}},
         {"refused request", ioctl(IOCTL_SERIAL_GET_BAUD_RATE, {}, STATUS_INVALID_PARAMETER), {}},
         {"read", read("abc"), {{MONREC_RX_DATA, "abc"}}},
         {"read time-out", read(""), {}},
@@ -186,10 +194,18 @@ TEST_F(MonitorDriverTest, AGoneDeviceIsRecordedOnceUntilThePortWorksAgain)
                                  write("c"), write("d", STATUS_NO_SUCH_DEVICE)})
         action(file, sim_);
     NtClose(file);
+    const std::string gone = u32(0xC000000E);
+    const std::string oneUnsent = gone + u32(1);
     EXPECT_EQ(readAll(), (std::vector<Record>{{MONREC_PORT_OPENED, ""},
-                                              {MONREC_PORT_ERROR, u32(0xC000000E)},
+                                              {MONREC_TX_DATA, "a"},
+                                              {MONREC_PORT_ERROR, gone},
+                                              {MONREC_TX_UNSENT, oneUnsent},
+                                              {MONREC_TX_DATA, "b"},
+                                              {MONREC_TX_UNSENT, oneUnsent},
                                               {MONREC_TX_DATA, "c"},
-                                              {MONREC_PORT_ERROR, u32(0xC000000E)},
+                                              {MONREC_TX_DATA, "d"},
+                                              {MONREC_PORT_ERROR, gone},
+                                              {MONREC_TX_UNSENT, oneUnsent},
                                               {MONREC_PORT_CLOSED, ""}}));
 }
 

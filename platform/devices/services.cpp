@@ -43,18 +43,28 @@ bool Alive(pid_t pid)
 }
 
 // Starts program as a background process of its own session, not a child
-// of this one; its process id, or -1 with errno.
-pid_t SpawnDetached(const std::string& program)
+// of this one, its output and errors going to log (the caller's terminal
+// or pipe is no place for a process that outlives the caller); its process
+// id, or -1 with errno.
+pid_t SpawnDetached(const std::string& program, const std::string& log)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (output < 0)
         return -1;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(output);
+        errno = error;
+        return -1;
+    }
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
+        ::close(output);
         errno = error;
         return -1;
     }
@@ -66,6 +76,8 @@ pid_t SpawnDetached(const std::string& program)
             const int null = ::open("/dev/null", O_RDONLY);
             if (null >= 0)
                 ::dup2(null, 0);
+            ::dup2(output, 1);
+            ::dup2(output, 2);
             ::execv(program.c_str(), argv);
             ::_exit(127);
         }
@@ -73,6 +85,7 @@ pid_t SpawnDetached(const std::string& program)
         ::_exit(host > 0 ? 0 : 1);
     }
     ::close(report[1]);
+    ::close(output);
     pid_t host = -1;
     const ssize_t n = ::read(report[0], &host, sizeof host);
     ::close(report[0]);
@@ -155,7 +168,7 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     std::error_code error;
     std::filesystem::create_directories(runtimeFolder_, error);
     ::chmod(runtimeFolder_.c_str(), 0700);
-    const pid_t pid = SpawnDetached(driversFolder_ + "/" + name);
+    const pid_t pid = SpawnDetached(driversFolder_ + "/" + name, runtimeFolder_ + "/" + name + ".log");
     if (pid < 0)
         return Status::System(errno, "start " + name);
     {
@@ -167,7 +180,7 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     const auto start = clock_.Now();
     for (;;) {
         if (!Alive(pid))
-            return Status(StatusCode::SystemError, ECHILD, name + " ended at its start");
+            return Status(StatusCode::SystemError, ECHILD, name + " ended at its start; see " + runtimeFolder_ + "/" + name + ".log");
         // Started when its own socket answers, not merely when one is there.
         if (controlName.empty() || ServingProcess(control) == pid)
             return Status::Ok();

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,6 +259,114 @@ TEST_F(DriverControl, PortMapComesFromTheSerialDeviceMap)
     EXPECT_EQ(ComNumberToIndex(map, 12), 3);
     EXPECT_EQ(ComNumberToIndex(map, 9), 254);
     EXPECT_EQ(ComNumberToIndex(map, 8), kNoPort);
+}
+
+// TRZ run as a program with one driver word, its output and errors in a
+// pipe, as a script or a terminal takes them.
+struct TrzRun {
+    int exitCode = -1;
+    std::string output;
+    // Nothing holds the pipe once TRZ has ended: the host it started has
+    // a place of its own for its words.
+    bool outputClosed = false;
+};
+
+TrzRun RunTrz(const char* word)
+{
+    TrzRun run;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+    const std::string program = std::string(TRZ_PROGRAM_DIR) + "/TRZ";
+    const char* argv[] = {program.c_str(), word, nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (spawned == 0) {
+        int status = 0;
+        if (testing_support::waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                     std::chrono::seconds(90)))
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        else
+            ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+        run.outputClosed = testing_support::waitFor([&] {
+            char buffer[512];
+            pollfd p{pipe[0], POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return false;
+            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, static_cast<std::size_t>(n));
+            return n == 0;
+        });
+    }
+    ::close(pipe[0]);
+    return run;
+}
+
+// The words as an engineer uses them, with a program on the published port:
+// the install leaves the terminal to TRZ alone; the uninstall hangs the
+// program up (as a port whose device went away) instead of leaving the host
+// forwarding its traffic unwatched, says so in the host's log, and succeeds;
+// the next install publishes the port again.
+TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInstallWorks)
+{
+    testing_support::TempDir config;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::MapOnlyPorts(env_, {{1, line.a()}});
+    const std::string link = runtime_.path() + "/trz/COM1";
+    const std::string log = runtime_.path() + "/trz/trzmon.log";
+    // Whatever the test's end, no host it started stays behind (and nothing
+    // else is signalled, should its id have been given to another program).
+    struct EndHost {
+        std::string pidFile;
+        std::string host;
+        ~EndHost()
+        {
+            long pid = 0;
+            std::ifstream(pidFile) >> pid;
+            std::error_code error;
+            const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            if (pid > 0 && !error && exe == std::filesystem::canonical(host, error) &&
+                ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+                testing_support::waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; });
+        }
+    } endHost{runtime_.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
+
+    const TrzRun install = RunTrz("installdrivertrzmon");
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    EXPECT_TRUE(install.outputClosed) << "the host keeps TRZ's output open";
+    EXPECT_EQ(install.output.find("trzmon:"), std::string::npos) << install.output;
+    EXPECT_NE(testing_support::readFile(log).find("trzmon: COM1 published as " + link), std::string::npos);
+
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    const int program = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    ASSERT_EQ(::write(program, "x", 1), 1);
+
+    const TrzRun uninstall = RunTrz("uninstalldrivers");
+    EXPECT_EQ(uninstall.exitCode, 0) << uninstall.output;
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::write(program, "y", 1) < 0 && errno == EIO; }))
+        << "the program is hung up";
+    ::close(program);
+    EXPECT_FALSE(std::filesystem::exists(link));
+    EXPECT_FALSE(platform::devices::Device::Open("TrzMon").valid());
+    EXPECT_NE(testing_support::readFile(log).find("trzmon: the host stops; the program on COM1 is hung up"),
+              std::string::npos)
+        << testing_support::readFile(log);
+
+    const TrzRun again = RunTrz("installdrivertrzmon");
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }));
+    EXPECT_EQ(RunTrz("uninstalldrivers").exitCode, 0);
 }
 
 }  // namespace

@@ -41,6 +41,18 @@ std::string PortErrorText(const std::string& port, std::uint32_t status)
     return "Error    -   Port " + port + ": the device failed a request (" + code + "); data may be missing.";
 }
 
+// A write the port failed, or took only part of: its last bytes, shown as
+// sent, did not go out.
+std::string UnsentText(const std::string& port, std::uint32_t status, std::uint32_t count)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", status);
+    const std::string why = status == 0 ? std::string("the port took only part of a write")
+                                        : std::string("a write failed (") + code + ")";
+    return "Error    -   Port " + port + ": " + why + "; its last " + std::to_string(count) +
+           " bytes shown as sent did not go out.";
+}
+
 std::string CutRecordText(std::size_t offset, std::size_t count)
 {
     return "Monitor record cut off at byte " + std::to_string(offset) + " of " + std::to_string(count) +
@@ -270,6 +282,10 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
         case MONREC_PORT_ERROR:
             if (length == 4)
                 sink.ReportError(PortErrorText(settings.portName, ReadU32(data)));
+            break;
+        case MONREC_TX_UNSENT:
+            if (length == 8)
+                sink.ReportError(UnsentText(settings.portName, ReadU32(data), ReadU32(data + 4)));
             break;
         default:
             // Its length keeps the walk in step: skipped.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "driver/monitor_protocol.h"
@@ -35,6 +37,11 @@ struct Record {
     std::string data;
     bool operator==(const Record&) const = default;
 };
+
+void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << "{" << r.type << ", " << ::testing::PrintToString(r.data) << "}";
+}
 
 std::string u32(std::uint32_t value)
 {
@@ -387,6 +394,215 @@ TEST_F(TrzmonProcessTest, AVanishingDeviceIsToldAndHangsTheProgramUpUntilItRetur
     ::close(remote);
 }
 
+// More threads spinning than the machine has processors, for as long as the
+// object lives: the load under which a record taken late shows.
+class BusyLoops {
+public:
+    BusyLoops()
+    {
+        for (unsigned n = std::thread::hardware_concurrency() + 2; n > 0; --n)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        stop_ = true;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// A device that answers at once: every byte it receives goes straight back.
+class EchoDevice {
+public:
+    explicit EchoDevice(const std::string& path) : fd_(testing_support::OpenRawPeer(path))
+    {
+        if (fd_ >= 0)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~EchoDevice()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    void run()
+    {
+        char buffer[256];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const ssize_t w = ::write(fd_, buffer + at, static_cast<std::size_t>(n - at));
+                if (w > 0)
+                    at += w;
+                else
+                    ::poll(&p, 0, 1);
+            }
+        }
+    }
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A program asks and the device answers at once, exchange after exchange,
+// on a loaded machine, while the capture is read as the analyzer reads it:
+// no reply is ever recorded ahead of its request. (Read as bytes: the echo
+// can never have given back more than had been sent.) TRZ_EXCHANGES sets
+// the count, for a long run by hand.
+TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
+{
+    const char* count = std::getenv("TRZ_EXCHANGES");
+    const int exchanges = count ? std::atoi(count) : 2000;
+    EchoDevice echo(line_.b());
+    ASSERT_TRUE(echo.ok());
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+
+    BusyLoops load;
+    std::size_t sent = 0;
+    std::size_t received = 0;
+    std::size_t checked = 0;
+    std::size_t recordedSent = 0;
+    std::size_t recordedReceived = 0;
+    std::string firstAhead;
+    const auto check = [&] {
+        const auto& all = records.poll();
+        // The reader joins pieces of one direction into one record, so
+        // the last record may still grow: it is checked when the next comes.
+        for (; checked + 1 < all.size(); ++checked) {
+            const Record& r = all[checked];
+            if (r.type == MONREC_TX_DATA)
+                recordedSent += r.data.size();
+            if (r.type == MONREC_RX_DATA)
+                recordedReceived += r.data.size();
+            if (recordedReceived > recordedSent && firstAhead.empty())
+                firstAhead = "record " + std::to_string(checked) + ": " + std::to_string(recordedReceived) +
+                             " bytes received, " + std::to_string(recordedSent) + " sent";
+        }
+    };
+    auto lastRead = std::chrono::steady_clock::now();
+    for (int exchange = 0; exchange < exchanges; ++exchange) {
+        char request[16];
+        const int length = std::snprintf(request, sizeof request, "Q%05d;", exchange % 100000);
+        ASSERT_EQ(::write(program_, request, static_cast<std::size_t>(length)), length);
+        sent += static_cast<std::size_t>(length);
+        // The reply is waited for as a program waits for it, woken when it comes.
+        while (received < sent) {
+            pollfd p{program_, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 30000), 1) << "no reply to exchange " << exchange;
+            char reply[64];
+            const ssize_t n = ::read(program_, reply, sizeof reply);
+            ASSERT_GT(n, 0);
+            received += static_cast<std::size_t>(n);
+        }
+        if (std::chrono::steady_clock::now() - lastRead > std::chrono::milliseconds(370)) {
+            check();
+            lastRead = std::chrono::steady_clock::now();
+        }
+    }
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    check();
+    EXPECT_EQ(firstAhead, "") << "a reply was recorded ahead of its request";
+    EXPECT_EQ(recordedSent, sent);
+    EXPECT_EQ(recordedReceived, sent);
+}
+
+// Three programs in a row, as an engineer runs them; the first zeroes its
+// local modes as some Modbus pollers do, which clears the settings notice:
+// its later calls are found by looking, so only changes show. The next two
+// find the notice set again at their open and have every settings call
+// recorded, the same speed again included.
+TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    std::vector<Record> expected;
+    const std::pair<speed_t, std::uint32_t> speeds[] = {{B19200, 19200}, {B19200, 19200}, {B57600, 57600}};
+    for (int program = 1; program <= 3; ++program) {
+        SCOPED_TRACE(program);
+        const bool clears = program == 1;
+        openProgram();
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        EXPECT_NE(settings.c_lflag & EXTPROC, 0u) << "the notice is set at the open";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        std::uint32_t last = 0;
+        for (const auto& [speed, baud] : speeds) {
+            ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+            if (clears)
+                settings.c_lflag = 0;
+            ::cfsetispeed(&settings, speed);
+            ::cfsetospeed(&settings, speed);
+            ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+            const bool notified = !clears || last == 0;
+            if (notified || baud != last)
+                expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+            if (notified)
+                expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+            last = baud;
+            // A program that waits for its peer between calls.
+            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+                << baud;
+        }
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+    }
+    EXPECT_EQ(records.poll(), expected);
+}
+
+// A program sets its speed the moment it has opened the port, on a loaded
+// machine, so that the host often wakes for the open after the call: the
+// call is recorded once, open after open.
+TEST_F(TrzmonProcessTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    BusyLoops load;
+    std::vector<Record> expected;
+    for (int round = 0; round < 20; ++round) {
+        openProgram();
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        const auto [speed, baud] = round % 2 ? std::pair{B9600, 9600u} : std::pair{B38400, 38400u};
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+        expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}) &&
+                                                          records.poll().back().type == MONREC_PORT_CLOSED; }));
+        ASSERT_EQ(records.poll(), expected) << "round " << round;
+    }
+}
+
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
 {
     struct stat st {};
@@ -457,7 +673,10 @@ TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }));
 }
 
-TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
+// A program still holds the port when the host is asked to end: it is
+// hung up, as by a port whose device went away, and the host ends at once
+// instead of forwarding its traffic with nobody watching.
+TEST_F(TrzmonProcessTest, TermHangsUpTheProgramOnThePortAndEndsTheHost)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
@@ -466,17 +685,13 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
     device_.Close();
 
     ASSERT_EQ(::kill(pid_, SIGTERM), 0);
-    // The link goes first; the host then waits for the program.
-    ASSERT_TRUE(testing_support::waitFor([&] { return !std::filesystem::exists(link()); }));
-    EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
-
-    ::close(program_);
-    program_ = -1;
     const auto status = exitStatus();
-    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(status.has_value()) << "the host waits for the program";
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_FALSE(std::filesystem::exists(link()));
     EXPECT_FALSE(std::filesystem::exists(socket()));
+    EXPECT_TRUE(::write(program_, "x", 1) < 0 && errno == EIO) << "the program is hung up";
 }
 
 

@@ -34,6 +34,12 @@ enum MonitorRecordType : std::int32_t {
     // device is gone (unplugged, its far end closed); once, until the port
     // works again. Readers that know only the types above skip it.
     MONREC_PORT_ERROR = 15,
+    // data: u32 NTSTATUS, u32 count. A write's bytes are recorded as sent
+    // when they are handed to the port; the port then failed the write with
+    // that status (success: it took only part of it), and the last count
+    // bytes of that record did not go out. Readers that know only the types
+    // above skip it.
+    MONREC_TX_UNSENT = 17,
 };
 
 constexpr std::uint32_t MONITOR_RECORD_HEADER_SIZE = 8;

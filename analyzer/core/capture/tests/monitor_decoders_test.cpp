@@ -189,21 +189,37 @@ TEST(TrzMonDecoder, EachRecordTypeAsCodeAndText)
     }
 }
 
-// The host tells that the device behind the port went away: one line in
-// the Status/Errors list whatever the "Monitor" form, no item.
-TEST(TrzMonDecoder, APortWhoseDeviceIsGoneGivesAnErrorLine)
+// The host tells that the device behind the port went away, or that bytes
+// recorded as sent did not go out: one line in the Status/Errors list
+// whatever the "Monitor" form, no item.
+TEST(TrzMonDecoder, PortErrorsAndUnsentBytesGiveAnErrorLine)
 {
-    std::vector<std::uint8_t> buffer;
-    Trz(buffer, MONREC_TX_DATA, "ab");
-    Trz(buffer, MONREC_PORT_ERROR, U32Bytes(0xC000000E));
-    Trz(buffer, MONREC_PORT_CLOSED);
-    for (int monitor : {MONITOR_DATA_ONLY, MONITOR_DATA_AND_EVENTS, MONITOR_EVENT_TEXTS}) {
-        RecordingSink sink;
-        const auto items = DecodeTrz(monitor, buffer, sink);
-        EXPECT_EQ(items.front(), Data("ab", ATTR_SENT)) << monitor;
-        ASSERT_EQ(sink.errors.size(), 1u) << monitor;
-        EXPECT_EQ(sink.errors[0], "Error    -   Port COM3: its device is gone (0xC000000E); the program using it was "
-                                  "hung up and its data no longer reaches the line.");
+    const auto pair = [](std::uint32_t a, std::uint32_t b) { return U32Bytes(a) + U32Bytes(b); };
+    const struct {
+        MonitorRecordType type;
+        std::string data;
+        const char* line;
+    } cases[] = {
+        {MONREC_PORT_ERROR, U32Bytes(0xC000000E),
+         "Error    -   Port COM3: its device is gone (0xC000000E); the program using it was hung up and its data no "
+         "longer reaches the line."},
+        {MONREC_TX_UNSENT, pair(0xC0000185, 2),
+         "Error    -   Port COM3: a write failed (0xC0000185); its last 2 bytes shown as sent did not go out."},
+        {MONREC_TX_UNSENT, pair(0, 1),
+         "Error    -   Port COM3: the port took only part of a write; its last 1 bytes shown as sent did not go out."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> buffer;
+        Trz(buffer, MONREC_TX_DATA, "ab");
+        Trz(buffer, c.type, c.data);
+        Trz(buffer, MONREC_PORT_CLOSED);
+        for (int monitor : {MONITOR_DATA_ONLY, MONITOR_DATA_AND_EVENTS, MONITOR_EVENT_TEXTS}) {
+            RecordingSink sink;
+            const auto items = DecodeTrz(monitor, buffer, sink);
+            EXPECT_EQ(items.front(), Data("ab", ATTR_SENT)) << monitor;
+            ASSERT_EQ(sink.errors.size(), 1u) << monitor;
+            EXPECT_EQ(sink.errors[0], c.line);
+        }
     }
 }
 

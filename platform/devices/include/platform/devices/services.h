@@ -46,10 +46,11 @@ public:
     // NotFound when there is no such service. Starting a running service
     // answers Busy. Waits, up to startLimit, until the host has made its
     // control socket <runtime folder>/<control name>, when one is given.
+    // The host writes its output and errors to <runtime folder>/<name>.log.
     Status Start(const std::string& name, const std::string& controlName = {});
-    // Ends the host and waits, up to stopLimit, for it to end: it ends once
-    // no program holds a monitored port open. NotOpen when it was not
-    // running.
+    // Ends the host and waits, up to stopLimit, for it to end (the monitor's
+    // host hangs up the programs that still hold one of its ports). NotOpen
+    // when it was not running.
     Status Stop(const std::string& name);
     Status Delete(const std::string& name);
     // NotFound when the service is not installed.
