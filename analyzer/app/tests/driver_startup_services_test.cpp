@@ -8,6 +8,7 @@
 #include "platform/clock/clock.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class StartupDrivers : public ::testing::Test {
 protected:
     StartupDrivers() : env_("XDG_RUNTIME_DIR", runtime_.path()) {}
 
-    std::string Drivers() const { return std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers"; }
+    std::string Drivers() const { return testing_support::BinaryDir() + "/bin/drivers"; }
     void AddStoppedMonitorService()
     {
         platform::devices::ServiceConfig config;

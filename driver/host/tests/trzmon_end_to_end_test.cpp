@@ -22,6 +22,7 @@
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 extern char** environ;
 
@@ -108,7 +109,7 @@ protected:
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
         testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
-        const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+        const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
         const char* argv[] = {host.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         ASSERT_TRUE(testing_support::waitFor([&] {
@@ -206,7 +207,7 @@ TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
 TEST_F(TrzmonProcessTest, ASecondHostEndsAndLeavesTheFirstOnesPortsAlone)
 {
     const auto target = std::filesystem::read_symlink(link());
-    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
     const char* argv[] = {host.c_str(), nullptr};
     pid_t second = -1;
     ASSERT_EQ(posix_spawn(&second, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -506,7 +507,7 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
     const std::string link = runtime.path() + "/trz/COM1";
 
     // Everything the children need is made before they are forked.
-    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
     const auto asUser = [root] {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(120);

@@ -15,6 +15,7 @@
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 extern char** environ;
 
@@ -35,7 +36,7 @@ protected:
         ASSERT_TRUE(first_.ok());
         ASSERT_TRUE(second_.ok());
         env_ = std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path());
-        const std::string program = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trqmon";
+        const std::string program = testing_support::BinaryDir() + "/bin/drivers/trqmon";
         const std::string one = "1=" + first_.a();
         const std::string two = "2=" + second_.a();
         const char* argv[] = {program.c_str(), one.c_str(), two.c_str(), nullptr};

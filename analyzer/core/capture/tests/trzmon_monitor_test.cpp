@@ -8,6 +8,7 @@
 #include "platform/serial/termios_port.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ protected:
 
     void StartHost()
     {
-        host_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon"});
+        host_ = Spawn({testing_support::BinaryDir() + "/bin/drivers/trzmon"});
         ASSERT_GT(host_, 0);
         ASSERT_TRUE(testing_support::waitFor([&] {
             return std::filesystem::is_symlink(Link()) &&
@@ -272,7 +273,7 @@ protected:
         for (int n = 3; n <= 32; ++n)
             env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
                                                                         "/nonexistent/trz-test-port"));
-        driver_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trqmon", "1=" + first_.a(),
+        driver_ = Spawn({testing_support::BinaryDir() + "/bin/drivers/trqmon", "1=" + first_.a(),
                          "2=" + second_.a()});
         ASSERT_GT(driver_, 0);
         ASSERT_TRUE(testing_support::waitFor([] { return platform::devices::Device::Open("TrqMon").valid(); }));
