@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 
 #include "driver/monitor_protocol.h"
 #include "platform/devices/device.h"
+#include "testing/command_output.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
@@ -481,6 +483,46 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostOnceTheProgramHasClosedThePort)
 }
 
 
+// The host and what it loads from the build tree (its libraries, the leak
+// suppressions), copied to a folder every user can reach: the checkout may
+// lie where only its owner can enter. The environment points the host at
+// the copies. Empty when something could not be copied.
+std::string HostReachableByAnyone(const testing_support::TempDir& folder,
+                                  std::vector<std::unique_ptr<testing_support::ScopedEnv>>& env)
+{
+    namespace fs = std::filesystem;
+    const std::string built = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    std::error_code error;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec, error);
+    const std::string host = folder.file("trzmon");
+    if (error || !fs::copy_file(built, host, error))
+        return {};
+    std::istringstream libraries(testing_support::CommandOutput("ldd '" + built + "'"));
+    for (std::string line; std::getline(libraries, line);) {
+        const auto at = line.find(testing_support::BinaryDir());
+        if (at == std::string::npos)
+            continue;
+        const fs::path library = line.substr(at, line.find(' ', at) - at);
+        if (!fs::copy_file(library, folder.file(library.filename().string()), error))
+            return {};
+    }
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("LD_LIBRARY_PATH", folder.path()));
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+        std::string options = lsan;
+        const std::string key = "suppressions=";
+        if (const auto at = options.find(key); at != std::string::npos) {
+            const auto from = at + key.size();
+            const auto to = std::min(options.find(':', from), options.size());
+            if (!fs::copy_file(options.substr(from, to - from), folder.file("lsan.supp"), error))
+                return {};
+            options.replace(from, to - from, folder.file("lsan.supp"));
+        }
+        env.push_back(std::make_unique<testing_support::ScopedEnv>("LSAN_OPTIONS", options));
+    }
+    return host;
+}
+
 // A published port serves one program at a time, as a COM port does: a
 // second open is refused as busy while the first program has it, and the
 // port is free again once that program has closed. The kernel does not
@@ -507,7 +549,10 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
     const std::string link = runtime.path() + "/trz/COM1";
 
     // Everything the children need is made before they are forked.
-    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    testing_support::TempDir copies;
+    const std::string host =
+        root ? HostReachableByAnyone(copies, env) : testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    ASSERT_FALSE(host.empty()) << "the host could not be copied where the unprivileged user reaches it";
     const auto asUser = [root] {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(120);
