@@ -21,6 +21,7 @@
 
 #include "driver/monitor_protocol.h"
 #include "platform/devices/device.h"
+#include "testing/child_process.h"
 #include "testing/command_output.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
@@ -557,7 +558,8 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(120);
     };
-    const pid_t hostPid = ::fork();
+    testing_support::ChildProcess hostProcess(::fork());
+    const pid_t hostPid = hostProcess.pid();
     ASSERT_GE(hostPid, 0);
     if (hostPid == 0) {
         asUser();
@@ -565,20 +567,15 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         ::execve(host.c_str(), const_cast<char**>(argv), environ);
         ::_exit(121);
     }
-    const auto endHost = [&] {
-        ::kill(hostPid, SIGTERM);
-        ::waitpid(hostPid, nullptr, 0);
-    };
-    if (!testing_support::waitFor([&] { return std::filesystem::is_symlink(link); })) {
-        endHost();
-        FAIL() << "the port was not published";
-    }
+    ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }))
+        << "the port was not published";
 
     // The programs, in a child of their own: 0 when the first open worked,
     // the second was refused as busy, and after the first closed an open
     // worked again within the limit.
     const char* path = link.c_str();
-    const pid_t programs = ::fork();
+    testing_support::ChildProcess programsProcess(::fork());
+    const pid_t programs = programsProcess.pid();
     ASSERT_GE(programs, 0);
     if (programs == 0) {
         asUser();
@@ -610,13 +607,10 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         }
         ::_exit(4);
     }
-    int status = -1;
-    const bool ended = testing_support::waitFor([&] { return ::waitpid(programs, &status, WNOHANG) == programs; },
-                                                std::chrono::seconds(60));
-    endHost();
-    ASSERT_TRUE(ended);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
+    const auto status = programsProcess.Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the programs did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
                                          "again after the close";
 }
 
