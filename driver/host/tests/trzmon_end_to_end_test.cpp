@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -170,39 +172,135 @@ protected:
     int program_ = -1;
 };
 
-// The host's threads' voluntary context switches so far: each is a wake-up.
-long WakeUps(pid_t pid)
+// What the host has done so far: the context switches of its threads (a
+// thread that wakes, from a time-out, a signal or anything else, switches
+// at least once, and one that makes no switch made no system call either)
+// and the processor time of all its threads, in clock ticks.
+struct Activity {
+    long switches = 0;
+    long ticks = 0;
+    bool operator==(const Activity&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Activity& a)
 {
-    long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
+    return out << a.switches << " context switches, " << a.ticks << " clock ticks";
 }
 
-// A published port that nobody has open keeps the host asleep: it wakes for
-// an open, not to look for one. Then a program's open is still noticed.
-TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
+Activity ActivityOf(pid_t pid)
 {
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    const long before = WakeUps(pid_);
-    // Any wait will do: what counts is that nothing wakes in it. A host that
-    // looks for opens every 20 ms wakes 50 times a second.
-    ::usleep(1000 * 1000);
-    EXPECT_LT(WakeUps(pid_) - before, 10);
-    openProgram();
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    Activity a;
+    const std::string process = "/proc/" + std::to_string(pid);
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                a.switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    // utime and stime, the 14th and 15th fields, counted after the name in
+    // brackets, which may hold blanks.
+    std::string stat = testing_support::readFile(process + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n <= 13 && fields >> field; ++n) {
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    a.ticks = user + system;
+    return a;
+}
 
-    // A program that holds the port and does nothing keeps it asleep too:
-    // its settings calls wake the host, no look every few milliseconds.
-    const long open = WakeUps(pid_);
-    ::usleep(1000 * 1000);
-    EXPECT_LT(WakeUps(pid_) - open, 10);
+// The host's activity once all its threads wait: one that has just answered
+// a request has gone back to its wait, and the switch that took is counted.
+Activity SettledActivityOf(pid_t pid)
+{
+    const auto asleep = [&] {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            const std::string stat = testing_support::readFile(task.path() / "stat");
+            if (stat.size() < stat.rfind(')') + 3 || stat[stat.rfind(')') + 2] != 'S')
+                return false;
+        }
+        return true;
+    };
+    Activity last{-1, -1};
+    Activity now;
+    testing_support::waitFor([&] {
+        now = ActivityOf(pid);
+        const bool settled = asleep() && now == last;
+        last = now;
+        return settled;
+    });
+    return now;
+}
+
+// Three published ports, one of them watched, that nobody has open keep the
+// host asleep: it wakes for an open, not to look for one, and spends no
+// processor time. Then the programs' opens are still noticed, and programs
+// that hold the ports and do nothing keep it asleep as well.
+TEST(IdleHost, ThreePublishedPortsUnusedOrHeldCostNothingForTenSeconds)
+{
+    constexpr auto kIdle = std::chrono::seconds(10);
+    testing_support::PtyPair lines[3];
+    std::map<int, std::string> ports;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(lines[n - 1].ok());
+        ports[n] = lines[n - 1].a();
+    }
+    testing_support::TempDir runtime;
+    testing_support::TempDir config;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::MapOnlyPorts(env, ports);
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    testing_support::ChildProcess hostProcess(pid);
+    const auto link = [&](int n) { return runtime.path() + "/trz/COM" + std::to_string(n); };
+    Device device;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        if (!std::filesystem::is_symlink(link(1)) || !std::filesystem::is_symlink(link(2)) ||
+            !std::filesystem::is_symlink(link(3)))
+            return false;
+        device = Device::Open("TrzMon");
+        return device.valid();
+    }));
+    const auto start = [&](std::uint32_t n) {
+        return device.DeviceIoControl(IOCTL_MONITOR_START, u32(n).data(), 4, nullptr, 0).status;
+    };
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device);
+    records.poll();
+
+    const Activity idle = SettledActivityOf(pid);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_EQ(ActivityOf(pid), idle) << "before: " << idle;
+
+    // One port is watched at a time: each program's open and a settings
+    // call after it are recorded while its port is the watched one, so that
+    // whatever the open set going has settled.
+    const auto count = [&](std::int32_t type) {
+        const auto& all = records.poll();
+        return std::count(all.begin(), all.end(), Record{type, type == MONREC_PORT_OPENED ? "" : kEightNoneOne});
+    };
+    int programs[3];
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(start(static_cast<std::uint32_t>(n)), 0u) << n;
+        programs[n - 1] = ::open(link(n).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(programs[n - 1], 0) << n;
+        EXPECT_TRUE(testing_support::waitFor([&] { return count(MONREC_PORT_OPENED) == n; })) << n;
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(programs[n - 1], &settings), 0);
+        ASSERT_EQ(::tcsetattr(programs[n - 1], TCSANOW, &settings), 0);
+        ASSERT_TRUE(testing_support::waitFor([&] { return count(MONREC_PORT_PARAMETERS_SET) == n; })) << n;
+    }
+    const Activity held = SettledActivityOf(pid);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_EQ(ActivityOf(pid), held) << "before: " << held;
+    for (int fd : programs)
+        ::close(fd);
 }
 
 // A second host finds the first before it touches anything: it ends with a
