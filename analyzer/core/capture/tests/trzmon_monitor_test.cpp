@@ -185,8 +185,6 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
 }
 
-// The host is restarted between two connections: the first connect after it
-// opens the control device again and works.
 // The adapter behind the watched port is pulled out while a program uses
 // it: the capture's Status/Errors list says so, once.
 TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
@@ -207,6 +205,39 @@ TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
     ::close(program);
 }
 
+// The host is restarted while the capture is connected: the connection
+// ends as one whose line went away does, with one line in the Status/Error
+// list and no message box, and the next connect works.
+TEST_F(TrzMonCapture, AHostRestartedWhileConnectedEndsTheConnectionWithOneLine)
+{
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    ASSERT_TRUE(host_.Stop());
+    StartHost();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        f_->engine.OnTimer(TIMER_POLL);
+        return !f_->engine.IsConnected();
+    }));
+    EXPECT_FALSE(f_->frame.docs[0]->IsConnected());
+    EXPECT_EQ(f_->frame.reports(),
+              std::vector<std::string>{"Program error   -   Couldn't access device driver. Broken pipe"});
+    EXPECT_TRUE(f_->dialogs.messages().empty()) << ::testing::PrintToString(f_->dialogs.messages());
+
+    f_->engine.OnConnect();
+    EXPECT_TRUE(f_->engine.IsConnected());
+    const int program = ::open(Link().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    EXPECT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
+    ::close(program);
+    f_->engine.OnConnect();
+    EXPECT_FALSE(f_->engine.IsConnected());
+    EXPECT_EQ(f_->frame.reports().size(), 1u) << ::testing::PrintToString(f_->frame.reports());
+    EXPECT_TRUE(f_->dialogs.messages().empty()) << ::testing::PrintToString(f_->dialogs.messages());
+}
+
+// The host is restarted between two connections: the first connect after it
+// opens the control device again and works.
 TEST_F(TrzMonCapture, TheFirstConnectAfterTheHostRestartedWorks)
 {
     StartHost();
