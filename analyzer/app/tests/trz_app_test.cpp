@@ -18,6 +18,9 @@
 #include "testing/scoped_env.h"
 
 #include <QApplication>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <termios.h>
@@ -617,6 +620,63 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
     ASSERT_TRUE(document->GetData().GetByte(0, byte, attribute));
     EXPECT_EQ(byte, 'A');
     EXPECT_EQ(attribute, ATTR_SENT);
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+}
+
+// A TCP server with no client: what is typed in terminal mode goes to
+// nobody, so nothing shows as sent and the Status/Error list says so, once;
+// a client that connects then gets what is typed, shown as sent.
+TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
+{
+    app_.emplace(services_);
+    Start(*app_);
+    // A port free a moment ago.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ::close(probe);
+    COptions& options = *CTrzApp::Options();
+    options.SetValue(OPTION_TYPE, TYPE_ETHERNET);
+    options.SetValueText(OPTION_PROTOCOL, "TCP");
+    options.SetValueText(OPTION_SERVER_CLIENT, "Server");
+    options.SetValueText(OPTION_LOCAL_PORT_NUMBER, std::to_string(ntohs(address.sin_port)));
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    app_->capture.terminalMode = true;
+    CTrzRecView* view = frame.ChildFrameOf(*document)->GetActiveView();
+    const auto type = [&](const std::string& keys) {
+        for (const char key : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
+            QCoreApplication::sendEvent(view, &press);
+        }
+    };
+    const std::string noClient = "Error    -   No client is connected: nothing was sent.";
+    type("NOCLIENT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->GetData().GetCount(), 0);
+    const auto lines = frame.StatusLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.ends_with(noClient); }),
+              1)
+        << testing::PrintToString(lines);
+
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 1;
+    }));
+    type("X");
+    char received = 0;
+    EXPECT_EQ(::recv(client, &received, 1, 0), 1);
+    EXPECT_EQ(received, 'X');
+    EXPECT_EQ(document->GetData().GetCount(), 1);
+    ::close(client);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
