@@ -14,10 +14,14 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "platform/devices/device.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <QApplication>
+#include <spawn.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -34,6 +38,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+
+extern char** environ;
 
 namespace analyzer {
 namespace {
@@ -678,6 +684,63 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
     EXPECT_EQ(document->GetData().GetCount(), 1);
     ::close(client);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+}
+
+// The monitor host is restarted while the window monitors a port through it:
+// the connection ends as one whose line went away does, with one line in the
+// Status/Error list and no message box, and the next Connect works.
+TEST_F(AppStart, AMonitorHostRestartedWhileConnectedEndsTheConnectionWithOneLine)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::TempDir runtime;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    testing_support::MapOnlyPorts(env, {{1, line.a()}});
+    testing_support::ChildProcess host;
+    const auto startHost = [&] {
+        const std::string program = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+        const char* argv[] = {program.c_str(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        host = pid;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            return std::filesystem::is_symlink(runtime.path() + "/trz/COM1") &&
+                   platform::devices::Device::Open("TrzMon").valid();
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    services_.devices = {true, false};
+    Settings("Settings").SetDword("Type", TYPE_MONITOR);
+    app_.emplace(services_);
+    Start(*app_);
+    CTrzApp::Options()->SetValueText(OPTION_PORT, "COM1");
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    EXPECT_EQ(frame.ChildFrameOf(*document)->windowTitle().toStdString(), "Untitled1 (Connected)");
+    const auto before = frame.StatusLines().size();
+
+    ASSERT_TRUE(host.Stop());
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return !app_->GetConnection()->Engine().IsConnected();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.ChildFrameOf(*document)->windowTitle().toStdString(), "Untitled1");
+    const auto lines = frame.StatusLines();
+    ASSERT_EQ(lines.size(), before + 1) << testing::PrintToString(lines);
+    EXPECT_TRUE(lines.back().ends_with("Program error   -   Couldn't access device driver. Broken pipe")) << lines.back();
+    EXPECT_TRUE(dialogs_.messages().empty()) << testing::PrintToString(dialogs_.messages());
+
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    EXPECT_TRUE(app_->GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    EXPECT_FALSE(app_->GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(frame.StatusLines().size(), before + 1) << testing::PrintToString(frame.StatusLines());
+    EXPECT_TRUE(dialogs_.messages().empty()) << testing::PrintToString(dialogs_.messages());
+    app_.reset();
 }
 
 TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
