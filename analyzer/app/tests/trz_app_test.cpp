@@ -679,7 +679,7 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
     }));
     type("X");
     char received = 0;
-    EXPECT_EQ(::recv(client, &received, 1, 0), 1);
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::recv(client, &received, 1, MSG_DONTWAIT) == 1; }));
     EXPECT_EQ(received, 'X');
     EXPECT_EQ(document->GetData().GetCount(), 1);
     ::close(client);
