@@ -18,16 +18,24 @@ set(TRZ_TEST_ENVIRONMENT
 # The program is one CTest test that runs all its cases in one process, as
 # it runs by hand: a process per case would start the sanitizers, the
 # libraries and Qt again for each of some 1600 cases, which took most of the
-# suite's processor time. TIMEOUT is what the whole program may take (at
-# least 900 s); COST, about how many seconds it runs, lets CTest start the
-# long programs first. One case: <name> --gtest_filter=<Suite.Case>.
+# suite's processor time. COST, about how many whole seconds the program runs
+# in the suite on a machine of eight cores (give it once a program runs 10 s
+# or more), lets CTest start the long programs first and sets the default
+# TIMEOUT, what the whole program may take: six times COST, never below
+# 60 s. On two cores the suite runs about four programs at a time, so that a
+# program may take twice its COST; the limit is three times that, and a
+# hung case shows within minutes instead of a quarter of an hour.
+# One case: <name> --gtest_filter=<Suite.Case>.
 function(trz_add_gtest name)
   cmake_parse_arguments(ARG "QT" "TIMEOUT;COST" "SOURCES;LIBRARIES;LABELS" ${ARGN})
-  if(NOT ARG_TIMEOUT OR ARG_TIMEOUT LESS 900)
-    set(ARG_TIMEOUT 900)
-  endif()
   if(NOT ARG_COST)
     set(ARG_COST 1)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    math(EXPR ARG_TIMEOUT "6 * ${ARG_COST}")
+  endif()
+  if(ARG_TIMEOUT LESS 60)
+    set(ARG_TIMEOUT 60)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -7,6 +7,7 @@
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST(DriverPortProbeWithHost, OffersOnlyThePortTheMonitorDriverPublished)
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{3, line.a()}});
-    const std::string drivers = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers";
+    const std::string drivers = testing_support::BinaryDir() + "/bin/drivers";
     platform::settings::Store store(hive.path());
     platform::devices::ServiceManager services(store, drivers, runtime.path() + "/trz",
                                                platform::SystemClock::Instance());

@@ -6,8 +6,10 @@
 #include "analyzer/app/driver_port_probe.h"
 
 #include "platform/clock/clock.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ class StartupDrivers : public ::testing::Test {
 protected:
     StartupDrivers() : env_("XDG_RUNTIME_DIR", runtime_.path()) {}
 
-    std::string Drivers() const { return std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers"; }
+    std::string Drivers() const { return testing_support::BinaryDir() + "/bin/drivers"; }
     void AddStoppedMonitorService()
     {
         platform::devices::ServiceConfig config;
@@ -110,6 +112,7 @@ TEST_F(StartupDrivers, OpensTheReplacementDriversDeviceWhenItsStandInRuns)
     const char* argv[] = {program.c_str(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    testing_support::ChildProcess standIn(pid);
     MonitorDevices devices;
     EXPECT_TRUE(testing_support::waitFor([&] {
         devices = services_.OpenMonitorDevices();
@@ -117,8 +120,7 @@ TEST_F(StartupDrivers, OpensTheReplacementDriversDeviceWhenItsStandInRuns)
     }));
     EXPECT_FALSE(devices.trzmon);
     services_.CloseMonitorDevices();
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(standIn.Stop());
 }
 
 // Installed from the Device Drivers tab while the program runs: the control

@@ -8,6 +8,7 @@
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         services_.Stop("trzmon");
     }
 
-    std::string Drivers() const { return std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers"; }
+    std::string Drivers() const { return testing_support::BinaryDir() + "/bin/drivers"; }
 
     testing_support::TempDir hive_;
     testing_support::TempDir runtime_;

@@ -14,10 +14,17 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "platform/devices/device.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <QApplication>
+#include <spawn.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <termios.h>
@@ -31,6 +38,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+
+extern char** environ;
 
 namespace analyzer {
 namespace {
@@ -618,6 +627,120 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
     EXPECT_EQ(byte, 'A');
     EXPECT_EQ(attribute, ATTR_SENT);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+}
+
+// A TCP server with no client: what is typed in terminal mode goes to
+// nobody, so nothing shows as sent and the Status/Error list says so, once;
+// a client that connects then gets what is typed, shown as sent.
+TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
+{
+    app_.emplace(services_);
+    Start(*app_);
+    // A port free a moment ago.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ::close(probe);
+    COptions& options = *CTrzApp::Options();
+    options.SetValue(OPTION_TYPE, TYPE_ETHERNET);
+    options.SetValueText(OPTION_PROTOCOL, "TCP");
+    options.SetValueText(OPTION_SERVER_CLIENT, "Server");
+    options.SetValueText(OPTION_LOCAL_PORT_NUMBER, std::to_string(ntohs(address.sin_port)));
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    app_->capture.terminalMode = true;
+    CTrzRecView* view = frame.ChildFrameOf(*document)->GetActiveView();
+    const auto type = [&](const std::string& keys) {
+        for (const char key : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(key)));
+            QCoreApplication::sendEvent(view, &press);
+        }
+    };
+    const std::string noClient = "Error    -   No client is connected: nothing was sent.";
+    type("NOCLIENT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->GetData().GetCount(), 0);
+    const auto lines = frame.StatusLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.ends_with(noClient); }),
+              1)
+        << testing::PrintToString(lines);
+
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 1;
+    }));
+    type("X");
+    char received = 0;
+    EXPECT_TRUE(testing_support::waitFor([&] { return ::recv(client, &received, 1, MSG_DONTWAIT) == 1; }));
+    EXPECT_EQ(received, 'X');
+    EXPECT_EQ(document->GetData().GetCount(), 1);
+    ::close(client);
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+}
+
+// The monitor host is restarted while the window monitors a port through it:
+// the connection ends as one whose line went away does, with one line in the
+// Status/Error list and no message box, and the next Connect works.
+TEST_F(AppStart, AMonitorHostRestartedWhileConnectedEndsTheConnectionWithOneLine)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::TempDir runtime;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    testing_support::MapOnlyPorts(env, {{1, line.a()}});
+    testing_support::ChildProcess host;
+    const auto startHost = [&] {
+        const std::string program = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+        const char* argv[] = {program.c_str(), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        host = pid;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            return std::filesystem::is_symlink(runtime.path() + "/trz/COM1") &&
+                   platform::devices::Device::Open("TrzMon").valid();
+        }));
+    };
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    services_.devices = {true, false};
+    Settings("Settings").SetDword("Type", TYPE_MONITOR);
+    app_.emplace(services_);
+    Start(*app_);
+    CTrzApp::Options()->SetValueText(OPTION_PORT, "COM1");
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    EXPECT_EQ(frame.ChildFrameOf(*document)->windowTitle().toStdString(), "Untitled1 (Connected)");
+    const auto before = frame.StatusLines().size();
+
+    ASSERT_TRUE(host.Stop());
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return !app_->GetConnection()->Engine().IsConnected();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.ChildFrameOf(*document)->windowTitle().toStdString(), "Untitled1");
+    const auto lines = frame.StatusLines();
+    ASSERT_EQ(lines.size(), before + 1) << testing::PrintToString(lines);
+    EXPECT_TRUE(lines.back().ends_with("Program error   -   Couldn't access device driver. Broken pipe")) << lines.back();
+    EXPECT_TRUE(dialogs_.messages().empty()) << testing::PrintToString(dialogs_.messages());
+
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    EXPECT_TRUE(app_->GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    EXPECT_FALSE(app_->GetConnection()->Engine().IsConnected());
+    EXPECT_EQ(frame.StatusLines().size(), before + 1) << testing::PrintToString(frame.StatusLines());
+    EXPECT_TRUE(dialogs_.messages().empty()) << testing::PrintToString(dialogs_.messages());
+    app_.reset();
 }
 
 TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)

@@ -6,6 +6,7 @@
 #include "platform/mfc/dialogs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace analyzer {
@@ -492,6 +493,13 @@ void CaptureEngine::ReadMonitor()
         std::size_t length = 0;
         int error = 0;
         if (!monitor_->Read(monitorBuffer_, length, error)) {
+            // The driver's host has gone (ended or restarted) and its
+            // monitoring with it: the connection ends as one whose line went
+            // away does, and the stop says so in the Status/Error list.
+            if (error == EPIPE) {
+                Disconnect();
+                return;
+            }
             // One box for a driver that stays unreadable, not one per tick.
             if (!monitorFailing_)
                 platform::mfc::AfxMessageBox("Couldn't access device driver.\n" +

@@ -17,6 +17,7 @@ namespace {
 constexpr int kStrBadIpAddress = 171;
 constexpr int kStrTerminatedByHost = 226;
 constexpr int kListenBacklog = 5;
+constexpr const char* kNoClientText = "Error    -   No client is connected: nothing was sent.";
 // A datagram is read whole, whatever its size.
 constexpr std::size_t kLargestDatagram = 65535;
 
@@ -145,6 +146,7 @@ bool CEthernet::Disconnect()
     server_ = false;
     acceptPaused_ = false;
     acceptFailureShown_ = false;
+    noClientShown_ = false;
     state_.connected = false;
     return true;
 }
@@ -232,6 +234,15 @@ void CEthernet::SocketFailed(CSocketEx& socket, const Status& status)
 
 bool CEthernet::SendToClients(std::string_view bytes)
 {
+    // A server without clients sends to nobody: that is said, once until a
+    // client comes, and nothing counts as sent.
+    if (clients_.empty()) {
+        if (!noClientShown_) {
+            noClientShown_ = true;
+            frame_.ReportError(kNoClientText, true);
+        }
+        return false;
+    }
     // One client that cannot take the bytes does not cost the others theirs:
     // each failure is told with the client it concerns, once every client
     // has been served, as a message box lets the sockets run meanwhile.
@@ -315,6 +326,7 @@ void CEthernet::OnAccept()
         return;
     }
     acceptFailureShown_ = false;
+    noClientShown_ = false;
     auto client = std::make_unique<CSocketEx>(CSocketEx::Kind::Client, clock_);
     client->connection = std::move(accepted.value());
     client->peerName = client->connection.peerEndpoint().ToString();

@@ -126,8 +126,7 @@ void TrqMonMonitor::Stop()
         return;
     monitoring_ = false;
     ClosePorts();
-    if (!device_.valid() || device_.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, nullptr, 0, nullptr, 0).status != 0)
-        platform::mfc::AfxMessageBox("Unexpected error occured", platform::mfc::MB_ICONERROR);
+    StopMonitorDevice(device_, frame_);
 }
 
 bool TrqMonMonitor::Read(std::vector<std::uint8_t>& buffer, std::size_t& length, int& error)

@@ -1,6 +1,8 @@
 #include "analyzer/capture/trzmon_monitor.h"
 
+#include "analyzer/capture/capture_source.h"
 #include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
 #include "platform/mfc/dialogs.h"
 
 #include <cerrno>
@@ -78,7 +80,16 @@ void TrzMonMonitor::Stop()
     if (!monitoring_)
         return;
     monitoring_ = false;
-    if (!device_.valid() || device_.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, nullptr, 0, nullptr, 0).status != 0)
+    StopMonitorDevice(device_, frame_);
+}
+
+void StopMonitorDevice(platform::devices::Device& device, CaptureFrame& frame)
+{
+    // A closed device is one whose host was found gone by an earlier call.
+    const std::uint32_t status = device.DeviceIoControl(trzmon::IOCTL_MONITOR_STOP, nullptr, 0, nullptr, 0).status;
+    if (status == platform::devices::kStatusPipeBroken)
+        frame.ReportError(ProgramErrorText("Couldn't access device driver. " + SystemErrorText(EPIPE)), true);
+    else if (status != 0)
         platform::mfc::AfxMessageBox("Unexpected error occured", platform::mfc::MB_ICONERROR);
 }
 

@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,8 +25,11 @@
 
 #include "driver/monitor_protocol.h"
 #include "platform/devices/device.h"
+#include "testing/child_process.h"
+#include "testing/command_output.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 extern char** environ;
 
@@ -115,7 +121,7 @@ protected:
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
         testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
-        const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+        const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
         const char* argv[] = {host.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         ASSERT_TRUE(testing_support::waitFor([&] {
@@ -173,39 +179,135 @@ protected:
     int program_ = -1;
 };
 
-// The host's threads' voluntary context switches so far: each is a wake-up.
-long WakeUps(pid_t pid)
+// What the host has done so far: the context switches of its threads (a
+// thread that wakes, from a time-out, a signal or anything else, switches
+// at least once, and one that makes no switch made no system call either)
+// and the processor time of all its threads, in clock ticks.
+struct Activity {
+    long switches = 0;
+    long ticks = 0;
+    bool operator==(const Activity&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Activity& a)
 {
-    long total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    return total;
+    return out << a.switches << " context switches, " << a.ticks << " clock ticks";
 }
 
-// A published port that nobody has open keeps the host asleep: it wakes for
-// an open, not to look for one. Then a program's open is still noticed.
-TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
+Activity ActivityOf(pid_t pid)
 {
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    const long before = WakeUps(pid_);
-    // Any wait will do: what counts is that nothing wakes in it. A host that
-    // looks for opens every 20 ms wakes 50 times a second.
-    ::usleep(1000 * 1000);
-    EXPECT_LT(WakeUps(pid_) - before, 10);
-    openProgram();
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    Activity a;
+    const std::string process = "/proc/" + std::to_string(pid);
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                a.switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    // utime and stime, the 14th and 15th fields, counted after the name in
+    // brackets, which may hold blanks.
+    std::string stat = testing_support::readFile(process + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n <= 13 && fields >> field; ++n) {
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    a.ticks = user + system;
+    return a;
+}
 
-    // A program that holds the port and does nothing keeps it asleep too:
-    // its settings calls wake the host, no look every few milliseconds.
-    const long open = WakeUps(pid_);
-    ::usleep(1000 * 1000);
-    EXPECT_LT(WakeUps(pid_) - open, 10);
+// The host's activity once all its threads wait: one that has just answered
+// a request has gone back to its wait, and the switch that took is counted.
+Activity SettledActivityOf(pid_t pid)
+{
+    const auto asleep = [&] {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            const std::string stat = testing_support::readFile(task.path() / "stat");
+            if (stat.size() < stat.rfind(')') + 3 || stat[stat.rfind(')') + 2] != 'S')
+                return false;
+        }
+        return true;
+    };
+    Activity last{-1, -1};
+    Activity now;
+    testing_support::waitFor([&] {
+        now = ActivityOf(pid);
+        const bool settled = asleep() && now == last;
+        last = now;
+        return settled;
+    });
+    return now;
+}
+
+// Three published ports, one of them watched, that nobody has open keep the
+// host asleep: it wakes for an open, not to look for one, and spends no
+// processor time. Then the programs' opens are still noticed, and programs
+// that hold the ports and do nothing keep it asleep as well.
+TEST(IdleHost, ThreePublishedPortsUnusedOrHeldCostNothingForTenSeconds)
+{
+    constexpr auto kIdle = std::chrono::seconds(10);
+    testing_support::PtyPair lines[3];
+    std::map<int, std::string> ports;
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(lines[n - 1].ok());
+        ports[n] = lines[n - 1].a();
+    }
+    testing_support::TempDir runtime;
+    testing_support::TempDir config;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::MapOnlyPorts(env, ports);
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    testing_support::ChildProcess hostProcess(pid);
+    const auto link = [&](int n) { return runtime.path() + "/trz/COM" + std::to_string(n); };
+    Device device;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        if (!std::filesystem::is_symlink(link(1)) || !std::filesystem::is_symlink(link(2)) ||
+            !std::filesystem::is_symlink(link(3)))
+            return false;
+        device = Device::Open("TrzMon");
+        return device.valid();
+    }));
+    const auto start = [&](std::uint32_t n) {
+        return device.DeviceIoControl(IOCTL_MONITOR_START, u32(n).data(), 4, nullptr, 0).status;
+    };
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device);
+    records.poll();
+
+    const Activity idle = SettledActivityOf(pid);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_EQ(ActivityOf(pid), idle) << "before: " << idle;
+
+    // One port is watched at a time: each program's open and a settings
+    // call after it are recorded while its port is the watched one, so that
+    // whatever the open set going has settled.
+    const auto count = [&](std::int32_t type) {
+        const auto& all = records.poll();
+        return std::count(all.begin(), all.end(), Record{type, type == MONREC_PORT_OPENED ? "" : kEightNoneOne});
+    };
+    int programs[3];
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(start(static_cast<std::uint32_t>(n)), 0u) << n;
+        programs[n - 1] = ::open(link(n).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(programs[n - 1], 0) << n;
+        EXPECT_TRUE(testing_support::waitFor([&] { return count(MONREC_PORT_OPENED) == n; })) << n;
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(programs[n - 1], &settings), 0);
+        ASSERT_EQ(::tcsetattr(programs[n - 1], TCSANOW, &settings), 0);
+        ASSERT_TRUE(testing_support::waitFor([&] { return count(MONREC_PORT_PARAMETERS_SET) == n; })) << n;
+    }
+    const Activity held = SettledActivityOf(pid);
+    std::this_thread::sleep_for(kIdle);
+    EXPECT_EQ(ActivityOf(pid), held) << "before: " << held;
+    for (int fd : programs)
+        ::close(fd);
 }
 
 // A second host finds the first before it touches anything: it ends with a
@@ -213,7 +315,7 @@ TEST_F(TrzmonProcessTest, AnIdleHostSleepsUntilAProgramOpensThePort)
 TEST_F(TrzmonProcessTest, ASecondHostEndsAndLeavesTheFirstOnesPortsAlone)
 {
     const auto target = std::filesystem::read_symlink(link());
-    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
     const char* argv[] = {host.c_str(), nullptr};
     pid_t second = -1;
     ASSERT_EQ(posix_spawn(&second, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -695,6 +797,46 @@ TEST_F(TrzmonProcessTest, TermHangsUpTheProgramOnThePortAndEndsTheHost)
 }
 
 
+// The host and what it loads from the build tree (its libraries, the leak
+// suppressions), copied to a folder every user can reach: the checkout may
+// lie where only its owner can enter. The environment points the host at
+// the copies. Empty when something could not be copied.
+std::string HostReachableByAnyone(const testing_support::TempDir& folder,
+                                  std::vector<std::unique_ptr<testing_support::ScopedEnv>>& env)
+{
+    namespace fs = std::filesystem;
+    const std::string built = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    std::error_code error;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec, error);
+    const std::string host = folder.file("trzmon");
+    if (error || !fs::copy_file(built, host, error))
+        return {};
+    std::istringstream libraries(testing_support::CommandOutput("ldd '" + built + "'"));
+    for (std::string line; std::getline(libraries, line);) {
+        const auto at = line.find(testing_support::BinaryDir());
+        if (at == std::string::npos)
+            continue;
+        const fs::path library = line.substr(at, line.find(' ', at) - at);
+        if (!fs::copy_file(library, folder.file(library.filename().string()), error))
+            return {};
+    }
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("LD_LIBRARY_PATH", folder.path()));
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+        std::string options = lsan;
+        const std::string key = "suppressions=";
+        if (const auto at = options.find(key); at != std::string::npos) {
+            const auto from = at + key.size();
+            const auto to = std::min(options.find(':', from), options.size());
+            if (!fs::copy_file(options.substr(from, to - from), folder.file("lsan.supp"), error))
+                return {};
+            options.replace(from, to - from, folder.file("lsan.supp"));
+        }
+        env.push_back(std::make_unique<testing_support::ScopedEnv>("LSAN_OPTIONS", options));
+    }
+    return host;
+}
+
 // A published port serves one program at a time, as a COM port does: a
 // second open is refused as busy while the first program has it, and the
 // port is free again once that program has closed. The kernel does not
@@ -721,12 +863,16 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
     const std::string link = runtime.path() + "/trz/COM1";
 
     // Everything the children need is made before they are forked.
-    const std::string host = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon";
+    testing_support::TempDir copies;
+    const std::string host =
+        root ? HostReachableByAnyone(copies, env) : testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    ASSERT_FALSE(host.empty()) << "the host could not be copied where the unprivileged user reaches it";
     const auto asUser = [root] {
         if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(120);
     };
-    const pid_t hostPid = ::fork();
+    testing_support::ChildProcess hostProcess(::fork());
+    const pid_t hostPid = hostProcess.pid();
     ASSERT_GE(hostPid, 0);
     if (hostPid == 0) {
         asUser();
@@ -734,20 +880,15 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         ::execve(host.c_str(), const_cast<char**>(argv), environ);
         ::_exit(121);
     }
-    const auto endHost = [&] {
-        ::kill(hostPid, SIGTERM);
-        ::waitpid(hostPid, nullptr, 0);
-    };
-    if (!testing_support::waitFor([&] { return std::filesystem::is_symlink(link); })) {
-        endHost();
-        FAIL() << "the port was not published";
-    }
+    ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }))
+        << "the port was not published";
 
     // The programs, in a child of their own: 0 when the first open worked,
     // the second was refused as busy, and after the first closed an open
     // worked again within the limit.
     const char* path = link.c_str();
-    const pid_t programs = ::fork();
+    testing_support::ChildProcess programsProcess(::fork());
+    const pid_t programs = programsProcess.pid();
     ASSERT_GE(programs, 0);
     if (programs == 0) {
         asUser();
@@ -779,13 +920,10 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         }
         ::_exit(4);
     }
-    int status = -1;
-    const bool ended = testing_support::waitFor([&] { return ::waitpid(programs, &status, WNOHANG) == programs; },
-                                                std::chrono::seconds(60));
-    endHost();
-    ASSERT_TRUE(ended);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
+    const auto status = programsProcess.Wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the programs did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
                                          "again after the close";
 }
 

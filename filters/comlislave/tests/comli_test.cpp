@@ -3,6 +3,7 @@
 #include "inline_frame/inline_dialog.h"
 #include "platform/settings/store.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -520,7 +521,7 @@ TEST_F(ComliTest, DialogEnablesTheGroupsOfTheModeAndStoresItsValues)
     EXPECT_EQ(app->comli.pollInterval, 250u);
     app->Idle();
     EXPECT_EQ(dialog->control<QLabel>(7018)->text(), "42 ms");
-    const QString shots = qEnvironmentVariable("TRZ_BINARY_DIR") + "/screenshots";
+    const QString shots = QString::fromStdString(testing_support::BinaryDir()) + "/screenshots";
     QDir().mkpath(shots);
     EXPECT_TRUE(dialog->grab().save(shots + "/comlislave-dialog.png"));
 }

@@ -13,8 +13,10 @@
 
 #include "driver/monitor_protocol.h"
 #include "platform/devices/device.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 extern char** environ;
 
@@ -35,11 +37,13 @@ protected:
         ASSERT_TRUE(first_.ok());
         ASSERT_TRUE(second_.ok());
         env_ = std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path());
-        const std::string program = std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trqmon";
+        const std::string program = testing_support::BinaryDir() + "/bin/drivers/trqmon";
         const std::string one = "1=" + first_.a();
         const std::string two = "2=" + second_.a();
         const char* argv[] = {program.c_str(), one.c_str(), two.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        standIn_ = pid;
         ASSERT_TRUE(testing_support::waitFor([&] {
             device_ = Device::Open("TrqMon");
             return device_.valid();
@@ -51,11 +55,9 @@ protected:
         device_.Close();
         for (int fd : far_)
             ::close(fd);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (standIn_.running()) {
+            const auto status = standIn_.Stop();
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
         }
     }
 
@@ -97,7 +99,7 @@ protected:
     testing_support::PtyPair first_, second_;
     testing_support::TempDir runtime_;
     std::unique_ptr<testing_support::ScopedEnv> env_;
-    pid_t pid_ = -1;
+    testing_support::ChildProcess standIn_;
     Device device_;
     std::vector<int> far_;
 };

@@ -6,8 +6,10 @@
 #include "analyzer/capture/monitor_decoders.h"
 #include "analyzer/common/event_code.h"
 #include "platform/serial/termios_port.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/source_tree.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -76,16 +78,13 @@ protected:
         if (f_ && f_->engine.IsConnected())
             f_->engine.OnConnect();
         f_.reset();
-        if (host_ > 0) {
-            ::kill(host_, SIGTERM);
-            ::waitpid(host_, nullptr, 0);
-        }
+        host_.Stop();
     }
 
     void StartHost()
     {
-        host_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trzmon"});
-        ASSERT_GT(host_, 0);
+        host_ = Spawn({testing_support::BinaryDir() + "/bin/drivers/trzmon"});
+        ASSERT_TRUE(host_.running());
         ASSERT_TRUE(testing_support::waitFor([&] {
             return std::filesystem::is_symlink(Link()) &&
                    platform::devices::Device::Open("TrzMon").valid();
@@ -107,7 +106,7 @@ protected:
     testing_support::TempDir config_;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
-    pid_t host_ = -1;
+    testing_support::ChildProcess host_;
 };
 
 // The monitored program: opens the published port and makes it raw (a
@@ -137,8 +136,8 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     StartHost();
     f_->engine.OnConnect();
     ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
-    const pid_t program = Spawn({"/usr/bin/python3", "-c", kProgram, Link()});
-    ASSERT_GT(program, 0);
+    testing_support::ChildProcess program(Spawn({"/usr/bin/python3", "-c", kProgram, Link()}));
+    ASSERT_TRUE(program.running());
 
     const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(remote, 0);
@@ -156,9 +155,7 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     ASSERT_EQ(::write(remote, "go", 2), 2);
     ASSERT_TRUE(testing_support::waitFor([&] { return settingsCalls() == 2; }));
     ASSERT_EQ(::write(remote, "world", 5), 5);
-    int status = -1;
-    ASSERT_TRUE(testing_support::waitFor([&] { return ::waitpid(program, &status, WNOHANG) == program; }));
-    EXPECT_EQ(status, 0);
+    ASSERT_EQ(program.Wait(), 0) << "the program did not end, or failed";
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
     ::close(remote);
 
@@ -188,8 +185,6 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
 }
 
-// The host is restarted between two connections: the first connect after it
-// opens the control device again and works.
 // The adapter behind the watched port is pulled out while a program uses
 // it: the capture's Status/Errors list says so, once.
 TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
@@ -210,6 +205,39 @@ TEST_F(TrzMonCapture, ADeviceThatGoesAwayIsToldInTheStatusList)
     ::close(program);
 }
 
+// The host is restarted while the capture is connected: the connection
+// ends as one whose line went away does, with one line in the Status/Error
+// list and no message box, and the next connect works.
+TEST_F(TrzMonCapture, AHostRestartedWhileConnectedEndsTheConnectionWithOneLine)
+{
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    ASSERT_TRUE(host_.Stop());
+    StartHost();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        f_->engine.OnTimer(TIMER_POLL);
+        return !f_->engine.IsConnected();
+    }));
+    EXPECT_FALSE(f_->frame.docs[0]->IsConnected());
+    EXPECT_EQ(f_->frame.reports(),
+              std::vector<std::string>{"Program error   -   Couldn't access device driver. Broken pipe"});
+    EXPECT_TRUE(f_->dialogs.messages().empty()) << ::testing::PrintToString(f_->dialogs.messages());
+
+    f_->engine.OnConnect();
+    EXPECT_TRUE(f_->engine.IsConnected());
+    const int program = ::open(Link().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(program, 0);
+    EXPECT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
+    ::close(program);
+    f_->engine.OnConnect();
+    EXPECT_FALSE(f_->engine.IsConnected());
+    EXPECT_EQ(f_->frame.reports().size(), 1u) << ::testing::PrintToString(f_->frame.reports());
+    EXPECT_TRUE(f_->dialogs.messages().empty()) << ::testing::PrintToString(f_->dialogs.messages());
+}
+
+// The host is restarted between two connections: the first connect after it
+// opens the control device again and works.
 TEST_F(TrzMonCapture, TheFirstConnectAfterTheHostRestartedWorks)
 {
     StartHost();
@@ -217,9 +245,7 @@ TEST_F(TrzMonCapture, TheFirstConnectAfterTheHostRestartedWorks)
     ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
     f_->engine.OnConnect();
     ASSERT_FALSE(f_->engine.IsConnected());
-    ::kill(host_, SIGTERM);
-    ::waitpid(host_, nullptr, 0);
-    host_ = -1;
+    ASSERT_TRUE(host_.Stop());
     StartHost();
     f_->engine.OnConnect();
     EXPECT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
@@ -240,7 +266,7 @@ TEST_F(TrzMonCapture, PortsTheMonitorCannotStartOnLeaveTheConnectionDown)
         {"COM0", true, "COM0 is an invalid port!"},
     };
     for (const auto& c : cases) {
-        if (c.hostRunning && host_ < 0)
+        if (c.hostRunning && !host_.running())
             StartHost();
         f_ = std::make_unique<EngineFixture>([this] { return port; });
         f_->options.type = TYPE_MONITOR;
@@ -272,9 +298,9 @@ protected:
         for (int n = 3; n <= 32; ++n)
             env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_COM" + std::to_string(n),
                                                                         "/nonexistent/trz-test-port"));
-        driver_ = Spawn({std::string(std::getenv("TRZ_BINARY_DIR")) + "/bin/drivers/trqmon", "1=" + first_.a(),
+        driver_ = Spawn({testing_support::BinaryDir() + "/bin/drivers/trqmon", "1=" + first_.a(),
                          "2=" + second_.a()});
-        ASSERT_GT(driver_, 0);
+        ASSERT_TRUE(driver_.running());
         ASSERT_TRUE(testing_support::waitFor([] { return platform::devices::Device::Open("TrqMon").valid(); }));
         // COM1 and COM2 are the serial devices 0 and 1 of the port map.
         f_ = std::make_unique<EngineFixture>([] { return std::make_shared<platform::serial::TermiosPort>(); },
@@ -293,10 +319,7 @@ protected:
         f_.reset();
         for (int fd : far_)
             ::close(fd);
-        if (driver_ > 0) {
-            ::kill(driver_, SIGTERM);
-            ::waitpid(driver_, nullptr, 0);
-        }
+        driver_.Stop();
     }
 
     void Unit(const std::string& path, const std::string& bytes)
@@ -314,7 +337,7 @@ protected:
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
     std::vector<int> far_;
-    pid_t driver_ = -1;
+    testing_support::ChildProcess driver_;
 };
 
 // Pseudo-terminals have no modem lines: the cable is not found, and Yes to

@@ -65,7 +65,8 @@ public:
     // Closes every socket and clears the connected flag. Always true.
     bool Disconnect();
     // To the main socket's peer as a client (the address matters to UDP
-    // only), or to every accepted client in order as a server. A TCP peer
+    // only), or to every accepted client in order as a server (false, and
+    // said in the Status/Error list, when it has none). A TCP peer
     // that does not take the bytes at once gets them as it reads on, in
     // order, and is refused a message (with its name shown) only once more
     // than kMaxPendingBytes wait for it; the others are served all the same.
@@ -143,6 +144,7 @@ private:
     platform::Clock::Tick connectDeadline_{};
     bool acceptPaused_ = false;
     bool acceptFailureShown_ = false;
+    bool noClientShown_ = false;
     platform::Clock::Tick acceptResume_{};
     std::vector<std::uint8_t> transmitBuffer_;
 };

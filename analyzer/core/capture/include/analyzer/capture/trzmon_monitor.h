@@ -16,9 +16,15 @@ std::string CannotStartMonitorText(const std::string& portName);
 // The COM number after the first three characters of a port name; 0 when
 // there is none.
 unsigned MonitorPortNumber(const std::string& name);
-// One IOCTL_MONITOR_READ of a driver's control device into buffer.
+// One IOCTL_MONITOR_READ of a driver's control device into buffer; a host
+// that has gone (ended or restarted) fails it with EPIPE.
 bool ReadMonitorDevice(platform::devices::Device& device, std::vector<std::uint8_t>& buffer, std::size_t& length,
                        int& error);
+// IOCTL_MONITOR_STOP to a driver's control device. A host that has gone
+// took its monitoring with it: that is said once in the Status/Error list,
+// as a line that went away is; a stop the driver refuses shows "Unexpected
+// error occured". The monitor counts as stopped either way.
+void StopMonitorDevice(platform::devices::Device& device, CaptureFrame& frame);
 
 class TrzMonMonitor final : public MonitorSource {
 public:
@@ -28,8 +34,7 @@ public:
     // Status/Error list, when the port is not one of COM1 to COM32, the
     // host is not running or does not publish the port.
     bool Start();
-    // Ends monitoring; a stop the driver refuses shows "Unexpected error
-    // occured" and the monitor counts as stopped all the same.
+    // Ends monitoring (StopMonitorDevice).
     void Stop();
     bool IsMonitoring() const { return monitoring_; }
 
