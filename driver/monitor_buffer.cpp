@@ -187,11 +187,13 @@ void countLost(MonitorReader* reader, MonitorRecordType type, ULONG length)
         ++reader->lostRecords;
 }
 
-// Once records have been dropped, nothing is placed before the record that
-// says so. Lock held.
+// Once a record has been dropped, every one after it is, until a read has
+// made room and placed the record that says so: one gap, told once, not a
+// record squeezed into what is left of the newest block now and then. Lock
+// held.
 void appendOne(MonitorReader* reader, MonitorRecordType type, ULONG length, const UCHAR* data)
 {
-    if (!placeLost(reader) || !place(reader, type, length, data))
+    if (losing(reader) || !place(reader, type, length, data))
         countLost(reader, type, length);
 }
 
