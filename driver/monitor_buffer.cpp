@@ -213,14 +213,6 @@ void setSelection(MonitorReader* reader, bool monitoring, ULONG port)
     updateRoom(after);
 }
 
-void selectLocked(MonitorReader* reader, bool monitoring, ULONG port)
-{
-    KIRQL irql;
-    KeAcquireSpinLock(&g_readers.lock, &irql);
-    setSelection(reader, monitoring, port);
-    KeReleaseSpinLock(&g_readers.lock, irql);
-}
-
 }  // namespace
 
 NTSTATUS MonAllocateFirstBlock()
@@ -356,7 +348,10 @@ void MonStartMonitoring(MonitorReader* reader, ULONG port)
 
 void MonClearSelection(MonitorReader* reader)
 {
-    selectLocked(reader, false, 0);
+    KIRQL irql;
+    KeAcquireSpinLock(&g_readers.lock, &irql);
+    setSelection(reader, false, 0);
+    KeReleaseSpinLock(&g_readers.lock, irql);
 }
 
 ULONG MonSelectedPort(MonitorReader* reader)
@@ -408,7 +403,7 @@ NTSTATUS MonReadRecords(MonitorReader* reader, void* output, ULONG outputLength,
     const bool wasBlocking = reader->stalled || full(reader);
     reader->stalled = false;
     if (head->used == 0 && !head->next && !(losing(reader) && placeLost(reader))) {
-        if (wasBlocking)
+        if (wasBlocking || full(reader))
             updateRoom(reader->port);
         KeReleaseSpinLock(&g_readers.lock, irql);
         return STATUS_SUCCESS;
@@ -424,7 +419,7 @@ NTSTATUS MonReadRecords(MonitorReader* reader, void* output, ULONG outputLength,
         *bytesReturned = head->used;
         head->used = 0;
         placeLost(reader);
-        if (wasBlocking)
+        if (wasBlocking || full(reader))
             updateRoom(reader->port);
         KeReleaseSpinLock(&g_readers.lock, irql);
         return STATUS_SUCCESS;
@@ -434,7 +429,7 @@ NTSTATUS MonReadRecords(MonitorReader* reader, void* output, ULONG outputLength,
     reader->oldest->next = nullptr;
     --reader->count;
     placeLost(reader);
-    if (wasBlocking)
+    if (wasBlocking || full(reader))
         updateRoom(reader->port);
     KeReleaseSpinLock(&g_readers.lock, irql);
     std::memcpy(output, oldest->records, oldest->used);
