@@ -1,13 +1,23 @@
 #pragma once
-// The record buffer: a bounded list of blocks, newest first, that the
-// completion routines append to and the control device reads from, oldest
-// block first. One spin lock guards the list; the monitoring flag and the
-// selected port are read without it.
+// The record buffers: one for each open of the control device, so that two
+// readers watching two ports (or the same one) each get their own port's
+// records, all of them, and a stop or a start of one takes nothing from the
+// other. A buffer is a bounded list of blocks, newest first, that the
+// completion routines append to and its reader reads from, oldest block
+// first. One spin lock guards every buffer and the list of them; whether a
+// port is watched at all is read without it.
 //
 // A block that a read has emptied is kept as a spare for the next new block,
 // so a steady stream that the reader keeps up with allocates nothing; the
 // list and the spares together hold at most MONITOR_MAX_BLOCKS blocks, and a
 // stop gives the spares back to the pool.
+//
+// A buffer whose blocks are all taken drops the records that come, counts
+// them, and puts one MONREC_DATA_LOST record where they were once a read has
+// made room. Writes to a watched port wait for that room first (see
+// MonHoldWriter), so that only what the line receives is ever dropped.
+#include <cstdint>
+
 #include "driver/monitor_protocol.h"
 #include "platform/nt/kernel.h"
 
@@ -23,26 +33,54 @@ struct MonitorBlock {
 // 0xFFFC bytes was laid out for, so the block is sized by its record area.
 constexpr std::size_t MONITOR_BLOCK_SIZE = sizeof(MonitorBlock);
 constexpr nt::ULONG MONITOR_POOL_TAG = nt::PoolTag("Ddk ");
+// The readers themselves, apart from their blocks.
+constexpr nt::ULONG MONITOR_READER_TAG = nt::PoolTag("DdkR");
 
-// Load: one empty block, monitoring off, no port selected.
+// One open of the control device: its selection and its records.
+struct MonitorReader;
+
+// Load: the block the first reader will take, so that a driver without pool
+// fails to load instead of failing every open.
 nt::NTSTATUS MonAllocateFirstBlock();
-// Unload: every block freed.
+// Unload: every block freed, with the readers still open.
 void MonFreeAllBlocks();
 
-// Adds one record to the newest block while monitoring is on. Data longer
-// than one record can carry goes out as consecutive records of the same type.
-void MonAppendRecord(MonitorRecordType type, nt::ULONG length, const void* data);
+// An open of the control device: one empty block, monitoring off, no port
+// selected. None when the pool has no room for it.
+MonitorReader* MonOpenReader();
+// Its close: its records and blocks are gone, and writes it held go on.
+void MonCloseReader(MonitorReader* reader);
 
-void MonStartMonitoring(nt::ULONG port);
+// Adds one record for each reader watching `port`. Data longer than one
+// record can carry goes out as consecutive records of the same type.
+void MonAppendRecord(nt::ULONG port, MonitorRecordType type, nt::ULONG length, const void* data);
+// Whether a reader watches the COM number; read without the lock, so that
+// the ports nobody watches cost nothing.
+bool MonPortWatched(nt::ULONG port);
+
+void MonStartMonitoring(MonitorReader* reader, nt::ULONG port);
 // Monitoring off and no port selected, with the records kept.
-void MonClearSelection();
+void MonClearSelection(MonitorReader* reader);
 // Monitoring off, no port selected, every record discarded.
-void MonStopMonitoring();
+void MonStopMonitoring(MonitorReader* reader);
 // The selected COM number, 0 when none.
-nt::ULONG MonSelectedPort();
+nt::ULONG MonSelectedPort(MonitorReader* reader);
 
 // Hands out the oldest block's records; STATUS_BUFFER_TOO_SMALL when the
 // output is below MONITOR_READ_BUFFER_SIZE.
-nt::NTSTATUS MonReadRecords(void* output, nt::ULONG outputLength, nt::ULONG* bytesReturned);
+nt::NTSTATUS MonReadRecords(MonitorReader* reader, void* output, nt::ULONG outputLength, nt::ULONG* bytesReturned);
+
+// Called before a write on `port` goes down (PASSIVE_LEVEL): waits while a
+// reader of the port has every block full, so that the writer's bytes are
+// recorded instead of dropped. A reader that lets the hold limit pass
+// without reading counts as stalled: writes no longer wait for it, and what
+// does not fit its buffer is dropped and counted, until it reads again.
+void MonHoldWriter(nt::ULONG port);
+// Signalled while no reader of the port (COM number - 1) that writers wait
+// for has every block full: what a write on the port waits for.
+extern nt::KEVENT g_monRoomEvent[MONITOR_MAX_PORTS];
+// The hold limit in 100 ns units; MONITOR_HOLD_LIMIT unless a test sets it.
+void MonSetHoldLimit(std::int64_t hundredNanoseconds);
+constexpr std::int64_t MONITOR_HOLD_LIMIT = 5 * 10'000'000;
 
 }  // namespace trzmon

@@ -37,7 +37,12 @@ bool isFilter(DEVICE_OBJECT* device)
 
 bool isSelectedPort(const MonitorDeviceExtension* extension)
 {
-    return static_cast<ULONG>(extension->port) == MonSelectedPort();
+    return MonPortWatched(static_cast<ULONG>(extension->port));
+}
+
+void appendRecord(const MonitorDeviceExtension* extension, MonitorRecordType type, ULONG length, const void* data)
+{
+    MonAppendRecord(static_cast<ULONG>(extension->port), type, length, data);
 }
 
 NTSTATUS completeAtOnce(IRP* irp, NTSTATUS status, ULONG information)
@@ -76,11 +81,11 @@ MonitorDeviceExtension* filterCompletion(DEVICE_OBJECT* device, IRP* irp)
 }
 
 // The bytes a read or write moved, never more than its buffer holds.
-void appendTransfer(IRP* irp, MonitorRecordType type, ULONG bufferLength)
+void appendTransfer(const MonitorDeviceExtension* extension, IRP* irp, MonitorRecordType type, ULONG bufferLength)
 {
     const ULONG length = static_cast<ULONG>(std::min<ULONG_PTR>(irp->IoStatus.Information, bufferLength));
     if (length > 0 && irp->AssociatedIrp.SystemBuffer)
-        MonAppendRecord(type, length, irp->AssociatedIrp.SystemBuffer);
+        appendRecord(extension, type, length, irp->AssociatedIrp.SystemBuffer);
 }
 
 struct ControlRecord {
@@ -216,12 +221,16 @@ void MonUnload(DRIVER_OBJECT*)
 
 NTSTATUS MonDispatchCreate(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
-    return dispatch(DeviceObject, Irp, MonCreateComplete);
+    if (isFilter(DeviceObject))
+        return passDown(DeviceObject, Irp, MonCreateComplete);
+    return MonControlCreate(Irp);
 }
 
 NTSTATUS MonDispatchClose(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
-    return dispatch(DeviceObject, Irp, MonCloseComplete);
+    if (isFilter(DeviceObject))
+        return passDown(DeviceObject, Irp, MonCloseComplete);
+    return MonControlClose(Irp);
 }
 
 NTSTATUS MonDispatchRead(DEVICE_OBJECT* DeviceObject, IRP* Irp)
@@ -231,15 +240,21 @@ NTSTATUS MonDispatchRead(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 
 NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
-    // The bytes are recorded as they go down, not when the write returns: a
-    // device that answers at once has its reply read (and recorded) before
-    // the lower write has come back, and the capture would show the answer
-    // ahead of its question. What the port then fails to send is recorded
-    // by the completion.
-    if (isFilter(DeviceObject) && isSelectedPort(extensionOf(DeviceObject))) {
-        const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
-        if (length > 0 && Irp->AssociatedIrp.SystemBuffer)
-            MonAppendRecord(MONREC_TX_DATA, length, Irp->AssociatedIrp.SystemBuffer);
+    if (isFilter(DeviceObject)) {
+        MonitorDeviceExtension* extension = extensionOf(DeviceObject);
+        // The writer waits while a reader of the port has no room for what it
+        // writes, instead of the records being dropped.
+        MonHoldWriter(static_cast<ULONG>(extension->port));
+        // The bytes are recorded as they go down, not when the write returns:
+        // a device that answers at once has its reply read (and recorded)
+        // before the lower write has come back, and the capture would show
+        // the answer ahead of its question. What the port then fails to send
+        // is recorded by the completion.
+        if (isSelectedPort(extension)) {
+            const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
+            if (length > 0 && Irp->AssociatedIrp.SystemBuffer)
+                appendRecord(extension, MONREC_TX_DATA, length, Irp->AssociatedIrp.SystemBuffer);
+        }
     }
     return dispatch(DeviceObject, Irp, MonWriteComplete);
 }
@@ -271,7 +286,7 @@ void noteDeviceState(MonitorDeviceExtension* extension, NTSTATUS status)
         return;
     if (InterlockedExchange(&extension->deviceGone, 1) == 0 && isSelectedPort(extension)) {
         const auto value = static_cast<ULONG>(status);
-        MonAppendRecord(MONREC_PORT_ERROR, sizeof value, &value);
+        appendRecord(extension, MONREC_PORT_ERROR, sizeof value, &value);
     }
 }
 
@@ -290,7 +305,7 @@ NTSTATUS MonCreateComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
         KeResetEvent(&g_monIdleEvent);
     KeReleaseSpinLock(&g_monOpenLock, irql);
     if (isSelectedPort(extension))
-        MonAppendRecord(MONREC_PORT_OPENED, 0, nullptr);
+        appendRecord(extension, MONREC_PORT_OPENED, 0, nullptr);
     return STATUS_SUCCESS;
 }
 
@@ -302,7 +317,7 @@ NTSTATUS MonCloseComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
     if (InterlockedExchange(&extension->firstClose, 0) == 1)
         return STATUS_SUCCESS;
     if (Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
-        MonAppendRecord(MONREC_PORT_CLOSED, 0, nullptr);
+        appendRecord(extension, MONREC_PORT_CLOSED, 0, nullptr);
     KIRQL irql;
     KeAcquireSpinLock(&g_monOpenLock, &irql);
     if (InterlockedDecrement(&g_monOpenCount) == 0)
@@ -317,7 +332,7 @@ NTSTATUS MonReadComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
     if (extension)
         noteDeviceState(extension, Irp->IoStatus.Status);
     if (extension && Irp->IoStatus.Status == STATUS_SUCCESS && isSelectedPort(extension))
-        appendTransfer(Irp, MONREC_RX_DATA, IoGetCurrentIrpStackLocation(Irp)->Parameters.Read.Length);
+        appendTransfer(extension, Irp, MONREC_RX_DATA, IoGetCurrentIrpStackLocation(Irp)->Parameters.Read.Length);
     return STATUS_SUCCESS;
 }
 
@@ -335,7 +350,7 @@ NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
                               : 0;
     if (written < length && Irp->AssociatedIrp.SystemBuffer && isSelectedPort(extension)) {
         const ULONG unsent[] = {static_cast<ULONG>(Irp->IoStatus.Status), length - written};
-        MonAppendRecord(MONREC_TX_UNSENT, sizeof unsent, unsent);
+        appendRecord(extension, MONREC_TX_UNSENT, sizeof unsent, unsent);
     }
     return STATUS_SUCCESS;
 }
@@ -361,10 +376,10 @@ NTSTATUS MonDeviceControlComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
         // A request too short for its setting is recorded by nobody: there is
         // no setting to show.
         if (record.dataLength == 0)
-            MonAppendRecord(record.type, 0, nullptr);
+            appendRecord(extension, record.type, 0, nullptr);
         else if (location->Parameters.DeviceIoControl.InputBufferLength >= record.dataLength &&
                  Irp->AssociatedIrp.SystemBuffer)
-            MonAppendRecord(record.type, record.dataLength, Irp->AssociatedIrp.SystemBuffer);
+            appendRecord(extension, record.type, record.dataLength, Irp->AssociatedIrp.SystemBuffer);
         break;
     }
     return STATUS_SUCCESS;

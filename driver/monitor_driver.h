@@ -49,7 +49,10 @@ nt::NTSTATUS MonWriteComplete(nt::DEVICE_OBJECT* DeviceObject, nt::IRP* Irp, nt:
 nt::NTSTATUS MonFlushComplete(nt::DEVICE_OBJECT* DeviceObject, nt::IRP* Irp, nt::PVOID Context);
 nt::NTSTATUS MonDeviceControlComplete(nt::DEVICE_OBJECT* DeviceObject, nt::IRP* Irp, nt::PVOID Context);
 
-// The control device's own requests (IOCTL_MONITOR_START, STOP and READ).
+// The control device's own requests (IOCTL_MONITOR_START, STOP and READ),
+// and its opens and closes, each of which makes or ends a reader.
 nt::NTSTATUS MonControlDeviceControl(nt::IRP* Irp);
+nt::NTSTATUS MonControlCreate(nt::IRP* Irp);
+nt::NTSTATUS MonControlClose(nt::IRP* Irp);
 
 }  // namespace trzmon

@@ -56,19 +56,21 @@ void RecordsReadAsTheAnalyzerDoes(benchmark::State& state)
     const std::size_t perPeriod = std::min<std::size_t>(kLineBytesPerSecond * kPollPeriod / 1s / length + 1, fit);
     std::vector<char> output(trzmon::MONITOR_READ_BUFFER_SIZE);
     trzmon::MonAllocateFirstBlock();
-    trzmon::MonStartMonitoring(1);
+    trzmon::MonitorReader* reader = trzmon::MonOpenReader();
+    trzmon::MonStartMonitoring(reader, 1);
     std::int64_t records = 0;
     std::int64_t recordBytes = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < perPeriod; ++i)
-            trzmon::MonAppendRecord(trzmon::MONREC_RX_DATA, length, data.data());
+            trzmon::MonAppendRecord(1, trzmon::MONREC_RX_DATA, length, data.data());
         records += static_cast<std::int64_t>(perPeriod);
         nt::ULONG bytes = 0;
         do {
-            trzmon::MonReadRecords(output.data(), trzmon::MONITOR_READ_BUFFER_SIZE, &bytes);
+            trzmon::MonReadRecords(reader, output.data(), trzmon::MONITOR_READ_BUFFER_SIZE, &bytes);
             recordBytes += bytes;
         } while (bytes > 0);
     }
+    trzmon::MonCloseReader(reader);
     trzmon::MonFreeAllBlocks();
     state.SetItemsProcessed(records);
     state.SetBytesProcessed(recordBytes);
@@ -78,22 +80,24 @@ void RecordsReadAsTheAnalyzerDoes(benchmark::State& state)
 BENCHMARK(RecordsReadAsTheAnalyzerDoes)->Arg(1)->Arg(64)->Arg(4096);
 
 // Records arriving while every block waits for a reader that does not come:
-// each record that does not fit empties the newest block.
+// each one is dropped and counted.
 void RecordsIntoAFullBuffer(benchmark::State& state)
 {
     const auto length = static_cast<nt::ULONG>(state.range(0));
     const std::string data(length, 'x');
     const nt::DebugPrintSink previous = nt::SetDebugPrintSink([](const std::string&) {});
     trzmon::MonAllocateFirstBlock();
-    trzmon::MonStartMonitoring(1);
+    trzmon::MonitorReader* reader = trzmon::MonOpenReader();
+    trzmon::MonStartMonitoring(reader, 1);
     const std::string full(trzmon::MONITOR_MAX_RECORD_DATA, 'f');
     for (std::uint32_t i = 0; i < trzmon::MONITOR_MAX_BLOCKS; ++i)
-        trzmon::MonAppendRecord(trzmon::MONREC_RX_DATA, trzmon::MONITOR_MAX_RECORD_DATA, full.data());
+        trzmon::MonAppendRecord(1, trzmon::MONREC_RX_DATA, trzmon::MONITOR_MAX_RECORD_DATA, full.data());
     std::int64_t records = 0;
     for (auto _ : state) {
-        trzmon::MonAppendRecord(trzmon::MONREC_RX_DATA, length, data.data());
+        trzmon::MonAppendRecord(1, trzmon::MONREC_RX_DATA, length, data.data());
         ++records;
     }
+    trzmon::MonCloseReader(reader);
     trzmon::MonFreeAllBlocks();
     nt::SetDebugPrintSink(previous);
     state.SetItemsProcessed(records);

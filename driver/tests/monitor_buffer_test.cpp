@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <thread>
 
 #include "monitor_buffer.h"
 #include "record_reader.h"
+#include "testing/pty_pair.h"
 
 using namespace trzmon;
 using trzmon_test::Record;
@@ -21,28 +23,41 @@ protected:
     {
         previousSink_ = nt::SetDebugPrintSink([this](const std::string& line) { debugLines_.push_back(line); });
         ASSERT_EQ(MonAllocateFirstBlock(), nt::STATUS_SUCCESS);
-        MonStartMonitoring(1);
+        reader_ = MonOpenReader();
+        ASSERT_NE(reader_, nullptr);
+        MonStartMonitoring(reader_, 1);
     }
 
     void TearDown() override
     {
+        MonSetHoldLimit(MONITOR_HOLD_LIMIT);
+        if (reader_)
+            MonCloseReader(reader_);
         MonFreeAllBlocks();
         EXPECT_EQ(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), 0u);
+        EXPECT_EQ(nt::ExOutstandingAllocations(MONITOR_READER_TAG), 0u);
         nt::SetDebugPrintSink(previousSink_);
     }
 
-    static void append(MonitorRecordType type, const std::string& data)
+    static void fill(nt::ULONG port = 1)
     {
-        MonAppendRecord(type, static_cast<nt::ULONG>(data.size()), data.data());
+        for (std::uint32_t i = 0; i < MONITOR_MAX_BLOCKS; ++i)
+            append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, 'f'), port);
+    }
+
+    static void append(MonitorRecordType type, const std::string& data, nt::ULONG port = 1)
+    {
+        MonAppendRecord(port, type, static_cast<nt::ULONG>(data.size()), data.data());
     }
 
     // Every read until one returns nothing: the byte count of each.
-    std::vector<nt::ULONG> readSizes()
+    std::vector<nt::ULONG> readSizes() { return readSizes(reader_); }
+    std::vector<nt::ULONG> readSizes(MonitorReader* reader)
     {
         std::vector<nt::ULONG> sizes;
         for (;;) {
             nt::ULONG bytes = 0;
-            EXPECT_EQ(MonReadRecords(buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
+            EXPECT_EQ(MonReadRecords(reader, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
             if (bytes == 0)
                 return sizes;
             sizes.push_back(bytes);
@@ -50,6 +65,7 @@ protected:
         }
     }
 
+    MonitorReader* reader_ = nullptr;
     std::vector<char> buffer_ = std::vector<char>(MONITOR_READ_BUFFER_SIZE);
     std::vector<std::vector<Record>> records_;  // per read
     std::vector<std::string> debugLines_;
@@ -87,9 +103,9 @@ TEST_F(MonitorBufferTest, ReadNeedsAtLeast65523Bytes)
 {
     append(MONREC_TX_DATA, "abc");
     nt::ULONG bytes = 99;
-    EXPECT_EQ(MonReadRecords(buffer_.data(), MONITOR_READ_BUFFER_SIZE - 1, &bytes), nt::STATUS_BUFFER_TOO_SMALL);
+    EXPECT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE - 1, &bytes), nt::STATUS_BUFFER_TOO_SMALL);
     EXPECT_EQ(bytes, 0u);
-    EXPECT_EQ(MonReadRecords(buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
+    EXPECT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
     EXPECT_EQ(trzmon_test::splitRecords(buffer_.data(), bytes), (std::vector<Record>{{MONREC_TX_DATA, "abc"}}));
 }
 
@@ -98,27 +114,44 @@ TEST_F(MonitorBufferTest, NothingToReadGivesZeroBytes)
     EXPECT_TRUE(readSizes().empty());
     append(MONREC_TX_DATA, "abc");
     append(MONREC_TX_DATA, std::string(65514, 'x'));
-    MonStopMonitoring();
+    MonStopMonitoring(reader_);
     EXPECT_TRUE(readSizes().empty());
     append(MONREC_TX_DATA, "after stop");
     EXPECT_TRUE(readSizes().empty());
 }
 
-TEST_F(MonitorBufferTest, FullListDropsTheNewestBlockButAReadKeepsIt)
+// What does not fit a full buffer is dropped, all of it from the first
+// record that did not fit: the capture has one gap, and the record that says
+// how much it took comes where the gap is, once a read has made room.
+TEST_F(MonitorBufferTest, FullListDropsWhatComesAndSaysHowMuchAtTheGap)
 {
-    // 17 full records: the 16th block fills, and the 17th record empties it.
-    for (char c = 'a'; c < 'a' + 17; ++c)
+    // 16 full blocks, then a record of each kind that does not fit.
+    for (char c = 'a'; c < 'a' + 16; ++c)
         append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, c));
+    append(MONREC_TX_DATA, "lost");
+    append(MONREC_PORT_CLOSED, "");
+    append(MONREC_RX_DATA, std::string(3 * MONITOR_MAX_RECORD_DATA, 'z'));
     EXPECT_EQ(debugLines_, std::vector<std::string>{"TrzMon ***** Dropping data.\n"});
 
+    // The first read makes room: the loss is placed behind the 16th block,
+    // before anything that comes after the read.
+    nt::ULONG bytes = 0;
+    ASSERT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
+    append(MONREC_TX_DATA, "after");
     readSizes();
     std::string firstBytes;
-    for (const auto& read : records_) {
-        ASSERT_EQ(read.size(), 1u);
-        firstBytes += read[0].data[0];
-    }
-    // 'p' was dropped; 'q' stays although the reader came while the list was full.
-    EXPECT_EQ(firstBytes, "abcdefghijklmnoq");
+    std::vector<Record> tail;
+    for (const auto& read : records_)
+        for (const Record& r : read) {
+            if (r.type == MONREC_RX_DATA && r.data.size() == MONITOR_MAX_RECORD_DATA)
+                firstBytes += r.data[0];
+            else
+                tail.push_back(r);
+        }
+    EXPECT_EQ(firstBytes, "bcdefghijklmnop");
+    const std::uint32_t lost[2] = {4 + 3 * MONITOR_MAX_RECORD_DATA, 1};
+    EXPECT_EQ(tail, (std::vector<Record>{{MONREC_DATA_LOST, std::string(reinterpret_cast<const char*>(lost), 8)},
+                                         {MONREC_TX_DATA, "after"}}));
     EXPECT_EQ(debugLines_.size(), 1u);
 }
 
@@ -127,7 +160,7 @@ TEST_F(MonitorBufferTest, BlocksComeOutOldestFirstWhileAppendsGoOn)
     append(MONREC_TX_DATA, std::string(40000, '1'));
     append(MONREC_TX_DATA, std::string(40000, '2'));
     nt::ULONG bytes = 0;
-    ASSERT_EQ(MonReadRecords(buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
+    ASSERT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
     EXPECT_EQ(trzmon_test::splitRecords(buffer_.data(), bytes)[0].data[0], '1');
     append(MONREC_TX_DATA, "3");
     readSizes();
@@ -156,15 +189,17 @@ TEST_F(MonitorBufferTest, LongTransferIsSplitIntoRecordsOfTheSameType)
     EXPECT_EQ(joined, data);
 }
 
-TEST_F(MonitorBufferTest, NoPoolForANewBlockEmptiesTheHead)
+TEST_F(MonitorBufferTest, NoPoolForANewBlockDropsTheRecordAndSaysSo)
 {
     append(MONREC_TX_DATA, std::string(65000, 'a'));
     auto previous = nt::ExSetPoolFailure([](nt::POOL_TYPE, std::size_t, nt::ULONG tag) { return tag == MONITOR_POOL_TAG; });
     append(MONREC_TX_DATA, std::string(1000, 'b'));
-    nt::ExSetPoolFailure(previous);
     readSizes();
-    ASSERT_EQ(records_.size(), 1u);
-    EXPECT_EQ(records_[0], (std::vector<Record>{{MONREC_TX_DATA, std::string(1000, 'b')}}));
+    nt::ExSetPoolFailure(previous);
+    const std::uint32_t lost[2] = {1000, 0};
+    EXPECT_EQ(records_, (std::vector<std::vector<Record>>{
+                            {{MONREC_TX_DATA, std::string(65000, 'a')}},
+                            {{MONREC_DATA_LOST, std::string(reinterpret_cast<const char*>(lost), 8)}}}));
 }
 
 TEST_F(MonitorBufferTest, NoPoolAtAReadLosesNoRecord)
@@ -249,17 +284,17 @@ TEST_F(MonitorBufferTest, KeptBlocksStayWithinTheBoundAndAStopGivesThemBack)
     for (int i = 0; i < 40; ++i)
         append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, 'y'));
     EXPECT_LE(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), MONITOR_MAX_BLOCKS);
-    MonStopMonitoring();
+    MonStopMonitoring(reader_);
     EXPECT_EQ(nt::ExOutstandingAllocations(MONITOR_POOL_TAG), 1u);
     EXPECT_TRUE(readSizes().empty());
 }
 
 TEST_F(MonitorBufferTest, NothingIsRecordedWhileMonitoringIsOff)
 {
-    MonClearSelection();
+    MonClearSelection(reader_);
     append(MONREC_TX_DATA, "abc");
     EXPECT_TRUE(readSizes().empty());
-    EXPECT_EQ(MonSelectedPort(), 0u);
+    EXPECT_EQ(MonSelectedPort(reader_), 0u);
 }
 
 TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
@@ -272,7 +307,7 @@ TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
         writers.emplace_back([&, w] {
             for (std::uint32_t i = 0; i < kRecordsEach; ++i) {
                 const std::uint32_t value[2] = {static_cast<std::uint32_t>(w), i};
-                MonAppendRecord(MONREC_TX_DATA, sizeof value, value);
+                MonAppendRecord(1, MONREC_TX_DATA, sizeof value, value);
             }
             ++writersDone;
         });
@@ -282,7 +317,7 @@ TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
     bool inOrder = true;
     auto drain = [&]() -> nt::ULONG {
         nt::ULONG bytes = 0;
-        EXPECT_EQ(MonReadRecords(buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
+        EXPECT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
         for (const Record& r : trzmon_test::splitRecords(buffer_.data(), bytes)) {
             std::uint32_t value[2];
             if (r.data.size() != sizeof value) {
@@ -305,6 +340,110 @@ TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(received, kWriters * kRecordsEach);
     EXPECT_TRUE(debugLines_.empty());
+}
+
+// Every open of the control device is a reader of its own: two readers on
+// two ports get their own port's records, two on one port both get them
+// all, and what one reader starts or stops takes nothing from the other.
+TEST_F(MonitorBufferTest, EachReaderGetsAllOfItsOwnPortsRecordsAndNoOthers)
+{
+    MonitorReader* third = MonOpenReader();
+    MonitorReader* alsoFirst = MonOpenReader();
+    ASSERT_TRUE(third && alsoFirst);
+    MonStartMonitoring(third, 3);
+    append(MONREC_TX_DATA, "one");
+    append(MONREC_TX_DATA, "three", 3);
+    MonStartMonitoring(alsoFirst, 1);
+    append(MONREC_RX_DATA, "both");
+    readSizes(third);
+    MonStopMonitoring(third);
+    append(MONREC_PORT_CLOSED, "");
+    append(MONREC_TX_DATA, "after the stop", 3);
+    EXPECT_EQ(MonSelectedPort(third), 0u);
+    EXPECT_EQ(MonSelectedPort(reader_), 1u);
+
+    const auto recordsOf = [&](MonitorReader* reader) {
+        records_.clear();
+        readSizes(reader);
+        std::vector<Record> all;
+        for (const auto& read : records_)
+            all.insert(all.end(), read.begin(), read.end());
+        return all;
+    };
+    EXPECT_EQ(records_, (std::vector<std::vector<Record>>{{{MONREC_TX_DATA, "three"}}}));
+    EXPECT_TRUE(recordsOf(third).empty());
+    EXPECT_EQ(recordsOf(reader_), (std::vector<Record>{{MONREC_TX_DATA, "one"},
+                                                       {MONREC_RX_DATA, "both"},
+                                                       {MONREC_PORT_CLOSED, ""}}));
+    EXPECT_EQ(recordsOf(alsoFirst), (std::vector<Record>{{MONREC_RX_DATA, "both"}, {MONREC_PORT_CLOSED, ""}}));
+    MonCloseReader(third);
+    MonCloseReader(alsoFirst);
+    EXPECT_FALSE(MonPortWatched(3));
+    EXPECT_TRUE(MonPortWatched(1));
+}
+
+// A write on a port waits while a reader of it has every block full, and
+// goes on as soon as that reader makes room or stops being one; ports whose
+// readers have room are not held meanwhile.
+TEST_F(MonitorBufferTest, AWriterWaitsForRoomUntilItsReaderMakesSomeOrLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MonitorReader*)> release;
+    };
+    std::vector<char> output(MONITOR_READ_BUFFER_SIZE);
+    const Case cases[] = {
+        {"a read", [&](MonitorReader* r) { nt::ULONG n; MonReadRecords(r, output.data(), MONITOR_READ_BUFFER_SIZE, &n); }},
+        {"a stop", [](MonitorReader* r) { MonStopMonitoring(r); }},
+        {"a failed start", [](MonitorReader* r) { MonClearSelection(r); }},
+        {"a start on another port", [](MonitorReader* r) { MonStartMonitoring(r, 2); }},
+        {"its close", [](MonitorReader* r) { MonCloseReader(r); }},
+    };
+    MonStartMonitoring(reader_, 4);  // watches another port, with room
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorReader* full = MonOpenReader();
+        ASSERT_NE(full, nullptr);
+        MonStartMonitoring(full, 1);
+        fill();
+        std::atomic<bool> passed{false};
+        std::thread writer([&] {
+            MonHoldWriter(1);
+            passed = true;
+        });
+        ASSERT_TRUE(testing_support::waitFor([] { return g_monRoomEvent[0].Waiters.load() == 1; }));
+        MonHoldWriter(4);
+        EXPECT_FALSE(passed);
+        c.release(full);
+        EXPECT_TRUE(testing_support::waitFor([&] { return passed.load(); }));
+        writer.join();
+        if (std::string(c.name) != "its close")
+            MonCloseReader(full);
+    }
+}
+
+// A reader that lets the hold limit pass without reading holds no writer
+// any more: what does not fit is dropped and counted, until it reads again.
+TEST_F(MonitorBufferTest, AStalledReaderHoldsNoWriterUntilItReadsAgain)
+{
+    MonSetHoldLimit(0);
+    fill();
+    EXPECT_EQ(nt::KeReadStateEvent(&g_monRoomEvent[0]), 0);
+    MonHoldWriter(1);
+    EXPECT_EQ(nt::KeReadStateEvent(&g_monRoomEvent[0]), 1);
+    append(MONREC_TX_DATA, "dropped");
+    MonHoldWriter(1);
+
+    readSizes();
+    const std::uint32_t lost[2] = {7, 0};
+    std::vector<Record> dataLost;
+    for (const auto& read : records_)
+        for (const Record& r : read)
+            if (r.type != MONREC_RX_DATA)
+                dataLost.push_back(r);
+    EXPECT_EQ(dataLost, (std::vector<Record>{{MONREC_DATA_LOST, std::string(reinterpret_cast<const char*>(lost), 8)}}));
+    fill();
+    EXPECT_EQ(nt::KeReadStateEvent(&g_monRoomEvent[0]), 0) << "it read again: writers wait for it again";
 }
 
 }  // namespace

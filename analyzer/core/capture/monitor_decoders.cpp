@@ -53,6 +53,17 @@ std::string UnsentText(const std::string& port, std::uint32_t status, std::uint3
            " bytes shown as sent did not go out.";
 }
 
+// The driver's buffer for this reader was full and dropped what came, with
+// how much: the capture has a gap there.
+std::string DataLostText(const std::string& port, std::uint32_t bytes, std::uint32_t records)
+{
+    std::string text = "Error    -   Port " + port + ": the monitor's buffer was full; " + std::to_string(bytes) +
+                       " bytes of data";
+    if (records != 0)
+        text += " and " + std::to_string(records) + (records == 1 ? " event" : " events");
+    return text + " were not captured.";
+}
+
 std::string CutRecordText(std::size_t offset, std::size_t count)
 {
     return "Monitor record cut off at byte " + std::to_string(offset) + " of " + std::to_string(count) +
@@ -282,6 +293,10 @@ void DecodeTrzMonRecords(const MonitorDecodeSettings& settings, MonitorItemSink&
         case MONREC_PORT_ERROR:
             if (length == 4)
                 sink.ReportError(PortErrorText(settings.portName, ReadU32(data)));
+            break;
+        case MONREC_DATA_LOST:
+            if (length == 8)
+                sink.ReportError(DataLostText(settings.portName, ReadU32(data), ReadU32(data + 4)));
             break;
         case MONREC_TX_UNSENT:
             if (length == 8)

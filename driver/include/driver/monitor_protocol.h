@@ -34,6 +34,11 @@ enum MonitorRecordType : std::int32_t {
     // device is gone (unplugged, its far end closed); once, until the port
     // works again. Readers that know only the types above skip it.
     MONREC_PORT_ERROR = 15,
+    // data: u32 bytes of sent and received data, u32 other records. The
+    // reader's buffer was full and these were dropped here; written once
+    // the reader has made room, between the records before and after the
+    // gap. Readers that know only the types above skip it.
+    MONREC_DATA_LOST = 16,
     // data: u32 NTSTATUS, u32 count. A write's bytes are recorded as sent
     // when they are handed to the port; the port then failed the write with
     // that status (success: it took only part of it), and the last count
@@ -50,6 +55,7 @@ constexpr std::uint32_t MONITOR_BLOCK_RECORD_LIMIT = 0xFFF2;
 constexpr std::uint32_t MONITOR_MAX_RECORD_DATA = MONITOR_BLOCK_RECORD_LIMIT - MONITOR_RECORD_HEADER_SIZE;
 // The smallest output buffer a read accepts.
 constexpr std::uint32_t MONITOR_READ_BUFFER_SIZE = 0xFFF3;
+// Blocks of one reader's buffer: about 1 MiB of records wait for it.
 constexpr std::uint32_t MONITOR_MAX_BLOCKS = 16;
 constexpr std::uint32_t MONITOR_MAX_PORTS = 32;
 

@@ -223,6 +223,34 @@ TEST(TrzMonDecoder, PortErrorsAndUnsentBytesGiveAnErrorLine)
     }
 }
 
+// The driver dropped records for want of room: one line in the Status/Errors
+// list says how much, whatever the "Monitor" form; the data around the gap
+// stays as it came.
+TEST(TrzMonDecoder, RecordsTheDriverDroppedGiveAnErrorLineWithTheirCount)
+{
+    struct Case {
+        std::uint32_t bytes, records;
+        const char* line;
+    };
+    const Case cases[] = {
+        {4096, 0, "Error    -   Port COM3: the monitor's buffer was full; 4096 bytes of data were not captured."},
+        {70000, 1, "Error    -   Port COM3: the monitor's buffer was full; 70000 bytes of data and 1 event were not "
+                   "captured."},
+        {0, 3, "Error    -   Port COM3: the monitor's buffer was full; 0 bytes of data and 3 events were not captured."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> buffer;
+        Trz(buffer, MONREC_TX_DATA, "ab");
+        Trz(buffer, MONREC_DATA_LOST, U32Bytes(c.bytes) + U32Bytes(c.records));
+        Trz(buffer, MONREC_TX_DATA, "cd");
+        for (int monitor : {MONITOR_DATA_ONLY, MONITOR_EVENT_TEXTS}) {
+            RecordingSink sink;
+            EXPECT_EQ(DecodeTrz(monitor, buffer, sink), (std::vector<Item>{Data("ab", ATTR_SENT), Data("cd", ATTR_SENT)}));
+            EXPECT_EQ(sink.errors, std::vector<std::string>{c.line});
+        }
+    }
+}
+
 TEST(TrzMonDecoder, RecordReachingPastTheReadDropsTheRestWithOneLine)
 {
     struct Case {

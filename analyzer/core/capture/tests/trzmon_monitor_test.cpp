@@ -12,7 +12,10 @@
 #include "testing/source_tree.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -58,6 +62,37 @@ pid_t Spawn(const std::vector<std::string>& args)
     pid_t pid = -1;
     return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
+
+// Closed when the test ends, also when it ends early: a published port left
+// open would keep the host from ending.
+struct ScopedFd {
+    int fd = -1;
+    ~ScopedFd() { Close(); }
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+// Killed and reaped when the test ends, unless it has ended by itself.
+struct ScopedChild {
+    pid_t pid = -1;
+    ~ScopedChild()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Ended(int& status)
+    {
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid)
+            pid = -1;
+        return pid <= 0;
+    }
+};
 
 class TrzMonCapture : public ::testing::Test, public FakePortHolder {
 protected:
@@ -234,6 +269,210 @@ TEST_F(TrzMonCapture, AHostRestartedWhileConnectedEndsTheConnectionWithOneLine)
     EXPECT_FALSE(f_->engine.IsConnected());
     EXPECT_EQ(f_->frame.reports().size(), 1u) << ::testing::PrintToString(f_->frame.reports());
     EXPECT_TRUE(f_->dialogs.messages().empty()) << ::testing::PrintToString(f_->dialogs.messages());
+}
+
+// Two captures, as two TRZ windows watching two lines: each gets exactly
+// its own port's open, settings, data and close, before, while and after
+// the other one watches.
+TEST_F(TrzMonCapture, TwoCapturesOnTwoPortsEachGetOnlyTheirOwnPort)
+{
+    testing_support::PtyPair third;
+    ASSERT_TRUE(third.ok());
+    testing_support::ScopedEnv com3("TRZ_COM3", third.a());
+    StartHost();
+    const std::string link3 = runtime_.path() + "/trz/COM3";
+    ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link3); }));
+
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    ScopedFd first{::open(Link().c_str(), O_RDWR | O_NOCTTY)};
+    ASSERT_GE(first.fd, 0);
+    ASSERT_EQ(::write(first.fd, "A1", 2), 2);
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas('1', ATTR_SENT); }));
+
+    EngineFixture other([this] { return port; });
+    other.options.type = TYPE_MONITOR;
+    other.options.port = "COM3";
+    other.options.monitor = MONITOR_DATA_AND_EVENTS;
+    other.engine.OnConnect();
+    ASSERT_TRUE(other.engine.IsConnected()) << ::testing::PrintToString(other.frame.reports());
+    const auto otherHas = [&](std::uint8_t byte, DataAttr attr) {
+        const auto all = CapturedBy(other);
+        return std::find(all.begin(), all.end(), std::make_pair(byte, attr)) != all.end();
+    };
+    ScopedFd program3{::open(link3.c_str(), O_RDWR | O_NOCTTY)};
+    ASSERT_GE(program3.fd, 0);
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(program3.fd, &settings), 0);
+    ::cfsetispeed(&settings, B19200);
+    ::cfsetospeed(&settings, B19200);
+    ASSERT_EQ(::tcsetattr(program3.fd, TCSANOW, &settings), 0);
+    ASSERT_EQ(::write(program3.fd, "C3", 2), 2);
+    program3.Close();
+    ASSERT_TRUE(testing_support::waitFor([&] { return otherHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
+
+    ASSERT_EQ(::write(first.fd, "A2", 2), 2);
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas('2', ATTR_SENT); }));
+    other.engine.OnConnect();
+    ASSERT_FALSE(other.engine.IsConnected());
+    ASSERT_EQ(::write(first.fd, "A3", 2), 2);
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas('3', ATTR_SENT); }));
+    first.Close();
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_CLOSED, ATTR_EVENT_BYTE); }));
+
+    const auto kinds = [](std::vector<std::pair<std::uint8_t, DataAttr>> items) {
+        for (auto& [byte, attr] : items)
+            attr &= kFollowingByteMask;
+        return items;
+    };
+    using Items = std::vector<std::pair<std::uint8_t, DataAttr>>;
+    EXPECT_EQ(kinds(Captured()), (Items{{EVT_PORT_OPENED, ATTR_EVENT_BYTE},
+                                       {'A', ATTR_SENT}, {'1', ATTR_SENT},
+                                       {'A', ATTR_SENT}, {'2', ATTR_SENT},
+                                       {'A', ATTR_SENT}, {'3', ATTR_SENT},
+                                       {EVT_PORT_CLOSED, ATTR_EVENT_BYTE}}));
+    // Where the host records COM3's settings call among its bytes is not
+    // what this is about: its open, its call, its data and its close.
+    const Items third3 = kinds(CapturedBy(other));
+    Items data3;
+    std::copy_if(third3.begin(), third3.end(), std::back_inserter(data3),
+                 [](const auto& item) { return item.second == ATTR_SENT; });
+    EXPECT_EQ(data3, (Items{{'C', ATTR_SENT}, {'3', ATTR_SENT}}));
+    ASSERT_FALSE(third3.empty());
+    EXPECT_EQ(third3.front(), std::make_pair(std::uint8_t{EVT_PORT_OPENED}, DataAttr{ATTR_EVENT_BYTE}));
+    EXPECT_EQ(third3.back(), std::make_pair(std::uint8_t{EVT_PORT_CLOSED}, DataAttr{ATTR_EVENT_BYTE}));
+    EXPECT_NE(std::find(third3.begin(), third3.end(), std::make_pair(std::uint8_t{EVT_BAUDRATE_SET}, DataAttr{ATTR_EVENT_BYTE})),
+              third3.end());
+    EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
+    EXPECT_TRUE(other.frame.reports().empty()) << ::testing::PrintToString(other.frame.reports());
+}
+
+// Bytes of a counting pattern, as the programs below write them.
+std::vector<std::uint8_t> Pattern(std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 251);
+    return bytes;
+}
+
+constexpr std::size_t kFlood = 4u << 20;  // four times what the driver keeps for a reader
+constexpr auto kTrzPollPeriod = 370ms;    // the analyzer's read timer
+
+// A program writes as fast as a pseudo-terminal takes bytes: the host holds
+// it while the capture's buffer is full instead of dropping, so the capture,
+// read every 370 ms as the analyzer reads it, has every byte in order.
+TEST_F(TrzMonCapture, AProgramWritingFasterThanTheCaptureIsReadIsHeldNotDropped)
+{
+    f_->storeOptions.maxDocumentSize = 2 * kFlood;
+    f_->options.monitor = MONITOR_DATA_ONLY;
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    ScopedFd remote{testing_support::OpenRawPeer(line_.b())};
+    ASSERT_GE(remote.fd, 0);
+    ScopedChild program{Spawn({"/usr/bin/python3", "-c", R"(
+import os, sys, termios
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+data = memoryview(bytes(i % 251 for i in range(int(sys.argv[2]))))
+while data:
+    data = data[os.write(fd, data):]
+termios.tcdrain(fd)
+os.close(fd)
+)",
+                               Link(), std::to_string(kFlood)})};
+    ASSERT_GT(program.pid, 0);
+    std::atomic<std::size_t> onTheLine{0};
+    std::jthread farEnd([&](std::stop_token stop) {
+        std::vector<char> buffer(1 << 16);
+        pollfd p{remote.fd, POLLIN, 0};
+        while (!stop.stop_requested()) {
+            if (::poll(&p, 1, 100) > 0) {
+                const ssize_t n = ::read(remote.fd, buffer.data(), buffer.size());
+                if (n > 0)
+                    onTheLine += static_cast<std::size_t>(n);
+            }
+        }
+    });
+    const auto captured = [&] {
+        f_->engine.OnTimer(TIMER_POLL);
+        return f_->frame.docs.empty() ? std::size_t{0}
+                                      : static_cast<std::size_t>(f_->frame.docs[0]->GetData().GetCount());
+    };
+    int status = -1;
+    bool ended = false;
+    const auto limit = std::chrono::steady_clock::now() + 120s;
+    for (;;) {
+        const std::size_t sofar = captured();
+        ended = program.Ended(status);
+        if ((ended && sofar >= kFlood) || std::chrono::steady_clock::now() > limit)
+            break;
+        std::this_thread::sleep_for(kTrzPollPeriod);
+    }
+    ASSERT_TRUE(ended) << "captured " << captured() << ", on the line " << onTheLine.load();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(testing_support::waitFor([&] { return onTheLine.load() == kFlood; })) << onTheLine.load();
+    ASSERT_FALSE(f_->frame.docs.empty());
+    EXPECT_TRUE(DocumentBytes(*f_->frame.docs[0]) == Pattern(kFlood))
+        << "captured " << captured() << " of " << kFlood << " bytes";
+    EXPECT_TRUE(f_->frame.reports().empty()) << ::testing::PrintToString(f_->frame.reports());
+}
+
+// What the line brings cannot be held: while nobody reads the capture, the
+// bytes beyond its buffer are dropped, and the capture says how many in the
+// Status/Errors list; what it kept is the line's bytes up to the gap.
+TEST_F(TrzMonCapture, ReceivedBytesTheCaptureHadNoRoomForAreCountedInTheStatusList)
+{
+    f_->options.monitor = MONITOR_DATA_ONLY;
+    StartHost();
+    f_->engine.OnConnect();
+    ASSERT_TRUE(f_->engine.IsConnected()) << ::testing::PrintToString(f_->frame.reports());
+    // The program keeps the port open once it has read everything, so that
+    // the gap holds the line's bytes alone, not its close as well.
+    const std::string allRead = runtime_.path() + "/all-read";
+    ScopedChild program{Spawn({"/usr/bin/python3", "-c", R"(
+import os, signal, sys
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+left = int(sys.argv[2])
+os.write(fd, b"!")
+while left > 0:
+    left -= len(os.read(fd, 65536))
+open(sys.argv[3], "w").close()
+signal.pause()
+)",
+                               Link(), std::to_string(kFlood), allRead})};
+    ASSERT_GT(program.pid, 0);
+    // The program says it is there; then the far end sends all at once.
+    ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas('!', ATTR_SENT); }));
+    ScopedFd remote{testing_support::OpenRawPeer(line_.b())};
+    ASSERT_GE(remote.fd, 0);
+    const std::vector<std::uint8_t> flood = Pattern(kFlood);
+    std::jthread farEnd([&](std::stop_token stop) {
+        pollfd p{remote.fd, POLLOUT, 0};
+        for (std::size_t at = 0; at < flood.size() && !stop.stop_requested();) {
+            const ssize_t n = ::write(remote.fd, flood.data() + at, flood.size() - at);
+            if (n > 0)
+                at += static_cast<std::size_t>(n);
+            else if (n < 0 && errno == EAGAIN)
+                ::poll(&p, 1, 100);
+            else
+                return;
+        }
+    });
+    ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::exists(allRead); }, 120s));
+
+    f_->engine.OnTimer(TIMER_POLL);
+    ASSERT_FALSE(f_->frame.docs.empty());
+    const auto bytes = DocumentBytes(*f_->frame.docs[0]);
+    ASSERT_GT(bytes.size(), 1u);
+    const std::size_t kept = bytes.size() - 1;
+    ASSERT_LT(kept, kFlood);
+    const auto differs = std::mismatch(bytes.begin() + 1, bytes.end(), flood.begin());
+    EXPECT_TRUE(differs.first == bytes.end()) << "the bytes up to the gap differ at " << (differs.first - bytes.begin())
+                                              << " of " << bytes.size();
+    EXPECT_EQ(f_->frame.reports(),
+              std::vector<std::string>{"Error    -   Port COM1: the monitor's buffer was full; " +
+                                       std::to_string(kFlood - kept) + " bytes of data were not captured."});
 }
 
 // The host is restarted between two connections: the first connect after it

@@ -99,6 +99,7 @@ struct DEVICE_OBJECT {
 struct FILE_OBJECT {
     DEVICE_OBJECT* DeviceObject = nullptr;  // the device that was opened by name
     std::atomic<LONG> ReferenceCount{1};
+    PVOID FsContext = nullptr;  // the opened driver's own, per open
 };
 
 struct IO_STATUS_BLOCK {
