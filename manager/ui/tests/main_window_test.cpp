@@ -14,6 +14,7 @@
 #include "pages/wireless_page.h"
 
 #include "dvq/protocol/frame.h"
+#include "platform/vcl/message_box.h"
 
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/identification.h"

@@ -429,15 +429,21 @@ void SaveThroughTheFileDialog(QPushButton& botao, const QString& arquivo,
     QTimer espera;
     espera.setInterval(20);
     QObject::connect(&espera, &QTimer::timeout, [&] {
-        auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QFileDialog* dialogo = nullptr;
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (auto* aberto = qobject_cast<QFileDialog*>(janela); aberto != nullptr && aberto->isVisible())
+                dialogo = aberto;
         if (dialogo == nullptr)
             return;
         espera.stop();
         visto = true;
         if (inspect)
             inspect(*dialogo);
-        dialogo->selectFile(arquivo);
-        dialogo->accept();
+        // The name typed in the dialog's name field, then Enter.
+        auto* nome = dialogo->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nome, nullptr);
+        nome->setText(arquivo);
+        QTest::keyClick(nome, Qt::Key_Return);
     });
     espera.start();
     botao.click();

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <utility>
 
 namespace dvq::ui::testing {
 
@@ -32,10 +33,11 @@ inline void TryEveryWayOverTheTabStrip(QTabWidget& tabs, const std::function<voi
         wheel(-120);
     for (int i = 0; i < steps; ++i)
         wheel(120);
-    for (const auto& [k, modifiers] : {std::pair{Qt::Key_Tab, Qt::ControlModifier},
-                                       std::pair{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
-                                       std::pair{Qt::Key_PageDown, Qt::ControlModifier},
-                                       std::pair{Qt::Key_PageUp, Qt::ControlModifier}})
+    using Tecla = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    for (const auto& [k, modifiers] : {Tecla{Qt::Key_Tab, Qt::ControlModifier},
+                                       Tecla{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                                       Tecla{Qt::Key_PageDown, Qt::ControlModifier},
+                                       Tecla{Qt::Key_PageUp, Qt::ControlModifier}})
         for (int i = 0; i < steps; ++i)
             key(&tabs, k, modifiers);
     for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left})
