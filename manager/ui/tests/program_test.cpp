@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <set>
 #include <cstdlib>
+#include <thread>
 
 #include <unistd.h>
 
@@ -418,6 +419,43 @@ TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvent
     EXPECT_FALSE(eventos.StringEvents->Cells(3, 9).isEmpty()) << "the demo's nine events";
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-events.png"));
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// A window that is busy for two seconds right after a record was shown, as
+// on a loaded computer: the read goes on, since the controller did answer.
+TEST_F(ProgramTest, AHistoryReadGoesOnWhenTheWindowIsBusyForSecondsBetweenTwoRecords)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    HistoryPage& historico = form.Historico();
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    TForm5& progresso = program->Progresso();
+    // The window's own work between two reports, not the link's: after
+    // records 3, 6, 9, 12 and 15, each a new chance for the window to take
+    // its own slowness for a silent link.
+    int ocupado = 0;
+    bool viu30 = false;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible())
+            return;
+        if (ocupado < 5 && !Cell(*historico.StringGrid2, 0, 3 * (ocupado + 1)).isEmpty()) {
+            ++ocupado;
+            std::this_thread::sleep_for(2s);
+            return;
+        }
+        if (Cell(*historico.StringGrid2, 0, 30).isEmpty())
+            return;
+        vigia.stop();
+        viu30 = true;
+        progresso.Button29->click();
+    });
+    vigia.start();
+    historico.Button26->click();
+    EXPECT_EQ(ocupado, 5);
+    EXPECT_TRUE(viu30) << "the read ended at record " << GridTag(*historico.StringGrid2) - 1;
+    EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
 }
 
 // The system's save dialog, as a person uses it: inspect sees it open, then
