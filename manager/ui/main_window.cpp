@@ -92,23 +92,29 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     BuildConnectionBar(bar);
     layout->addWidget(bar);
 
+    for (int pagina = 0; pagina < kPaginas; ++pagina)
+        links_[pagina] = std::make_unique<PageLink>(PageLink::Regras{
+            [this] { return threadLan_.get(); }, [this, pagina](Envio envio) { return PodeEnviar(pagina, envio); },
+            [this] { ShowError("Comando não permitido neste nível de acesso."); }});
     Form10 = new TForm10(this);
     PageControl1 = new QTabWidget(central);
     abastecimentos_ = new FuellingsPage(*Form10);
-    terminal_ = new TerminalPage([this] { return threadLan_.get(); });
-    diagnostico_ = new DiagnosticsPage([this] { return threadLan_.get(); });
-    eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog, [this] { return Leituras(); },
+    terminal_ = new TerminalPage([this] { return LinkDaPagina(kPaginaTerminal); });
+    diagnostico_ = new DiagnosticsPage([this] { return LinkDaPagina(kPaginaDiagnostico); });
+    eventos_ = new EventsPage(EventsEnvironment{env_.progresso, env_.dialog,
+                                                [this] { return LeiturasDaPagina(kPaginaEventos); },
                                                 [this](bool enabled) { SetButtons(enabled); }, env_.escolheArquivo});
-    configuracao_ = new ConfigurationPage(env_.dialog, [this] { return threadLan_.get(); });
-    cartoes_ = new CardsPage(CardsEnvironment{env_.progresso, env_.dialog, [this] { return threadLan_.get(); },
+    configuracao_ = new ConfigurationPage(env_.dialog, [this] { return LinkDaPagina(kPaginaConfiguracao); });
+    cartoes_ = new CardsPage(CardsEnvironment{env_.progresso, env_.dialog, [this] { return LinkDaPagina(kPaginaCartoes); },
                                                [this](bool enabled) { SetButtons(enabled); }, {}});
-    historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog, [this] { return Leituras(); },
+    historico_ = new HistoryPage(HistoryEnvironment{env_.clock, env_.progresso, env_.dialog,
+                                                    [this] { return LeiturasDaPagina(kPaginaHistorico); },
                                                     [this] { return LabelSerie->text(); },
                                                     [this](bool enabled) { SetButtons(enabled); },
                                                     env_.escolheArquivo});
     mensagens_ = new MessagesPage;
     identificacoes_ = new IdentificationsPage;
-    wireless_ = new WirelessPage([this] { return threadLan_.get(); });
+    wireless_ = new WirelessPage([this] { return LinkDaPagina(kPaginaWireless); });
     rxu_ = new TagReaderLink(
         TagReaderEnvironment{
             env_.clock,
@@ -133,7 +139,7 @@ TForm1::TForm1(MainWindowEnvironment environment, NivelAcesso nivel, QWidget* pa
     PageControl1->addTab(identificacoes_, U("Identificações"));
     PageControl1->addTab(wireless_, "Wireless");
     for (int pagina : {kPaginaMensagens, kPaginaIdentificacoes, kPaginaWireless})
-        PageControl1->setTabVisible(pagina, false);
+        MostraPagina(pagina, false);
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
@@ -305,7 +311,7 @@ void TForm1::FormShow()
 {
     if (nivel_ == kCliente) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaConfiguracao, kPaginaCartoes})
-            PageControl1->setTabVisible(pagina, false);
+            MostraPagina(pagina, false);
         FuellingsPage& abastecimentos = *abastecimentos_;
         abastecimentos.CheckBox2->setEnabled(false);
         abastecimentos.CheckBox2->hide();
@@ -371,7 +377,15 @@ void TForm1::FormClose()
 
 void TForm1::PageControl1Change()
 {
-    if (PageControl1->currentIndex() == kPaginaDiagnostico)
+    const int pagina = PageControl1->currentIndex();
+    if (!PaginaPermitida(pagina)) {
+        // The tab bar skips a disabled tab, but not every way to a page
+        // asks the tab bar: the page is left before the link polls for it.
+        SaiDePaginaProibida();
+        return;
+    }
+    paginaAtiva_ = pagina;
+    if (pagina == kPaginaDiagnostico)
         paineis_->ResetDiagnosticos();
     if (threadLan_)
         threadLan_->SetInitBuffCommand();
@@ -450,7 +464,7 @@ void TForm1::EnableConnectButtons()
     Button7->setEnabled(true);
 }
 
-int TForm1::ActivePage() const { return PageControl1->currentIndex(); }
+int TForm1::ActivePage() const { return paginaAtiva_; }
 
 bool TForm1::LimparAbastecidas() const { return abastecimentos_->CheckBox2->isChecked(); }
 
@@ -610,16 +624,46 @@ void TForm1::ApplyAccessLevel(int tipo, double firmware)
     const bool identificador = tipo >= protocol::kTipoIdentificador;
     if (nivel_ == kTecnico) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes})
-            PageControl1->setTabVisible(pagina, identificador);
+            MostraPagina(pagina, identificador);
         const bool wireless = identificador && firmware >= 3.2 && files::ExisteArquivoWireless();
-        PageControl1->setTabVisible(kPaginaWireless, wireless);
+        MostraPagina(kPaginaWireless, wireless);
     } else if (nivel_ == kTecnicoDebug) {
         for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes, kPaginaWireless})
-            PageControl1->setTabVisible(pagina, true);
+            MostraPagina(pagina, true);
     }
+    SaiDePaginaProibida();
+}
+
+void TForm1::MostraPagina(int pagina, bool visivel)
+{
+    // A hidden tab alone is still reached by the wheel and the keys of the
+    // tab bar; a disabled one is skipped by them, and its page takes no
+    // input either.
+    PageControl1->setTabEnabled(pagina, visivel);
+    PageControl1->setTabVisible(pagina, visivel);
+}
+
+void TForm1::SaiDePaginaProibida()
+{
+    if (!PaginaPermitida(PageControl1->currentIndex()))
+        PageControl1->setCurrentIndex(kPaginaAbastecimentos);
 }
 
 bool TForm1::TabVisivel(int pagina) const { return PageControl1->isTabVisible(pagina); }
+
+bool TForm1::PaginaPermitida(int pagina) const
+{
+    return pagina >= 0 && pagina < kPaginas && PageControl1->isTabVisible(pagina) &&
+           PageControl1->isTabEnabled(pagina);
+}
+
+bool TForm1::PodeEnviar(int pagina, Envio envio) const
+{
+    // "Limpar memória" is the technicians' on a page every level has.
+    if (envio == Envio::ApagaAbastecimentos && nivel_ < kTecnico)
+        return false;
+    return PaginaPermitida(pagina);
+}
 
 QString TForm1::StatusPanel(int painel) const { return StatusBar1[painel]->text(); }
 

@@ -6,6 +6,7 @@
 // (LiveViewPanels) draw into the pages they paint.
 #include "file_choice.h"
 #include "link_control.h"
+#include "page_link.h"
 #include "pictures.h"
 #include "platform/serial/port.h"
 
@@ -18,6 +19,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,6 +133,11 @@ public:
     ReadingControl* Leituras() const;
     LiveViewPanels& Paineis() { return *paineis_; }
     bool TabVisivel(int pagina) const;
+    // Whether the user may have the page now, by the access level and the
+    // controller: a page the user may not have is neither shown nor reached.
+    bool PaginaPermitida(int pagina) const;
+    // Whether a page may send what it asks, at this level.
+    bool PodeEnviar(int pagina, Envio envio) const;
     QString StatusPanel(int painel) const;
     void SetStatusPanel(int painel, const QString& texto);
 
@@ -176,10 +184,20 @@ private:
     void BuildConnectionBar(QWidget* bar);
     void Guarded(const char* passo, const char* erro, const std::function<void()>& step);
     void EnableConnectButtons();
+    // Shows or hides a page; a hidden page cannot be reached by any means.
+    void MostraPagina(int pagina, bool visivel);
+    // Leaves a page that is no longer permitted.
+    void SaiDePaginaProibida();
+    LinkControl* LinkDaPagina(int pagina) { return links_[pagina]->Link(); }
+    ReadingControl* LeiturasDaPagina(int pagina) { return links_[pagina]->Reads(); }
 
     MainWindowEnvironment env_;
     NivelAcesso nivel_;
     std::unique_ptr<LinkControl> threadLan_;
+    // Each page's way to the link.
+    std::array<std::unique_ptr<PageLink>, kPaginas> links_;
+    // The page whose polls the link thread builds; read by that thread.
+    std::atomic<int> paginaAtiva_{kPaginaAbastecimentos};
     std::unique_ptr<LiveViewPanels> paineis_;
     FuellingsPage* abastecimentos_;
     TerminalPage* terminal_;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace dvq::ui {
 
 TForm5::TForm5(platform::Clock& clock, QWidget* parent) : DialogoAguarde(parent), clock_(clock)
@@ -15,7 +17,7 @@ TForm5::TForm5(platform::Clock& clock, QWidget* parent) : DialogoAguarde(parent)
 
     Timer1 = new platform::vcl::TTimer(this);
     Timer1->SetEnabled(false);
-    Timer1->SetInterval(kVigiaMs);
+    Timer1->SetInterval(kPassoVigiaMs);
     Timer1->OnTimer = [this] { Timer1Timer(); };
 
     connect(Button29, &QPushButton::clicked, this, [this] { Button29Click(); });
@@ -39,6 +41,8 @@ void TForm5::Progresso(int posicao, const QString& texto, std::uint32_t milisseg
     ProgressBar1->setValue(posicao);
     if (!texto.isEmpty())
         Memo1->appendPlainText(texto + " " + QString::number(milissegundos) + " ms");
+    silencio_ = std::chrono::milliseconds(0);
+    ultimoPasso_ = clock_.Now();
     Timer1->SetEnabled(vigia_);
 }
 
@@ -75,6 +79,13 @@ void TForm5::FormClose()
 
 void TForm5::Timer1Timer()
 {
+    using std::chrono::milliseconds;
+    const platform::Clock::Tick agora = clock_.Now();
+    const auto passo = std::chrono::duration_cast<milliseconds>(agora - ultimoPasso_);
+    ultimoPasso_ = agora;
+    silencio_ += std::min(passo, milliseconds(2 * kPassoVigiaMs));
+    if (silencio_ < milliseconds(kVigiaMs))
+        return;
     Timer1->SetEnabled(false);
     close();
 }

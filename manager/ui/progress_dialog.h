@@ -1,7 +1,10 @@
 #pragma once
 // TForm5, the progress dialog shown while the link thread reads or writes a
-// series of records. It closes itself 1500 ms after the last report, so that
-// a stalled operation does not leave it open.
+// series of records. It closes itself once the link has been silent for
+// 1500 ms after the last report, so that a stalled operation does not leave
+// it open. Only the time the window was free to hear a report counts: a
+// window that was busy (a loaded computer, a page being laid out) is not a
+// silent link.
 #include "waiting_dialog.h"
 
 #include "platform/clock/clock.h"
@@ -15,6 +18,9 @@ class TForm5 : public DialogoAguarde {
     Q_OBJECT
 public:
     static constexpr int kVigiaMs = 1500;
+    // The watchdog's step; a step that comes later than two of these was
+    // held up by the window itself and counts as two.
+    static constexpr int kPassoVigiaMs = 100;
 
     explicit TForm5(platform::Clock& clock, QWidget* parent = nullptr);
 
@@ -46,6 +52,9 @@ protected:
 private:
     platform::Clock& clock_;
     bool vigia_ = true;
+    // The link's silence since the last report, as the window heard it.
+    platform::Clock::Tick ultimoPasso_{};
+    std::chrono::milliseconds silencio_{0};
     bool parado_ = false;
 };
 

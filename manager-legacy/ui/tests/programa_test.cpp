@@ -3,6 +3,7 @@
 // cycle in the simulator's own log, the grids and lamps filling. Leaves
 // screenshots of the window in the build folder (screenshots/).
 #include "pagina_configurador.h"
+#include "pagina_leitor_log.h"
 #include "pista.h"
 
 #include "simulator.h"
@@ -155,6 +156,14 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
 
     // The log reader reads the whole event area and record memory.
     pages->setCurrentIndex(kPaginaLeitorLog);
+    // A request is asked again only when its wait ran out: counted here.
+    auto* leitor = pista.findChild<PaginaLeitorLog*>("LeitorLog");
+    ASSERT_NE(leitor, nullptr);
+    int esgotados = 0;
+    leitor->Espera().OnTimer = [&] {
+        esgotados += leitor->Lendo() ? 1 : 0;
+        leitor->TempoEsgotado();
+    };
     auto* iniciar = pista.findChild<QPushButton*>("Button4");
     iniciar->click();
     ASSERT_TRUE(Serving([&] { return iniciar->isEnabled(); }, 120s));
@@ -165,18 +174,24 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     EXPECT_GE(lidos, 20);
     EXPECT_EQ(registros->Cells(0, 1000).toStdString(), "999");
     EXPECT_TRUE(pista.grab().save(QString("%1/DVQManager-log-reader.png").arg(folder)));
-    // Every block and every record was asked; on a busy machine a request
-    // whose answer came late is asked again, as the reader does.
+    // Every block and every record was asked, each exactly once unless its
+    // wait ran out (on a busy machine an answer may come late and the reader
+    // asks again): never twice for one answer.
     const auto depois = PtyCommands(simulator.Log());
     std::set<std::string> blocos, pedidos;
+    int envios = 0;
     for (const std::string& c : depois) {
-        if (c.rfind("(&LE01", 0) == 0)
+        if (c.rfind("(&LE01", 0) == 0) {
             blocos.insert(c);
-        else if (c.rfind("(&LR", 0) == 0)
+            ++envios;
+        } else if (c.rfind("(&LR", 0) == 0) {
             pedidos.insert(c);
+            ++envios;
+        }
     }
     EXPECT_EQ(blocos.size(), 15u);
     EXPECT_EQ(pedidos.size(), 1000u);
+    EXPECT_EQ(envios, 15 + 1000 + esgotados) << esgotados << " waits ran out";
 
     pista.SelButton10Click();
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));

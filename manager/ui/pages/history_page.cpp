@@ -209,6 +209,9 @@ void HistoryPage::Button26Click()
     if (leituras == nullptr)
         return;
     LimpaHistorico();
+    // The controller that is read: the link may be gone when the read ends,
+    // and "LabelSerie" with it.
+    const QString serie = env_.serie ? env_.serie() : QString();
     leituras->StartReadHistorico();
     env_.progresso.exec();
     // Closing the dialog, by "Parar" or because the read went quiet, ends
@@ -225,7 +228,7 @@ void HistoryPage::Button26Click()
             env_.dialog.ShowDialog(aviso, kErro, kBotaoOk);
     }
     Memo2->appendPlainText(kSeparadorFim);
-    Memo2->appendPlainText(U("Número de Série : ") + (env_.serie ? env_.serie() : QString()));
+    Memo2->appendPlainText(U("Número de Série : ") + serie);
 }
 
 QString HistoryPage::Escolhe(const EscolhaArquivo& escolha)

@@ -142,15 +142,43 @@ TEST_F(ProgressDialogTest, WatchdogStartsWithTheFirstReportAndClosesAStalledDial
     EXPECT_FALSE(dialog.Timer1->Enabled()) << "before the first report it stays until closed";
     dialog.Progresso(3, "Registro 0003", 120);
     EXPECT_TRUE(dialog.Timer1->Enabled());
-    EXPECT_EQ(dialog.Timer1->Interval(), 1500);
     EXPECT_EQ(dialog.GetPosicao(), 3);
     EXPECT_EQ(dialog.GetMaximo(), 40);
     dialog.Progresso(4, "", 0);
     EXPECT_EQ(dialog.Memo1->toPlainText(), "Registro 0003 120 ms");
+    // 1500 ms of silence, stepped as the timer steps.
+    for (int passo = 1; passo < 15; ++passo) {
+        clock.Advance(100ms);
+        dialog.Timer1Timer();
+    }
+    EXPECT_TRUE(dialog.isVisible()) << "1400 ms";
+    clock.Advance(100ms);
     dialog.Timer1Timer();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.GetPosicao(), 0);
     EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+}
+
+// A window held up for seconds (a loaded computer) has not heard a silent
+// link: only the time it was free to hear a report counts.
+TEST_F(ProgressDialogTest, TheTimeTheWindowWasBusyIsNotTheLinksSilence)
+{
+    dialog.show();
+    dialog.Progresso(1, "Registro 0001", 80);
+    clock.Advance(3s);
+    dialog.Timer1Timer();
+    clock.Advance(4s);
+    dialog.Timer1Timer();
+    EXPECT_TRUE(dialog.isVisible()) << "two late steps count as 400 ms";
+    dialog.Progresso(2, "Registro 0002", 80);
+    for (int passo = 0; passo < 14; ++passo) {
+        clock.Advance(100ms);
+        dialog.Timer1Timer();
+    }
+    EXPECT_TRUE(dialog.isVisible()) << "a report starts the count again";
+    clock.Advance(100ms);
+    dialog.Timer1Timer();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(ProgressDialogTest, DetailsToggleAndEndingWaitsASecond)

@@ -23,7 +23,7 @@
 
 namespace dvq::ui::testing {
 
-struct RecordingLink : LinkControl {
+struct RecordingLink : LinkControl, ReadingControl {
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::uint32_t>> comandos;
     std::vector<std::vector<std::string>> configuracoes;
@@ -79,6 +79,27 @@ struct RecordingLink : LinkControl {
             ++*encerrado;
     }
     int* encerrado = nullptr;
+
+    // The card memory is asked for to read or change it; none here.
+    dvq::link::MemoriaCartoes* Cartoes() override
+    {
+        calls.push_back("Cartoes");
+        return nullptr;
+    }
+    // The reads, only when a test asks for them.
+    bool comLeituras = false;
+    ReadingControl* Leituras() override { return comLeituras ? this : nullptr; }
+    void StartReadHistorico() override { calls.push_back("StartReadHistorico"); }
+    void StopReadHistorico() override { calls.push_back("StopReadHistorico"); }
+    std::optional<long> HistoricoInterrompido() const override { return std::nullopt; }
+    void SetEraseMemAb() override { calls.push_back("SetEraseMemAb"); }
+    bool StartReadEvents(int count) override
+    {
+        calls.push_back("StartReadEvents " + std::to_string(count));
+        // Refused, so that the page opens no progress dialog.
+        return false;
+    }
+    void StopReadEvents() override { calls.push_back("StopReadEvents"); }
 
     int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
 };

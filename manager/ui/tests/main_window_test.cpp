@@ -1,4 +1,5 @@
 #include "main_window_fixture.h"
+#include "tab_strip_hands.h"
 
 #include "details_dialog.h"
 #include "grid_lines.h"
@@ -13,6 +14,7 @@
 #include "pages/wireless_page.h"
 
 #include "dvq/protocol/frame.h"
+#include "platform/vcl/message_box.h"
 
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/identification.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <vector>
@@ -151,6 +154,113 @@ TEST(MainWindowStartTest, IdentificationShowsThePagesOfTheControllerAtTheLevel)
         f.Show();
         f.form.ApplyAccessLevel(c.tipo, c.firmware);
         EXPECT_EQ(VisibleTabs(f.form), c.tabs);
+    }
+}
+
+// Every command a page sends, against each level: what a level may not have
+// stops where it is sent, whatever reached the page's handler, and the
+// refusal is said.
+TEST(MainWindowAccessTest, EachCommandReachesTheLinkOnlyAtTheLevelsThatHaveItsPage)
+{
+    using testing::RecordingLink;
+    struct Comando {
+        const char* nome;
+        std::function<void(TForm1&)> envia;
+        std::function<bool(const RecordingLink&)> chegou;
+        // Cliente, Técnico with a type 5 controller, Técnico with type 6,
+        // Técnico (debug).
+        std::array<bool, 4> permitido;
+        // Refused by the page itself before anything is asked.
+        bool calado = false;
+    };
+    const auto comandos = [](const RecordingLink& l) { return !l.comandos.empty(); };
+    const auto configuracoes = [](const RecordingLink& l) { return !l.configuracoes.empty(); };
+    const auto chamada = [](std::string inicio) {
+        return [inicio](const RecordingLink& l) {
+            return std::any_of(l.calls.begin(), l.calls.end(),
+                               [&](const std::string& c) { return c.rfind(inicio, 0) == 0; });
+        };
+    };
+    const Comando tabela[] = {
+        {"Terminal: Envia Comando", [](TForm1& f) { f.Terminal().Button1Click(); }, comandos,
+         {true, true, true, true}},
+        {"Diagnóstico: Habilitar identificador",
+         [](TForm1& f) {
+             f.Diagnostico().C1E1Click("LabelC3E2", {});
+             f.Diagnostico().ModoIdentificador("H");
+         },
+         comandos, {false, false, true, true}},
+        {"Diagnóstico: Desconfigurar identificador",
+         [](TForm1& f) {
+             f.Diagnostico().C1E1Click("LabelC3E2", {});
+             f.Diagnostico().DesconfigurarIdentificador1Click();
+         },
+         configuracoes, {false, false, true, true}},
+        {"Eventos: Ler últimos 50", [](TForm1& f) { f.Eventos().LeEventos(50); }, chamada("StartReadEvents"),
+         {false, false, true, true}},
+        {"Configuração: Utilizar horário do PC", [](TForm1& f) { f.Configuracao().Button23Click(); },
+         chamada("SetClock"), {false, true, true, true}},
+        {"Configuração: Envia", [](TForm1& f) { f.Configuracao().Button24Click(); }, configuracoes,
+         {false, true, true, true}},
+        {"Configuração: Ler Configuração", [](TForm1& f) { f.Configuracao().Button25Click(); },
+         chamada("LeConfiguracoes"), {false, true, true, true}},
+        {"Cartões: Ler Cartões", [](TForm1& f) { f.Cartoes().Button22Click(); }, chamada("Cartoes"),
+         {false, false, true, true}},
+        {"Cartões: Limpa memória", [](TForm1& f) { f.Cartoes().Button30Click(); }, chamada("Cartoes"),
+         {false, false, true, true}},
+        {"Wireless: Habilitar Wireless",
+         [](TForm1& f) {
+             f.Wireless().LQI11Click("LQI11", {});
+             f.Wireless().ModoWireless("W");
+         },
+         comandos, {false, false, false, true}},
+        {"Histórico: Limpar memória", [](TForm1& f) { f.Historico().Button10Click(); }, chamada("SetEraseMemAb"),
+         {false, true, true, true}, true},
+    };
+    struct Nivel {
+        NivelAcesso nivel;
+        int tipo;
+    };
+    const Nivel niveis[] = {{kCliente, 6}, {kTecnico, 5}, {kTecnico, 6}, {kTecnicoDebug, 6}};
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    for (const Comando& comando : tabela) {
+        for (std::size_t n = 0; n < std::size(niveis); ++n) {
+            SCOPED_TRACE(::testing::Message() << comando.nome << " at level " << niveis[n].nivel << " type "
+                                              << niveis[n].tipo);
+            MainWindowFixture f(niveis[n].nivel);
+            f.Show();
+            f.link->comLeituras = true;
+            f.form.ApplyAccessLevel(niveis[n].tipo, 3.2);
+            f.form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+            f.form.Wireless().popupMenu = [](QMenu&, QPoint) {};
+            f.dialog.answer = platform::vcl::mrYes;
+            comando.envia(f.form);
+            EXPECT_EQ(comando.chegou(*f.link), comando.permitido[n]);
+            const bool dito = std::find(f.dialog.texts.begin(), f.dialog.texts.end(), recusa) != f.dialog.texts.end();
+            EXPECT_EQ(dito, !comando.permitido[n] && !comando.calado);
+        }
+    }
+}
+
+// The tab strip, as a hand or a wheel reaches it, never opens a page that the
+// level hides: the wheel over the strip, Ctrl+Tab, Ctrl+PgDn, the arrows, and
+// a click at every point of the strip.
+TEST(MainWindowAccessTest, NoWheelKeyOrClickOnTheTabStripOpensAHiddenPage)
+{
+    for (const NivelAcesso nivel : {kCliente, kTecnico}) {
+        SCOPED_TRACE(nivel);
+        MainWindowFixture f(nivel);
+        f.Show();
+        f.form.ApplyAccessLevel(5, 3.2);
+        const std::set<int> visiveis = VisibleTabs(f.form);
+        std::set<int> abertas;
+        QObject::connect(f.form.PageControl1, &QTabWidget::currentChanged,
+                         [&](int pagina) { abertas.insert(pagina); });
+        testing::TryEveryWayOverTheTabStrip(*f.form.PageControl1);
+        EXPECT_GT(abertas.size(), 1u) << "the strip was reached";
+        for (int pagina : abertas)
+            EXPECT_TRUE(visiveis.count(pagina)) << "page " << pagina << " opened";
+        EXPECT_TRUE(visiveis.count(f.form.ActivePage()));
     }
 }
 

@@ -12,11 +12,16 @@ namespace {
 
 using testing::MainWindowFixture;
 
+// A level that has the diagnostics and wireless pages of a type 6
+// controller with firmware 3.2: hidden pages send nothing.
 class PointMenusTest : public ::testing::Test, public MainWindowFixture {
 protected:
+    PointMenusTest() : MainWindowFixture(kTecnicoDebug) {}
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Show());
+        form.ApplyAccessLevel(6, 3.2);
         form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
         form.Wireless().popupMenu = [this](QMenu&, QPoint) { ++menus; };
     }

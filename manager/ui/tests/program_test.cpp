@@ -16,12 +16,14 @@
 #include "qstring_printer.h"
 #include "progress_dialog.h"
 #include "thread_lan_control.h"
+#include "tab_strip_hands.h"
 #include "ui_test_support.h"
 
 #include "simulator.h"
 
 #include "dvq/protocol/frame.h"
 #include "platform/text/date_time_text.h"
+#include "platform/vcl/framework_language.h"
 #include "platform/vcl/message_box.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
@@ -31,6 +33,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +47,7 @@
 #include <algorithm>
 #include <set>
 #include <cstdlib>
+#include <thread>
 
 #include <unistd.h>
 
@@ -180,6 +185,85 @@ TEST_F(ProgramTest, AClientSeesTheLiveViewAndThePumpsChange)
     EXPECT_TRUE(dialog->texts.empty());
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// What the controller heard that belongs to the technicians' pages: the
+// diagnostics polls, the card memory, the events, the clock, the channel
+// and identifier configuration and its reads, the erase of the fuellings.
+std::vector<std::string> TechniciansCommands(const std::string& log)
+{
+    std::vector<std::string> heard;
+    for (const char* command : {"(&F)", "(?D)", "&W", "?F", "?L", "&LP", "&LL", "&LT", "&H", "&C", "(&R)", "(?R)", "?C"})
+        if (log.find(command) != std::string::npos)
+            heard.push_back(command);
+    return heard;
+}
+
+// A client's hands on the window: the wheel, the keys and the mouse over the
+// tab strip open none of the pages a client does not have, and the
+// controller hears none of their commands; what reaches those pages'
+// handlers anyway is refused, aloud.
+TEST_F(ProgramTest, AClientsWheelKeysAndClicksOpenNoHiddenPageAndTheControllerHearsNoneOfItsCommands)
+{
+    TForm1& form = LogIn(0, "");
+    Connect(form);
+    form.TrackBar1->setValue(50);
+    const std::set<int> visiveis = {kPaginaAbastecimentos, kPaginaTerminal, kPaginaHistorico};
+    std::set<int> abertas;
+    QObject::connect(form.PageControl1, &QTabWidget::currentChanged, [&](int pagina) { abertas.insert(pagina); });
+    // A page that opens is polled for before the next step.
+    int ultima = form.PageControl1->currentIndex();
+    testing::TryEveryWayOverTheTabStrip(*form.PageControl1, [&] {
+        if (form.PageControl1->currentIndex() == ultima)
+            return;
+        ultima = form.PageControl1->currentIndex();
+        const std::size_t status = Occurrences(simulator->Log(), "(&S)");
+        EXPECT_TRUE(WaitServing([&] { return Occurrences(simulator->Log(), "(&S)") >= status + 2; }));
+    });
+    EXPECT_GT(abertas.size(), 1u) << "the strip was reached";
+    for (int pagina : abertas)
+        EXPECT_TRUE(visiveis.count(pagina)) << "page " << pagina << " opened";
+
+    // Whatever reaches the hidden pages' handlers: the tester's "Cartões" →
+    // "Limpa memória" → "Sim", the card read, the clock, the configuration
+    // read, the events, the identifier and wireless menus.
+    dialog->answer = platform::vcl::mrYes;
+    form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+    form.Wireless().popupMenu = [](QMenu&, QPoint) {};
+    const std::vector<std::function<void()>> handlers = {
+        [&] { form.Cartoes().Button30Click(); },
+        [&] { form.Cartoes().Button22Click(); },
+        [&] { form.Configuracao().Button23Click(); },
+        [&] { form.Configuracao().Button25Click(); },
+        [&] { form.Eventos().LeEventos(50); },
+        [&] {
+            form.Diagnostico().C1E1Click("LabelC1E1", {});
+            form.Diagnostico().ModoIdentificador("H");
+        },
+        [&] {
+            form.Wireless().LQI11Click("LQI11", {});
+            form.Wireless().ModoWireless("W");
+        },
+    };
+    for (const auto& handler : handlers)
+        handler();
+    const std::size_t status = Occurrences(simulator->Log(), "(&S)");
+    ASSERT_TRUE(WaitServing([&] { return Occurrences(simulator->Log(), "(&S)") >= status + 5; }));
+    EXPECT_EQ(TechniciansCommands(simulator->Log()), std::vector<std::string>{});
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    EXPECT_EQ(std::count(dialog->texts.begin(), dialog->texts.end(), recusa), std::ptrdiff_t(handlers.size()))
+        << "each refusal is said";
+    EXPECT_TRUE(std::all_of(dialog->texts.begin(), dialog->texts.end(), [&](const QString& t) {
+        return t == recusa || t.startsWith(QString::fromUtf8("Esse procedimento apagará todos os cartões"));
+    }));
+}
+
 TEST_F(ProgramTest, ATechnicianClearsFuellingsAsTheyArrive)
 {
     const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
@@ -222,14 +306,18 @@ TEST_F(ProgramTest, ADebugTechnicianSeesDiagnosticsAndWirelessLevelsAndEveryPage
     const QString folder = QString(binary ? binary : ".") + "/screenshots";
     ASSERT_TRUE(QDir().mkpath(folder));
     for (int page = 0; page < kPaginas; ++page) {
+        // The pages no level has are pictured too.
         const bool hidden = !form.TabVisivel(page);
+        form.PageControl1->setTabEnabled(page, true);
         form.PageControl1->setTabVisible(page, true);
         form.PageControl1->setCurrentIndex(page);
         QCoreApplication::processEvents();
         const QString file = QString("%1/DVQManagerR7Q-page-%2.png").arg(folder).arg(page);
         EXPECT_TRUE(form.grab().save(file)) << file.toStdString();
-        if (hidden)
+        if (hidden) {
             form.PageControl1->setTabVisible(page, false);
+            form.PageControl1->setTabEnabled(page, false);
+        }
     }
     // The debug window's lists follow the newest lines as they come.
     QCoreApplication::processEvents();
@@ -333,6 +421,73 @@ TEST_F(ProgramTest, ATechnicianReadsTheHistoryStopsItHalfWayAndReadsTheLastEvent
     EXPECT_TRUE(dialog->texts.empty());
 }
 
+// A window that is busy for two seconds right after a record was shown, as
+// on a loaded computer: the read goes on, since the controller did answer.
+TEST_F(ProgramTest, AHistoryReadGoesOnWhenTheWindowIsBusyForSecondsBetweenTwoRecords)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    HistoryPage& historico = form.Historico();
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    TForm5& progresso = program->Progresso();
+    // The window's own work between two reports, not the link's: after
+    // records 3, 6, 9, 12 and 15, each a new chance for the window to take
+    // its own slowness for a silent link.
+    int ocupado = 0;
+    bool viu30 = false;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible())
+            return;
+        if (ocupado < 5 && !Cell(*historico.StringGrid2, 0, 3 * (ocupado + 1)).isEmpty()) {
+            ++ocupado;
+            std::this_thread::sleep_for(2s);
+            return;
+        }
+        if (Cell(*historico.StringGrid2, 0, 30).isEmpty())
+            return;
+        vigia.stop();
+        viu30 = true;
+        progresso.Button29->click();
+    });
+    vigia.start();
+    historico.Button26->click();
+    EXPECT_EQ(ocupado, 5);
+    EXPECT_TRUE(viu30) << "the read ended at record " << GridTag(*historico.StringGrid2) - 1;
+    EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
+}
+
+// The system's save dialog, as a person uses it: inspect sees it open, then
+// the file name is typed and the dialog accepted.
+void SaveThroughTheFileDialog(QPushButton& botao, const QString& arquivo,
+                              const std::function<void(QFileDialog&)>& inspect = {})
+{
+    bool visto = false;
+    QTimer espera;
+    espera.setInterval(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QFileDialog* dialogo = nullptr;
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (auto* aberto = qobject_cast<QFileDialog*>(janela); aberto != nullptr && aberto->isVisible())
+                dialogo = aberto;
+        if (dialogo == nullptr)
+            return;
+        espera.stop();
+        visto = true;
+        if (inspect)
+            inspect(*dialogo);
+        // The name typed in the dialog's name field, then Enter.
+        auto* nome = dialogo->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nome, nullptr);
+        nome->setText(arquivo);
+        QTest::keyClick(nome, Qt::Key_Return);
+    });
+    espera.start();
+    botao.click();
+    EXPECT_TRUE(visto) << "the file dialog opened";
+}
+
 // Reads the history and takes the controller away after 30 records: the
 // read says where it ended, aloud and in the text that gets saved.
 void ReadTheHistoryAndLoseTheController(TForm1& form, std::unique_ptr<Simulator>& controlador,
@@ -340,6 +495,8 @@ void ReadTheHistoryAndLoseTheController(TForm1& form, std::unique_ptr<Simulator>
 {
     HistoryPage& historico = form.Historico();
     form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    const QString serie = form.LabelSerie->text();
+    ASSERT_FALSE(serie.isEmpty());
     QTimer vigia;
     vigia.setInterval(20);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -359,6 +516,11 @@ void ReadTheHistoryAndLoseTheController(TForm1& form, std::unique_ptr<Simulator>
     ASSERT_FALSE(dialog.texts.empty());
     EXPECT_EQ(dialog.texts.front(), avisos[0]);
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/" + screenshot));
+
+    // The text that gets saved names the controller that was read, though
+    // the link went down with it before the read ended.
+    EXPECT_TRUE(form.LabelSerie->text().isEmpty());
+    EXPECT_EQ(memo.back(), "Número de Série : " + serie);
 }
 
 TEST_F(ProgramTest, AHistoryReadCutByTheControllerGoingAwayOverEthernetSaysWhereItEnded)
@@ -656,6 +818,32 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     cartoes.Button22->click();
     EXPECT_EQ(Guardados(cartoes), lista) << "the controller holds what the list showed";
     EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
+}
+
+// The file dialogs speak the program's language, the type of a folder too.
+TEST_F(ProgramTest, TheHistorysSaveDialogNamesAFolderInPortuguese)
+{
+    // As the program's start does.
+    ASSERT_TRUE(platform::vcl::UseFrameworkLanguage(QLocale(QLocale::Portuguese, QLocale::Brazil)));
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    form.PageControl1->setCurrentIndex(kPaginaHistorico);
+    testing_support::TempDir pasta;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pasta.file("Relatorios"))));
+    QString tipo;
+    SaveThroughTheFileDialog(*form.Historico().Button29, QString::fromStdString(pasta.file("h.log")),
+                             [&](QFileDialog& dialogo) {
+                                 dialogo.setDirectory(QString::fromStdString(pasta.path()));
+                                 auto* modelo = dialogo.findChild<QFileSystemModel*>();
+                                 ASSERT_NE(modelo, nullptr);
+                                 const QModelIndex subpasta = modelo->index(QString::fromStdString(pasta.file("Relatorios")));
+                                 WaitServing([&] {
+                                     tipo = modelo->type(subpasta);
+                                     return !tipo.isEmpty();
+                                 });
+                                 EXPECT_TRUE(dialogo.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-save-dialog.png"));
+                             });
+    EXPECT_EQ(tipo, "Pasta");
 }
 
 }  // namespace
