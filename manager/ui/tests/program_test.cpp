@@ -790,13 +790,13 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
     vigia.stop();
     ASSERT_EQ(cartoes.Cartao(400).posicao, "000399");
     ASSERT_FALSE(amostras.empty());
-    bool meio = false;
-    for (const Amostra& a : amostras) {
-        EXPECT_EQ(a.maximo, fimMemoriaCartoesAntiga);
-        EXPECT_NEAR(a.valor, a.linhas, 1) << "the slots listed";
-        meio = meio || (a.valor > 100 && a.valor < 300);
-    }
-    EXPECT_TRUE(meio) << "seen in the long gap between the cards";
+    const auto errada = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& a) {
+        return a.maximo != fimMemoriaCartoesAntiga || std::abs(a.valor - a.linhas) > 1;
+    });
+    EXPECT_TRUE(errada == amostras.end()) << "the bar showed " << errada->valor << " of " << errada->maximo
+                                          << " with " << errada->linhas << " slots listed";
+    EXPECT_TRUE(std::any_of(amostras.begin(), amostras.end(), [](const Amostra& a) { return a.valor > 100 && a.valor < 300; }))
+        << "seen in the long gap between the cards";
     EXPECT_TRUE(dialog->texts.empty());
 }
 
