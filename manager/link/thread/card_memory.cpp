@@ -209,7 +209,7 @@ void MemoriaCartoes::ListaParaRegravar()
     fimLinha_ = static_cast<int>(cartoes.size()) + 1;
 }
 
-int MemoriaCartoes::LinhaDoSlot(const std::string& posicao, int linha) const
+int MemoriaCartoes::LinhaQueMostra(const std::string& posicao, int linha) const
 {
     // A list read from the memory shows slot n in row n + 1.
     const int lida = std::atoi(posicao.c_str()) + 1;
@@ -245,7 +245,7 @@ bool MemoriaCartoes::GravaLinha(int linha)
         CartoesNaMemoria(cartoesDaResposta(troca.response));
         // The card took a slot that another row showed free: it goes there,
         // and its own row leaves the list (the next row moves up into it).
-        if (const int doSlot = LinhaDoSlot(cartao.posicao, linha); doSlot != 0) {
+        if (const int doSlot = LinhaQueMostra(cartao.posicao, linha); doSlot != 0) {
             window_.PoeCartao(doSlot, cartao);
             window_.RemoveCartao(linha);
             --fimLinha_;

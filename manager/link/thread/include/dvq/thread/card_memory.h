@@ -123,7 +123,7 @@ private:
     int CartoesGuardadosNaLista() const;
     void ListaParaRegravar();
     // The row, other than linha, that shows the slot.
-    int LinhaDoSlot(const std::string& posicao, int linha) const;
+    int LinhaQueMostra(const std::string& posicao, int linha) const;
     void MostraCartaoGravado(const protocol::LinhaCartao& gravado, bool substitui);
 
     ThreadLan& thread_;
