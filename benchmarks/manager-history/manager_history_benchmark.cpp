@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -111,6 +113,11 @@ struct Paginas {
         pagina.InicializaGrids();
     }
 };
+
+// What the program's heap holds in use, in MiB: beside the resident memory,
+// it tells what a cleared table handed back from what stays resident because
+// the free pieces are scattered between pieces in use.
+double HeapEmUsoMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // The process's resident memory in MiB.
 double ResidenteMiB()
@@ -249,7 +256,7 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
         {"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
         {"slot": 3000, "code": "00000000AAAABBBB", "flags": "6", "type": "7", "shifts": "0800120013001800"},
         {"slot": 9000, "code": "00000000CCCCDDDD", "flags": "2", "type": "4"}]})";
-    double antes = 0, lidos = 0, limpo = 0, segundos = 0;
+    double antes = 0, lidos = 0, limpo = 0, segundos = 0, heapLidos = 0, heapLimpo = 0;
     for (auto _ : state) {
         Programa programa(cenario);
         dvq::ui::TForm1* form = programa.Conecta();
@@ -266,6 +273,7 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
         segundos = std::chrono::duration<double>(Clock::now() - inicio).count();
         QCoreApplication::processEvents();
         lidos = ResidenteMiB();
+        heapLidos = HeapEmUsoMiB();
         if (form->Cartoes().Cartao(9001).codigo != "00000000CCCCDDDD") {
             state.SkipWithError("the read did not reach slot 9000");
             return;
@@ -273,10 +281,13 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
         form->Cartoes().Button3->click();
         QCoreApplication::processEvents();
         limpo = ResidenteMiB();
+        heapLimpo = HeapEmUsoMiB();
     }
     state.counters["resident_MiB_connected"] = antes;
     state.counters["resident_MiB_after_read"] = lidos;
     state.counters["resident_MiB_after_clear"] = limpo;
+    state.counters["heap_in_use_MiB_after_read"] = heapLidos;
+    state.counters["heap_in_use_MiB_after_clear"] = heapLimpo;
     state.counters["read_seconds"] = segundos;
 }
 BENCHMARK(BM_OlderFirmwareCardReadInTheProgram)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

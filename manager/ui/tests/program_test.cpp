@@ -749,6 +749,7 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
     EXPECT_EQ(lista.size(), 5u);
     EXPECT_EQ(lista["000003"], "00000000FACE0350") << "the card after the gap went into slot 3";
     EXPECT_EQ(lista["000004"], "00000000BEEF0042");
+    EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-after-apply-old.png"));
 
     int linha = 1;
     while (cartoes.Cartao(linha).codigo != "00000000FACE0350" && !cartoes.Cartao(linha).posicao.empty())
@@ -781,9 +782,12 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (progresso.isVisible())
-            amostras.push_back(
-                {progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum(), GridTag(*cartoes.StringGrid3) - 1});
+        if (!progresso.isVisible())
+            return;
+        amostras.push_back(
+            {progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum(), GridTag(*cartoes.StringGrid3) - 1});
+        if (amostras.back().valor > 200 && amostras.back().valor < 300 && amostras.size() % 4 == 0)
+            progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-read-old.png");
     });
     vigia.start();
     cartoes.Button22->click();
