@@ -94,10 +94,11 @@ void MemoriaCartoes::ReadCards()
                 ++encontrados_;
             // Every slot read is reported, the free ones too: a gap of
             // thousands of free slots keeps the dialog, and the read, going.
-            window_.Progresso(porSlot ? slot_ + 1 : encontrados_, guardado ? troca.response : std::string(),
-                              troca.time);
+            // A new maximum starts the bar again: it comes first.
             if (!porSlot)
                 window_.SetMaximo(std::atoi(slot->cartoesArmazenados.c_str()));
+            window_.Progresso(porSlot ? slot_ + 1 : encontrados_, guardado ? troca.response : std::string(),
+                              troca.time);
             // Free slots carry the count too: the list's cards are checked
             // against it before an older firmware's memory is rewritten.
             CartoesNaMemoria(slot->cartoesArmazenados);

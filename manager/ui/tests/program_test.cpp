@@ -561,6 +561,33 @@ TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
     EXPECT_TRUE(dialog->texts.empty());
 }
 
+// This firmware's memory ends after its last card: across the gap the
+// dialog shows the three cards found of the four stored.
+TEST_F(ProgramWithACardGap, TheCardReadShowsTheCardsFoundOfThoseStored)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    std::vector<std::pair<int, int>> noIntervalo;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const int listados = GridTag(*cartoes.StringGrid3) - 1;
+        if (progresso.isVisible() && listados > 10 && listados < 290)
+            noIntervalo.emplace_back(progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum());
+    });
+    vigia.start();
+    cartoes.Button22->click();
+    vigia.stop();
+    ASSERT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300");
+    ASSERT_FALSE(noIntervalo.empty());
+    EXPECT_EQ(std::count(noIntervalo.begin(), noIntervalo.end(), std::make_pair(3, 4)), std::ptrdiff_t(noIntervalo.size()))
+        << "first seen: " << noIntervalo.front().first << " of " << noIntervalo.front().second;
+}
+
 // The demo controller losing its replies to one event of the last fifty twice.
 class ProgramWithALostEventReply : public ProgramTest {
 protected:
