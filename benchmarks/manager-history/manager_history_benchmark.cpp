@@ -4,12 +4,20 @@
 // same 10,000 exchanges on the same link with nothing done with the replies:
 // the difference is what the manager adds per record. Then the record
 // decoder and the grid insertion on their own.
+//
+// The whole program, as a technician at level 3 uses it with the debug window
+// open, reads the same history, and an older firmware's card memory of 20,000
+// slots with cards far apart; the process's resident memory is reported after
+// each read and after the table is cleared. Resident memory is the process's:
+// run one of these at a time (--benchmark_filter) for its own figures.
 #include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
 #include "dvq/protocol/history_rows.h"
 #include "dvq/thread/history_reading.h"
 #include "dvq/thread/thread_lan.h"
+#include "manager_program.h"
 #include "message_dialog.h"
+#include "pages/cards_page.h"
 #include "pages/history_page.h"
 #include "progress_dialog.h"
 #include "recording_window.h"
@@ -18,6 +26,11 @@
 #include "platform/serial/termios_port.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -27,6 +40,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -98,6 +113,11 @@ struct Paginas {
         pagina.InicializaGrids();
     }
 };
+
+// What the program's heap holds in use, in MiB: beside the resident memory,
+// it tells what a cleared table handed back from what stays resident because
+// the free pieces are scattered between pieces in use.
+double HeapEmUsoMiB() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // The process's resident memory in MiB.
 double ResidenteMiB()
@@ -177,6 +197,127 @@ void BM_HistoryReadAgainstSimulator(benchmark::State& state)
     state.counters["resident_MiB_after_read"] = residente;
 }
 BENCHMARK(BM_HistoryReadAgainstSimulator)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A message dialog that answers "Ok" at once: nothing modal waits for a
+// person.
+class Respondendo : public dvq::ui::TForm7 {
+protected:
+    int RunModal() override
+    {
+        setResult(1);
+        return 1;
+    }
+};
+
+// The program logged in at level 3 (the debug window open) and connected
+// over TCP to the simulator.
+struct Programa {
+    QTemporaryDir pasta;
+    platform::settings::Store store{pasta.path().toStdString()};
+    dvq::link::testing::Simulator simulador;
+    std::unique_ptr<dvq::ui::ManagerProgram> programa;
+
+    explicit Programa(const std::string& cenario) : simulador(cenario, false) {}
+
+    dvq::ui::TForm1* Conecta()
+    {
+        if (!simulador.ok())
+            return nullptr;
+        programa = std::make_unique<dvq::ui::ManagerProgram>(
+            store, dvq::ui::ManagerProgram::Options{platform::SystemClock::Instance(), simulador.port(), [] {}},
+            std::make_unique<Respondendo>());
+        programa->Login().show();
+        programa->Login().ComboBox1->setCurrentIndex(1);
+        programa->Login().MaskEdit1->setText("qd,5172364415");
+        programa->Login().Button1->click();
+        dvq::ui::TForm1* form = programa->MainWindow();
+        if (form == nullptr || !programa->Debug().isVisible() ||
+            !Serving([&] { return form->StatusPanel(dvq::kPainelLink) == "Off Line"; }, 20s))
+            return nullptr;
+        form->editIP->setText("127.0.0.1");
+        form->Button7->click();
+        if (!Serving([&] { return !form->DisplayFirmSerial->text().isEmpty(); }, 20s))
+            return nullptr;
+        return form;
+    }
+
+    ~Programa()
+    {
+        if (programa && programa->MainWindow())
+            programa->MainWindow()->close();
+    }
+};
+
+// "Ler Cartões" on firmware 1.9: every one of the 20,000 slots becomes a row
+// of the list; then "Limpa tabela".
+void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
+{
+    const std::string cenario = R"({"identity": {"type": 6, "firmware": "1.9"}, "cards": [
+        {"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+        {"slot": 3000, "code": "00000000AAAABBBB", "flags": "6", "type": "7", "shifts": "0800120013001800"},
+        {"slot": 9000, "code": "00000000CCCCDDDD", "flags": "2", "type": "4"}]})";
+    double antes = 0, lidos = 0, limpo = 0, segundos = 0, heapLidos = 0, heapLimpo = 0;
+    for (auto _ : state) {
+        Programa programa(cenario);
+        dvq::ui::TForm1* form = programa.Conecta();
+        if (form == nullptr) {
+            state.SkipWithError("not connected");
+            return;
+        }
+        form->PageControl1->setCurrentIndex(dvq::kPaginaCartoes);
+        form->SetButtons(true);
+        QCoreApplication::processEvents();
+        antes = ResidenteMiB();
+        const auto inicio = Clock::now();
+        form->Cartoes().Button22->click();
+        segundos = std::chrono::duration<double>(Clock::now() - inicio).count();
+        QCoreApplication::processEvents();
+        lidos = ResidenteMiB();
+        heapLidos = HeapEmUsoMiB();
+        if (form->Cartoes().Cartao(9001).codigo != "00000000CCCCDDDD") {
+            state.SkipWithError("the read did not reach slot 9000");
+            return;
+        }
+        form->Cartoes().Button3->click();
+        QCoreApplication::processEvents();
+        limpo = ResidenteMiB();
+        heapLimpo = HeapEmUsoMiB();
+    }
+    state.counters["resident_MiB_connected"] = antes;
+    state.counters["resident_MiB_after_read"] = lidos;
+    state.counters["resident_MiB_after_clear"] = limpo;
+    state.counters["heap_in_use_MiB_after_read"] = heapLidos;
+    state.counters["heap_in_use_MiB_after_clear"] = heapLimpo;
+    state.counters["read_seconds"] = segundos;
+}
+BENCHMARK(BM_OlderFirmwareCardReadInTheProgram)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The 10,000-record history read from the history page.
+void BM_HistoryReadInTheProgram(benchmark::State& state)
+{
+    const std::string cenario = Cenario();
+    double antes = 0, lidos = 0, segundos = 0;
+    for (auto _ : state) {
+        Programa programa(cenario);
+        dvq::ui::TForm1* form = programa.Conecta();
+        if (form == nullptr) {
+            state.SkipWithError("not connected");
+            return;
+        }
+        form->PageControl1->setCurrentIndex(dvq::kPaginaHistorico);
+        QCoreApplication::processEvents();
+        antes = ResidenteMiB();
+        const auto inicio = Clock::now();
+        form->Historico().Button26->click();
+        segundos = std::chrono::duration<double>(Clock::now() - inicio).count();
+        QCoreApplication::processEvents();
+        lidos = ResidenteMiB();
+    }
+    state.counters["resident_MiB_connected"] = antes;
+    state.counters["resident_MiB_after_read"] = lidos;
+    state.counters["read_seconds"] = segundos;
+}
+BENCHMARK(BM_HistoryReadInTheProgram)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_FormatLR(benchmark::State& state)
 {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace dvq::ui {
 
 namespace {
@@ -65,7 +67,10 @@ void LimpaGrade(platform::vcl::TStringGrid& grid)
         for (int column = 0; column < grid.ColCount(); ++column)
             grid.SetCell(column, row, QString());
     grid.repaint();
+    DevolveMemoriaLivre();
 }
+
+void DevolveMemoriaLivre() { ::malloc_trim(0); }
 
 void AdicionaLinha(const QString& linha, platform::vcl::TStringGrid& grid)
 {

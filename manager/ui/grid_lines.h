@@ -14,8 +14,14 @@ int GridTag(const platform::vcl::TStringGrid& grid);
 void SetGridTag(platform::vcl::TStringGrid& grid, int tag);
 
 // Selects row 1, gives the rows the default height, as many rows as fit,
-// shows row 1 first, tag := 1 and empties every cell.
+// shows row 1 first, tag := 1 and empties every cell. The memory of the rows
+// that went is given back to the system.
 void LimpaGrade(platform::vcl::TStringGrid& grid);
+
+// Gives the heap's free pages back to the system: a cleared grid or list of
+// tens of thousands of rows leaves its memory free but still held by the
+// process otherwise.
+void DevolveMemoriaLivre();
 
 // Field i of line goes to column i of the tag's row; the text after the last
 // ";" is dropped and an empty field leaves its cell as it was. The grid grows

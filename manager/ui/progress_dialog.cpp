@@ -1,5 +1,7 @@
 #include "progress_dialog.h"
 
+#include "grid_lines.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -75,6 +77,8 @@ void TForm5::FormClose()
     Button29->show();
     ProgressBar1->setValue(0);
     Memo1->clear();
+    // A history read lists a line per record here.
+    DevolveMemoriaLivre();
 }
 
 void TForm5::Timer1Timer()

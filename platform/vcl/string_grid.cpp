@@ -9,7 +9,63 @@
 
 namespace platform::vcl {
 
-// Rows of texts; a row that never held text has no cells.
+namespace {
+
+// A row's cells packed into one string, cell after cell: the cell's length
+// in two characters (high and low half), then its characters. A list of
+// 20,000 card slots or 10,000 records costs one allocation per row, not one
+// per cell; a row whose cells are all empty holds nothing at all.
+constexpr qsizetype kCabecalho = 2;
+
+qsizetype Comprimento(QStringView linha, qsizetype at)
+{
+    return (qsizetype(linha[at].unicode()) << 16) | linha[at + 1].unicode();
+}
+
+QStringView Celula(QStringView linha, int coluna)
+{
+    qsizetype at = 0;
+    for (int c = 0; at + kCabecalho <= linha.size(); ++c) {
+        const qsizetype n = Comprimento(linha, at);
+        at += kCabecalho;
+        if (c == coluna)
+            return linha.mid(at, n);
+        at += n;
+    }
+    return {};
+}
+
+// The row with the first `colunas` cells, cell `coluna` replaced by texto
+// (coluna < 0: none replaced).
+QString Reempacota(QStringView linha, int colunas, int coluna, QStringView texto)
+{
+    QString nova;
+    nova.reserve(linha.size() + texto.size() + kCabecalho * (coluna + 1));
+    bool vazia = true;
+    qsizetype at = 0;
+    for (int c = 0; c < colunas && (at + kCabecalho <= linha.size() || c <= coluna); ++c) {
+        QStringView celula;
+        if (at + kCabecalho <= linha.size()) {
+            const qsizetype n = Comprimento(linha, at);
+            celula = linha.mid(at + kCabecalho, n);
+            at += kCabecalho + n;
+        }
+        if (c == coluna)
+            celula = texto;
+        vazia = vazia && celula.isEmpty();
+        nova.append(QChar(char16_t(celula.size() >> 16)));
+        nova.append(QChar(char16_t(celula.size() & 0xFFFF)));
+        nova.append(celula);
+    }
+    if (vazia)
+        return {};
+    nova.squeeze();
+    return nova;
+}
+
+}  // namespace
+
+// Rows of texts, each packed into one string.
 class StringGridModel : public QAbstractTableModel {
 public:
     explicit StringGridModel(const int& fixedRows) : fixedRows_(fixedRows) {}
@@ -48,21 +104,15 @@ public:
     {
         if (row < 0 || row >= int(rows_.size()) || column < 0)
             return {};
-        const std::vector<QString>& cells = rows_[std::size_t(row)];
-        return std::size_t(column) < cells.size() ? cells[std::size_t(column)] : QString();
+        return Celula(rows_[std::size_t(row)], column).toString();
     }
 
     void SetText(int column, int row, const QString& text)
     {
-        std::vector<QString>& cells = rows_[std::size_t(row)];
-        if (std::size_t(column) >= cells.size()) {
-            if (text.isEmpty())
-                return;
-            cells.resize(std::size_t(columns_));
-        }
-        if (cells[std::size_t(column)] == text)
+        QString& linha = rows_[std::size_t(row)];
+        if (Celula(linha, column) == text)
             return;
-        cells[std::size_t(column)] = text;
+        linha = Reempacota(linha, columns_, column, text);
         const QModelIndex at = index(row, column);
         emit dataChanged(at, at, {Qt::DisplayRole});
         if (row == 0)
@@ -79,6 +129,8 @@ public:
         } else if (rows < old) {
             beginRemoveRows({}, rows, old - 1);
             rows_.resize(std::size_t(rows));
+            if (rows_.capacity() > 2 * rows_.size())
+                rows_.shrink_to_fit();
             endRemoveRows();
         }
     }
@@ -92,9 +144,9 @@ public:
         } else if (columns < columns_) {
             beginRemoveColumns({}, columns, columns_ - 1);
             columns_ = columns;
-            for (std::vector<QString>& cells : rows_)
-                if (cells.size() > std::size_t(columns))
-                    cells.resize(std::size_t(columns));
+            for (QString& linha : rows_)
+                if (!linha.isEmpty())
+                    linha = Reempacota(linha, columns, -1, {});
             endRemoveColumns();
         }
         // Rows shorter than the columns read as empty past their end and
@@ -112,7 +164,7 @@ public:
 
 private:
     const int& fixedRows_;
-    std::vector<std::vector<QString>> rows_;
+    std::vector<QString> rows_;
     int columns_ = 0;
 };
 

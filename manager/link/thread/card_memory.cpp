@@ -3,6 +3,8 @@
 #include "dvq/protocol/commands.h"
 #include "platform/text/cp1252.h"
 
+#include <vector>
+
 namespace dvq::link {
 
 namespace {
@@ -16,12 +18,12 @@ std::string seisDigitos(const std::string& posicao)
     return std::string(posicao.size() < 6 ? 6 - posicao.size() : 0, '0') + posicao;
 }
 
-// A 52-character slot reply's memory position (4..9) and card count (10..15).
 // This firmware stores the list only by erasing the card memory first.
 constexpr const char* kListaIncompleta =
     "Com este firmware a memória de cartões é apagada e a lista inteira é gravada de novo: leia os cartões "
     "até o fim antes de aplicar, para não apagar cartões que a lista não mostra.";
 
+// A 52-character slot reply's memory position (4..9) and card count (10..15).
 std::string posicaoDaResposta(const std::string& resposta) { return resposta.substr(3, 6); }
 std::string cartoesDaResposta(const std::string& resposta) { return resposta.substr(9, 6); }
 
@@ -58,6 +60,10 @@ void MemoriaCartoes::ReadCards()
         ++slot_;
         falhasLeitura_ = 0;
     }
+    // Older firmware has no end mark: every slot is read, so the slots read
+    // of the memory's size tell how far the read is. Newer firmware ends
+    // after its last card: the cards found of those stored tell it.
+    const bool porSlot = thread_.GetFirmware() < kFirmwareMemoriaNova;
     if (slot_ < fimSlot_) {
         TDataCom& troca = thread_.DataCom();
         troca = TDataCom{protocol::ComandoLeCartao(static_cast<std::uint32_t>(slot_)), "", kTempoLista};
@@ -74,8 +80,8 @@ void MemoriaCartoes::ReadCards()
             ++falhasLeitura_;
             // The progress dialog hears of every try, so that a run of
             // slots without an answer does not look like the end.
-            window_.Progresso(encontrados_, "", troca.time);
-        } else if (slot->FimDaMemoria() && thread_.GetFirmware() >= kFirmwareMemoriaNova) {
+            window_.Progresso(porSlot ? slot_ : encontrados_, "", troca.time);
+        } else if (slot->FimDaMemoria() && !porSlot) {
             window_.ConcluiProgresso();
             thread_.Limpa(Pedido::Card);
             falhasLeitura_ = 0;
@@ -88,11 +94,16 @@ void MemoriaCartoes::ReadCards()
                 ++encontrados_;
             // Every slot read is reported, the free ones too: a gap of
             // thousands of free slots keeps the dialog, and the read, going.
-            window_.Progresso(encontrados_, guardado ? troca.response : std::string(), troca.time);
-            window_.SetMaximo(std::atoi(slot->cartoesArmazenados.c_str()));
+            // A new maximum starts the bar again: it comes first.
+            if (!porSlot)
+                window_.SetMaximo(std::atoi(slot->cartoesArmazenados.c_str()));
+            window_.Progresso(porSlot ? slot_ + 1 : encontrados_, guardado ? troca.response : std::string(),
+                              troca.time);
+            // Free slots carry the count too: the list's cards are checked
+            // against it before an older firmware's memory is rewritten.
+            CartoesNaMemoria(slot->cartoesArmazenados);
             if (const auto linha = protocol::LinhaDoSlot(slot_, *slot)) {
                 window_.AdicionaCartao(protocol::CartaoDaLinha(*linha));
-                window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
             } else {
                 window_.AdicionaCartao(protocol::CartaoLivre(slot_));
             }
@@ -106,6 +117,23 @@ void MemoriaCartoes::ReadCards()
         falhasLeitura_ = 0;
         listaCompleta_ = true;
     }
+}
+
+void MemoriaCartoes::CartoesNaMemoria(const std::string& texto)
+{
+    cartoesNaMemoria_ = std::atoi(texto.c_str());
+    window_.SetCartoesNaMemoria(texto);
+}
+
+int MemoriaCartoes::CartoesGuardadosNaLista() const
+{
+    int guardados = 0;
+    for (int linha = 1; linha < fimLinha_; ++linha) {
+        const LinhaCartao cartao = window_.Cartao(linha);
+        if (!cartao.Pendente() && cartao.codigo != kLivre)
+            ++guardados;
+    }
+    return guardados;
 }
 
 bool MemoriaCartoes::StartSaveCards()
@@ -123,6 +151,16 @@ bool MemoriaCartoes::StartSaveCards()
             window_.ShowError(kListaIncompleta);
             return false;
         }
+        // A card the read gave up on, or one stored since by another
+        // manager, is in the controller but not in the list.
+        const int perdidos = cartoesNaMemoria_ - CartoesGuardadosNaLista();
+        if (perdidos > 0 &&
+            !window_.Confirma("Com este firmware a memória de cartões é apagada e a lista inteira é gravada de "
+                              "novo: " + std::to_string(perdidos) +
+                              (perdidos == 1 ? " cartão da memória da DVQ não está na lista e será apagado."
+                                             : " cartões da memória da DVQ não estão na lista e serão apagados.") +
+                              " Prosseguir?"))
+            return false;
         passoApaga_ = 0;
     }
     thread_.Pede(Pedido::SaveCards);
@@ -135,15 +173,7 @@ void MemoriaCartoes::PassoApagaParaRegravar()
 {
     if (passoApaga_ == 0) {
         EraseCardMem();
-        // Every card of the list is gone from the controller now: all of
-        // them go again, not only those still pending.
-        for (int linha = 1; linha < fimLinha_; ++linha) {
-            LinhaCartao cartao = window_.Cartao(linha);
-            if (!cartao.Pendente() && cartao.codigo != kLivre) {
-                cartao.posicao = "-";
-                window_.PoeCartao(linha, cartao);
-            }
-        }
+        ListaParaRegravar();
         window_.SetMaximo(kPassosApagaMemoria);
     }
     // One step of the controller's erase per turn, so that the window shows
@@ -154,6 +184,44 @@ void MemoriaCartoes::PassoApagaParaRegravar()
         passoApaga_ = -1;
         window_.SetMaximo(fimLinha_);
         progresso_ = 0;
+    }
+}
+
+void MemoriaCartoes::ListaParaRegravar()
+{
+    // Every card of the list is gone from the controller now: all of them go
+    // again, in the list's order, into the slots from 0 on. The rows of free
+    // slots would show slots the cards are about to take: the list keeps the
+    // cards alone, each to be shown in the slot it gets.
+    std::vector<LinhaCartao> cartoes;
+    for (int linha = 1; linha < fimLinha_; ++linha) {
+        LinhaCartao cartao = window_.Cartao(linha);
+        if (!cartao.Pendente()) {
+            if (cartao.codigo == kLivre)
+                continue;
+            cartao.posicao = "-";
+        }
+        cartoes.push_back(std::move(cartao));
+    }
+    window_.LimpaCartoes();
+    cartoesNaMemoria_ = 0;
+    for (const LinhaCartao& cartao : cartoes)
+        window_.AdicionaCartao(cartao);
+    fimLinha_ = static_cast<int>(cartoes.size()) + 1;
+}
+
+int MemoriaCartoes::LinhaQueMostra(const std::string& posicao, int linha) const
+{
+    // A list read from the memory shows slot n in row n + 1.
+    const int lida = std::atoi(posicao.c_str()) + 1;
+    if (lida != linha && window_.Cartao(lida).posicao == posicao)
+        return lida;
+    for (int outra = 1;; ++outra) {
+        const LinhaCartao cartao = window_.Cartao(outra);
+        if (cartao.posicao.empty())
+            return 0;
+        if (outra != linha && cartao.posicao == posicao)
+            return outra;
     }
 }
 
@@ -174,9 +242,17 @@ bool MemoriaCartoes::GravaLinha(int linha)
     if (protocol::checkRtaCardSave(troca.command, troca.response)) {
         falhasGravacao_ = 0;
         cartao.posicao = posicaoDaResposta(troca.response);
-        window_.PoeCartao(linha, cartao);
         window_.Progresso(++progresso_, troca.response + " OK", troca.time);
-        window_.SetCartoesNaMemoria(cartoesDaResposta(troca.response));
+        CartoesNaMemoria(cartoesDaResposta(troca.response));
+        // The card took a slot that another row showed free: it goes there,
+        // and its own row leaves the list (the next row moves up into it).
+        if (const int doSlot = LinhaQueMostra(cartao.posicao, linha); doSlot != 0) {
+            window_.PoeCartao(doSlot, cartao);
+            window_.RemoveCartao(linha);
+            --fimLinha_;
+            return false;
+        }
+        window_.PoeCartao(linha, cartao);
         return true;
     }
     if (++falhasGravacao_ > kFalhasGravacao) {
@@ -249,7 +325,7 @@ void MemoriaCartoes::EraseTag()
         window_.ShowError("Não foi possível apagar o cartão.");
     } else {
         LimpaLinhaApagada(posicao);
-        window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+        CartoesNaMemoria(slot->cartoesArmazenados);
     }
     thread_.Limpa(Pedido::EraseTag);
 }
@@ -267,6 +343,8 @@ void MemoriaCartoes::EraseMemTgx()
     thread_.Write(troca);
     thread_.WriteTerminal();
     window_.LimpaCartoes();
+    ListaDescartada();
+    cartoesNaMemoria_ = -1;
     window_.SetBotoesLink(true);
     espera_.Sleep(kEsperaApagaMemoria);
     thread_.Limpa(Pedido::EraseMemTgx);
@@ -319,7 +397,7 @@ std::optional<std::string> MemoriaCartoes::SaveCardExpress(const std::string& pa
             const std::string posicao = posicaoDaResposta(troca.response);
             if (const auto linha = protocol::LinhaDoSlot(std::atoi(posicao.c_str()), *slot)) {
                 MostraCartaoGravado(protocol::CartaoDaLinha(*linha), substitui);
-                window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+                CartoesNaMemoria(slot->cartoesArmazenados);
             }
             return posicao;
         }
@@ -374,7 +452,7 @@ bool MemoriaCartoes::EraseCard(const std::string& posicao, const std::string& co
         const auto slot = protocol::DecodificaSlotCartao(troca.response);
         if (slot && slot->Livre()) {
             LimpaLinhaApagada(seis);
-            window_.SetCartoesNaMemoria(slot->cartoesArmazenados);
+            CartoesNaMemoria(slot->cartoesArmazenados);
             return true;
         }
     }

@@ -161,6 +161,21 @@ void CardsPage::AdicionaCartao(const LinhaCartao& cartao)
     PoeCartao(linha, cartao);
 }
 
+void CardsPage::RemoveCartao(int linha)
+{
+    // The rows below move up one, all their columns, down to the first
+    // empty row.
+    int destino = std::max(1, linha);
+    while (!Cartao(destino).posicao.empty()) {
+        for (int coluna = 0; coluna < kColunas; ++coluna)
+            StringGrid3->SetCell(coluna, destino,
+                                 destino + 1 < StringGrid3->RowCount() ? StringGrid3->Cells(coluna, destino + 1)
+                                                                       : QString());
+        ++destino;
+    }
+    SetGridTag(*StringGrid3, std::max(1, GridTag(*StringGrid3) - 1));
+}
+
 void CardsPage::SelecionaCartao(int linha) { StringGrid3->selectRow(linha); }
 
 bool CardsPage::CartaoNaLista(const std::string& codigo) const
@@ -174,13 +189,15 @@ bool CardsPage::CartaoNaLista(const std::string& codigo) const
 
 void CardsPage::SetCartoesNaMemoria(const std::string& texto) { labelCardMem->setText(Q(texto)); }
 
-void CardsPage::LimpaCartoes() { Button3Click(); }
+void CardsPage::LimpaCartoes() { LimpaTabela(); }
 
 void CardsPage::ConcluiProgresso() { env_.progresso.Conclui(); }
 
 void CardsPage::ShowError(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kErro, kBotaoOk); }
 
 void CardsPage::ShowMessage(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kInformacao, kBotaoOk); }
+
+bool CardsPage::Confirma(const std::string& texto) { return Pergunta(Q(texto)); }
 
 void CardsPage::SetBotoesLink(bool enabled)
 {
@@ -273,19 +290,8 @@ void CardsPage::btDelCardClick()
     if (cartao.posicao.empty())
         return;
     if (cartao.Pendente()) {
-        if (!Pergunta(U("Deseja deletar o cartão ") + Q(cartao.codigo) + U(" da lista?")))
-            return;
-        // The rows below move up one, all their columns, down to the first
-        // empty row.
-        int destino = linha;
-        while (!Cartao(destino).posicao.empty()) {
-            for (int coluna = 0; coluna < kColunas; ++coluna)
-                StringGrid3->SetCell(coluna, destino,
-                                     destino + 1 < StringGrid3->RowCount() ? StringGrid3->Cells(coluna, destino + 1)
-                                                                           : QString());
-            ++destino;
-        }
-        SetGridTag(*StringGrid3, std::max(1, GridTag(*StringGrid3) - 1));
+        if (Pergunta(U("Deseja deletar o cartão ") + Q(cartao.codigo) + U(" da lista?")))
+            RemoveCartao(linha);
         return;
     }
     if (!Pergunta(U("Deseja deletar o cartão ") + Q(cartao.posicao) + U(" da memória da DVQ?")))
@@ -303,6 +309,16 @@ void CardsPage::Button30Click()
 }
 
 void CardsPage::Button3Click()
+{
+    // An empty list no longer shows what the memory holds: an older
+    // firmware's "Aplicar", which rewrites the whole memory from the list,
+    // needs a new read first.
+    if (dvq::link::MemoriaCartoes* memoria = Memoria())
+        memoria->ListaDescartada();
+    LimpaTabela();
+}
+
+void CardsPage::LimpaTabela()
 {
     LimpaGrade(*StringGrid3);
     Titulos();

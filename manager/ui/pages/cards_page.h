@@ -63,6 +63,7 @@ public:
     dvq::protocol::LinhaCartao Cartao(int linha) const override;
     void PoeCartao(int linha, const dvq::protocol::LinhaCartao& cartao) override;
     void AdicionaCartao(const dvq::protocol::LinhaCartao& cartao) override;
+    void RemoveCartao(int linha) override;
     void SelecionaCartao(int linha) override;
     bool CartaoNaLista(const std::string& codigo) const override;
     void SetCartoesNaMemoria(const std::string& texto) override;
@@ -70,6 +71,7 @@ public:
     void ConcluiProgresso() override;
     void ShowError(const std::string& texto) override;
     void ShowMessage(const std::string& texto) override;
+    bool Confirma(const std::string& texto) override;
     void SetBotoesLink(bool enabled) override;
     void SetMaximo(int maximo) override;
     void Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos) override;
@@ -91,6 +93,7 @@ private:
     QString Escolhe(const EscolhaArquivo& escolha);
     bool Pergunta(const QString& texto);
     void Titulos();
+    void LimpaTabela();
 
     CardsEnvironment env_;
     std::array<QString, 256> tabelaTipos_;

@@ -1,5 +1,6 @@
 #include "pages/terminal_page.h"
 
+#include "grid_lines.h"
 #include "link_control.h"
 #include "pages/page_parts.h"
 
@@ -84,6 +85,8 @@ TerminalPage::TerminalPage(std::function<LinkControl*()> link, QWidget* parent)
     terminalPermanente = new QPlainTextEdit(this);
     terminalPermanente->setReadOnly(true);
     terminalPermanente->hide();
+    for (QPlainTextEdit* memo : {Memo1, terminalPermanente})
+        memo->setMaximumBlockCount(kLinhasMaximas);
     auto* buttons = new QHBoxLayout;
     Button11 = new QPushButton("Pausar terminal", this);
     Button2 = new QPushButton("Limpar terminal", this);
@@ -245,6 +248,10 @@ void TerminalPage::Button11Click()
     }
 }
 
-void TerminalPage::Button2Click() { Memo1->clear(); }
+void TerminalPage::Button2Click()
+{
+    Memo1->clear();
+    DevolveMemoriaLivre();
+}
 
 }  // namespace dvq::ui

@@ -22,12 +22,16 @@ class TerminalPage : public QWidget {
 public:
     static constexpr std::uint32_t kTempoComando = 2000;
     static constexpr std::uint32_t kTempoNumeroSerie = 1000;
+    // Lines each terminal list keeps, the newest: every exchange of the link
+    // passes through them, and a card read of an older firmware's memory
+    // alone sends 20,000.
+    static constexpr int kLinhasMaximas = 5000;
 
     explicit TerminalPage(std::function<LinkControl*()> link, QWidget* parent = nullptr);
 
     void InicializaGraphics();
     void SetButtons(bool enabled);
-    // One line of the exchange: the permanent copy keeps every line, the
+    // One line of the exchange: the permanent copy takes every line, the
     // terminal only those that come while it runs.
     void MostraLinha(const QString& linha, bool terminalAtivo);
 

@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <cstdlib>
 #include <thread>
@@ -721,6 +722,33 @@ TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
     EXPECT_TRUE(dialog->texts.empty());
 }
 
+// This firmware's memory ends after its last card: across the gap the
+// dialog shows the three cards found of the four stored.
+TEST_F(ProgramWithACardGap, TheCardReadShowsTheCardsFoundOfThoseStored)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    std::vector<std::pair<int, int>> noIntervalo;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const int listados = GridTag(*cartoes.StringGrid3) - 1;
+        if (progresso.isVisible() && listados > 10 && listados < 290)
+            noIntervalo.emplace_back(progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum());
+    });
+    vigia.start();
+    cartoes.Button22->click();
+    vigia.stop();
+    ASSERT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300");
+    ASSERT_FALSE(noIntervalo.empty());
+    EXPECT_EQ(std::count(noIntervalo.begin(), noIntervalo.end(), std::make_pair(3, 4)), std::ptrdiff_t(noIntervalo.size()))
+        << "first seen: " << noIntervalo.front().first << " of " << noIntervalo.front().second;
+}
+
 // The demo controller losing its replies to one event of the last fifty twice.
 class ProgramWithALostEventReply : public ProgramTest {
 protected:
@@ -772,6 +800,46 @@ protected:
         return codigos;
     }
 };
+
+// The cards the list shows stored, slot -> code; a slot that two rows show
+// (one of them free, say) is a list that contradicts the memory.
+std::map<std::string, std::string> SlotsDaLista(CardsPage& cartoes)
+{
+    std::map<std::string, std::string> guardados;
+    std::set<std::string> vistos;
+    for (int linha = 1; !cartoes.Cartao(linha).posicao.empty(); ++linha) {
+        const dvq::protocol::LinhaCartao cartao = cartoes.Cartao(linha);
+        if (cartao.Pendente())
+            continue;
+        EXPECT_TRUE(vistos.insert(cartao.posicao).second) << "two rows show slot " << cartao.posicao;
+        if (cartao.codigo != "0000000000000000")
+            guardados[cartao.posicao] = cartao.codigo;
+    }
+    return guardados;
+}
+
+// "Importar" as the user does it: the file chosen in the open dialog.
+void Importa(CardsPage& cartoes, const std::string& path)
+{
+    QTimer usuario;
+    usuario.setInterval(10);
+    QObject::connect(&usuario, &QTimer::timeout, [&] {
+        if (auto* escolha = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            escolha->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(
+                escolha, [escolha] { static_cast<QDialog*>(escolha)->accept(); }, Qt::QueuedConnection);
+        }
+    });
+    usuario.start();
+    cartoes.Button31->click();
+}
+
+// Slot 0 and the card after the gap must come back in a new read.
+void LeDeNovoEConfere(CardsPage& cartoes, const std::map<std::string, std::string>& esperado)
+{
+    cartoes.Button22->click();
+    EXPECT_EQ(SlotsDaLista(cartoes), esperado) << "the controller holds what the list showed";
+}
 
 // "Aplicar" erases the memory and sends the whole list again: the window
 // shows it as it goes and "Parar" ends it; a second "Aplicar" finishes, and
@@ -844,6 +912,144 @@ TEST_F(ProgramTest, TheHistorysSaveDialogNamesAFolderInPortuguese)
                                  EXPECT_TRUE(dialogo.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-save-dialog.png"));
                              });
     EXPECT_EQ(tipo, "Pasta");
+}
+
+// A list read to the memory's end and then emptied with "Limpa tabela" no
+// longer shows the memory: "Aplicar" of an imported card, which on this
+// firmware rewrites the whole memory, refuses aloud and erases nothing.
+TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterClearingTheTableRefusesAloudAndErasesNothing)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    cartoes.Button22->click();
+    ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
+    const auto memoria = SlotsDaLista(cartoes);
+    cartoes.Button3->click();
+    testing_support::TempDir pasta;
+    testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
+    Importa(cartoes, pasta.file("um.log"));
+    ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000BEEF0042");
+    ASSERT_TRUE(cartoes.Cartao(2).posicao.empty());
+
+    cartoes.Button21->click();
+    ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
+    EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
+    EXPECT_EQ(simulator->Log().find("(?F00L"), std::string::npos) << "the card memory was erased";
+    EXPECT_TRUE(cartoes.Cartao(1).Pendente());
+    LeDeNovoEConfere(cartoes, memoria);
+}
+
+// After "Aplicar" on this firmware the cards sent again sit in slots 0 on:
+// the list shows each in the slot it has, so "Apagar" on a card that moved
+// clears that card, in the controller and in the list.
+TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeletingAMovedCardClearsIt)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    cartoes.Button22->click();
+    ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
+    testing_support::TempDir pasta;
+    testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
+    Importa(cartoes, pasta.file("um.log"));
+    cartoes.Button21->click();
+    EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
+    auto lista = SlotsDaLista(cartoes);
+    EXPECT_EQ(lista.size(), 5u);
+    EXPECT_EQ(lista["000003"], "00000000FACE0350") << "the card after the gap went into slot 3";
+    EXPECT_EQ(lista["000004"], "00000000BEEF0042");
+    EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-after-apply-old.png"));
+
+    int linha = 1;
+    while (cartoes.Cartao(linha).codigo != "00000000FACE0350" && !cartoes.Cartao(linha).posicao.empty())
+        ++linha;
+    cartoes.StringGrid3->setCurrentCell(linha, 1);
+    dialog->answer = platform::vcl::mrYes;
+    cartoes.btDelCard->click();
+    dialog->answer = 1;
+    ASSERT_TRUE(WaitServing([&] { return cartoes.Cartao(linha).codigo != "00000000FACE0350"; }));
+    lista.erase("000003");
+    EXPECT_EQ(SlotsDaLista(cartoes), lista);
+    EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
+    LeDeNovoEConfere(cartoes, lista);
+}
+
+// The read of a memory without an end mark goes through every slot: the
+// dialog shows the slots read of the memory's size, not the cards found.
+TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    struct Amostra {
+        int valor, maximo, linhas;
+    };
+    std::vector<Amostra> amostras;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible())
+            return;
+        amostras.push_back(
+            {progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum(), GridTag(*cartoes.StringGrid3) - 1});
+        if (amostras.back().valor > 200 && amostras.back().valor < 300 && amostras.size() % 4 == 0)
+            progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-read-old.png");
+    });
+    vigia.start();
+    cartoes.Button22->click();
+    vigia.stop();
+    ASSERT_EQ(cartoes.Cartao(400).posicao, "000399");
+    ASSERT_FALSE(amostras.empty());
+    const auto errada = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& a) {
+        return a.maximo != fimMemoriaCartoesAntiga || std::abs(a.valor - a.linhas) > 1;
+    });
+    EXPECT_TRUE(errada == amostras.end()) << "the bar showed " << errada->valor << " of " << errada->maximo
+                                          << " with " << errada->linhas << " slots listed";
+    EXPECT_TRUE(std::any_of(amostras.begin(), amostras.end(), [](const Amostra& a) { return a.valor > 100 && a.valor < 300; }))
+        << "seen in the long gap between the cards";
+    EXPECT_TRUE(dialog->texts.empty());
+}
+
+// Newer firmware stores a card in the first free slot, which the list read
+// from the memory shows as a free row: the card takes that row, and the
+// memory is as the list shows it.
+TEST_F(ProgramTest, ACardAppliedIntoAFreedSlotTakesThatSlotsRow)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    CardsPage& cartoes = form.Cartoes();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    cartoes.Button22->click();
+    ASSERT_EQ(cartoes.Cartao(3).posicao, "000002");
+    cartoes.StringGrid3->setCurrentCell(2, 1);
+    const std::string apagado = cartoes.Cartao(2).codigo;
+    dialog->answer = platform::vcl::mrYes;
+    cartoes.btDelCard->click();
+    dialog->answer = 1;
+    ASSERT_TRUE(WaitServing([&] { return cartoes.Cartao(2).codigo == "0000000000000000"; }));
+
+    testing_support::TempDir pasta;
+    testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
+    Importa(cartoes, pasta.file("um.log"));
+    ASSERT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
+    cartoes.Button21->click();
+    EXPECT_EQ(cartoes.Cartao(2).codigo, "00000000BEEF0042") << "the row of slot 1";
+    EXPECT_TRUE(cartoes.Cartao(4).posicao.empty()) << "no second row for it";
+    const auto lista = SlotsDaLista(cartoes);
+    EXPECT_EQ(lista.at("000001"), "00000000BEEF0042");
+    EXPECT_EQ(lista.size(), 3u);
+    EXPECT_EQ(std::count_if(lista.begin(), lista.end(), [&](const auto& c) { return c.second == apagado; }), 0);
+    EXPECT_TRUE(dialog->texts.size() == 1u) << "only the question of Apagar";
+    LeDeNovoEConfere(cartoes, lista);
 }
 
 }  // namespace

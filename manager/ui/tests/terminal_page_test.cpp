@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace dvq::ui {
 namespace {
@@ -29,6 +31,20 @@ protected:
     }
     TerminalPage& page() { return form.Terminal(); }
 };
+
+// Every exchange of the link passes through both lists: they keep the
+// newest lines and let the oldest go.
+TEST_F(TerminalPageTest, TheTerminalListsKeepTheirNewestLines)
+{
+    const int linhas = TerminalPage::kLinhasMaximas + 300;
+    for (int i = 0; i < linhas; ++i)
+        page().MostraLinha(QString("Comando : (?LF%1)").arg(i, 6, 10, QChar('0')), true);
+    for (QPlainTextEdit* memo : {page().Memo1, page().terminalPermanente}) {
+        EXPECT_EQ(memo->blockCount(), TerminalPage::kLinhasMaximas);
+        EXPECT_EQ(memo->document()->lastBlock().text(),
+                  QString("Comando : (?LF%1)").arg(linhas - 1, 6, 10, QChar('0')));
+    }
+}
 
 TEST_F(TerminalPageTest, EachKindSendsItsCommandWithItsFieldsAndTimeOut)
 {

@@ -30,6 +30,37 @@ TEST(TStringGrid, CellsSurviveRowCountChangesAndStayInBounds)
     EXPECT_EQ(grid.RowCount(), 2) << "one scrolling row stays below the titles";
 }
 
+TEST(TStringGrid, EachCellKeepsItsTextWhileItsNeighboursChange)
+{
+    TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    const QString longa(70000, QChar('x'));
+    grid.SetCell(3, 1, QString::fromUtf8("7 - Funcionário Nível 1"));
+    grid.SetCell(1, 1, longa);
+    grid.SetCell(0, 1, "000001");
+    EXPECT_EQ(grid.Cells(2, 1), "") << "an empty cell between texts";
+    grid.SetCell(1, 1, "0000000011112222");
+    grid.SetCell(2, 2, longa);
+    EXPECT_EQ(grid.Cells(0, 1), "000001");
+    EXPECT_EQ(grid.Cells(1, 1), "0000000011112222");
+    EXPECT_EQ(grid.Cells(3, 1), QString::fromUtf8("7 - Funcionário Nível 1"));
+    EXPECT_EQ(grid.Cells(2, 2), longa);
+    EXPECT_EQ(grid.Cells(3, 2), "");
+
+    grid.SetColCount(2);
+    grid.SetColCount(4);
+    EXPECT_EQ(grid.Cells(1, 1), "0000000011112222") << "the columns that stay keep their texts";
+    EXPECT_EQ(grid.Cells(3, 1), "") << "a column removed comes back empty";
+    for (int column = 0; column < 4; ++column)
+        grid.SetCell(column, 1, QString());
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(grid.Cells(column, 1), "") << column;
+    grid.SetCell(2, 1, "again");
+    EXPECT_EQ(grid.Cells(2, 1), "again");
+    EXPECT_EQ(grid.Cells(1, 1), "");
+}
+
 TEST(TStringGrid, FixedRowsAreNotSelectableAndTopRowStartsBelowThem)
 {
     TStringGrid grid;

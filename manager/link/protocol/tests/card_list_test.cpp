@@ -94,8 +94,12 @@ TEST(CardListTest, TheEditorStoresThePairOfTheTypeAndItsBoxes)
     };
     const Case cases[] = {
         {1, true, false, false, "21"}, {2, false, false, true, "82"}, {15, true, true, true, "0F"},
-        {15, false, false, false, "0F"}, {5, true, true, false, "25"}, {7, true, true, false, "67"},
-        {12, false, false, true, "8C"},
+        {15, false, false, false, "0F"}, {7, true, true, false, "67"}, {12, false, false, true, "8C"},
+        // The client types never keep shifts, at either end of their range.
+        {4, true, true, false, "24"}, {5, true, true, false, "25"}, {6, true, true, false, "26"},
+        {4, false, true, true, "84"}, {6, false, true, false, "06"},
+        // Next to it the shifts stay.
+        {3, true, true, false, "63"},
     };
     for (const Case& c : cases) {
         const RegraTipoCartao regra = RegraDoTipo(c.tipo);

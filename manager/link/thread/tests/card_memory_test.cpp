@@ -37,6 +37,8 @@ public:
     std::vector<std::string> progresso;
     std::vector<std::string> erros;
     std::vector<std::string> avisos;
+    std::vector<std::string> perguntas;
+    bool resposta = false;
     std::vector<bool> botoes;
     std::string naMemoria;
     int maximo = 0;
@@ -53,6 +55,7 @@ public:
         linhas[linha - 1] = cartao;
     }
     void AdicionaCartao(const LinhaCartao& cartao) override { linhas.push_back(cartao); }
+    void RemoveCartao(int linha) override { linhas.erase(linhas.begin() + (linha - 1)); }
     void SelecionaCartao(int) override {}
     bool CartaoNaLista(const std::string& codigo) const override
     {
@@ -63,6 +66,11 @@ public:
     void ConcluiProgresso() override { ++concluidos; }
     void ShowError(const std::string& texto) override { erros.push_back(texto); }
     void ShowMessage(const std::string& texto) override { avisos.push_back(texto); }
+    bool Confirma(const std::string& texto) override
+    {
+        perguntas.push_back(texto);
+        return resposta;
+    }
     void SetBotoesLink(bool enabled) override { botoes.push_back(enabled); }
     void SetMaximo(int m) override { maximo = m; }
     void Progresso(int, const std::string& texto, std::uint32_t) override
@@ -183,15 +191,58 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
     EXPECT_TRUE(lista.erros.empty());
     EXPECT_EQ(lista.concluidos, 1) << "the end closes the dialog";
     EXPECT_EQ(espera.Sleeps().size(), std::size_t(MemoriaCartoes::kPassosApagaMemoria));
-    std::set<std::string> depois;
-    for (const auto& [slot, codigo] : Memoria(4))
-        depois.insert(codigo);
-    EXPECT_EQ(depois, (std::set<std::string>{"0000000011112222", "00000000AAAABBBB", "00000000BBBBCCCC",
-                                             "00000000CCCCDDDD"}))
-        << "every card of the list, the one after the gap too";
-    for (int linha : {0, 2, 3000})
-        EXPECT_FALSE(lista.linhas[linha].Pendente()) << linha;
-    EXPECT_FALSE(lista.linhas.back().Pendente());
+    EXPECT_TRUE(lista.perguntas.empty()) << "the list held every card of the memory";
+    // The erased memory takes the list's cards in order from slot 0: slot 1,
+    // free before, now holds the card of slot 2, and slot 3000 is free.
+    const std::map<int, std::string> depois{
+        {0, "0000000011112222"}, {1, "00000000AAAABBBB"}, {2, "00000000BBBBCCCC"}, {3, "00000000CCCCDDDD"}};
+    EXPECT_EQ(Memoria(8), depois) << "every card of the list, the one after the gap too";
+    thread->Suspend();
+    dvq::link::TDataCom troca{dvq::protocol::ComandoLeCartao(3000), "", 1000};
+    thread->Write(troca);
+    thread->Resume();
+    const auto slot3000 = dvq::protocol::DecodificaSlotCartao(troca.response);
+    ASSERT_TRUE(slot3000);
+    EXPECT_TRUE(slot3000->Livre()) << troca.response;
+    // The list shows each card in the slot it has now, and no row says that
+    // one of those slots is free.
+    std::map<int, std::string> naLista;
+    for (const LinhaCartao& linha : lista.linhas) {
+        EXPECT_FALSE(linha.Pendente()) << linha.codigo;
+        EXPECT_TRUE(naLista.emplace(std::atoi(linha.posicao.c_str()), linha.codigo).second)
+            << "two rows show slot " << linha.posicao;
+    }
+    EXPECT_EQ(naLista, depois);
+    EXPECT_EQ(lista.naMemoria, "000004");
+}
+
+// A slot the read gave up on holds a card the list never showed: rewriting
+// the memory would erase it. The user is told how many and decides.
+TEST_F(CardMemoryTest, OlderFirmwareAsksBeforeErasingCardsTheListDoesNotHold)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "1.9"},
+        "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                  {"slot": 7, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}],
+        "faults": {"refuse_cards": {"7": 99}}})"));
+    cartoes->startCardRead();
+    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(cartoes->ListaCompleta());
+    lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
+    lista.resposta = false;
+    EXPECT_FALSE(cartoes->StartSaveCards());
+    ASSERT_EQ(lista.perguntas.size(), 1u);
+    EXPECT_NE(lista.perguntas[0].find(" 1 cartão da memória da DVQ não está na lista e será apagado."),
+              std::string::npos)
+        << lista.perguntas[0];
+    EXPECT_FALSE(thread->Pendente(Pedido::SaveCards));
+    EXPECT_TRUE(espera.Sleeps().empty()) << "no erase was waited for";
+    EXPECT_TRUE(simulator->Log().find("?F00L") == std::string::npos) << "nothing was erased";
+
+    lista.resposta = true;
+    ASSERT_TRUE(cartoes->StartSaveCards());
+    ASSERT_TRUE(Terminou(Pedido::SaveCards));
+    EXPECT_EQ(lista.perguntas.size(), 2u);
+    EXPECT_EQ(Memoria(7), (std::map<int, std::string>{{0, "0000000011112222"}, {1, "00000000CCCCDDDD"}}));
 }
 
 TEST_F(CardMemoryTest, OlderFirmwareRefusesToEraseTheMemoryForAListNotReadToItsEnd)

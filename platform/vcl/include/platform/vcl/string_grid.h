@@ -5,8 +5,9 @@
 // RowCount keeps the cells of the rows that remain; new cells are empty.
 // TopRow is the first scrolling row in view.
 //
-// The texts live in the grid's own model, a row's cells only once one of them
-// holds text: a history grid of 10,000 rows costs little more than its texts.
+// The texts live in the grid's own model, a row's cells packed into one
+// string, and only once one of them holds text: a history grid of 10,000 rows
+// or a card list of 20,000 slots costs little more than its texts.
 #include <QTableView>
 #include <QTableWidgetSelectionRange>
 

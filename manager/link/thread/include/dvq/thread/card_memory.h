@@ -25,6 +25,8 @@ public:
     virtual void PoeCartao(int linha, const protocol::LinhaCartao& cartao) = 0;
     // The card as the next row of the list.
     virtual void AdicionaCartao(const protocol::LinhaCartao& cartao) = 0;
+    // The row leaves the list; the rows below it move up one.
+    virtual void RemoveCartao(int linha) = 0;
     virtual void SelecionaCartao(int linha) = 0;
     virtual bool CartaoNaLista(const std::string& codigo) const = 0;
     // The number of cards the controller holds, as it sent it.
@@ -34,6 +36,8 @@ public:
     virtual void ConcluiProgresso() = 0;
     virtual void ShowError(const std::string& texto) = 0;
     virtual void ShowMessage(const std::string& texto) = 0;
+    // A yes/no question: true for yes.
+    virtual bool Confirma(const std::string& texto) = 0;
 };
 
 class MemoriaCartoes {
@@ -64,14 +68,20 @@ public:
     // Firmware 2.0 or later: the pending rows, as the link thread's turns
     // allow. Older firmware cannot store a card in place: the memory is
     // erased (a step of its wait per turn) and every card of the list sent
-    // again; that is refused, with a message, unless the card memory was read
-    // to its end in this session, so that no card the list never showed is
-    // erased. False when refused. The end closes the progress dialog.
+    // again; that is refused, with a message, unless the list holds the card
+    // memory read to its end, so that no card the list never showed is
+    // erased; when the controller holds more cards than the list, the user
+    // is told how many will go and asked. False when refused. The end closes
+    // the progress dialog. Either way each stored card ends in the row of
+    // its slot, and no other row shows that slot.
     bool StartSaveCards();
     // "Parar": no more turns of the send.
     void StopSaveCards();
-    // Whether the last card read went through the whole memory.
+    // Whether the list holds the whole memory as a card read found it.
     bool ListaCompleta() const { return listaCompleta_; }
+    // The list was emptied or replaced by the user: it no longer shows the
+    // whole memory.
+    void ListaDescartada() { listaCompleta_ = false; }
     void SetEraseTag(const std::string& codigo, const std::string& posicao);
     void SetEraseMemTgx();
 
@@ -106,6 +116,14 @@ private:
     void PassoApagaParaRegravar();
     void FimSaveCards();
     void LimpaLinhaApagada(const std::string& posicao);
+    // The count the controller sent with a slot reply.
+    void CartoesNaMemoria(const std::string& texto);
+    // The cards the list shows stored, and the pending ones, from row 1 to
+    // the end row.
+    int CartoesGuardadosNaLista() const;
+    void ListaParaRegravar();
+    // The row, other than linha, that shows the slot.
+    int LinhaQueMostra(const std::string& posicao, int linha) const;
     void MostraCartaoGravado(const protocol::LinhaCartao& gravado, bool substitui);
 
     ThreadLan& thread_;
@@ -117,6 +135,8 @@ private:
     int falhasLeitura_ = 0;
     int encontrados_ = 0;
     bool listaCompleta_ = false;
+    // As the controller last told it; -1 before it did.
+    int cartoesNaMemoria_ = -1;
     int fimMemoriaAntiga_;
     // Card list send.
     int linha_ = 1;
