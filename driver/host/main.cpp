@@ -129,6 +129,8 @@ int main()
     server.stop();
     for (auto& port : ports)
         port->unpublish();
+    // A write to a line that takes no more would otherwise hold its port.
+    serial.endWaits();
     ports.clear();
     nt::IoUnloadDriver(driver);
     return 0;
