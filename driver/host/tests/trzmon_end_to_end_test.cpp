@@ -899,6 +899,49 @@ TEST_F(LineTakesNothingTest, TermEndsTheHostWhileAClosedProgramsBytesAreForwarde
     termWhileTheHostsWriteWaits(false);
 }
 
+// Its output and errors going to one log, as when the service starts it:
+// each line is there as soon as it is said, in the order said. COM2 cannot
+// be published (a folder stands where its link would go), which the host
+// says on its error output after it said that COM1 was published.
+TEST(HostLog, LinesComeAsTheyAreSaidInOrderWithTheErrors)
+{
+    testing_support::PtyPair one;
+    testing_support::PtyPair two;
+    ASSERT_TRUE(one.ok() && two.ok());
+    testing_support::TempDir runtime;
+    testing_support::TempDir config;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::MapOnlyPorts(env, {{1, one.a()}, {2, two.a()}});
+    const std::string folder = runtime.path() + "/trz";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder + "/COM2").c_str(), 0700), 0);
+    const std::string log = folder + "/trzmon.log";
+
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&output, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, host.c_str(), &output, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&output);
+    ASSERT_EQ(spawned, 0);
+    testing_support::ChildProcess hostProcess(pid);
+
+    const std::string published = "trzmon: COM1 published as " + folder + "/COM1\n";
+    const std::string refused = "trzmon: COM2: " + folder + "/COM2";
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        const std::string text = testing_support::readFile(log);
+        return text.find(published) != std::string::npos && text.find(refused) != std::string::npos;
+    })) << testing_support::readFile(log);
+    const std::string text = testing_support::readFile(log);
+    EXPECT_LT(text.find(published), text.find(refused)) << text;
+    EXPECT_TRUE(hostProcess.Stop().has_value());
+}
+
 // The host and what it loads from the build tree (its libraries, the leak
 // suppressions), copied to a folder every user can reach: the checkout may
 // lie where only its owner can enter. The environment points the host at
