@@ -282,7 +282,8 @@ void PublishedPort::opened()
     // bytes. (Taking all the program had written first would never end for a
     // program that streams from its first byte.)
     testGate("OPEN");
-    if (!changesNotified()) {
+    notified_ = changesNotified();
+    if (!notified_) {
         forwardFromProgram();
         forwardSettings();
     }
