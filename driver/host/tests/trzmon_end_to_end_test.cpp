@@ -879,8 +879,9 @@ protected:
         if (!status)
             ::kill(pid_, SIGKILL);  // reaped by TearDown; the program's write ends with it
         EXPECT_TRUE(status.has_value()) << "the host waits for the line";
-        if (status)
+        if (status) {
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        }
         if (program.joinable()) {
             program.join();
             EXPECT_EQ(endedWith, EIO) << "the program is hung up";
