@@ -25,6 +25,9 @@ namespace {
 const std::string kControlDeviceName = "\\Device\\TrzMon";
 const std::string kControlLinkName = "\\??\\TrzMon";
 
+// The context of a write's completion when its bytes were recorded.
+char g_monWriteRecorded;
+
 MonitorDeviceExtension* extensionOf(DEVICE_OBJECT* device)
 {
     return static_cast<MonitorDeviceExtension*>(device->DeviceExtension);
@@ -55,17 +58,17 @@ NTSTATUS completeAtOnce(IRP* irp, NTSTATUS status, ULONG information)
 
 // The filter passes every request down unchanged and looks at it when it
 // comes back.
-NTSTATUS passDown(DEVICE_OBJECT* device, IRP* irp, PIO_COMPLETION_ROUTINE completion)
+NTSTATUS passDown(DEVICE_OBJECT* device, IRP* irp, PIO_COMPLETION_ROUTINE completion, PVOID context = nullptr)
 {
     IoCopyCurrentIrpStackLocationToNext(irp);
-    IoSetCompletionRoutine(irp, completion, nullptr, true, true, true);
+    IoSetCompletionRoutine(irp, completion, context, true, true, true);
     return IoCallDriver(extensionOf(device)->lower, irp);
 }
 
-NTSTATUS dispatch(DEVICE_OBJECT* device, IRP* irp, PIO_COMPLETION_ROUTINE completion)
+NTSTATUS dispatch(DEVICE_OBJECT* device, IRP* irp, PIO_COMPLETION_ROUTINE completion, PVOID context = nullptr)
 {
     if (isFilter(device))
-        return passDown(device, irp, completion);
+        return passDown(device, irp, completion, context);
     return completeAtOnce(irp, STATUS_SUCCESS, 0);
 }
 
@@ -240,6 +243,10 @@ NTSTATUS MonDispatchRead(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 
 NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
+    // The completion is told whether the bytes were recorded: capture may
+    // start while the write is under way, and what was never recorded is not
+    // told as unsent.
+    PVOID recorded = nullptr;
     if (isFilter(DeviceObject)) {
         MonitorDeviceExtension* extension = extensionOf(DeviceObject);
         // The writer waits while a reader of the port has no room for what it
@@ -252,11 +259,13 @@ NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
         // is recorded by the completion.
         if (isSelectedPort(extension)) {
             const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
-            if (length > 0 && Irp->AssociatedIrp.SystemBuffer)
+            if (length > 0 && Irp->AssociatedIrp.SystemBuffer) {
                 appendRecord(extension, MONREC_TX_DATA, length, Irp->AssociatedIrp.SystemBuffer);
+                recorded = &g_monWriteRecorded;
+            }
         }
     }
-    return dispatch(DeviceObject, Irp, MonWriteComplete);
+    return dispatch(DeviceObject, Irp, MonWriteComplete, recorded);
 }
 
 NTSTATUS MonDispatchFlushCleanup(DEVICE_OBJECT* DeviceObject, IRP* Irp)
@@ -336,19 +345,18 @@ NTSTATUS MonReadComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID)
+NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID Context)
 {
     MonitorDeviceExtension* extension = filterCompletion(DeviceObject, Irp);
     if (!extension)
         return STATUS_SUCCESS;
     noteDeviceState(extension, Irp->IoStatus.Status);
     // The bytes were recorded as sent when the write went down; the part the
-    // port did not take is told, so that the capture does not claim it.
+    // port did not take is told, so that the capture does not claim it. A
+    // port that fails part way reports the bytes it sent with its error.
     const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
-    const ULONG written = Irp->IoStatus.Status == STATUS_SUCCESS
-                              ? static_cast<ULONG>(std::min<ULONG_PTR>(Irp->IoStatus.Information, length))
-                              : 0;
-    if (written < length && Irp->AssociatedIrp.SystemBuffer && isSelectedPort(extension)) {
+    const auto written = static_cast<ULONG>(std::min<ULONG_PTR>(Irp->IoStatus.Information, length));
+    if (Context == &g_monWriteRecorded && written < length && isSelectedPort(extension)) {
         const ULONG unsent[] = {static_cast<ULONG>(Irp->IoStatus.Status), length - written};
         appendRecord(extension, MONREC_TX_UNSENT, sizeof unsent, unsent);
     }

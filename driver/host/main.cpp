@@ -44,6 +44,10 @@ bool prepareFolder(const std::string& folder)
 
 int main()
 {
+    // Started by the service, the host's output is a log file: each line goes
+    // out whole and at once, in order with those on stderr, and is there for
+    // whoever reads the log as soon as the host has said it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The signals are taken by sigwait below, never by a handler in
     // another thread.
     sigset_t stopSignals;
@@ -125,6 +129,8 @@ int main()
     server.stop();
     for (auto& port : ports)
         port->unpublish();
+    // A write to a line that takes no more would otherwise hold its port.
+    serial.endWaits();
     ports.clear();
     nt::IoUnloadDriver(driver);
     return 0;

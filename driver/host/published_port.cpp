@@ -49,6 +49,22 @@ auto makeRaw(int fd)
     return serial::ApplyLineSettings(fd, settings.value());
 }
 
+// For the tests of a program's call that falls between two steps of the
+// port: where TRZMON_TEST_GATE_<point> names a pipe, the port waits there
+// until the test has opened the pipe and written a byte to it.
+void testGate(const char* point)
+{
+    const char* path = std::getenv((std::string("TRZMON_TEST_GATE_") + point).c_str());
+    if (!path)
+        return;
+    const int gate = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (gate < 0)
+        return;
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::read(gate, &byte, 1);
+    ::close(gate);
+}
+
 }  // namespace
 
 PublishedPort::PublishedPort(int com, std::string linkPath)
@@ -223,6 +239,14 @@ void PublishedPort::run()
     }
     if (programOpen_) {
         std::fprintf(stderr, "trzmon: the host stops; the program on COM%d is hung up\n", com_);
+        // Hung up first, before the close of the device, which may wait for
+        // the line; the reader, which writes to the master, ends before it.
+        stopReader();
+        for (int* fd : {&hold_, &master_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
         closed();
     }
 }
@@ -251,12 +275,18 @@ void PublishedPort::opened()
     }
     readerStop_ = false;
     reader_ = std::thread([this] { readLoop(); });
-    // What the program did before the host woke for its open is taken first:
-    // each settings call from its own notice, once; the settings are compared
-    // only where no notice came.
-    while (forwardFromProgram() == Forwarded::Some) {
+    // What the program did before the host woke for its open is taken as
+    // usual, each settings call from its own notice, once. Only where the
+    // notice is off are the settings compared: after the one read that takes
+    // the notice of the call that switched it off, which overtakes any
+    // bytes. (Taking all the program had written first would never end for a
+    // program that streams from its first byte.)
+    testGate("OPEN");
+    notified_ = changesNotified();
+    if (!notified_) {
+        forwardFromProgram();
+        forwardSettings();
     }
-    forwardSettings();
     holdForProgram();
 }
 
@@ -386,20 +416,28 @@ void PublishedPort::flushLine()
 
 void PublishedPort::closed()
 {
-    while (!lineGone_ && forwardFromProgram() == Forwarded::Some) {
+    // What the program wrote before its close goes out, unless the host
+    // stops: then nothing more is waited for.
+    while (!lineGone_ && !stopping_ && forwardFromProgram() == Forwarded::Some) {
     }
     releaseHold();
     programOpen_ = false;
     renewNotice();
     if (!file_)
         return;
+    stopReader();
+    NtClose(file_);
+    file_ = nullptr;
+}
+
+void PublishedPort::stopReader()
+{
+    if (!file_ || !reader_.joinable())
+        return;
     readerStop_ = true;
     // The cleanup ends the read that waits for the line.
     NtSendRequest(file_, IRP_MJ_CLEANUP);
-    if (reader_.joinable())
-        reader_.join();
-    NtClose(file_);
-    file_ = nullptr;
+    reader_.join();
 }
 
 PublishedPort::Packet PublishedPort::takePacket()

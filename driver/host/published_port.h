@@ -44,6 +44,8 @@ private:
     void countOpens();
     void releaseHold();
     void closed();
+    // Ends the thread that reads the line and writes to the program.
+    void stopReader();
     // The device behind the port is gone: the program is hung up and a
     // fresh pseudo-terminal is published for the next open.
     void hangUp();

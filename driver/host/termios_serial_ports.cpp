@@ -30,6 +30,8 @@ struct TermiosSerialPorts::Port {
     // Signalled by a cleanup: the read that waits ends, and so does every
     // read until the next open.
     serial::WakeEvent cleanedUp;
+    // Signalled when the host stops: writes and flushes wait no more.
+    serial::WakeEvent ending;
 };
 
 namespace {
@@ -92,6 +94,10 @@ NTSTATUS openLine(TermiosSerialPorts::Port* port)
 void closeLine(TermiosSerialPorts::Port* port)
 {
     std::lock_guard guard(port->lock);
+    // When the host stops, what the line still holds is dropped: the kernel
+    // has a serial port's close wait up to 30 s for a line that takes nothing.
+    if (port->ending.isSignalled() && port->line.isOpen())
+        port->line.purge(serial::Purge::Output);
     port->line.close();
     port->opened = false;
 }
@@ -130,15 +136,19 @@ NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
     const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
-    const serial::Transfer t = port->line.write({buffer, length});
-    return complete(irp, t.status.ok() ? STATUS_SUCCESS : statusOf(t.status), static_cast<ULONG>(t.count));
+    const serial::Transfer t = port->line.write({buffer, length}, &port->ending);
+    const NTSTATUS status = t.status.ok()                         ? STATUS_SUCCESS
+                            : t.status.systemError() == ECANCELED ? STATUS_CANCELLED
+                                                                  : statusOf(t.status);
+    return complete(irp, status, static_cast<ULONG>(t.count));
 }
 
 // A flush waits until the line has sent what was written to it, as a
 // serial driver's does, so that a settings change that follows does not
 // catch bytes still queued. A line held by flow control is waited for a
-// while only: the time its queue takes at its speed, twice, and a second.
-NTSTATUS flushLine(serial::Port& line, IRP* irp)
+// while only: the time its queue takes at its speed, twice, and a second;
+// not at all once the host stops.
+NTSTATUS flushLine(serial::Port& line, const serial::WakeEvent& ending, IRP* irp)
 {
     using Clock = std::chrono::steady_clock;
     const auto queued = line.queueCounts();
@@ -152,7 +162,7 @@ NTSTATUS flushLine(serial::Port& line, IRP* irp)
         const auto left = line.queueCounts();
         if (!left.ok() || left.value().output == 0)
             return complete(irp, STATUS_SUCCESS);
-        if (Clock::now() >= limit)
+        if (Clock::now() >= limit || ending.isSignalled())
             return complete(irp, STATUS_TIMEOUT);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -269,6 +279,12 @@ bool TermiosSerialPorts::isAttached(int com) const
     return found != ports_.end() && IoGetAttachedDevice(found->second->device) != found->second->device;
 }
 
+void TermiosSerialPorts::endWaits()
+{
+    for (auto& [com, port] : ports_)
+        port->ending.signal();
+}
+
 NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
 {
     Port* port = *static_cast<Port**>(device->DeviceExtension);
@@ -293,7 +309,7 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
     case IRP_MJ_WRITE:
         return writeLine(port, irp, location->Parameters.Write.Length);
     case IRP_MJ_FLUSH_BUFFERS:
-        return flushLine(port->line, irp);
+        return flushLine(port->line, port->ending, irp);
     default:
         return deviceControl(port->line, irp);
     }

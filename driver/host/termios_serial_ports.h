@@ -25,6 +25,9 @@ public:
     void addPort(int com, const std::string& path);
     // Whether a filter device sits on the port's stack.
     bool isAttached(int com) const;
+    // The host stops: from now on a write or flush that waits for a line
+    // ends at once, a write with STATUS_CANCELLED and the count that went out.
+    void endWaits();
 
     struct Port;
 

@@ -21,6 +21,8 @@ namespace {
 
 void finish(IRP* irp, SimulatedSerialPorts::Port* port, const SimulatedReply& reply, std::mutex& lock)
 {
+    if (reply.meanwhile)
+        reply.meanwhile();
     IO_STACK_LOCATION* location = IoGetCurrentIrpStackLocation(irp);
     ULONG information = 0;
     switch (location->MajorFunction) {

@@ -6,6 +6,7 @@
 // at a time; a second open is refused.
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ struct SimulatedReply {
     std::optional<nt::ULONG> information;
     std::string data;  // what a read returns
     bool pend = false;  // answer later, from the simulator's thread
+    // Done while the port works on the request, just before it answers.
+    std::function<void()> meanwhile = {};
 };
 
 struct SimulatedRequest {

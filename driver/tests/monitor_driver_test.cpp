@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "driver/serial_ioctl.h"
@@ -103,10 +104,12 @@ protected:
 
 using Action = std::function<void(FILE_OBJECT*, lower::SimulatedSerialPorts&)>;
 
-Action write(std::string data, NTSTATUS status = STATUS_SUCCESS)
+// sent: the bytes the port reports as sent; unset, all of a write that
+// succeeds and none of one that fails.
+Action write(std::string data, NTSTATUS status = STATUS_SUCCESS, std::optional<ULONG> sent = {})
 {
-    return [data, status](FILE_OBJECT* file, lower::SimulatedSerialPorts& sim) {
-        sim.script(1, IRP_MJ_WRITE, {status, {}, {}, false});
+    return [data, status, sent](FILE_OBJECT* file, lower::SimulatedSerialPorts& sim) {
+        sim.script(1, IRP_MJ_WRITE, {status, sent, {}, false});
         EXPECT_EQ(NtWriteFile(file, data.data(), static_cast<ULONG>(data.size())).Status, status);
     };
 }
@@ -148,6 +151,11 @@ TEST_F(MonitorDriverTest, EachRequestOnTheSelectedPortGivesItsRecord)
         {"refused write",
          write("xyz", STATUS_INVALID_PARAMETER),
          {{MONREC_TX_DATA, "xyz"}, {MONREC_TX_UNSENT, u32(0xC000000D) + u32(3)}}},
+        {"write that sent 1 of 3", write("xyz", STATUS_SUCCESS, 1),
+         {{MONREC_TX_DATA, "xyz"}, {MONREC_TX_UNSENT, u32(0) + u32(2)}}},
+        {"write that failed after 2 of 3",
+         write("xyz", STATUS_IO_DEVICE_ERROR, 2),
+         {{MONREC_TX_DATA, "xyz"}, {MONREC_PORT_ERROR, u32(0xC0000185)}, {MONREC_TX_UNSENT, u32(0xC0000185) + u32(1)}}},
         {"write to a device that is gone",
          write("xyz", STATUS_NO_SUCH_DEVICE),
          {{MONREC_TX_DATA, "xyz"}, {MONREC_PORT_ERROR, u32(0xC000000E)}, {MONREC_TX_UNSENT, u32(0xC000000E) + u32(3)}}},
@@ -207,6 +215,20 @@ TEST_F(MonitorDriverTest, AGoneDeviceIsRecordedOnceUntilThePortWorksAgain)
                                               {MONREC_PORT_ERROR, gone},
                                               {MONREC_TX_UNSENT, oneUnsent},
                                               {MONREC_PORT_CLOSED, ""}}));
+}
+
+// Capture that starts while a write is under way has not recorded its
+// bytes, so their failure is not told as bytes unsent either.
+TEST_F(MonitorDriverTest, AWriteUnderWayWhenCaptureStartsIsNotToldAsUnsent)
+{
+    load({1});
+    FILE_OBJECT* file = open(1);
+    SimulatedReply failing{STATUS_IO_DEVICE_ERROR, {}, {}, false};
+    failing.meanwhile = [this] { EXPECT_EQ(start(1), STATUS_SUCCESS); };
+    sim_.script(1, IRP_MJ_WRITE, failing);
+    EXPECT_EQ(NtWriteFile(file, "xyz", 3).Status, STATUS_IO_DEVICE_ERROR);
+    NtClose(file);
+    EXPECT_EQ(readAll(), (std::vector<Record>{{MONREC_PORT_ERROR, u32(0xC0000185)}, {MONREC_PORT_CLOSED, ""}}));
 }
 
 TEST_F(MonitorDriverTest, OtherPortsPassThroughWithoutRecords)

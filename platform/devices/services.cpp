@@ -42,15 +42,45 @@ bool Alive(pid_t pid)
     return state != "Z" && state != "X";
 }
 
-// Starts program as a background process of its own session, not a child
-// of this one, its output and errors going to log (the caller's terminal
-// or pipe is no place for a process that outlives the caller); its process
-// id, or -1 with errno.
-pid_t SpawnDetached(const std::string& program, const std::string& log)
+// The runtime folder as the host itself takes it: the user's alone (0700),
+// never a link or a folder planted by someone else.
+Status PrepareFolder(const std::string& folder)
 {
-    const int output = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (output < 0)
-        return -1;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return Status::Error(StatusCode::SystemError, folder + " is not a folder of this user");
+    if (::chmod(folder.c_str(), 0700) != 0)
+        return Status::System(errno, folder);
+    return Status::Ok();
+}
+
+// The host's log, appended to: only a plain file of this user's, so that
+// nobody else reads what the host says and a pipe or device placed there
+// cannot hold the caller in its open.
+Result<int> OpenLog(const std::string& log)
+{
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0 && (errno == ENXIO || errno == ELOOP))
+        return Status::Error(StatusCode::SystemError, log + " is not a file of this user");
+    if (fd < 0)
+        return Status::System(errno, log);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return Status::Error(StatusCode::SystemError, log + " is not a file of this user");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Starts program as a background process of its own session, not a child
+// of this one, its output and errors going to the log output (the caller's
+// terminal or pipe is no place for a process that outlives the caller),
+// which it closes; its process id, or -1 with errno.
+pid_t SpawnDetached(const std::string& program, int output)
+{
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         const int error = errno;
@@ -165,10 +195,12 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
         file << serving << '\n';
         return file ? Status::Ok() : Status::System(EIO, PidFile(name));
     }
-    std::error_code error;
-    std::filesystem::create_directories(runtimeFolder_, error);
-    ::chmod(runtimeFolder_.c_str(), 0700);
-    const pid_t pid = SpawnDetached(driversFolder_ + "/" + name, runtimeFolder_ + "/" + name + ".log");
+    if (const Status folder = PrepareFolder(runtimeFolder_); !folder.ok())
+        return folder;
+    const auto log = OpenLog(runtimeFolder_ + "/" + name + ".log");
+    if (!log.ok())
+        return log.status();
+    const pid_t pid = SpawnDetached(driversFolder_ + "/" + name, log.value());
     if (pid < 0)
         return Status::System(errno, "start " + name);
     {

@@ -65,17 +65,20 @@ int pollTimeout(std::optional<Steady::time_point> end)
 
 // Waits for `events` on fd until `end`. True when ready (or in error, which
 // the following read or write then reports); false on time-out.
-Result<bool> waitReady(int fd, short events, std::optional<Steady::time_point> end)
+// stop: the descriptor of an event that ends the wait, or -1.
+Result<WaitResult> waitReady(int fd, short events, std::optional<Steady::time_point> end, int stop)
 {
     for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, pollTimeout(end));
+        pollfd p[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
+        const int n = ::poll(p, 2, pollTimeout(end));
+        if (n > 0 && p[1].revents)
+            return WaitResult::Stopped;
         if (n > 0)
-            return true;
+            return WaitResult::Input;
         if (n < 0 && errno != EINTR)
             return Status::FromErrno(errno);
         if (n == 0 && end && Steady::now() >= *end)
-            return false;
+            return WaitResult::TimedOut;
     }
 }
 
@@ -182,8 +185,9 @@ namespace {
 // passes, waiting for `events` whenever the device would block. A read that
 // answers 0 means the other side hung up; a write that answers 0 waits as one
 // that would block.
+// A wait that `stop` ends (-1: none) ends the transfer with ECANCELED.
 template <class Step>
-Transfer transferUntil(int fd, short events, std::size_t size, ReadDeadline deadline, Step step)
+Transfer transferUntil(int fd, short events, std::size_t size, ReadDeadline deadline, Step step, int stop = -1)
 {
     const bool reading = events == POLLIN;
     Transfer t;
@@ -205,12 +209,14 @@ Transfer transferUntil(int fd, short events, std::size_t size, ReadDeadline dead
             t.status = deviceFailure(fd, errno);
             return t;
         }
-        auto ready = waitReady(fd, events, deadline.end());
+        auto ready = waitReady(fd, events, deadline.end(), stop);
         if (!ready.ok()) {
             t.status = ready.status();
             return t;
         }
-        if (!ready.value())
+        if (ready.value() == WaitResult::Stopped)
+            t.status = Status::System(ECANCELED, "write stopped");
+        if (ready.value() != WaitResult::Input)
             return t;
     }
     return t;
@@ -283,12 +289,18 @@ Result<WaitResult> TermiosPort::waitForInput(const WakeEvent& stop,
 
 Transfer TermiosPort::write(std::span<const std::uint8_t> bytes)
 {
+    return write(bytes, nullptr);
+}
+
+Transfer TermiosPort::write(std::span<const std::uint8_t> bytes, const WakeEvent* stop)
+{
     if (fd_ < 0)
         return {Status::NotOpen(), 0};
     const ReadDeadline deadline = ReadDeadline::forWrite(Steady::now(), timeouts(), bytes.size());
-    return transferUntil(fd_, POLLOUT, bytes.size(), deadline, [&](std::size_t done) {
-        return ::write(fd_, bytes.data() + done, bytes.size() - done);
-    });
+    return transferUntil(
+        fd_, POLLOUT, bytes.size(), deadline,
+        [&](std::size_t done) { return ::write(fd_, bytes.data() + done, bytes.size() - done); },
+        stop ? stop->fd() : -1);
 }
 
 Result<QueueCounts> TermiosPort::queueCounts() const

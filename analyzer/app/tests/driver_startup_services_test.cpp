@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -121,6 +123,29 @@ TEST_F(StartupDrivers, OpensTheReplacementDriversDeviceWhenItsStandInRuns)
     EXPECT_FALSE(devices.trzmon);
     services_.CloseMonitorDevices();
     EXPECT_TRUE(standIn.Stop());
+}
+
+// A pipe placed where the host's log goes neither holds the start in its
+// open nor takes what the host says: the host is not started, and why is
+// said; whether or not something reads the pipe.
+TEST_F(StartupDrivers, TheMonitorIsNotStartedWithAPipeInPlaceOfItsLog)
+{
+    AddStoppedMonitorService();
+    const std::string log = runtime_.path() + "/trz/trzmon.log";
+    ASSERT_EQ(::mkdir((runtime_.path() + "/trz").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "not read");
+        const int reader = read ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const platform::Status started = probe_.Start("trzmon", "TrzMon");
+        if (started.ok())
+            probe_.Stop("trzmon");
+        EXPECT_FALSE(started.ok());
+        EXPECT_NE(platform::StatusText(started).find(log + " is not a file of this user"), std::string::npos)
+            << platform::StatusText(started);
+        if (reader >= 0)
+            ::close(reader);
+    }
 }
 
 // Installed from the Device Drivers tab while the program runs: the control

@@ -346,7 +346,9 @@ TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInst
     ASSERT_EQ(install.exitCode, 0) << install.output;
     EXPECT_TRUE(install.outputClosed) << "the host keeps TRZ's output open";
     EXPECT_EQ(install.output.find("trzmon:"), std::string::npos) << install.output;
-    EXPECT_NE(testing_support::readFile(log).find("trzmon: COM1 published as " + link), std::string::npos);
+    EXPECT_TRUE(testing_support::waitFor(
+        [&] { return testing_support::readFile(log).find("trzmon: COM1 published as " + link) != std::string::npos; }))
+        << testing_support::readFile(log);
 
     ASSERT_TRUE(std::filesystem::is_symlink(link));
     const int program = ::open(link.c_str(), O_RDWR | O_NOCTTY);

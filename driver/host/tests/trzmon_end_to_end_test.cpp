@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -675,23 +676,60 @@ TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
     EXPECT_EQ(records.poll(), expected);
 }
 
+// The host waits, at each program's open, at the step where it has woken
+// for the open and has yet to look at the settings, until the test lets it
+// go on (gate()).
+class GatedOpenTest : public TrzmonProcessTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::mkfifo(gatePath().c_str(), 0600), 0);
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_OPEN", gatePath()));
+        TrzmonProcessTest::SetUp();
+    }
+
+    // Waits until the host is at the gate, does what is given there, and
+    // lets the host go on.
+    void gate(const std::function<void()>& there)
+    {
+        int gate = -1;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            gate = ::open(gatePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return gate >= 0;
+        })) << "the host did not come to the gate";
+        there();
+        EXPECT_EQ(::write(gate, "", 1), 1);
+        ::close(gate);
+    }
+
+    std::string gatePath() const { return gateFolder_.path() + "/open"; }
+
+    testing_support::TempDir gateFolder_;
+};
+
 // A program sets its speed the moment it has opened the port, on a loaded
-// machine, so that the host often wakes for the open after the call: the
-// call is recorded once, open after open.
-TEST_F(TrzmonProcessTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
+// machine, so that the host often wakes for the open after the call, or
+// while the host, woken for the open, is about to look at the settings:
+// the call is recorded once, open after open.
+TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
     BusyLoops load;
     std::vector<Record> expected;
     for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const bool atTheGate = round % 4 >= 2;
         openProgram();
         termios settings{};
         ASSERT_EQ(::tcgetattr(program_, &settings), 0);
         const auto [speed, baud] = round % 2 ? std::pair{B9600, 9600u} : std::pair{B38400, 38400u};
         ::cfsetispeed(&settings, speed);
         ::cfsetospeed(&settings, speed);
-        ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0);
+        const auto set = [&] { ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0); };
+        if (!atTheGate)
+            set();
+        gate(atTheGate ? std::function<void()>(set) : [] {});
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
         expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
@@ -796,6 +834,114 @@ TEST_F(TrzmonProcessTest, TermHangsUpTheProgramOnThePortAndEndsTheHost)
     EXPECT_TRUE(::write(program_, "x", 1) < 0 && errno == EIO) << "the program is hung up";
 }
 
+
+// A program streams into the port, or has written and closed it, while the
+// device behind it takes nothing more (its output stopped): the host is
+// asked to end while its write waits for the line. It ends at once, and the
+// streaming program is hung up.
+class LineTakesNothingTest : public TrzmonProcessTest {
+protected:
+    void termWhileTheHostsWriteWaits(bool streams)
+    {
+        ASSERT_EQ(start(1), 0u);
+        RecordReader records(device_);
+        // Opened before the host opens it, which then keeps others out.
+        const int line = ::open(line_.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(line, 0);
+        openProgram();
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+        ASSERT_EQ(::tcflow(line, TCOOFF), 0);
+        std::atomic<int> endedWith{0};
+        std::thread program;
+        if (streams) {
+            program = std::thread([&] {
+                const std::string chunk(1024, 'x');
+                while (::write(program_, chunk.data(), chunk.size()) > 0) {
+                }
+                endedWith = errno;
+            });
+        } else {
+            ASSERT_EQ(::write(program_, "x", 1), 1);
+        }
+        // The host's write of the first bytes has gone down to the line.
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            const auto& all = records.poll();
+            return std::any_of(all.begin(), all.end(), [](const Record& r) { return r.type == MONREC_TX_DATA; });
+        }));
+        if (!streams) {
+            ::close(program_);
+            program_ = -1;
+        }
+        device_.Close();
+
+        ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+        const auto status = exitStatus();
+        if (!status)
+            ::kill(pid_, SIGKILL);  // reaped by TearDown; the program's write ends with it
+        EXPECT_TRUE(status.has_value()) << "the host waits for the line";
+        if (status) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        }
+        if (program.joinable()) {
+            program.join();
+            EXPECT_EQ(endedWith, EIO) << "the program is hung up";
+        }
+        ::close(line);
+    }
+};
+
+TEST_F(LineTakesNothingTest, TermEndsTheHostWhileAStreamingProgramIsForwarded)
+{
+    termWhileTheHostsWriteWaits(true);
+}
+
+TEST_F(LineTakesNothingTest, TermEndsTheHostWhileAClosedProgramsBytesAreForwarded)
+{
+    termWhileTheHostsWriteWaits(false);
+}
+
+// Its output and errors going to one log, as when the service starts it:
+// each line is there as soon as it is said, in the order said. COM2 cannot
+// be published (a folder stands where its link would go), which the host
+// says on its error output after it said that COM1 was published.
+TEST(HostLog, LinesComeAsTheyAreSaidInOrderWithTheErrors)
+{
+    testing_support::PtyPair one;
+    testing_support::PtyPair two;
+    ASSERT_TRUE(one.ok() && two.ok());
+    testing_support::TempDir runtime;
+    testing_support::TempDir config;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::MapOnlyPorts(env, {{1, one.a()}, {2, two.a()}});
+    const std::string folder = runtime.path() + "/trz";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder + "/COM2").c_str(), 0700), 0);
+    const std::string log = folder + "/trzmon.log";
+
+    const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {host.c_str(), nullptr};
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&output, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, host.c_str(), &output, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&output);
+    ASSERT_EQ(spawned, 0);
+    testing_support::ChildProcess hostProcess(pid);
+
+    const std::string published = "trzmon: COM1 published as " + folder + "/COM1\n";
+    const std::string refused = "trzmon: COM2: " + folder + "/COM2";
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        const std::string text = testing_support::readFile(log);
+        return text.find(published) != std::string::npos && text.find(refused) != std::string::npos;
+    })) << testing_support::readFile(log);
+    const std::string text = testing_support::readFile(log);
+    EXPECT_LT(text.find(published), text.find(refused)) << text;
+    EXPECT_TRUE(hostProcess.Stop().has_value());
+}
 
 // The host and what it loads from the build tree (its libraries, the leak
 // suppressions), copied to a folder every user can reach: the checkout may

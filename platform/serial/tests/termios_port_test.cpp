@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -186,6 +187,27 @@ TEST_F(TermiosPortTest, XoffHoldsOurOutputUntilXon)
 
     ASSERT_TRUE(port_.setXoff(false).ok());
     EXPECT_EQ(port_.write(bytes).count, 4u);
+}
+
+// A write that waits for a line that takes nothing (no time-out set) ends
+// once its stop is signalled, with nothing sent.
+TEST_F(TermiosPortTest, AWriteWaitingForRoomEndsWhenItsStopIsSignalled)
+{
+    ASSERT_TRUE(port_.setXoff(true).ok());
+    WakeEvent stop;
+    std::atomic<bool> done{false};
+    Transfer t;
+    const std::uint8_t bytes[] = {'h', 'e', 'l', 'd'};
+    std::thread writer([&] {
+        t = port_.write(bytes, &stop);
+        done = true;
+    });
+    stop.signal();
+    EXPECT_TRUE(testing_support::waitFor([&] { return done.load(); }));
+    ASSERT_TRUE(port_.setXoff(false).ok());  // a write still waiting goes on
+    writer.join();
+    EXPECT_EQ(t.status.systemError(), ECANCELED) << StatusText(t.status);
+    EXPECT_EQ(t.count, 0u);
 }
 
 TEST_F(TermiosPortTest, AWriteLargerThanTheBuffersWaitsForRoomAndLosesNothing)

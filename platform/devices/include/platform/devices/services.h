@@ -46,7 +46,9 @@ public:
     // NotFound when there is no such service. Starting a running service
     // answers Busy. Waits, up to startLimit, until the host has made its
     // control socket <runtime folder>/<control name>, when one is given.
-    // The host writes its output and errors to <runtime folder>/<name>.log.
+    // The host writes its output and errors to <runtime folder>/<name>.log;
+    // the host is not started when the folder is not this user's own or the
+    // log is not a plain file of this user's.
     Status Start(const std::string& name, const std::string& controlName = {});
     // Ends the host and waits, up to stopLimit, for it to end (the monitor's
     // host hangs up the programs that still hold one of its ports). NotOpen

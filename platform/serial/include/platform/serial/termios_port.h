@@ -31,6 +31,9 @@ public:
     Result<WaitResult> waitForInput(const WakeEvent& stop,
                                     std::optional<std::chrono::milliseconds> limit) override;
     Transfer write(std::span<const std::uint8_t> bytes) override;
+    // As write; a wait for room that stop (if given) ends or finds signalled
+    // ends the write with what went out and ECANCELED.
+    Transfer write(std::span<const std::uint8_t> bytes, const WakeEvent* stop);
 
     Result<QueueCounts> queueCounts() const override;
     Status purge(Purge which) override;
