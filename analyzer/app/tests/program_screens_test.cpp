@@ -23,11 +23,15 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -412,6 +416,130 @@ TEST_F(ProgramScreens, MenusTitleListsAndPanesAsTheUserMeetsThem)
         Screenshot("TRZ-pane-chosen.png");
         EXPECT_EQ(status->ShownText(CMainFrame::PANE_PORT).toStdString(), "COM1:19200:N:8:1");
     });
+}
+
+// A window manager on the test's display, started for one test and ended
+// with it: it decorates, places and maximises the frame as a desktop does.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return;
+        process_.setProgram(openbox);
+        process_.setArguments({QStringLiteral("--sm-disable")});
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start();
+        process_.waitForStarted(60000);
+    }
+    ~WindowManager()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+private:
+    QProcess process_;
+};
+
+// The frame as the window manager left it: decorated, and maximised when
+// it was asked to be.
+bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
+{
+    const QWindow* window = frame.windowHandle();
+    if (!window || !window->isExposed() || window->frameMargins().top() <= 0)
+        return false;
+    return !maximised || (frame.isMaximized() && frame.frameGeometry().width() ==
+                                                      window->screen()->availableGeometry().width());
+}
+
+// "Docked height" is the workspace bar's height however the window manager
+// places the frame, and only the user's drag of the bar's edge changes it.
+TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    platform::settings::Key treeBar = platform::settings::Store::Default()
+                                          .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\TreeBar")
+                                          .value();
+    platform::settings::Key settings = platform::settings::Store::Default()
+                                           .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                                           .value();
+    // A first run with fresh settings, then a maximised one that has the
+    // saved bar places too.
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "fresh");
+        ASSERT_TRUE(treeBar.SetDword("Docked height", 170).ok());
+        if (maximised)
+            ASSERT_TRUE(settings.SetString("WindowPos", "2,3,-1,-1,-1,-1,40,50,940,690").ok());
+        RunProgram(
+            [&](CMainFrame& frame) {
+                CTreeBar& bar = *frame.WorkspaceBar();
+                EXPECT_TRUE(ServeUntil([&] {
+                    return ManagedByTheWindowManager(frame, maximised) && bar.Client()->height() == 170;
+                })) << "the bar is " << bar.Client()->height() << " high";
+            },
+            false);
+        EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 170u);
+    }
+
+    // The user drags the edge above the bar 60 pixels up.
+    RunProgram(
+        [&](CMainFrame& frame) {
+            CTreeBar& bar = *frame.WorkspaceBar();
+            ASSERT_TRUE(ServeUntil([&] { return ManagedByTheWindowManager(frame, true) && bar.Client()->height() == 170; }));
+            const int x = bar.geometry().center().x();
+            int y = bar.geometry().top() - 1;
+            while (y > bar.geometry().top() - 10 && !frame.isSeparator(QPoint(x, y)))
+                --y;
+            ASSERT_TRUE(frame.isSeparator(QPoint(x, y))) << "no edge above the bar";
+            QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(x, y));
+            for (int step = 1; step <= 6; ++step)
+                QTest::mouseMove(&frame, QPoint(x, y - 10 * step));
+            QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(x, y - 60));
+            EXPECT_TRUE(ServeUntil([&] { return bar.Client()->height() == 230; }))
+                << "the bar is " << bar.Client()->height() << " high";
+            EXPECT_EQ(bar.dockedHeight, 230);
+            Screenshot("TRZ-window-manager.png");
+        },
+        false);
+    EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
+}
+
+// Rows wider than the window: a new document starts at their left edge,
+// the first the program opens and one the user adds with Ctrl+N.
+TEST_F(ProgramScreens, ANewDocumentWithWideRowsOpensAtTheirLeftEdge)
+{
+    SettingsOptionsStorage(platform::settings::Store::Default()).WriteString("Number of bytes/row", "16");
+    RunProgram(
+        [&](CMainFrame& frame) {
+            for (int document = 0; document < 2; ++document) {
+                SCOPED_TRACE(document);
+                if (document == 1)
+                    QTest::keyClick(frame.ChildFrameOf(*frame.GetActiveCaptureDoc())->GetActiveView(), Qt::Key_N,
+                                    Qt::ControlModifier);
+                CTrzDoc* doc = frame.GetActiveCaptureDoc();
+                ASSERT_NE(doc, nullptr);
+                CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
+                ASSERT_TRUE(ServeUntil([&] { return view->isVisible() && view->horizontalScrollBar()->maximum() > 0; }))
+                    << "the rows fit the window: no test";
+                // Once the window has settled: its pieces laid out, the
+                // view's idle work done.
+                QTimer settled;
+                settled.setSingleShot(true);
+                settled.start(300);
+                ServeUntil([&] { return !settled.isActive(); });
+                EXPECT_EQ(view->ScrollX(), 0);
+                EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+            }
+            Screenshot("TRZ-wide-rows.png");
+        },
+        false);
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the
