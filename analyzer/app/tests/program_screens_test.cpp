@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -470,22 +471,27 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
     platform::settings::Key settings = platform::settings::Store::Default()
                                            .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
                                            .value();
-    // A first run with fresh settings, then a maximised one that has the
+    // A first run with fresh settings, then maximised ones that have the
     // saved bar places too.
-    for (const bool maximised : {false, true}) {
-        SCOPED_TRACE(maximised ? "maximised" : "fresh");
-        ASSERT_TRUE(treeBar.SetDword("Docked height", 170).ok());
-        if (maximised)
+    const struct {
+        bool maximised;
+        std::uint32_t height;
+    } runs[] = {{false, 170}, {true, 300}, {true, 170}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.maximised ? "maximised, " : "fresh, ") + std::to_string(run.height));
+        ASSERT_TRUE(treeBar.SetDword("Docked height", run.height).ok());
+        if (run.maximised)
             ASSERT_TRUE(settings.SetString("WindowPos", "2,3,-1,-1,-1,-1,40,50,940,690").ok());
         RunProgram(
             [&](CMainFrame& frame) {
                 CTreeBar& bar = *frame.WorkspaceBar();
                 EXPECT_TRUE(ServeUntil([&] {
-                    return ManagedByTheWindowManager(frame, maximised) && bar.Client()->height() == 170;
+                    return ManagedByTheWindowManager(frame, run.maximised) &&
+                           bar.Client()->height() == static_cast<int>(run.height);
                 })) << "the bar is " << bar.Client()->height() << " high";
             },
             false);
-        EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 170u);
+        EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), run.height);
     }
 
     // The user drags the edge above the bar 60 pixels up.
@@ -498,10 +504,20 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
             while (y > bar.geometry().top() - 10 && !frame.isSeparator(QPoint(x, y)))
                 --y;
             ASSERT_TRUE(frame.isSeparator(QPoint(x, y))) << "no edge above the bar";
-            QTest::mousePress(&frame, Qt::LeftButton, {}, QPoint(x, y));
-            for (int step = 1; step <= 6; ++step)
-                QTest::mouseMove(&frame, QPoint(x, y - 10 * step));
-            QTest::mouseRelease(&frame, Qt::LeftButton, {}, QPoint(x, y - 60));
+            // The edge is the frame's own, no child's: its mouse events
+            // go to the frame.
+            const auto send = [&](QEvent::Type type, int at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(x, at), frame.mapToGlobal(QPointF(x, at)), button, buttons, {});
+                QCoreApplication::sendEvent(&frame, &event);
+            };
+            send(QEvent::MouseButtonPress, y, Qt::LeftButton, Qt::LeftButton);
+            // The frame moves the edge from its event loop, as a hand's
+            // moves come.
+            for (int step = 1; step <= 6; ++step) {
+                send(QEvent::MouseMove, y - 10 * step, Qt::NoButton, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            send(QEvent::MouseButtonRelease, y - 60, Qt::LeftButton, Qt::NoButton);
             EXPECT_TRUE(ServeUntil([&] { return bar.Client()->height() == 230; }))
                 << "the bar is " << bar.Client()->height() << " high";
             EXPECT_EQ(bar.dockedHeight, 230);
