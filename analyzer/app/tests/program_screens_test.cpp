@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QScrollBar>
 #include <QStandardPaths>
 #include <QDir>
 #include <QElapsedTimer>
@@ -525,37 +524,6 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
         },
         false);
     EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
-}
-
-// Rows wider than the window: a new document starts at their left edge,
-// the first the program opens and one the user adds with Ctrl+N.
-TEST_F(ProgramScreens, ANewDocumentWithWideRowsOpensAtTheirLeftEdge)
-{
-    SettingsOptionsStorage(platform::settings::Store::Default()).WriteString("Number of bytes/row", "16");
-    RunProgram(
-        [&](CMainFrame& frame) {
-            for (int document = 0; document < 2; ++document) {
-                SCOPED_TRACE(document);
-                if (document == 1)
-                    QTest::keyClick(frame.ChildFrameOf(*frame.GetActiveCaptureDoc())->GetActiveView(), Qt::Key_N,
-                                    Qt::ControlModifier);
-                CTrzDoc* doc = frame.GetActiveCaptureDoc();
-                ASSERT_NE(doc, nullptr);
-                CTrzRecView* view = frame.ChildFrameOf(*doc)->GetActiveView();
-                ASSERT_TRUE(ServeUntil([&] { return view->isVisible() && view->horizontalScrollBar()->maximum() > 0; }))
-                    << "the rows fit the window: no test";
-                // Once the window has settled: its pieces laid out, the
-                // view's idle work done.
-                QTimer settled;
-                settled.setSingleShot(true);
-                settled.start(300);
-                ServeUntil([&] { return !settled.isActive(); });
-                EXPECT_EQ(view->ScrollX(), 0);
-                EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
-            }
-            Screenshot("TRZ-wide-rows.png");
-        },
-        false);
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the

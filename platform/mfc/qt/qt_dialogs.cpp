@@ -1,20 +1,9 @@
 #include "platform/mfc/qt/qt_dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QMessageBox>
-#include <QSpacerItem>
 
 namespace platform::mfc {
-
-namespace {
-
-// A window menu, minimise, maximise and close, and a gap on either side.
-constexpr int kTitleBarButtons = 6;
-
-}  // namespace
 
 std::string QtFilterText(const std::string& filter)
 {
@@ -55,15 +44,6 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
     case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    // The window manager draws the title above a box only as wide as its
-    // text: a short text ("Max value is 255!") left the title cut to
-    // "T...". Room for the title beside the title bar's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-        const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8);
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
     }
     if ((type & MB_DEFBUTTON2) != 0 && (type & 0xF) != MB_OK)
         box.setDefaultButton((type & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
