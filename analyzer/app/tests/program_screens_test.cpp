@@ -23,6 +23,8 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "platform/mfc/qt/qt_dialogs.h"
+#include "platform/mfc/dialogs.h"
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
@@ -524,6 +526,44 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
         },
         false);
     EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
+}
+
+// A message with a short text under a window manager: the box is wide
+// enough for its title beside the title bar's buttons, which were shown as
+// "T..." over a box as narrow as "Max value is 255!".
+TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    platform::mfc::QtDialogs dialogs([] { return QApplication::activeWindow(); });
+    platform::mfc::SetDialogs(&dialogs);
+    platform::mfc::SetMessageBoxCaption("TRZ");
+    // The refusals of a number typed on the workspace bar's lists.
+    for (const char* text : {"Max value is 255!", "Min value is 1!"}) {
+        SCOPED_TRACE(text);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            ASSERT_TRUE(ServeUntil([&] {
+                box = QApplication::activeModalWidget();
+                return box && box->windowHandle() && box->windowHandle()->frameMargins().top() > 0;
+            }));
+            Screenshot("TRZ-short-message.png");
+            // The window manager's title bar: a bold title between an icon
+            // and three buttons with their gaps and margins, which take
+            // about seven times the bar's height (openbox: 107 pixels of a
+            // bar 19 high).
+            QFont bold = box->font();
+            bold.setBold(true);
+            const int bar = box->windowHandle()->frameMargins().top();
+            EXPECT_EQ(box->windowTitle(), "TRZ");
+            EXPECT_GE(box->frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 7 * bar)
+                << "the box is " << box->frameGeometry().width() << " wide";
+            box->close();
+        });
+        platform::mfc::AfxMessageBox(text);
+    }
+    platform::mfc::SetDialogs(nullptr);
+    platform::mfc::SetMessageBoxCaption("");
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the
