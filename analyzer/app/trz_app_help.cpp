@@ -9,7 +9,6 @@
 #include "analyzer/sysinfo/processor_info.h"
 #include "platform/mfc/dialogs.h"
 #include "platform/mfc/qt/shell_open.h"
-#include "platform/paths/program_dir.h"
 
 #include <filesystem>
 
@@ -21,30 +20,26 @@ void CTrzApp::OnAppAbout()
     about.exec();
 }
 
-std::string CTrzApp::HelpFile()
-{
-    const auto dir = platform::paths::ProgramDir();
-    return dir.ok() ? dir.value() + "/help/index.html" : std::string();
-}
-
 // Only the guide beside the program is opened, never a file of the current
 // folder.
 void CTrzApp::OnHelpIndex()
 {
-    const std::string file = HelpFile();
+    const std::string file = services_.HelpFile();
     if (file.empty() || !std::filesystem::is_regular_file(file)) {
         platform::mfc::AfxMessageBox("Cannot open the help file " + file, platform::mfc::MB_ICONWARNING);
         return;
     }
-    if (platform::mfc::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(file))))
+    // The guide is there; what is missing is the program that shows it,
+    // which the launcher may only find out after this command returned.
+    const auto cannotShow = [file](const std::string& why) {
+        platform::mfc::AfxMessageBox("Cannot show the help file " + file + ": " + why + ".",
+                                     platform::mfc::MB_ICONWARNING);
+    };
+    if (platform::mfc::ShellOpen(QUrl::fromLocalFile(QString::fromStdString(file)), cannotShow))
         return;
-    // The guide is there; what is missing is the program that shows it.
-    platform::mfc::AfxMessageBox(platform::mfc::ShellOpenerInstalled()
-                                     ? "The web browser did not take the help file " + file + "."
-                                     : "Cannot show the help file " + file +
-                                           ": no web browser launcher is installed (xdg-open, from the package "
-                                           "xdg-utils).",
-                                 platform::mfc::MB_ICONWARNING);
+    cannotShow(platform::mfc::ShellOpenerInstalled()
+                   ? "the web browser did not take it"
+                   : "no web browser launcher is installed (xdg-open, from the package xdg-utils)");
 }
 
 bool CTrzApp::ReadNetworkAdapters()

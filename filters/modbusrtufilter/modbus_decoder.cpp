@@ -15,7 +15,7 @@ namespace decoders {
 // One decoding step over a candidate frame at p.
 class ModbusStep {
 public:
-    ModbusStep(const ModbusDecoder& decoder, const DecoderInput& in, size_t p, FilterOutput& out)
+    ModbusStep(ModbusDecoder& decoder, const DecoderInput& in, size_t p, FilterOutput& out)
         : decoder_(decoder), in_(in), p_(p), pdu_(p + decoder.headerLength_), text_(out, in.attrs[p])
     {
     }
@@ -38,12 +38,18 @@ public:
             return 0;
         const modbus::Message message{name, decoder_.unitLabel_, in_.data[p_ + decoder_.unitOffset_],
                                       in_.data + pdu_, pduLength};
+        // The texts of most frames end in a blank; those that end in a
+        // value ("data: ON", "OK") would run into the next frame's name.
+        FilterOutput& out = text_.output();
+        if (decoder_.textEnd_ == out.size() && out.size() > 0 && out.data()[out.size() - 1] != ' ')
+            out.AppendOutput(' ', out.attrs()[out.size() - 1] & kAttrFollowingMask);
         handler.show(message, text_);
+        decoder_.textEnd_ = out.size();
         return length;
     }
 
 private:
-    const ModbusDecoder& decoder_;
+    ModbusDecoder& decoder_;
     const DecoderInput& in_;
     size_t p_, pdu_;
     ModbusOutputText text_;

@@ -23,11 +23,17 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "platform/mfc/qt/qt_dialogs.h"
+#include "platform/mfc/dialogs.h"
+#include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -412,6 +418,152 @@ TEST_F(ProgramScreens, MenusTitleListsAndPanesAsTheUserMeetsThem)
         Screenshot("TRZ-pane-chosen.png");
         EXPECT_EQ(status->ShownText(CMainFrame::PANE_PORT).toStdString(), "COM1:19200:N:8:1");
     });
+}
+
+// A window manager on the test's display, started for one test and ended
+// with it: it decorates, places and maximises the frame as a desktop does.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return;
+        process_.setProgram(openbox);
+        process_.setArguments({QStringLiteral("--sm-disable")});
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start();
+        process_.waitForStarted(60000);
+    }
+    ~WindowManager()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(60000))
+            process_.kill();
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+private:
+    QProcess process_;
+};
+
+// The frame as the window manager left it: decorated, and maximised when
+// it was asked to be.
+bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
+{
+    const QWindow* window = frame.windowHandle();
+    if (!window || !window->isExposed() || window->frameMargins().top() <= 0)
+        return false;
+    return !maximised || (frame.isMaximized() && frame.frameGeometry().width() ==
+                                                      window->screen()->availableGeometry().width());
+}
+
+// "Docked height" is the workspace bar's height however the window manager
+// places the frame, and only the user's drag of the bar's edge changes it.
+TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    platform::settings::Key treeBar = platform::settings::Store::Default()
+                                          .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\TreeBar")
+                                          .value();
+    platform::settings::Key settings = platform::settings::Store::Default()
+                                           .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                                           .value();
+    // A first run with fresh settings, then maximised ones that have the
+    // saved bar places too.
+    const struct {
+        bool maximised;
+        std::uint32_t height;
+    } runs[] = {{false, 170}, {true, 300}, {true, 170}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.maximised ? "maximised, " : "fresh, ") + std::to_string(run.height));
+        ASSERT_TRUE(treeBar.SetDword("Docked height", run.height).ok());
+        if (run.maximised)
+            ASSERT_TRUE(settings.SetString("WindowPos", "2,3,-1,-1,-1,-1,40,50,940,690").ok());
+        RunProgram(
+            [&](CMainFrame& frame) {
+                CTreeBar& bar = *frame.WorkspaceBar();
+                EXPECT_TRUE(ServeUntil([&] {
+                    return ManagedByTheWindowManager(frame, run.maximised) &&
+                           bar.Client()->height() == static_cast<int>(run.height);
+                })) << "the bar is " << bar.Client()->height() << " high";
+            },
+            false);
+        EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), run.height);
+    }
+
+    // The user drags the edge above the bar 60 pixels up.
+    RunProgram(
+        [&](CMainFrame& frame) {
+            CTreeBar& bar = *frame.WorkspaceBar();
+            ASSERT_TRUE(ServeUntil([&] { return ManagedByTheWindowManager(frame, true) && bar.Client()->height() == 170; }));
+            const int x = bar.geometry().center().x();
+            int y = bar.geometry().top() - 1;
+            while (y > bar.geometry().top() - 10 && !frame.isSeparator(QPoint(x, y)))
+                --y;
+            ASSERT_TRUE(frame.isSeparator(QPoint(x, y))) << "no edge above the bar";
+            // The edge is the frame's own, no child's: its mouse events
+            // go to the frame.
+            const auto send = [&](QEvent::Type type, int at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(x, at), frame.mapToGlobal(QPointF(x, at)), button, buttons, {});
+                QCoreApplication::sendEvent(&frame, &event);
+            };
+            send(QEvent::MouseButtonPress, y, Qt::LeftButton, Qt::LeftButton);
+            // The frame moves the edge from its event loop, as a hand's
+            // moves come.
+            for (int step = 1; step <= 6; ++step) {
+                send(QEvent::MouseMove, y - 10 * step, Qt::NoButton, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            send(QEvent::MouseButtonRelease, y - 60, Qt::LeftButton, Qt::NoButton);
+            EXPECT_TRUE(ServeUntil([&] { return bar.Client()->height() == 230; }))
+                << "the bar is " << bar.Client()->height() << " high";
+            EXPECT_EQ(bar.dockedHeight, 230);
+            Screenshot("TRZ-window-manager.png");
+        },
+        false);
+    EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
+}
+
+// A message with a short text under a window manager: the box is wide
+// enough for its title beside the title bar's buttons, which were shown as
+// "T..." over a box as narrow as "Max value is 255!".
+TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    platform::mfc::QtDialogs dialogs([] { return QApplication::activeWindow(); });
+    platform::mfc::SetDialogs(&dialogs);
+    platform::mfc::SetMessageBoxCaption("TRZ");
+    // The refusals of a number typed on the workspace bar's lists.
+    for (const char* text : {"Max value is 255!", "Min value is 1!"}) {
+        SCOPED_TRACE(text);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = nullptr;
+            ASSERT_TRUE(ServeUntil([&] {
+                box = QApplication::activeModalWidget();
+                return box && box->windowHandle() && box->windowHandle()->frameMargins().top() > 0;
+            }));
+            Screenshot("TRZ-short-message.png");
+            // The window manager's title bar: a bold title between an icon
+            // and three buttons with their gaps and margins, which take
+            // about seven times the bar's height (openbox: 107 pixels of a
+            // bar 19 high).
+            QFont bold = box->font();
+            bold.setBold(true);
+            const int bar = box->windowHandle()->frameMargins().top();
+            EXPECT_EQ(box->windowTitle(), "TRZ");
+            EXPECT_GE(box->frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 7 * bar)
+                << "the box is " << box->frameGeometry().width() << " wide";
+            box->close();
+        });
+        platform::mfc::AfxMessageBox(text);
+    }
+    platform::mfc::SetDialogs(nullptr);
+    platform::mfc::SetMessageBoxCaption("");
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <termios.h>
 #include <QTimer>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,9 @@ public:
     }
     MonitorDevices OpenMonitorDevices() override { return devices; }
     std::optional<std::vector<AdapterInfoText>> ReadNetworkAdapters() override { return adapters; }
+    // The guide of each test in its own folder: the folder beside the test
+    // program is shared by every copy of it that runs.
+    std::string HelpFile() const override { return helpFile; }
     trz::plugins::FilterCatalog ScanFilterPlugins() override
     {
         trz::plugins::FilterCatalog catalog =
@@ -83,6 +87,8 @@ public:
     // Where the plug-ins are looked for instead of beside the test program.
     std::string filtersDir;
     std::optional<std::vector<AdapterInfoText>> adapters;
+    testing_support::TempDir helpDir;
+    std::string helpFile = helpDir.file("help/index.html");
 };
 
 class AppStart : public ::testing::Test {
@@ -761,16 +767,8 @@ TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
 // With the guide in place, F1 tells a missing launcher from a missing file.
 TEST_F(AppStart, HelpWithoutABrowserLauncherSaysWhatIsMissing)
 {
-    const auto dir = platform::paths::ProgramDir();
-    ASSERT_TRUE(dir.ok());
-    const std::filesystem::path help = std::filesystem::path(dir.value()) / "help";
-    ASSERT_FALSE(std::filesystem::exists(help)) << "no guide beside the tests";
-    std::filesystem::create_directories(help);
-    testing_support::writeFile((help / "index.html").string(), "<html></html>");
-    struct Remove {
-        std::filesystem::path path;
-        ~Remove() { std::filesystem::remove_all(path); }
-    } remove{help};
+    std::filesystem::create_directories(std::filesystem::path(services_.helpFile).parent_path());
+    testing_support::writeFile(services_.helpFile, "<html></html>");
     testing_support::TempDir emptyPath;
     testing_support::ScopedEnv path("PATH", emptyPath.path());
 
@@ -778,9 +776,38 @@ TEST_F(AppStart, HelpWithoutABrowserLauncherSaysWhatIsMissing)
     Start(app);
     EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
     ASSERT_FALSE(dialogs_.messages().empty());
-    EXPECT_EQ(dialogs_.messages().back(), "Cannot show the help file " + CTrzApp::HelpFile() +
+    EXPECT_EQ(dialogs_.messages().back(), "Cannot show the help file " + services_.helpFile +
                                               ": no web browser launcher is installed (xdg-open, from the package "
                                               "xdg-utils).");
+}
+
+// A launcher that is there but finds no browser ends with code 3 after F1
+// has returned; the user is told then, and what is missing.
+TEST_F(AppStart, HelpWhoseLauncherFindsNoBrowserSaysSo)
+{
+    std::filesystem::create_directories(std::filesystem::path(services_.helpFile).parent_path());
+    testing_support::writeFile(services_.helpFile, "<html></html>");
+    testing_support::TempDir launcherDir;
+    const std::string launcher = launcherDir.file("xdg-open");
+    const std::string opened = launcherDir.file("opened");
+    testing_support::writeFile(launcher, "#!/bin/sh\necho \"$1\" > '" + opened + "'\nexit 3\n");
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    testing_support::ScopedEnv path("PATH", launcherDir.path() + ":/usr/bin:/bin");
+
+    CTrzApp app(services_);
+    Start(app);
+    const std::size_t before = dialogs_.messages().size();
+    // F1's command, with the desktop's launcher.
+    EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return dialogs_.messages().size() > before;
+    }, std::chrono::seconds(60)));
+    EXPECT_EQ(testing_support::readFile(opened), services_.helpFile + "\n") << "the guide went to the launcher";
+    EXPECT_EQ(dialogs_.messages().back(),
+              "Cannot show the help file " + services_.helpFile +
+                  ": the launcher xdg-open found no web browser to show it (it ended with code 3: a required tool "
+                  "could not be found); install a web browser or name one in the BROWSER variable.");
 }
 
 TEST_F(AppStart, HelpAndAbout)
@@ -794,12 +821,13 @@ TEST_F(AppStart, HelpAndAbout)
     });
     const auto dir = platform::paths::ProgramDir();
     ASSERT_TRUE(dir.ok());
-    EXPECT_EQ(CTrzApp::HelpFile(), dir.value() + "/help/index.html");
-    // Beside the tests there is no guide: the user is told, nothing opens.
+    EXPECT_EQ(StartupServices().HelpFile(), dir.value() + "/help/index.html");
+    // Without the guide the user is told, nothing opens.
+    ASSERT_FALSE(std::filesystem::exists(services_.helpFile));
     EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
     EXPECT_TRUE(opened.empty());
     ASSERT_FALSE(dialogs_.messages().empty());
-    EXPECT_EQ(dialogs_.messages().back(), "Cannot open the help file " + CTrzApp::HelpFile());
+    EXPECT_EQ(dialogs_.messages().back(), "Cannot open the help file " + services_.helpFile);
     platform::mfc::SetShellOpener({});
 
     QString shown;
@@ -948,10 +976,12 @@ TEST_F(AppStart, ADocumentThatCannotHoldItAllSaysHowMuchItKept)
     dialogs_.answerNextFile(tooLong);
     ASSERT_TRUE(app.RouteCommand(platform::mfc::ID_FILE_OPEN));
     ASSERT_EQ(dialogs_.messages().size(), before + 1);
-    EXPECT_EQ(dialogs_.messages().back(), "Document buffer is full.\nThe capture file " + tooLong +
-                                               " did not fit: the document holds 1000 of 2040 bytes (49 %). A document "
-                                               "holds at most 1000 bytes (\"Max document buffer size\", Tools > "
-                                               "Options, Document tab).");
+    const std::string cut = "The capture file " + tooLong +
+                            " did not fit: the document holds 1000 of 2040 bytes (49 %). A document holds at most "
+                            "1000 bytes (\"Max document buffer size\", Tools > Options, Document tab).";
+    EXPECT_EQ(dialogs_.messages().back(), "Document buffer is full.\n" + cut);
+    EXPECT_EQ(frame.StatusLines().back(), std::to_string(frame.StatusLines().size()) + "   " + cut)
+        << "listed as the decoder run's cut is";
 }
 
 }  // namespace

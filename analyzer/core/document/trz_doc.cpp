@@ -157,6 +157,7 @@ bool CTrzDoc::SaveCaptureFile(const std::string& path)
 
 bool CTrzDoc::LoadCaptureFile(const std::string& path)
 {
+    loadCut_.clear();
     std::vector<std::uint8_t> file;
     int error = 0;
     if (!ReadAll(path, file, error)) {
@@ -190,10 +191,8 @@ bool CTrzDoc::LoadCaptureFile(const std::string& path)
         offset += recordSize;
         if (!store_->AddByte(byte, attribute, TimestampLow(time), TimestampHigh(time))) {
             const std::size_t records = (length - (timed ? 2 : 0)) / recordSize;
-            platform::mfc::AfxMessageBox(LoadResString(ids::kDocumentFull) + "\n" +
-                                             DocumentCutText("The capture file " + path, store_->GetCount(),
-                                                             static_cast<std::int64_t>(records), store_->Limit()),
-                                         platform::mfc::MB_ICONWARNING);
+            loadCut_ = DocumentCutText("The capture file " + path, store_->GetCount(),
+                                       static_cast<std::int64_t>(records), store_->Limit());
             complete = false;
             break;
         }

@@ -3,6 +3,7 @@
 #include "analyzer/common/resource_module.h"
 #include "analyzer/resources/version_info.h"
 #include "analyzer/ui/controls/hyperlink.h"
+#include "platform/mfc/dialogs.h"
 #include "platform/mfc/qt/shell_open.h"
 
 #include <QApplication>
@@ -70,7 +71,12 @@ void CAboutDlg::OpenLink(int control)
 {
     const QUrl url = control == IDC_WEB_PAGE ? QUrl(kDownloadPage)
                                              : QUrl(QStringLiteral("mailto:%1").arg(kSupportAddress));
-    platform::mfc::ShellOpen(url);
+    const auto cannotOpen = [url](const std::string& why) {
+        platform::mfc::AfxMessageBox("Cannot open " + url.toString().toStdString() + ": " + why + ".",
+                                     platform::mfc::MB_ICONWARNING);
+    };
+    if (!platform::mfc::ShellOpen(url, cannotOpen))
+        cannotOpen("no launcher is installed (xdg-open, from the package xdg-utils)");
 }
 
 }  // namespace analyzer

@@ -17,11 +17,11 @@ public:
     QSize sizeHint() const override { return bar_.CalcFixedLayout(false, bar_.DockedAcross()); }
 
 protected:
+    // The height the frame's layout gives is not the user's choice: a
+    // window manager that places or maximises the frame lays it out anew.
+    // The frame keeps the docked height when the user drags a separator.
     void resizeEvent(QResizeEvent* event) override
     {
-        // The user's docked height, read back when the frame closes.
-        if (bar_.isVisible() && !bar_.isFloating() && bar_.DockedAcross())
-            bar_.dockedHeight = event->size().height();
         bar_.RecalcBarLayout(event->size().width(), event->size().height(), 0, 0);
     }
 

@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QToolBar>
+
+#include <vector>
 
 namespace analyzer::docking {
 
@@ -89,18 +92,71 @@ bool CToolbarFrameWnd::LoadBarState(platform::mfc::CWinApp& app, const std::stri
         return false;
     // The saved places carry the bars' sizes too; a bar's docked height is
     // its own setting, read before, and holds over them.
+    ApplyDockedHeights();
+    return true;
+}
+
+std::vector<CToolbarControlBar*> CToolbarFrameWnd::ControlBars() const
+{
+    // The bars have no meta-object of their own: a docking bar of another
+    // kind would pass for one.
+    std::vector<CToolbarControlBar*> bars;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* bar = dynamic_cast<CToolbarControlBar*>(dock))
+            bars.push_back(bar);
+    return bars;
+}
+
+void CToolbarFrameWnd::ApplyDockedHeights()
+{
     QList<QDockWidget*> bars;
     QList<int> heights;
-    for (CToolbarControlBar* bar : findChildren<CToolbarControlBar*>(Qt::FindDirectChildrenOnly)) {
-        const Qt::DockWidgetArea area = dockWidgetArea(bar);
-        if (bar->isFloating() || (area != Qt::TopDockWidgetArea && area != Qt::BottomDockWidgetArea))
+    for (CToolbarControlBar* bar : ControlBars()) {
+        if (bar->isFloating() || !bar->DockedAcross())
             continue;
         bars.append(bar);
         heights.append(bar->sizeHint().height());
     }
     if (!bars.isEmpty())
         resizeDocks(bars, heights, Qt::Vertical);
-    return true;
+}
+
+void CToolbarFrameWnd::KeepDockedHeights()
+{
+    for (CToolbarControlBar* bar : ControlBars())
+        if (bar->isVisible() && !bar->isFloating() && bar->DockedAcross())
+            bar->dockedHeight = bar->Client()->height();
+}
+
+bool CToolbarFrameWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && isSeparator(press->position().toPoint()))
+            draggingSeparator_ = true;
+    }
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::MouseButtonRelease && draggingSeparator_) {
+        draggingSeparator_ = false;
+        KeepDockedHeights();
+    }
+    return handled;
+}
+
+void CToolbarFrameWnd::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // After the layout has taken the new size, once for a run of resizes.
+    if (heightsQueued_ || draggingSeparator_)
+        return;
+    heightsQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            heightsQueued_ = false;
+            ApplyDockedHeights();
+        },
+        Qt::QueuedConnection);
 }
 
 CToolbarMDIFrameWnd::CToolbarMDIFrameWnd(QWidget* parent) : CToolbarFrameWnd(parent), mdi_(new QMdiArea)

@@ -1,6 +1,7 @@
 #include "analyzer/ui/frame/main_frame.h"
 
 #include "analyzer/capture/capture_engine.h"
+#include "analyzer/common/resource_ids.h"
 #include "analyzer/common/string_table.h"
 #include "analyzer/document/trz_doc.h"
 #include "analyzer/options/option_ids.h"
@@ -466,14 +467,18 @@ std::vector<std::string> CMainFrame::StatusLines() const
 CTrzDoc* CMainFrame::LoadCaptureDocument(const std::string& path)
 {
     CTrzDoc* document = nullptr;
+    bool loaded = false;
     {
         const mfc::CWaitCursor wait;
         document = GetActiveCaptureDoc();
-        if (document && path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0)
+        loaded = document && path.size() >= 4 && path.compare(path.size() - 4, 4, ".hex") == 0;
+        if (loaded)
             document->LoadCaptureFile(path);
     }
     if (!document)
         return nullptr;
+    if (loaded && !document->LoadCut().empty())
+        ReportDocumentCut(document->LoadCut(), LoadResString(ids::kDocumentFull));
     // Shown at once rather than at the next tick.
     document->UpdateAllViews(nullptr, CTrzDoc::HINT_NEW_DATA);
     if (CChildFrame* child = ChildFrameOf(*document))

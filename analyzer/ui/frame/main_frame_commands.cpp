@@ -322,15 +322,19 @@ void CMainFrame::OnRunThroughFilter()
     decoded->SwapData(std::move(store));
     decoded->SetTitle(run.caption + LoadResString(kStrFilterCaption));
     if (run.Cut()) {
-        const std::string text =
-            DocumentCutText("The decoded output", run.keptBytes, run.decodedBytes, decoded->GetData().Limit());
-        ReportError(text, true);
-        mfc::AfxMessageBox(text, mfc::MB_ICONWARNING);
+        ReportDocumentCut(
+            DocumentCutText("The decoded output", run.keptBytes, run.decodedBytes, decoded->GetData().Limit()));
     }
     decoded->SetModifiedFlag(true);
     if (CChildFrame* child = ChildFrameOf(*decoded); child && child->GetActiveView())
         child->GetActiveView()->GoToStart();
     UpdateAllDocuments(CTrzDoc::HINT_NEW_DATA);
+}
+
+void CMainFrame::ReportDocumentCut(const std::string& text, const std::string& heading)
+{
+    ReportError(text, true);
+    mfc::AfxMessageBox(heading.empty() ? text : heading + "\n" + text, mfc::MB_ICONWARNING);
 }
 
 void CMainFrame::CopyBytesToClipboard(const std::uint8_t* bytes, std::size_t count)

@@ -252,6 +252,27 @@ TEST_F(ComliTest, SlaveAnswersEveryRequestWhateverComesBetween)
     }
 }
 
+// A request whose STX the line turned into another byte is noise, however
+// well the rest of it reads: neither the slave nor the decoder takes it.
+TEST_F(ComliTest, ARequestWhoseStxBecameNoiseIsNotTaken)
+{
+    const Bytes request = BuildFrame(1, '0', '2', 0, 1);
+    for (const uint8_t first : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x03), uint8_t('0'), uint8_t(0x82), uint8_t(0xFF)}) {
+        SCOPED_TRACE(int(first));
+        Bytes damaged = request;
+        damaged[0] = first;
+        app = Make(0, kSlave);
+        EXPECT_TRUE(Reply(damaged).empty());
+        EXPECT_FALSE(Reply(request).empty()) << "the next whole request is answered";
+
+        app = Make(0, kDecoder);
+        Receive(*app, damaged);
+        EXPECT_EQ(app->counters.requests, 0u);
+        Receive(*app, request);
+        EXPECT_EQ(app->counters.requests, 1u);
+    }
+}
+
 TEST_F(ComliTest, NoiseIsShownAsItCameAndTheFrameAfterItDecodes)
 {
     app = Make(0, kDecoder);

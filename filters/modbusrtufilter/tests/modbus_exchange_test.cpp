@@ -71,9 +71,13 @@ Exchange RunPeer(const char* mode)
     return exchange;
 }
 
+// Ends each frame's text in what Expected gives.
+constexpr char kFrameEnd = '\x1f';
+
 // What the decoder must show for one request and its answer, from what the
-// client sent and received. Function and exception names are the table's:
-// what is checked here is what the peer put in the frames.
+// client sent and received, each frame's text ended by kFrameEnd. Function
+// and exception names are the table's: what is checked here is what the
+// peer put in the frames.
 std::string Expected(const Op& op, const std::string& unitLabel)
 {
     const unsigned fc = op.at("fc");
@@ -86,7 +90,7 @@ std::string Expected(const Op& op, const std::string& unitLabel)
     std::string text;
     if (op.has("unanswered")) {
         for (unsigned i = 0; i < op.at("unanswered"); ++i)
-            text += head + addressCount;
+            text += head + addressCount + kFrameEnd;
         return text;
     }
     switch (fc) {
@@ -98,25 +102,26 @@ std::string Expected(const Op& op, const std::string& unitLabel)
         break;
     case 5: {
         const std::string once = head + address + " data: " + (op.values.at(0) ? "ON" : "OFF");
-        return once + once;  // the response echoes the request
+        return once + kFrameEnd + once + kFrameEnd;  // the response echoes the request
     }
     case 6: {
         const std::string once = head + address + " data: " + std::to_string(op.values.at(0));
-        return once + once;
+        return once + kFrameEnd + once + kFrameEnd;
     }
     case 15:
         text = head + addressCount + " data: ";
         for (unsigned v : op.values)
             text += " " + std::to_string(v);
-        return text + "OK";
+        return text + kFrameEnd + "OK" + kFrameEnd;
     case 16:
         text = head + addressCount + " data: ";
         for (unsigned v : op.values)
             text += std::to_string(v) + " ";
-        return text + "OK";
+        return text + kFrameEnd + "OK" + kFrameEnd;
     }
+    text += kFrameEnd;
     if (op.has("exception"))
-        return text + "Exception: " + std::string(modbus::ExceptionName(uint8_t(op.at("exception"))));
+        return text + "Exception: " + std::string(modbus::ExceptionName(uint8_t(op.at("exception")))) + kFrameEnd;
     if (fc == 1) {
         text += "Data:";
         for (size_t i = 0; i < op.values.size(); ++i)
@@ -130,7 +135,21 @@ std::string Expected(const Op& op, const std::string& unitLabel)
         for (unsigned v : op.values)
             text += std::to_string(v) + " ";
     }
-    return text;
+    return text + kFrameEnd;
+}
+
+// The frames' texts as the decoder puts them one after the other: a text
+// that ends in a value is kept apart from the next by a blank.
+std::string JoinedFrames(const std::string& marked)
+{
+    std::string out;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] != kFrameEnd)
+            out += marked[i];
+        else if (i + 1 < marked.size() && !out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return out;
 }
 
 struct Transport {
@@ -171,7 +190,7 @@ TEST_P(PymodbusExchange, DecodesToWhatTheClientAskedAndGot)
     }
     const auto decoded = testing::Decode(GetParam().decoder(), exchange.bytes);
     ASSERT_TRUE(decoded.ok);
-    EXPECT_EQ(decoded.text, expected);
+    EXPECT_EQ(decoded.text, JoinedFrames(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modbus, PymodbusExchange,

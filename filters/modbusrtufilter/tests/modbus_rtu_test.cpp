@@ -73,6 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
                      Rtu("11 10 00 01 00 02")}),
              "Write multiple registers (FC 16) station: 17 address: 1 count: 2  data: 10 258 "
              "Write multiple registers (FC 16) station: 17 address: 1 count: 2  data: 10 258 OK"},
+        // A text that ends in a value is kept apart from the next frame's.
+        Case{"CoilWriteAndItsEcho", Concat({Rtu("11 05 00 AC FF 00"), Rtu("11 05 00 AC FF 00")}),
+             "Write coil (FC 5) station: 17 address: 172 data: ON Write coil (FC 5) station: 17 address: 172 data: ON"},
+        Case{"RegisterWriteEchoThenARequest",
+             Concat({Rtu("11 06 00 01 01 02"), Rtu("11 06 00 01 01 02"), Hex("01 03 00 00 00 0A C5 CD")}),
+             "Write single register (FC 6) station: 17 address: 1 data: 258 "
+             "Write single register (FC 6) station: 17 address: 1 data: 258 " + kRead10},
+        Case{"WriteRegistersOkThenARequest",
+             Concat({Rtu("11 10 00 01 00 02 04 00 0A 01 02"), Rtu("11 10 00 01 00 02"), Hex("01 03 00 00 00 0A C5 CD")}),
+             "Write multiple registers (FC 16) station: 17 address: 1 count: 2  data: 10 258 OK " + kRead10},
+        // Raw bytes between two frames are their own separation.
+        Case{"CoilWriteThenNoiseThenItsEcho", Concat({Rtu("11 05 00 AC 00 00"), Hex("41"), Rtu("11 05 00 AC 00 00")}),
+             "Write coil (FC 5) station: 17 address: 172 data: OFFAWrite coil (FC 5) station: 17 address: 172 data: OFF"},
         Case{"ResponseCountPastTheEnd",
              Concat({Hex("01 03 00 00 00 0A C5 CD"), Hex("01 03 14 00 01")}),
              kRead10 + Bytes(Hex("01 03 14 00 01"))},
@@ -87,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CoilError", Rtu("11 05 00 AC 12 34"),
              "Write coil (FC 5) station: 17 address: 172 data: ERROR"},
         Case{"RequestAndEchoAlike", Concat({Rtu("11 06 00 01 00 03"), Rtu("11 06 00 01 00 03")}),
-             "Write single register (FC 6) station: 17 address: 1 data: 3"
+             "Write single register (FC 6) station: 17 address: 1 data: 3 "
              "Write single register (FC 6) station: 17 address: 1 data: 3"},
         Case{"ExceptionStatus", Concat({Rtu("11 07"), Rtu("11 07 6D")}),
              "Read exception status (FC 7) station: 17 Data: 109 "},
         Case{"ForceCoilsBoundByCoilCount", Concat({Rtu("11 0F 00 13 00 0A 02 CD 01"), Rtu("11 0F 00 13 00 0A")}),
-             "Force multiple coils (FC 15) station: 17 address: 19 count: 10  data:  1 0 1 1 0 0 1 1 1 0OK"},
+             "Force multiple coils (FC 15) station: 17 address: 19 count: 10  data:  1 0 1 1 0 0 1 1 1 0 OK"},
         Case{"ForceCoilsBoundByByteCount", Rtu("11 0F 00 13 00 20 01 05"),
              "Force multiple coils (FC 15) station: 17 address: 19 count: 32  data:  1 0 1 0 0 0 0 0"},
         Case{"WriteRegisters", Concat({Rtu("11 10 00 01 00 02 04 00 0A 01 02"), Rtu("11 10 00 01 00 02")}),

@@ -66,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
              "Write multiple registers (FC 16) Unit ID: 17 address: 1 count: 2  data: 10 258 OK"},
         Case{"ForceCoils",
              Hex("00 05 00 00 00 09 11 0F 00 13 00 0A 02 CD 01 00 05 00 00 00 06 11 0F 00 13 00 0A"),
-             "Force multiple coils (FC 15) Unit ID: 17 address: 19 count: 10  data:  1 0 1 1 0 0 1 1 1 0OK"},
+             "Force multiple coils (FC 15) Unit ID: 17 address: 19 count: 10  data:  1 0 1 1 0 0 1 1 1 0 OK"},
         // The response's successor must not be read as its byte count.
         Case{"WriteRegistersResponseThenRequest",
              Hex("00 05 00 00 00 06 11 10 00 01 00 02 00 06 00 00 00 06 11 03 00 00 00 01"),
-             "OKRead multiple registers (FC3) Unit ID: 17 address: 0 count: 1 "},
+             "OK Read multiple registers (FC3) Unit ID: 17 address: 0 count: 1 "},
         Case{"HeaderAtTheEnd", Hex("00 01 00 00 00 06 01"), Bytes(Hex("00 01 00 00 00 06 01"))},
         Case{"ShortAtTheEnd", Hex("00 01 00"), Bytes(Hex("00 01 00"))}),
     [](const auto& info) { return info.param.name; });

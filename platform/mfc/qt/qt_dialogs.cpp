@@ -1,9 +1,19 @@
 #include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace platform::mfc {
+
+namespace {
+
+// A window menu, minimise, maximise and close, and a gap on either side.
+constexpr int kTitleBarButtons = 6;
+
+}  // namespace
 
 std::string QtFilterText(const std::string& filter)
 {
@@ -44,6 +54,15 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
     case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    // The window manager draws the title above a box only as wide as its
+    // text: a short text ("Max value is 255!") left the title cut to
+    // "T...". Room for the title beside the title bar's buttons.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        label->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
     }
     if ((type & MB_DEFBUTTON2) != 0 && (type & 0xF) != MB_OK)
         box.setDefaultButton((type & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);

@@ -100,13 +100,19 @@ TEST(TscClock, ACounterClockBaseGivesTheTimeOfDayOfALaterCounter)
               "10:00:02.001 000");
 
     // A counter read on both sides of this machine's clock: the base takes
-    // their middle against the time of day read between them.
+    // their middle against the time of day read between them. A day that
+    // ends between the two reads of the clock starts the time of day again
+    // at 0, and the reading is taken once more in the new day.
     FakeCounters fixed(true, 1000000000u, 1);
     fixed.tscOffset_ = then;
-    const Timestamp before = LocalTimeOfDay();
-    const Timestamp measured = CurrentCounterClockBase(fixed, rate);
-    const Timestamp after = LocalTimeOfDay();
-    const Timestamp at = CounterToTimestamp(then, rate, true, measured);
+    Timestamp before = 0, at = 0, after = -1;
+    for (int attempt = 0; attempt < 3 && after < before; ++attempt) {
+        before = LocalTimeOfDay();
+        const Timestamp measured = CurrentCounterClockBase(fixed, rate);
+        after = LocalTimeOfDay();
+        at = CounterToTimestamp(then, rate, true, measured);
+    }
+    ASSERT_LE(before, after) << "the clock went back other than at midnight";
     EXPECT_GE(at, before);
     EXPECT_LE(at, after);
 }

@@ -230,18 +230,22 @@ TEST_F(CaptureFile, AMissingFileSaysWhyAndLoadsNothing)
     EXPECT_EQ(doc.GetPathName(), "");
 }
 
-TEST_F(CaptureFile, ALoadBeyondTheDocumentLimitStopsWithOneMessage)
+TEST_F(CaptureFile, ALoadBeyondTheDocumentLimitStopsAndSaysHowMuchItHolds)
 {
     options_.maxDocumentSize = 2;
     CTrzDoc& doc = NewDoc();
     EXPECT_FALSE(doc.LoadCaptureFile(Golden("untimed.hex")));
     EXPECT_EQ(doc.GetData().GetCount(), 2);
     const std::string path = Golden("untimed.hex");
-    EXPECT_EQ(dialogs_.messages(),
-              std::vector<std::string>{"Document buffer is full.\nThe capture file " + path +
-                                       " did not fit: the document holds 2 of 4 bytes (50 %). A document holds "
-                                       "at most 2 bytes (\"Max document buffer size\", Tools > Options, Document tab)."});
+    // The frame tells it, in the Status/Errors list and in a message.
+    EXPECT_TRUE(dialogs_.messages().empty());
+    EXPECT_EQ(doc.LoadCut(), "The capture file " + path +
+                                 " did not fit: the document holds 2 of 4 bytes (50 %). A document holds at most 2 "
+                                 "bytes (\"Max document buffer size\", Tools > Options, Document tab).");
     EXPECT_EQ(doc.GetPathName(), "");
+    options_.maxDocumentSize = 100;
+    EXPECT_TRUE(doc.LoadCaptureFile(path));
+    EXPECT_EQ(doc.LoadCut(), "") << "a later load that fits";
 }
 
 TEST_F(CaptureFile, ACancelledLoadKeepsWhatWasReadWithoutThePath)

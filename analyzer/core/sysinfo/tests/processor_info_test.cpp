@@ -7,7 +7,14 @@
 #include <cpuid.h>
 #endif
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
 #include <vector>
 
 using namespace analyzer;
@@ -262,15 +269,93 @@ TEST(ProcessorInfoOnThisMachine, AgreesWithTheInstruction)
         }
     }
 
-    // Name and caches as the program works them out from the same answers
-    // asked by the test itself: the system source hands on what the
-    // instruction says, unchanged.
+    // The name as the program works it out from the same answers asked by
+    // the test itself: the system source hands on what the instruction
+    // says, unchanged.
     InstructionCpuid instruction;
-    const CProcessorInfo fromInstruction(instruction);
-    EXPECT_EQ(info.GetName(), fromInstruction.GetName());
-    for (const std::uint32_t kind : {kCacheL1, kCacheL2, kCacheL3})
-        EXPECT_EQ(info.GetCacheSize(kind), fromInstruction.GetCacheSize(kind)) << "cache kind " << kind;
+    EXPECT_EQ(info.GetName(), CProcessorInfo(instruction).GetName());
 }
 #endif
+
+// Cache sizes in KB as someone else reads this machine: the kernel's list
+// of cpu0's caches, else the C library's. 0 where neither tells.
+struct IndependentCaches {
+    std::int64_t l1 = 0, l2 = 0, l3 = 0;
+    std::string source;
+};
+
+std::string FirstLine(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+IndependentCaches ReadIndependentCaches()
+{
+    IndependentCaches caches;
+    const std::filesystem::path folder = "/sys/devices/system/cpu/cpu0/cache";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind("index", 0) != 0)
+            continue;
+        const std::string level = FirstLine(entry.path() / "level");
+        const std::string type = FirstLine(entry.path() / "type");
+        const std::string size = FirstLine(entry.path() / "size");
+        // "48K"; the kernel writes kilobytes.
+        if (size.empty() || size.back() != 'K')
+            continue;
+        const std::int64_t kilobytes = std::atoll(size.c_str());
+        if (level == "1" && (type == "Data" || type == "Instruction"))
+            caches.l1 += kilobytes;
+        else if (level == "2" && type == "Unified")
+            caches.l2 = kilobytes;
+        else if (level == "3" && type == "Unified")
+            caches.l3 = kilobytes;
+    }
+    if (caches.l1 || caches.l2 || caches.l3) {
+        caches.source = folder.string();
+        return caches;
+    }
+    const auto kilobytes = [](int name) {
+        const long bytes = ::sysconf(name);
+        return bytes > 0 ? static_cast<std::int64_t>(bytes / 1024) : 0;
+    };
+    const std::int64_t data = kilobytes(_SC_LEVEL1_DCACHE_SIZE);
+    const std::int64_t instruction = kilobytes(_SC_LEVEL1_ICACHE_SIZE);
+    caches.l1 = data && instruction ? data + instruction : 0;
+    caches.l2 = kilobytes(_SC_LEVEL2_CACHE_SIZE);
+    caches.l3 = kilobytes(_SC_LEVEL3_CACHE_SIZE);
+    caches.source = "sysconf";
+    return caches;
+}
+
+// The program's own reading of the caches beside one made apart from it; a
+// level that this machine does not tell of is passed over, and said so.
+TEST(ProcessorInfoOnThisMachine, CachesAgreeWithTheSystemsReading)
+{
+    const IndependentCaches expected = ReadIndependentCaches();
+    const CProcessorInfo info;
+    const struct {
+        const char* level;
+        std::uint32_t kind;
+        std::int64_t kilobytes;
+    } levels[] = {{"L1", kCacheL1, expected.l1}, {"L2", kCacheL2, expected.l2}, {"L3", kCacheL3, expected.l3}};
+    std::string untold;
+    int compared = 0;
+    for (const auto& level : levels) {
+        if (level.kilobytes <= 0) {
+            untold += std::string(" ") + level.level;
+            continue;
+        }
+        ++compared;
+        EXPECT_EQ(info.GetCacheSize(level.kind), level.kilobytes) << level.level << " from " << expected.source;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "this machine tells no cache sizes (no " << expected.source << " reading)";
+    if (!untold.empty())
+        std::cout << "not told by " << expected.source << ":" << untold << '\n';
+}
 
 }  // namespace

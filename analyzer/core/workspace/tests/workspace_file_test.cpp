@@ -231,5 +231,19 @@ TEST_F(WorkspaceFile, ASectionRightAfterTheDataLinesIsReadToo)
     EXPECT_EQ(Listing(*load.root), "1\tM\ta\t41\n1\tM\tb\t\n");
 }
 
+// A group section without a name makes no group: the messages after it stay
+// in the group read before it.
+TEST_F(WorkspaceFile, TheTextFormMakesNoGroupOfAnEmptyName)
+{
+    const std::string path = dir_.file("nameless.trz");
+    writeFile(path,
+              "[TRZ]\n[1.21]\n\n[[[SendData]]]\n\n"
+              "[[[GROUP]]]\nName=g\n[[[[DATA]]]]\nName=a\n0x0000=41\n\n"
+              "[[[GROUP]]]\nName=\n[[[[DATA]]]]\nName=b\n0x0000=42\n\n");
+    const WorkspaceLoad load = Read(path);
+    ASSERT_TRUE(load.ok()) << load.message;
+    EXPECT_EQ(Listing(*load.root), "1\tG\tg\t\n2\tM\ta\t41\n2\tM\tb\t42\n");
+}
+
 }  // namespace
 }  // namespace analyzer

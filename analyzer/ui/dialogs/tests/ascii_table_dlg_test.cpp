@@ -71,8 +71,32 @@ TEST_F(AsciiTable, AControlCharacterLooksUnlikeItsLetter)
                           rect.height());
         return list->viewport()->grab(glyph).toImage();
     };
-    EXPECT_NE(cell(0x01), cell(0x41));
-    EXPECT_EQ(cell(0x41), cell(0x41)) << "the same byte draws the same";
+    const QImage control = cell(0x01);
+    const QImage letter = cell(0x41);
+    ASSERT_EQ(control.size(), letter.size());
+    // What 0x01 adds to the letter's cell is the outline of one rectangle,
+    // and the letter lies inside it: nothing else of the cell changed.
+    QRect changed;
+    for (int y = 0; y < control.height(); ++y)
+        for (int x = 0; x < control.width(); ++x)
+            if (control.pixel(x, y) != letter.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_TRUE(changed.isValid()) << "0x01 draws exactly as A";
+    EXPECT_GE(changed.width(), 3);
+    EXPECT_GE(changed.height(), 3);
+    const QRgb background = letter.pixel(letter.width() - 1, 0);
+    for (int y = 0; y < control.height(); ++y)
+        for (int x = 0; x < control.width(); ++x) {
+            const bool onOutline = changed.contains(x, y) && (x == changed.left() || x == changed.right() ||
+                                                              y == changed.top() || y == changed.bottom());
+            if (onOutline)
+                EXPECT_NE(control.pixel(x, y), background) << "a gap in the box at " << x << "," << y;
+            else
+                EXPECT_EQ(control.pixel(x, y), letter.pixel(x, y)) << "not the box at " << x << "," << y;
+            if (letter.pixel(x, y) != background)
+                EXPECT_TRUE(changed.adjusted(1, 1, -1, -1).contains(x, y) || onOutline)
+                    << "the letter outside the box at " << x << "," << y;
+        }
 }
 
 TEST_F(AsciiTable, ReferenceOnlyHasNoInsertAndEnterKeepsItOpen)

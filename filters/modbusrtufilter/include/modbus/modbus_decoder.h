@@ -43,7 +43,11 @@ public:
           unitOffset_(framing.unitOffset()), unitLabel_(framing.unitLabel())
     {
     }
-    void reset() override { responseExpected_ = false; }
+    void reset() override
+    {
+        responseExpected_ = false;
+        textEnd_ = kNoText;
+    }
     size_t nextCandidate(const DecoderInput& in, size_t p, size_t limit) const override
     {
         return framing_.nextCandidate(in, p, limit);
@@ -58,6 +62,10 @@ private:
     size_t headerLength_, trailerLength_, unitOffset_;
     std::string_view unitLabel_;
     bool responseExpected_ = false;
+    // Where the last frame's text ended in the output: a frame's text that
+    // follows it there is kept apart from it by a blank.
+    static constexpr size_t kNoText = SIZE_MAX;
+    size_t textEnd_ = kNoText;
 };
 
 // The function table's texts in the decoder output: each piece a text of its
@@ -67,6 +75,7 @@ public:
     ModbusOutputText(FilterOutput& out, uint8_t attr) : out_(out), attr_(attr) {}
     void piece(std::string_view text) override { out_.AppendOutputText(text, attr_); }
     void pieces(const modbus::PieceText& text) override;
+    FilterOutput& output() const { return out_; }
 
 private:
     FilterOutput& out_;

@@ -1,11 +1,13 @@
 #pragma once
 // The steps of the analyzer's start and end that belong to other components
 // of the program: driver control, the network adapters, the processor
-// clock and the plug-in search. Each default but the plug-in search does
-// nothing and answers "nothing there"; the program's own services
-// (DriverStartupServices) do the real work.
+// clock, the plug-in search and the user guide's place. Each default but
+// the plug-in search and the guide does nothing and answers "nothing
+// there"; the program's own services (DriverStartupServices) do the real
+// work.
 #include "analyzer/plugins/filter_catalog.h"
 #include "analyzer/sysinfo/network_adapters.h"
+#include "platform/paths/program_dir.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +61,13 @@ public:
     // The decoder and inline filters in the "filters" folder beside the
     // program, with those left out and why.
     virtual trz::plugins::FilterCatalog ScanFilterPlugins() { return trz::plugins::ScanFilterPlugins(); }
+    // The user guide, in the "help" folder beside the program; empty when
+    // the program's folder is unknown.
+    virtual std::string HelpFile() const
+    {
+        const auto dir = platform::paths::ProgramDir();
+        return dir.ok() ? dir.value() + "/help/index.html" : std::string();
+    }
     // Installing, removing and reporting the monitor drivers; none where
     // the program cannot control them.
     virtual MonitorDriverControl* DriverControl() { return nullptr; }

@@ -63,8 +63,6 @@ public:
     CTrzDoc* OnFileNew();
     void OnAppAbout();
     void OnHelpIndex();
-    // The user guide beside the program.
-    static std::string HelpFile();
 
     // The adapter table of the computer, read once at the start; true when
     // the adapters could be read.

@@ -64,10 +64,13 @@ public:
     // Appends a capture file's records. True only when the whole file was
     // read; then the document takes the path. A file that cannot be read,
     // ends in a partial record, does not fit or whose load is cancelled
-    // keeps what was read, says so (except a cancel), and leaves the
-    // document without a path, so that saving it cannot replace the file
-    // with a part of it.
+    // keeps what was read, says so (except a cancel and a file that did
+    // not fit, which LoadCut tells), and leaves the document without a
+    // path, so that saving it cannot replace the file with a part of it.
     bool LoadCaptureFile(const std::string& path);
+    // How much of the file last loaded did not fit under the document
+    // limit, in words for the user; empty when all of it fitted.
+    const std::string& LoadCut() const { return loadCut_; }
 
     // The rows as text lines under the header's four section lines, or as
     // RTF coloured like the views (colours: sent, received, information),
@@ -89,6 +92,7 @@ private:
     trz::plugins::Progress& progress_;
     std::unique_ptr<CCommData> store_;
     bool connected_ = false;
+    std::string loadCut_;
 };
 
 }  // namespace analyzer

@@ -29,9 +29,12 @@ public:
     // Sides it may dock on; before docking.
     void EnableDocking(std::uint32_t sides);
     bool IsProbablyFloating() const { return isFloating(); }
+    // Docked on the top or bottom side of the frame.
+    bool DockedAcross() const;
 
     // Pixels, kept up to date as the user resizes the bar: the height of
-    // the client area while docked, the whole bar while floating.
+    // the client area while docked (taken when the user drags the frame's
+    // separator), the whole bar while floating.
     std::int32_t dockedHeight = 150;
     std::int32_t floatingWidth = 400;
     std::int32_t floatingHeight = 150;
@@ -48,8 +51,6 @@ protected:
 
 private:
     class ClientArea;
-    // Docked on the top or bottom side of the frame.
-    bool DockedAcross() const;
     std::int32_t options_;
     QWidget* client_;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QDockWidget;
 class QMdiArea;
@@ -17,6 +18,8 @@ class CWinApp;
 }
 
 namespace analyzer::docking {
+
+class CToolbarControlBar;
 
 class CToolbarFrameWnd : public QMainWindow {
 public:
@@ -43,8 +46,22 @@ public:
 
     std::uint32_t DockingSides() const { return sides_; }
 
+protected:
+    // A separator dragged by the user sets the docked heights; any other
+    // change of the frame's size gives the bars their docked heights back.
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    std::vector<CToolbarControlBar*> ControlBars() const;
+    // Gives each control bar docked at the top or bottom its docked height.
+    void ApplyDockedHeights();
+    // Takes each such bar's height as its docked height.
+    void KeepDockedHeights();
+
     std::uint32_t sides_ = 0;
+    bool draggingSeparator_ = false;
+    bool heightsQueued_ = false;
 };
 
 class CToolbarMDIFrameWnd : public CToolbarFrameWnd {

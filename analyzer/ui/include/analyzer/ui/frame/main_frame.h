@@ -152,7 +152,12 @@ public:
 
     // The active document is loaded from path (a ".hex" file) and shown
     // from its first byte; returns that document, none when there is none.
+    // A file that did not fit whole is reported as a decoder run's output
+    // that did not fit.
     CTrzDoc* LoadCaptureDocument(const std::string& path);
+    // What a document limit cut off, in the Status/Errors list and in a
+    // message box (under the heading, when there is one).
+    void ReportDocumentCut(const std::string& text, const std::string& heading = {});
     // Every view of every document gets the hint.
     void UpdateAllDocuments(int hint) override;
     void UpdateSendDataView(int hint) override;
