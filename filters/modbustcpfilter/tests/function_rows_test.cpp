@@ -49,9 +49,17 @@ std::vector<uint8_t> Pdu(uint8_t code, const modbus::Handler& handler)
 }
 
 // The output a piece makes: its first byte with the frame's attribute, the
-// rest without the row and colour bits.
+// rest without the row and colour bits. A frame whose text ends in a value
+// is kept apart from the next frame's by a blank.
 class ExpectedOutput : public modbus::TextSink {
 public:
+    void nextFrame()
+    {
+        if (!text_.empty() && text_.back() != ' ') {
+            text_ += ' ';
+            attrs_.push_back(uint8_t(kAttr & kAttrFollowingMask));
+        }
+    }
     void piece(std::string_view text) override
     {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -88,6 +96,7 @@ TEST_P(ModbusFunctionRows, DecodeToTheirHandlersTexts)
 
         ExpectedOutput expected;
         const auto show = [&](const modbus::Handler& handler, const std::vector<uint8_t>& pdu) {
+            expected.nextFrame();
             handler.show({f.name, t.framing->unitLabel(), kUnit, pdu.data(), pdu.size()}, expected);
         };
         show(f.request, request);
