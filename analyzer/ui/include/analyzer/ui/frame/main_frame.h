@@ -153,9 +153,9 @@ public:
     // The active document is loaded from path (a ".hex" file) and shown
     // from its first byte; returns that document, none when there is none.
     CTrzDoc* LoadCaptureDocument(const std::string& path);
-    // Every view of every document gets the hint.
+    // Every view of every document gets the hint, and the send-data view.
     void UpdateAllDocuments(int hint) override;
-    void UpdateSendDataView(int hint) override;
+    void UpdateSendDataView(int hint);
     // Every document's rows are broken again.
     void RebuildAllRows() override;
     // Enables the serial status bar while a serial send/receive connection
