@@ -332,11 +332,17 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
         ASSERT_NE(doc, nullptr);
         const std::int32_t captured = doc->GetData().GetCount();
         ASSERT_GT(captured, 0);
-        QApplication::setActiveWindow(&frame);
-        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
         frame.WorkspaceBar()->ShowMessagesTab();
         CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
         ASSERT_NE(tree, nullptr);
+        // No window manager hands the focus back once a box has gone: the
+        // user's click on the tree does.
+        const auto focusTree = [&] {
+            QApplication::setActiveWindow(&frame);
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
+            tree->setFocus();
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == tree; }));
+        };
         const auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
         const auto typeRefusedName = [&] {
             ASSERT_TRUE(ServeUntil([&] { return editor() != nullptr; }));
@@ -358,8 +364,7 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
         for (const bool byClick : {false, true}) {
             SCOPED_TRACE(byClick ? "ended by a click elsewhere" : "ended with Enter");
             platform::mfc::AnsweredBoxes boxes;
-            tree->setFocus();
-            ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == tree; }));
+            ASSERT_NO_FATAL_FAILURE(focusTree());
             // A new message: its name is edited at once.
             ASSERT_TRUE(app_->RouteCommand(ID_TREE_NEW_MESSAGE));
             ASSERT_NO_FATAL_FAILURE(typeRefusedName());
@@ -369,8 +374,7 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
             QTest::keyClick(editor(), Qt::Key_Return);
             ASSERT_NO_FATAL_FAILURE(refusedOnce(boxes, 1));
             // Then the same message again, with F2.
-            tree->setFocus();
-            ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == tree; }));
+            ASSERT_NO_FATAL_FAILURE(focusTree());
             QTest::keyClick(tree, Qt::Key_F2);
             ASSERT_NO_FATAL_FAILURE(typeRefusedName());
             if (byClick)
