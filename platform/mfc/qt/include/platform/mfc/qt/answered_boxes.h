@@ -1,13 +1,13 @@
 #pragma once
 // The real message boxes for tests that go the user's way: each box runs its
 // own event loop and takes the focus, as in the program, and is answered by
-// a click on the button the test's answer names once it is the active
-// window (none yet:
-// looked at again a moment later; no answer at all: OK, or Yes). Installs
-// itself for its lifetime and puts back the dialogs it found.
+// a click on the button the test's answer names once it has the focus (none
+// yet: looked at again a moment later; no answer at all: OK, or Yes).
+// Installs itself for its lifetime and puts back the dialogs it found.
 #include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -42,14 +42,18 @@ private:
     void Look()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        // A box is answered as a person answers it: once it is on the
-        // screen and has taken the focus from the window behind it.
-        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+        if (!box || !box->isVisible())
             return;
         if (!seen_.contains(box)) {
             seen_.push_back(box);
             texts_.push_back(box->text().toStdString());
+            shown_.start();
         }
+        // A box is answered as a person answers it: once it has taken the
+        // focus from the window behind it, or after a while without it, as
+        // a box under another one is.
+        if (QApplication::activeWindow() != box && shown_.elapsed() < kPatience)
+            return;
         std::optional<QMessageBox::StandardButton> button;
         if (answer_)
             button = answer_(*box);
@@ -64,7 +68,9 @@ private:
     Answer answer_;
     QtDialogs real_;
     QTimer look_;
+    static constexpr qint64 kPatience = 1000;  // milliseconds
     QList<QPointer<QMessageBox>> seen_;
+    QElapsedTimer shown_;
     std::vector<std::string> texts_;
 };
 
