@@ -22,6 +22,8 @@
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "analyzer/ui/workspace/tree_view_ex.h"
+#include "platform/mfc/qt/answered_boxes.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/mfc/qt/qt_dialogs.h"
 #include "platform/mfc/dialogs.h"
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QTest>
@@ -320,6 +323,78 @@ TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
         EXPECT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
         ::close(peer);
         dialogs_.answerNextMessage(platform::mfc::IDNO);
+    });
+}
+
+// Send-tree names the workspace file cannot keep, given as the user gives
+// them with the real message box: a new message named at once, an existing
+// one renamed with F2, each ended with Enter or by a click elsewhere. Each
+// refusal is said once, and the program goes on with its capture.
+TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
+{
+    testing_support::writeFile(capture_, CaptureOfAPolledLine());
+    RunProgram([&](CMainFrame& frame) {
+        CTrzDoc* doc = frame.GetActiveCaptureDoc();
+        ASSERT_NE(doc, nullptr);
+        const std::int32_t captured = doc->GetData().GetCount();
+        ASSERT_GT(captured, 0);
+        frame.WorkspaceBar()->ShowMessagesTab();
+        CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
+        ASSERT_NE(tree, nullptr);
+        // No window manager hands the focus back once a box has gone: the
+        // user's click on the tree does.
+        const auto focusTree = [&] {
+            QApplication::setActiveWindow(&frame);
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
+            tree->setFocus();
+            ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == tree; }));
+        };
+        const auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+        const auto typeRefusedName = [&] {
+            ASSERT_TRUE(ServeUntil([&] { return editor() != nullptr; }));
+            editor()->selectAll();
+            QTest::sendKeyEvent(QTest::Click, editor(), Qt::Key_unknown, QString::fromUtf8("Ω"), Qt::NoModifier);
+            QTest::keyClicks(editor(), "x");
+            ASSERT_EQ(editor()->text(), QString::fromUtf8("Ωx"));
+        };
+        // The edit has ended and its refusal has been said, once: the boxes
+        // so far come to shown.
+        const auto refusedOnce = [&](const platform::mfc::AnsweredBoxes& boxes, std::size_t shown) {
+            ASSERT_TRUE(ServeUntil([&] {
+                return boxes.texts().size() >= shown && !QApplication::activeModalWidget() && !tree->IsEditingLabel();
+            }));
+            // Anything more the ended edit had to say comes now.
+            QTest::qWait(200);
+            ASSERT_EQ(boxes.texts().size(), shown) << testing::PrintToString(boxes.texts());
+        };
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(byClick ? "ended by a click elsewhere" : "ended with Enter");
+            platform::mfc::AnsweredBoxes boxes;
+            ASSERT_NO_FATAL_FAILURE(focusTree());
+            // A new message: its name is edited at once.
+            ASSERT_TRUE(app_->RouteCommand(ID_TREE_NEW_MESSAGE));
+            ASSERT_NO_FATAL_FAILURE(typeRefusedName());
+            SendTreeItem* message = tree->SelectedItem();
+            ASSERT_NE(message, nullptr);
+            const std::string firstName = message->name;
+            QTest::keyClick(editor(), Qt::Key_Return);
+            ASSERT_NO_FATAL_FAILURE(refusedOnce(boxes, 1));
+            // Then the same message again, with F2.
+            ASSERT_NO_FATAL_FAILURE(focusTree());
+            QTest::keyClick(tree, Qt::Key_F2);
+            ASSERT_NO_FATAL_FAILURE(typeRefusedName());
+            if (byClick)
+                QTest::mouseClick(frame.ChildFrameOf(*doc)->GetActiveView()->viewport(), Qt::LeftButton, {},
+                                  QPoint(20, 5));
+            else
+                QTest::keyClick(editor(), Qt::Key_Return);
+            ASSERT_NO_FATAL_FAILURE(refusedOnce(boxes, 2));
+            EXPECT_NE(boxes.texts().back().find("\"Ωx\""), std::string::npos) << boxes.texts().back();
+            EXPECT_EQ(message->name, firstName);
+            EXPECT_FALSE(tree->IsEditingLabel());
+        }
+        EXPECT_EQ(doc->GetData().GetCount(), captured) << "the capture is intact";
+        Screenshot("TRZ-refused-name.png");
     });
 }
 

@@ -3,6 +3,7 @@
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
 #include "platform/mfc/clipboard_formats.h"
+#include "platform/mfc/qt/answered_boxes.h"
 #include "platform/mfc/qt/shell_open.h"
 #include "analyzer/common/string_table.h"
 #include "platform/mfc/scripted_dialogs.h"
@@ -982,6 +983,109 @@ TEST_F(AppStart, ADocumentThatCannotHoldItAllSaysHowMuchItKept)
     EXPECT_EQ(dialogs_.messages().back(), "Document buffer is full.\n" + cut);
     EXPECT_EQ(frame.StatusLines().back(), std::to_string(frame.StatusLines().size()) + "   " + cut)
         << "listed as the decoder run's cut is";
+}
+
+// "Run through filter" on the document the line is filling: Esc held brings
+// "Cancel Operation ?", and while that box waits the line goes on filling
+// the document, whose arrays move as they grow. After "No" the decoder goes
+// on with the bytes the run started with, and its output is the one the same
+// bytes give from a capture file.
+TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentGoesOnAfterNoWhileTheLineFillsIt)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    line_.emplace();
+    ASSERT_TRUE(line_->ok());
+    com1_.emplace("TRZ_COM1", line_->a());
+    app_.emplace(services_);
+    // A box waits in an event loop of its own, which runs only while the
+    // program's loop does: the steps run inside it, as the user's do.
+    const auto steps = [&] {
+        CTrzDoc* live = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, live));
+        CMainFrame& frame = *app_->GetMainFrame();
+        CTrzApp::Options()->SetValueText(OPTION_FILTER1, "Modbus RTU");
+        const int peer = testing_support::OpenRawPeer(line_->b());
+        ASSERT_GE(peer, 0);
+        std::vector<std::uint8_t> polls;
+        for (int poll = 0; poll < 20; ++poll)
+            for (const auto& part : {WithModbusCrc({1, 3, 0, 0, 0, 2}), WithModbusCrc({1, 3, 4, 0, 1, 0, 2})})
+                polls.insert(polls.end(), part.begin(), part.end());
+        std::int64_t sent = 0;
+        const auto send = [&] {
+            const ssize_t n = ::write(peer, polls.data(), polls.size());
+            if (n > 0)
+                sent += n;
+        };
+        while (sent < 3000)
+            send();
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            return live->GetData().GetCount() == sent;
+        })) << live->GetData().GetCount() << " of " << sent;
+        const std::int32_t atRun = live->GetData().GetCount();
+        const std::int32_t capacityAtRun = live->GetData().GetCapacity();
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(atRun));
+        std::vector<DataAttr> attrs(bytes.size());
+        ASSERT_TRUE(live->GetData().CopyDataAndAttrs(0, bytes.data(), attrs.data(), atRun));
+
+        // The real box, answered "No" once the line has made the document move.
+        bool escape = true;
+        frame.SetEscapeTest([&] { return escape; });
+        std::vector<std::string> asked;
+        {
+            platform::mfc::AnsweredBoxes boxes([&](const QMessageBox&) -> std::optional<QMessageBox::StandardButton> {
+                escape = false;
+                if (live->GetData().GetCapacity() > capacityAtRun)
+                    return QMessageBox::No;
+                return std::nullopt;
+            });
+            QTimer line;
+            QObject::connect(&line, &QTimer::timeout, send);
+            line.start(5);
+            ASSERT_TRUE(app_->RouteCommand(ID_RUN_THROUGH_FILTER));
+            asked = boxes.texts();
+        }
+        frame.SetEscapeTest({});
+        ::close(peer);
+        EXPECT_EQ(asked, std::vector<std::string>{"Cancel Operation ?"});
+        EXPECT_GT(live->GetData().GetCount(), atRun) << "the line went on meanwhile";
+        CTrzDoc* decoded = frame.GetActiveCaptureDoc();
+        ASSERT_NE(decoded, live);
+        const auto text = [](const CTrzDoc& doc) {
+            std::string all(static_cast<std::size_t>(doc.GetData().GetCount()), '\0');
+            doc.GetData().CopyData(0, reinterpret_cast<std::uint8_t*>(all.data()), doc.GetData().GetCount());
+            return all;
+        };
+        const std::string liveOutput = text(*decoded);
+        EXPECT_EQ(liveOutput.find("Aborted"), std::string::npos);
+
+        // The same bytes from a capture file.
+        std::string file;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            file += {static_cast<char>(attrs[i]), static_cast<char>(bytes[i])};
+        const std::string path = config_.file("stored.hex");
+        testing_support::writeFile(path, file);
+        dialogs_.answerNextFile(path);
+        ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_OPEN));
+        CTrzDoc* stored = frame.GetActiveCaptureDoc();
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetData().GetCount(), atRun);
+        ASSERT_TRUE(app_->RouteCommand(ID_RUN_THROUGH_FILTER));
+        CTrzDoc* fromFile = frame.GetActiveCaptureDoc();
+        ASSERT_NE(fromFile, stored);
+        EXPECT_EQ(liveOutput, text(*fromFile));
+        ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    };
+    // Its start serves events too, so the steps may end before the
+    // program's own loop has begun: that loop is told to end until it has,
+    // as the other tests end it, without the questions of a closing window.
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, [&] {
+        steps();
+        end.start(20);
+    });
+    EXPECT_EQ(app_->Run({"TRZ"}), 0);
 }
 
 }  // namespace

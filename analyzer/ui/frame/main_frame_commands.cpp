@@ -56,6 +56,23 @@ void Toggle(QWidget* widget)
         widget->setVisible(widget->isHidden());
 }
 
+// The bytes from start to end - 1 of a store (all of them unless that is a
+// selection) in a store of their own, without rows; none when memory runs
+// out.
+std::unique_ptr<CCommData> CopyOfRange(const CCommData& data, std::int32_t start, std::int32_t end,
+                                       const StoreOptions& options)
+{
+    const std::int32_t count = data.GetCount();
+    const bool selection = start >= 0 && start < end;
+    const std::int32_t first = selection ? std::min(start, count) : 0;
+    const std::int32_t last = selection ? std::min(end, count) : count;
+    auto copy = std::make_unique<CCommData>(false, options);
+    if (last > first &&
+        !copy->LoadBytes(data.BytesView().data() + first, data.AttributesView().data() + first, last - first))
+        return nullptr;
+    return copy;
+}
+
 }  // namespace
 
 bool CMainFrame::FocusedCommands::IsFocusCommand(unsigned id)
@@ -301,8 +318,21 @@ void CMainFrame::OnRunThroughFilter()
     if (caption.size() >= 4 && caption[caption.size() - 4] == '.')
         caption.erase(caption.size() - 4);
 
-    const trz::plugins::StoreRunResult run =
-        filterRunner_(document->GetData(), *store, start, end, std::move(caption));
+    // The document the line fills goes on growing while the run waits for
+    // an answer to "Cancel Operation ?", and its arrays move when they grow:
+    // the run reads a copy of it. A stored document is read where it lies.
+    const CCommData* source = &document->GetData();
+    std::unique_ptr<CCommData> copy;
+    if (engine_ && engine_->CaptureDocument() == document) {
+        copy = CopyOfRange(*source, start, end, views_.GetStoreOptions());
+        if (!copy) {
+            mfc::AfxMessageBox(LoadResString(kStrOutOfMemory));
+            return;
+        }
+        source = copy.get();
+        start = end = 0;
+    }
+    const trz::plugins::StoreRunResult run = filterRunner_(*source, *store, start, end, std::move(caption));
     if (!run.error.empty())
         mfc::AfxMessageBox(run.error, mfc::MB_ICONERROR);
     for (const std::string& name : run.unusable)

@@ -271,7 +271,6 @@ void CListCtrlSetting::EditFont(int row)
     const int points = std::max(chosen->pointSize(), 1);
     options_.SetValueText(id, chosen->family().toStdString() + ", " + std::to_string(points));
     host_.UpdateAllDocuments(kFontHint);
-    host_.UpdateSendDataView(kFontHint);
     RefreshValues();
 }
 

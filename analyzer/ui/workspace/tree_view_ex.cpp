@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace analyzer {
 
@@ -243,11 +244,20 @@ void CTreeViewEx::commitData(QWidget* editor)
     if (const auto* line = qobject_cast<QLineEdit*>(editor)) {
         const std::string name = line->text().toStdString();
         if (platform::text::Cp1252ToUtf8(platform::text::Utf8ToCp1252(name)) != name) {
-            mfc::CurrentDialogs().MessageBox(
-                "The name \"" + name +
-                    "\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
-                    "the name is left as it was.",
-                "TRZ", mfc::MB_OK | mfc::MB_ICONWARNING);
+            // Said once the editor has closed: a box shown now would take the
+            // focus from the editor, whose leaving commits the name again and
+            // closes the editor under this call.
+            if (!refusalPending_) {
+                refusalPending_ = true;
+                QTimer::singleShot(0, this, [this, name] {
+                    refusalPending_ = false;
+                    mfc::CurrentDialogs().MessageBox(
+                        "The name \"" + name +
+                            "\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
+                            "the name is left as it was.",
+                        "TRZ", mfc::MB_OK | mfc::MB_ICONWARNING);
+                });
+            }
             return;
         }
     }

@@ -30,7 +30,6 @@ struct FakeHost : PropertyListHost {
     bool IsConnected() const override { return connected; }
     bool IsTrqmonOpen() const override { return trqmon; }
     void UpdateAllDocuments(int hint) override { hints.push_back(hint); }
-    void UpdateSendDataView(int hint) override { sendViewHints.push_back(hint); }
     void RebuildAllRows() override { ++rebuilds; }
     void EnableSerialStatusBar() override { ++serialBarUpdates; }
     void ShowInlineFilterProperties() override { ++inlineProperties; }
@@ -38,7 +37,6 @@ struct FakeHost : PropertyListHost {
     bool connected = false;
     bool trqmon = false;
     std::vector<int> hints;
-    std::vector<int> sendViewHints;
     int rebuilds = 0;
     int serialBarUpdates = 0;
     int inlineProperties = 0;
@@ -545,14 +543,12 @@ TEST_F(PropertyLists, TheFontDialogSetsFaceAndSizeAndTellsTheViews)
     EXPECT_EQ(asked.pointSize(), 12);
     EXPECT_EQ(options_.GetValueText(OPTION_FONT), "DejaVu Sans Mono, 14");
     EXPECT_EQ(list.ValueTextOfRow(RowOf(list, OPTION_FONT)), "DejaVu Sans Mono, 14");
-    EXPECT_EQ(host_.hints, std::vector<int>{2});
-    EXPECT_EQ(host_.sendViewHints, std::vector<int>{2}) << "the send-data view draws in the same font";
+    EXPECT_EQ(host_.hints, std::vector<int>{2}) << "one notice, the send-data view's included";
 
     list.SetFontChooser([](const QFont&) { return std::nullopt; });
     ASSERT_TRUE(list.StartEdit(RowOf(list, OPTION_FONT)));
     EXPECT_EQ(options_.GetValueText(OPTION_FONT), "DejaVu Sans Mono, 14") << "cancelled";
     EXPECT_EQ(host_.hints, std::vector<int>{2});
-    EXPECT_EQ(host_.sendViewHints, std::vector<int>{2});
 }
 
 TEST_F(PropertyLists, TheFilterPageButtonFollowsTheInlineFilter)

@@ -394,9 +394,9 @@ TEST_F(Workspace, ADisplayEditRepaintsEveryViewAndRebreaksRowsWhereTheLayoutChan
     sendData->hints.clear();
     list->SetFontChooser([](const QFont&) { return QFont("DejaVu Sans Mono", 10); });
     ASSERT_TRUE(list->StartEdit(rowOf(OPTION_FONT)));
-    EXPECT_EQ(firstWatch.hints.back(), CTrzDoc::HINT_FONT);
+    EXPECT_EQ(firstWatch.hints, (std::vector<int>{CTrzDoc::HINT_FORMAT, CTrzDoc::HINT_FORMAT, CTrzDoc::HINT_FONT}));
     EXPECT_EQ(secondWatch.hints.back(), CTrzDoc::HINT_FONT);
-    EXPECT_EQ(sendData->hints.back(), CTrzDoc::HINT_FONT) << "the send-data view too";
+    EXPECT_EQ(sendData->hints, std::vector<int>{CTrzDoc::HINT_FONT}) << "the send-data view too, once";
     first->RemoveView(&firstWatch);
     second->RemoveView(&secondWatch);
     EndFrame(frame);

@@ -6,11 +6,13 @@
 #include "../../../core/workspace/tests/send_tree_listing.h"
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/ui/views/clipboard_formats.h"
+#include "platform/mfc/qt/answered_boxes.h"
 #include "platform/mfc/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -442,6 +444,71 @@ TEST_F(Tree, ANameTheWorkspaceFileCannotHoldIsRefusedAtTheRename)
     const auto messages = dialogs_.messages();
     ASSERT_EQ(messages.size(), before + 1);
     EXPECT_NE(messages.back().find("\"Ωmega\""), std::string::npos) << messages.back();
+}
+
+// Serves events until cond holds or a generous limit has passed.
+template <class Cond>
+bool ServeUntil(Cond cond)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!cond() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+// The user's way to a refused name: F2, the name typed, then Enter or a
+// click on another item. The refusal is said once, while the editor is
+// gone, and the tree goes on with the old name.
+TEST_F(Tree, ARefusedNameEndedWithEnterOrAClickElsewhereIsSaidOnceAndTheTreeGoesOn)
+{
+    SendTreeItem* m = Message("m", "x");
+    SendTreeItem* other = Message("other", "y");
+    tree_.show();
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "a click elsewhere" : "Enter");
+        // The user comes back to the window the box left.
+        tree_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tree_));
+        mfc::AnsweredBoxes boxes;
+        tree_.Select(m);
+        tree_.setFocus();
+        QTest::keyClick(&tree_, Qt::Key_F2);
+        ASSERT_TRUE(tree_.IsEditingLabel());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        // A keyboard with the letter types it as the key's text.
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("Ω"), Qt::NoModifier);
+        QTest::keyClicks(editor, "mega");
+        ASSERT_EQ(editor->text(), QString::fromUtf8("Ωmega"));
+        if (byClick)
+            QTest::mouseClick(tree_.viewport(), Qt::LeftButton, {},
+                              tree_.visualRect(tree_.Model().IndexOf(*other)).center());
+        else
+            QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(ServeUntil([&] {
+            return !boxes.texts().empty() && !QApplication::activeModalWidget() && !tree_.IsEditingLabel();
+        }));
+        // Anything further the ended edit had to say comes now.
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_NE(boxes.texts().front().find("\"Ωmega\""), std::string::npos) << boxes.texts().front();
+        EXPECT_EQ(m->name, "m");
+        EXPECT_FALSE(tree_.IsEditingLabel());
+    }
+    // The tree still renames.
+    tree_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tree_));
+    tree_.Select(m);
+    tree_.setFocus();
+    QTest::keyClick(&tree_, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "mega");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(ServeUntil([&] { return m->name == "mega"; }));
 }
 
 }  // namespace

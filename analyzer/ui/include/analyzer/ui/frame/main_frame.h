@@ -158,9 +158,9 @@ public:
     // What a document limit cut off, in the Status/Errors list and in a
     // message box (under the heading, when there is one).
     void ReportDocumentCut(const std::string& text, const std::string& heading = {});
-    // Every view of every document gets the hint.
+    // Every view of every document gets the hint, and the send-data view.
     void UpdateAllDocuments(int hint) override;
-    void UpdateSendDataView(int hint) override;
+    void UpdateSendDataView(int hint);
     // Every document's rows are broken again.
     void RebuildAllRows() override;
     // Enables the serial status bar while a serial send/receive connection

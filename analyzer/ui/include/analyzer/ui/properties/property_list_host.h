@@ -10,10 +10,9 @@ public:
     virtual bool IsConnected() const = 0;
     // The replacement driver's device is open: its monitors can stamp times.
     virtual bool IsTrqmonOpen() const = 0;
-    // Every view of every document gets the hint.
+    // Every view of every document gets the hint, and so does the
+    // send-data view beside the send tree.
     virtual void UpdateAllDocuments(int hint) = 0;
-    // The send-data view beside the send tree gets the hint.
-    virtual void UpdateSendDataView(int hint) = 0;
     // Every document's rows are broken again.
     virtual void RebuildAllRows() = 0;
     virtual void EnableSerialStatusBar() = 0;

@@ -130,6 +130,8 @@ private:
     Hooks hooks_;
     // The item a drag started here carries, while it runs.
     SendTreeItem* dragged_ = nullptr;
+    // A refused name's message waits for the editor to close.
+    bool refusalPending_ = false;
 };
 
 }  // namespace analyzer
