@@ -11,31 +11,37 @@ set(TRZ_TEST_ENVIRONMENT
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
 
-# trz_add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [QT] [TIMEOUT <s>] [COST <s>] [LABELS <l...>])
+# trz_add_gtest(<name> SOURCES <files...> [LIBRARIES <libs...>] [QT] [TIMEOUT <s>] [COST <s>] [SHARDS <n>] [LABELS <l...>])
 # QT links the main that creates a QApplication (for widgets and event loops);
 # otherwise GoogleTest's own main is used.
 #
 # The program is one CTest test that runs all its cases in one process, as
 # it runs by hand: a process per case would start the sanitizers, the
 # libraries and Qt again for each of some 1600 cases, which took most of the
-# suite's processor time. COST, about how many whole seconds the program runs
-# in the suite on a machine of eight cores (give it once a program runs 10 s
-# or more), lets CTest start the long programs first and sets the default
-# TIMEOUT, what the whole program may take: six times COST, never below
-# 60 s. On two cores the suite runs about four programs at a time, so that a
-# program may take twice its COST; the limit is three times that, and a
-# hung case shows within minutes instead of a quarter of an hour.
+# suite's processor time. A program that mostly waits for its peers and runs
+# for minutes is split into SHARDS tests (<name>.1 ... <name>.<n>, each a
+# share of its cases by GoogleTest's sharding), so that its waiting overlaps
+# the rest of the suite instead of ending it alone.
+#
+# COST is about how many whole seconds the program (each shard) runs in the
+# suite on two cores (give it once a program runs 10 s or more); it lets
+# CTest start the long programs first and sets the default TIMEOUT, what a
+# test may take: four times COST, never below 180 s. A machine with another
+# build beside it was seen to run a program up to four times slower than two
+# quiet cores; a hung case still shows within minutes instead of a quarter
+# of an hour. A program that mostly waits is slowed less by load, and gives
+# its own TIMEOUT, about three times its COST.
 # One case: <name> --gtest_filter=<Suite.Case>.
 function(trz_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT;COST" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT;COST;SHARDS" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 1)
   endif()
   if(NOT ARG_TIMEOUT)
-    math(EXPR ARG_TIMEOUT "6 * ${ARG_COST}")
+    math(EXPR ARG_TIMEOUT "4 * ${ARG_COST}")
   endif()
-  if(ARG_TIMEOUT LESS 60)
-    set(ARG_TIMEOUT 60)
+  if(ARG_TIMEOUT LESS 180)
+    set(ARG_TIMEOUT 180)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -47,6 +53,17 @@ function(trz_add_gtest name)
   # The test environment goes in front of the program through env, also
   # when the program is run by add_test below.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${TRZ_TEST_ENVIRONMENT}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST} LABELS "${ARG_LABELS}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST} LABELS "${ARG_LABELS}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}.${number} COMMAND ${name})
+    set_tests_properties(${name}.${number} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT} COST ${ARG_COST} LABELS "${ARG_LABELS}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
