@@ -186,6 +186,8 @@ private:
     void EnableConnectButtons();
     // Shows or hides a page; a hidden page cannot be reached by any means.
     void MostraPagina(int pagina, bool visivel);
+    // The link closed or lost: the pages as for no controller identified.
+    void SemControlador();
     // Leaves a page that is no longer permitted.
     void SaiDePaginaProibida();
     LinkControl* LinkDaPagina(int pagina) { return links_[pagina]->Link(); }

@@ -106,7 +106,8 @@ TEST(MainWindowStartTest, FirstShowingFollowsTheAccessLevel)
 {
     const LevelCase cases[] = {
         {kCliente, {0, 1, 6}, false, false},
-        {kTecnico, {0, 1, 2, 3, 4, 5, 6}, true, false},
+        // The pages of a type 6 controller wait for one to be identified.
+        {kTecnico, {0, 1, 4, 6}, true, false},
         {kTecnicoDebug, {0, 1, 2, 3, 4, 5, 6}, true, true},
     };
     for (const LevelCase& c : cases) {
@@ -264,10 +265,73 @@ TEST(MainWindowAccessTest, NoWheelKeyOrClickOnTheTabStripOpensAHiddenPage)
     }
 }
 
+// The link closed, lost or dropped leaves no controller identified. Until the
+// next controller says it is of type 6, a technician has none of that type's
+// pages and whatever reaches their handlers is refused, so nothing posted in
+// the gap goes out to the next controller ahead of its identification; the
+// debug level keeps every page.
+TEST(MainWindowAccessTest, AfterTheLinkGoesTheType6PagesWaitForTheNextIdentification)
+{
+    using testing::RecordingLink;
+    const std::vector<std::function<void(TForm1&)>> handlers = {
+        [](TForm1& f) { f.Cartoes().Button30Click(); },
+        [](TForm1& f) { f.Cartoes().Button22Click(); },
+        [](TForm1& f) { f.Eventos().LeEventos(50); },
+        [](TForm1& f) {
+            f.Diagnostico().C1E1Click("LabelC3E2", {});
+            f.Diagnostico().ModoIdentificador("H");
+        },
+    };
+    const auto chegou = [](const RecordingLink& l) {
+        return l.Count("Cartoes") + l.Count("StartReadEvents 50") + int(l.comandos.size());
+    };
+    const struct {
+        const char* fim;
+        std::function<void(TForm1&)> fecha;
+    } fins[] = {
+        {"serial closed", [](TForm1& f) { f.ComPortAfterClose(); }},
+        {"serial hung up", [](TForm1& f) { f.ComPortLost(); }},
+        {"TCP dropped", [](TForm1& f) { f.IndySocket1Disconnected(); }},
+    };
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    for (const auto& fim : fins) {
+        for (const NivelAcesso nivel : {kTecnico, kTecnicoDebug}) {
+            SCOPED_TRACE(::testing::Message() << fim.fim << " at level " << nivel);
+            MainWindowFixture f(nivel);
+            f.Show();
+            f.link->comLeituras = true;
+            f.form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+            f.dialog.answer = platform::vcl::mrYes;
+            f.form.ComPortAfterOpen();
+            f.form.ApplyAccessLevel(6, 3.2);
+            f.form.PageControl1->setCurrentIndex(kPaginaCartoes);
+            fim.fecha(f.form);
+            // The buttons come back with the next link, before it is identified.
+            f.form.SetButtons(true);
+            const bool debug = nivel == kTecnicoDebug;
+            const std::set<int> paginas = debug ? std::set<int>{0, 1, 2, 3, 4, 5, 6, 9} : std::set<int>{0, 1, 4, 6};
+            EXPECT_EQ(VisibleTabs(f.form), paginas);
+            EXPECT_TRUE(paginas.count(f.form.ActivePage())) << f.form.ActivePage();
+            for (const auto& handler : handlers)
+                handler(f.form);
+            EXPECT_EQ(chegou(*f.link), debug ? 4 : 0);
+            EXPECT_EQ(std::count(f.dialog.texts.begin(), f.dialog.texts.end(), recusa),
+                      debug ? 0 : std::ptrdiff_t(handlers.size()));
+
+            f.form.ApplyAccessLevel(6, 3.2);
+            const int antes = chegou(*f.link);
+            for (const auto& handler : handlers)
+                handler(f.form);
+            EXPECT_EQ(chegou(*f.link), antes + 4) << "a type 6 controller identified opens them again";
+        }
+    }
+}
+
 TEST(MainWindowPagesTest, ChangingPageRebuildsThePollingListAndEnteringDiagnosticsRedrawsInFull)
 {
     MainWindowFixture f;
     f.Show();
+    f.form.ApplyAccessLevel(6, 3.2);
     const std::string pumps = dvq::protocol::AdicionaCheck("F" + std::string(32 * 4, 'R'));
     f.Recebe(dvq::protocol::Decodificador::Diagnostico, pumps);
     f.form.Diagnostico().LabelC[0]->setText("changed by hand");
@@ -406,13 +470,24 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
         bool tcpEnabled;
     } steps[] = {
         {"shown", [] {}, false, true, true},
-        {"serial open", [&] { form.ComPortAfterOpen(); }, true, true, false},
+        // A type 6 controller, so that every page is there.
+        {"serial open",
+         [&] {
+             form.ComPortAfterOpen();
+             form.ApplyAccessLevel(6, 3.2);
+         },
+         true, true, false},
         // A history or card read takes the buttons away and gives them back
         // at its end: only the open road's button comes back.
         {"a read starts", [&] { form.SetButtons(false); }, false, false, false},
         {"the read ends", [&] { form.SetButtons(true); }, true, true, false},
         {"serial closed", [&] { form.ComPortAfterClose(); }, false, true, true},
-        {"TCP up", [&] { form.IndySocket1Connected(); }, true, false, true},
+        {"TCP up",
+         [&] {
+             form.IndySocket1Connected();
+             form.ApplyAccessLevel(6, 3.2);
+         },
+         true, false, true},
         {"a read over TCP starts", [&] { form.SetButtons(false); }, false, false, false},
         {"and ends", [&] { form.SetButtons(true); }, true, false, true},
     };
@@ -421,8 +496,10 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
         step.apply();
         for (QPushButton* button : controller)
             EXPECT_EQ(button->isEnabled(), step.controllerEnabled) << button->text().toStdString();
+        // Within their pages: a page a technician has only with a type 6
+        // controller is off while none is identified.
         for (QPushButton* button : always)
-            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+            EXPECT_TRUE(button->isEnabledTo(button->parentWidget())) << button->text().toStdString();
         EXPECT_EQ(form.Button6->isEnabled(), step.serialEnabled);
         EXPECT_EQ(form.Button7->isEnabled(), step.tcpEnabled);
     }
@@ -525,6 +602,7 @@ TEST(MainWindowDiagnosticsMenuTest, UnconfiguringAPumpSendsItsChannelAndNozzle)
 {
     MainWindowFixture f;
     f.Show();
+    f.form.ApplyAccessLevel(6, 3.2);
     QMenu* opened = nullptr;
     f.form.Diagnostico().popupMenu = [&](QMenu& menu, QPoint) { opened = &menu; };
     f.form.Diagnostico().C1E1Click(f.form.Diagnostico().LabelSC[4 * 2 + 1]->objectName(), {});
