@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -657,6 +658,13 @@ void TForm1::MostraPagina(int pagina, bool visivel)
     // input either.
     PageControl1->setTabEnabled(pagina, visivel);
     PageControl1->setTabVisible(pagina, visivel);
+    if (visivel)
+        return;
+    // A dialog the page opened would stay up disabled with the page,
+    // holding the window modal with buttons nobody can press.
+    for (QDialog* aberto : PageControl1->widget(pagina)->findChildren<QDialog*>())
+        if (aberto->isVisible())
+            aberto->reject();
 }
 
 void TForm1::SaiDePaginaProibida()

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 #include "tab_strip_hands.h"
 
+#include "card_editor.h"
+#include "channel_config_dialog.h"
 #include "details_dialog.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -323,6 +326,80 @@ TEST(MainWindowAccessTest, AfterTheLinkGoesTheType6PagesWaitForTheNextIdentifica
             for (const auto& handler : handlers)
                 handler(f.form);
             EXPECT_EQ(chegou(*f.link), antes + 4) << "a type 6 controller identified opens them again";
+        }
+    }
+}
+
+// A page hidden while one of its dialogs is open closes it: a disabled dialog
+// would hold the window modal with buttons nobody can press, and the channel
+// configuration's timer would go on sending into refusals.
+TEST(MainWindowAccessTest, HidingAPageClosesItsOpenDialogsAndNothingMoreIsSent)
+{
+    const struct {
+        const char* caso;
+        std::function<QDialog&(TForm1&)> dialogo;
+        std::function<void(TForm1&)> abre;
+        // Used while it is open.
+        std::function<void(TForm1&)> usa;
+        // Nothing left that sends.
+        std::function<bool(TForm1&)> parado;
+    } casos[] = {
+        {"card editor storing each tag read", [](TForm1& f) -> QDialog& { return f.Cartoes().Editor(); },
+         [](TForm1& f) { f.Cartoes().Button20Click(); },
+         [](TForm1& f) { f.Cartoes().Editor().CheckRXUDirect->setChecked(true); },
+         [](TForm1& f) { return !f.Cartoes().Editor().GravaRXU("00000000AAAABBBB"); }},
+        {"channel configuration sending", [](TForm1& f) -> QDialog& { return f.Diagnostico().Form2(); },
+         [](TForm1& f) {
+             f.Diagnostico().C1E1Click("LabelC3E2", {});
+             f.Diagnostico().ConfiguraPonto("B");
+         },
+         [](TForm1& f) {
+             // Three nozzles: the first goes out, the timer holds the rest.
+             TForm2& form2 = f.Diagnostico().Form2();
+             for (int bico : {0, 2})
+                 form2.CheckBoxBico[2][bico]->setChecked(true);
+             form2.Button1Click();
+         },
+         [](TForm1& f) { return !f.Diagnostico().Form2().Timer1->Enabled(); }},
+    };
+    const struct {
+        const char* como;
+        std::function<void(TForm1&)> esconde;
+    } comos[] = {
+        {"a type 5 controller", [](TForm1& f) { f.ApplyAccessLevel(5, 3.2); }},
+        {"the link closed", [](TForm1& f) { f.ComPortAfterClose(); }},
+    };
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    for (const auto& caso : casos) {
+        for (const auto& como : comos) {
+            SCOPED_TRACE(::testing::Message() << caso.caso << ", then " << como.como);
+            MainWindowFixture f;
+            f.Show();
+            f.form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+            f.form.ComPortAfterOpen();
+            f.form.ApplyAccessLevel(6, 3.2);
+            QDialog& dialogo = caso.dialogo(f.form);
+            const auto enviados = [&] { return f.link->configuracoes.size() + std::size_t(f.link->Count("Cartoes")); };
+            bool aberto = false;
+            bool fechou = false;
+            std::size_t antes = 0;
+            // Inside the dialog's modal loop.
+            QTimer::singleShot(0, &f.form, [&] {
+                aberto = dialogo.isVisible();
+                caso.usa(f.form);
+                antes = enviados();
+                como.esconde(f.form);
+                fechou = !dialogo.isVisible();
+                if (!fechou)
+                    dialogo.done(QDialog::Rejected);
+            });
+            caso.abre(f.form);
+            ASSERT_TRUE(aberto);
+            EXPECT_TRUE(fechou);
+            EXPECT_TRUE(caso.parado(f.form));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(enviados(), antes);
+            EXPECT_LE(std::count(f.dialog.texts.begin(), f.dialog.texts.end(), recusa), 1);
         }
     }
 }
