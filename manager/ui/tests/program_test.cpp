@@ -110,6 +110,13 @@ protected:
         return *program->MainWindow();
     }
 
+    // A technician at level 2, with today's date code.
+    TForm1& LogInWithTheDateCode()
+    {
+        const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
+        return LogIn(1, QString::fromStdString(dateCode));
+    }
+
     void Connect(TForm1& form)
     {
         // The link thread starts its loop from a clean state; a person cannot
@@ -272,8 +279,7 @@ TEST_F(ProgramTest, AClientsWheelKeysAndClicksOpenNoHiddenPageAndTheControllerHe
 // its identification brings the pages back.
 TEST_F(ProgramTest, ALinkClosedUnderTheCardEditorLeavesNothingForTheNextController)
 {
-    const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
-    TForm1& form = LogIn(1, QString::fromStdString(dateCode));
+    TForm1& form = LogInWithTheDateCode();
     ASSERT_EQ(form.Nivel(), kTecnico);
     Connect(form);
     ASSERT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
@@ -327,8 +333,7 @@ TEST_F(ProgramTest, ALinkClosedUnderTheCardEditorLeavesNothingForTheNextControll
 
 TEST_F(ProgramTest, ATechnicianClearsFuellingsAsTheyArrive)
 {
-    const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
-    TForm1& form = LogIn(1, QString::fromStdString(dateCode));
+    TForm1& form = LogInWithTheDateCode();
     ASSERT_EQ(form.Nivel(), kTecnico);
     Connect(form);
     EXPECT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
