@@ -204,10 +204,13 @@ bool TForm3::GravaRXU(const std::string& codigo)
     const std::string par =
         dvq::protocol::ParRXU(tipo, CheckBox1->isChecked(), CheckBox3->isChecked(), CheckBox2->isChecked());
     const auto horarios = Horarios();
-    if (dvq::link::MemoriaCartoes* memoria = memoria_ ? memoria_() : nullptr)
-        // Through the link thread's suspension, like the editor's own store:
-        // never two frames on the controller's line at once.
-        memoria->ComLinkSuspenso([&] { memoria->SaveCardExpress(par, codigo, horarios, false); });
+    dvq::link::MemoriaCartoes* memoria = memoria_ ? memoria_() : nullptr;
+    // No link, or the store refused: the tag was not stored.
+    if (memoria == nullptr)
+        return false;
+    // Through the link thread's suspension, like the editor's own store:
+    // never two frames on the controller's line at once.
+    memoria->ComLinkSuspenso([&] { memoria->SaveCardExpress(par, codigo, horarios, false); });
     return true;
 }
 

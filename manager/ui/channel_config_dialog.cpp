@@ -248,4 +248,10 @@ void TForm2::Button2Click()
     done(QDialog::Rejected);
 }
 
+void TForm2::done(int resultado)
+{
+    Timer1->SetEnabled(false);
+    QDialog::done(resultado);
+}
+
 }  // namespace dvq::ui

@@ -54,6 +54,9 @@ public:
     QLabel* Label2;
     platform::vcl::TTimer* Timer1;
 
+    // However the dialog ends, no frame follows it.
+    void done(int resultado) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +325,10 @@ void TForm1::FormShow()
         abastecimentos.Panel11->hide();
     } else if (nivel_ == kTecnicoDebug) {
         env_.debug.show();
+    } else {
+        // No controller is identified before the first link: a technician
+        // gets the pages that depend on its type only once one says so.
+        ApplyAccessLevel(0, 0.0);
     }
     setWindowTitle("DVQManager R7Q Vr. " + QString::fromStdString(TextoVersao(versao_)) + " - " + U(kMaker));
     for (ImageBox* figura : abastecimentos_->st)
@@ -533,6 +538,7 @@ void TForm1::ComPortAfterClose()
         threadLan_->SetSerialClose(false);
         threadLan_->ResetIdentificacao();
     }
+    SemControlador();
 }
 
 void TForm1::ComPortLost()
@@ -545,6 +551,8 @@ void TForm1::ComPortLost()
     // "Fecha Serial" stays to stop waiting for it.
     SetButtons(false);
     Button6->setEnabled(true);
+    // The port may come back with another controller behind it.
+    SemControlador();
 }
 
 void TForm1::TraceRXU(const std::string& line)
@@ -602,6 +610,15 @@ void TForm1::IndySocket1Disconnected()
         display->clear();
     if (threadLan_)
         threadLan_->ResetIdentificacao();
+    SemControlador();
+}
+
+void TForm1::SemControlador()
+{
+    // The pages of the controller that went away must not send to the next
+    // one before it is identified: what a page posts now would go out ahead
+    // of the identification.
+    ApplyAccessLevel(0, 0.0);
 }
 
 void TForm1::SetButtons(bool enabled)
@@ -641,6 +658,13 @@ void TForm1::MostraPagina(int pagina, bool visivel)
     // input either.
     PageControl1->setTabEnabled(pagina, visivel);
     PageControl1->setTabVisible(pagina, visivel);
+    if (visivel)
+        return;
+    // A dialog the page opened would stay up disabled with the page,
+    // holding the window modal with buttons nobody can press.
+    for (QDialog* aberto : PageControl1->widget(pagina)->findChildren<QDialog*>())
+        if (aberto->isVisible())
+            aberto->reject();
 }
 
 void TForm1::SaiDePaginaProibida()

@@ -184,8 +184,11 @@ private:
     void BuildConnectionBar(QWidget* bar);
     void Guarded(const char* passo, const char* erro, const std::function<void()>& step);
     void EnableConnectButtons();
-    // Shows or hides a page; a hidden page cannot be reached by any means.
+    // Shows or hides a page; a hidden page cannot be reached by any means,
+    // and hiding it closes the dialogs it has open.
     void MostraPagina(int pagina, bool visivel);
+    // The link closed or lost: the pages as for no controller identified.
+    void SemControlador();
     // Leaves a page that is no longer permitted.
     void SaiDePaginaProibida();
     LinkControl* LinkDaPagina(int pagina) { return links_[pagina]->Link(); }

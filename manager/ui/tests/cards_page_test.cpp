@@ -205,5 +205,16 @@ TEST_F(CardsPageTest, TheEditorRefusesAShortCodeAndAltersAPendingRowInTheList)
     EXPECT_TRUE(editor.painelHorarios->isVisibleTo(&editor));
 }
 
+// A tag stored by itself from the tag reader is reported stored only when it
+// went out; with no way to the card memory (no link, or refused) it did not.
+TEST_F(CardsPageTest, ATagTheEditorCouldNotStoreIsNotReportedStored)
+{
+    TForm3& editor = page.Editor();
+    editor.show();
+    editor.CheckRXUDirect->setChecked(true);
+    EXPECT_FALSE(editor.GravaRXU("00000000AAAABBBB"));
+    editor.hide();
+}
+
 }  // namespace
 }  // namespace dvq::ui

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 #include "tab_strip_hands.h"
 
+#include "card_editor.h"
+#include "channel_config_dialog.h"
 #include "details_dialog.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -106,7 +109,8 @@ TEST(MainWindowStartTest, FirstShowingFollowsTheAccessLevel)
 {
     const LevelCase cases[] = {
         {kCliente, {0, 1, 6}, false, false},
-        {kTecnico, {0, 1, 2, 3, 4, 5, 6}, true, false},
+        // The pages of a type 6 controller wait for one to be identified.
+        {kTecnico, {0, 1, 4, 6}, true, false},
         {kTecnicoDebug, {0, 1, 2, 3, 4, 5, 6}, true, true},
     };
     for (const LevelCase& c : cases) {
@@ -264,10 +268,147 @@ TEST(MainWindowAccessTest, NoWheelKeyOrClickOnTheTabStripOpensAHiddenPage)
     }
 }
 
+// The link closed, lost or dropped leaves no controller identified. Until the
+// next controller says it is of type 6, a technician has none of that type's
+// pages and whatever reaches their handlers is refused, so nothing posted in
+// the gap goes out to the next controller ahead of its identification; the
+// debug level keeps every page.
+TEST(MainWindowAccessTest, AfterTheLinkGoesTheType6PagesWaitForTheNextIdentification)
+{
+    using testing::RecordingLink;
+    const std::vector<std::function<void(TForm1&)>> handlers = {
+        [](TForm1& f) { f.Cartoes().Button30Click(); },
+        [](TForm1& f) { f.Cartoes().Button22Click(); },
+        [](TForm1& f) { f.Eventos().LeEventos(50); },
+        [](TForm1& f) {
+            f.Diagnostico().C1E1Click("LabelC3E2", {});
+            f.Diagnostico().ModoIdentificador("H");
+        },
+    };
+    const auto chegou = [](const RecordingLink& l) {
+        return l.Count("Cartoes") + l.Count("StartReadEvents 50") + int(l.comandos.size());
+    };
+    const struct {
+        const char* fim;
+        std::function<void(TForm1&)> fecha;
+    } fins[] = {
+        {"serial closed", [](TForm1& f) { f.ComPortAfterClose(); }},
+        {"serial hung up", [](TForm1& f) { f.ComPortLost(); }},
+        {"TCP dropped", [](TForm1& f) { f.IndySocket1Disconnected(); }},
+    };
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    for (const auto& fim : fins) {
+        for (const NivelAcesso nivel : {kTecnico, kTecnicoDebug}) {
+            SCOPED_TRACE(::testing::Message() << fim.fim << " at level " << nivel);
+            MainWindowFixture f(nivel);
+            f.Show();
+            f.link->comLeituras = true;
+            f.form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+            f.dialog.answer = platform::vcl::mrYes;
+            f.form.ComPortAfterOpen();
+            f.form.ApplyAccessLevel(6, 3.2);
+            f.form.PageControl1->setCurrentIndex(kPaginaCartoes);
+            fim.fecha(f.form);
+            // The buttons come back with the next link, before it is identified.
+            f.form.SetButtons(true);
+            const bool debug = nivel == kTecnicoDebug;
+            const std::set<int> paginas = debug ? std::set<int>{0, 1, 2, 3, 4, 5, 6, 9} : std::set<int>{0, 1, 4, 6};
+            EXPECT_EQ(VisibleTabs(f.form), paginas);
+            EXPECT_TRUE(paginas.count(f.form.ActivePage())) << f.form.ActivePage();
+            for (const auto& handler : handlers)
+                handler(f.form);
+            EXPECT_EQ(chegou(*f.link), debug ? 4 : 0);
+            EXPECT_EQ(std::count(f.dialog.texts.begin(), f.dialog.texts.end(), recusa),
+                      debug ? 0 : std::ptrdiff_t(handlers.size()));
+
+            f.form.ApplyAccessLevel(6, 3.2);
+            const int antes = chegou(*f.link);
+            for (const auto& handler : handlers)
+                handler(f.form);
+            EXPECT_EQ(chegou(*f.link), antes + 4) << "a type 6 controller identified opens them again";
+        }
+    }
+}
+
+// A page hidden while one of its dialogs is open closes it: a disabled dialog
+// would hold the window modal with buttons nobody can press, and the channel
+// configuration's timer would go on sending into refusals.
+TEST(MainWindowAccessTest, HidingAPageClosesItsOpenDialogsAndNothingMoreIsSent)
+{
+    const struct {
+        const char* caso;
+        std::function<QDialog&(TForm1&)> dialogo;
+        std::function<void(TForm1&)> abre;
+        // Used while it is open.
+        std::function<void(TForm1&)> usa;
+        // Nothing left that sends.
+        std::function<bool(TForm1&)> parado;
+    } casos[] = {
+        {"card editor storing each tag read", [](TForm1& f) -> QDialog& { return f.Cartoes().Editor(); },
+         [](TForm1& f) { f.Cartoes().Button20Click(); },
+         [](TForm1& f) { f.Cartoes().Editor().CheckRXUDirect->setChecked(true); },
+         [](TForm1& f) { return !f.Cartoes().Editor().GravaRXU("00000000AAAABBBB"); }},
+        {"channel configuration sending", [](TForm1& f) -> QDialog& { return f.Diagnostico().Form2(); },
+         [](TForm1& f) {
+             f.Diagnostico().C1E1Click("LabelC3E2", {});
+             f.Diagnostico().ConfiguraPonto("B");
+         },
+         [](TForm1& f) {
+             // Three nozzles: the first goes out, the timer holds the rest.
+             TForm2& form2 = f.Diagnostico().Form2();
+             for (int bico : {0, 2})
+                 form2.CheckBoxBico[2][bico]->setChecked(true);
+             form2.Button1Click();
+         },
+         [](TForm1& f) { return !f.Diagnostico().Form2().Timer1->Enabled(); }},
+    };
+    const struct {
+        const char* como;
+        std::function<void(TForm1&)> esconde;
+    } comos[] = {
+        {"a type 5 controller", [](TForm1& f) { f.ApplyAccessLevel(5, 3.2); }},
+        {"the link closed", [](TForm1& f) { f.ComPortAfterClose(); }},
+    };
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    for (const auto& caso : casos) {
+        for (const auto& como : comos) {
+            SCOPED_TRACE(::testing::Message() << caso.caso << ", then " << como.como);
+            MainWindowFixture f;
+            f.Show();
+            f.form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+            f.form.ComPortAfterOpen();
+            f.form.ApplyAccessLevel(6, 3.2);
+            QDialog& dialogo = caso.dialogo(f.form);
+            const auto enviados = [&] { return f.link->configuracoes.size() + std::size_t(f.link->Count("Cartoes")); };
+            bool aberto = false;
+            bool fechou = false;
+            std::size_t antes = 0;
+            // Inside the dialog's modal loop.
+            QTimer::singleShot(0, &f.form, [&] {
+                aberto = dialogo.isVisible();
+                caso.usa(f.form);
+                antes = enviados();
+                como.esconde(f.form);
+                fechou = !dialogo.isVisible();
+                if (!fechou)
+                    dialogo.done(QDialog::Rejected);
+            });
+            caso.abre(f.form);
+            ASSERT_TRUE(aberto);
+            EXPECT_TRUE(fechou);
+            EXPECT_TRUE(caso.parado(f.form));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(enviados(), antes);
+            EXPECT_LE(std::count(f.dialog.texts.begin(), f.dialog.texts.end(), recusa), 1);
+        }
+    }
+}
+
 TEST(MainWindowPagesTest, ChangingPageRebuildsThePollingListAndEnteringDiagnosticsRedrawsInFull)
 {
     MainWindowFixture f;
     f.Show();
+    f.form.ApplyAccessLevel(6, 3.2);
     const std::string pumps = dvq::protocol::AdicionaCheck("F" + std::string(32 * 4, 'R'));
     f.Recebe(dvq::protocol::Decodificador::Diagnostico, pumps);
     f.form.Diagnostico().LabelC[0]->setText("changed by hand");
@@ -406,13 +547,24 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
         bool tcpEnabled;
     } steps[] = {
         {"shown", [] {}, false, true, true},
-        {"serial open", [&] { form.ComPortAfterOpen(); }, true, true, false},
+        // A type 6 controller, so that every page is there.
+        {"serial open",
+         [&] {
+             form.ComPortAfterOpen();
+             form.ApplyAccessLevel(6, 3.2);
+         },
+         true, true, false},
         // A history or card read takes the buttons away and gives them back
         // at its end: only the open road's button comes back.
         {"a read starts", [&] { form.SetButtons(false); }, false, false, false},
         {"the read ends", [&] { form.SetButtons(true); }, true, true, false},
         {"serial closed", [&] { form.ComPortAfterClose(); }, false, true, true},
-        {"TCP up", [&] { form.IndySocket1Connected(); }, true, false, true},
+        {"TCP up",
+         [&] {
+             form.IndySocket1Connected();
+             form.ApplyAccessLevel(6, 3.2);
+         },
+         true, false, true},
         {"a read over TCP starts", [&] { form.SetButtons(false); }, false, false, false},
         {"and ends", [&] { form.SetButtons(true); }, true, false, true},
     };
@@ -421,8 +573,10 @@ TEST(MainWindowLinkTest, TheControllerButtonsOfEveryPageFollowTheSerialLink)
         step.apply();
         for (QPushButton* button : controller)
             EXPECT_EQ(button->isEnabled(), step.controllerEnabled) << button->text().toStdString();
+        // Within their pages: a page a technician has only with a type 6
+        // controller is off while none is identified.
         for (QPushButton* button : always)
-            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+            EXPECT_TRUE(button->isEnabledTo(button->parentWidget())) << button->text().toStdString();
         EXPECT_EQ(form.Button6->isEnabled(), step.serialEnabled);
         EXPECT_EQ(form.Button7->isEnabled(), step.tcpEnabled);
     }
@@ -525,6 +679,7 @@ TEST(MainWindowDiagnosticsMenuTest, UnconfiguringAPumpSendsItsChannelAndNozzle)
 {
     MainWindowFixture f;
     f.Show();
+    f.form.ApplyAccessLevel(6, 3.2);
     QMenu* opened = nullptr;
     f.form.Diagnostico().popupMenu = [&](QMenu& menu, QPoint) { opened = &menu; };
     f.form.Diagnostico().C1E1Click(f.form.Diagnostico().LabelSC[4 * 2 + 1]->objectName(), {});

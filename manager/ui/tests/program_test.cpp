@@ -110,6 +110,13 @@ protected:
         return *program->MainWindow();
     }
 
+    // A technician at level 2, with today's date code.
+    TForm1& LogInWithTheDateCode()
+    {
+        const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
+        return LogIn(1, QString::fromStdString(dateCode));
+    }
+
     void Connect(TForm1& form)
     {
         // The link thread starts its loop from a clean state; a person cannot
@@ -265,10 +272,68 @@ TEST_F(ProgramTest, AClientsWheelKeysAndClicksOpenNoHiddenPageAndTheControllerHe
     }));
 }
 
+// A technician on a type 6 controller closes the link with the card editor
+// open: the editor closes with the page, and until the next controller is
+// identified the pages of a type 6 controller are gone and whatever reaches
+// their commands is refused. The controller connected next hears none of it;
+// its identification brings the pages back.
+TEST_F(ProgramTest, ALinkClosedUnderTheCardEditorLeavesNothingForTheNextController)
+{
+    TForm1& form = LogInWithTheDateCode();
+    ASSERT_EQ(form.Nivel(), kTecnico);
+    Connect(form);
+    ASSERT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+
+    // "Fecha Ethernet" pressed with the editor up; the editor must be gone
+    // once the link says it closed, else it is closed here to go on.
+    TForm3& editor = form.Cartoes().Editor();
+    bool pediu = false;
+    bool ficou = false;
+    const auto limite = std::chrono::steady_clock::now() + 40s;
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!editor.isVisible())
+            return;
+        if (!pediu) {
+            pediu = true;
+            form.Button7->click();
+        } else if (form.Button7->text() == "Conectar Ethernet" || std::chrono::steady_clock::now() > limite) {
+            ficou = true;
+            editor.done(QDialog::Rejected);
+        }
+    });
+    vigia.start();
+    form.Cartoes().Button20Click();
+    vigia.stop();
+    EXPECT_TRUE(pediu);
+    EXPECT_FALSE(ficou) << "the editor stayed up after the link closed";
+    ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Conectar Ethernet"; }));
+    for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes})
+        EXPECT_FALSE(form.TabVisivel(pagina)) << pagina;
+
+    // The tester's "Cartões" → "Limpa memória" → "Sim" and the identifier
+    // menu, before the next link.
+    dialog->answer = platform::vcl::mrYes;
+    form.Diagnostico().popupMenu = [](QMenu&, QPoint) {};
+    form.Cartoes().Button30Click();
+    form.Diagnostico().C1E1Click("LabelC1E1", {});
+    form.Diagnostico().ModoIdentificador("H");
+    const QString recusa = QString::fromUtf8("Comando não permitido neste nível de acesso.");
+    EXPECT_EQ(std::count(dialog->texts.begin(), dialog->texts.end(), recusa), 2);
+
+    // What was posted goes out ahead of the identification, so it has been
+    // heard once the controller is identified.
+    const std::size_t ouvido = simulator->Log().size();
+    Connect(form);
+    EXPECT_TRUE(WaitServing([&] { return form.TabVisivel(kPaginaCartoes); })) << "identified as type 6 again";
+    EXPECT_EQ(TechniciansCommands(simulator->Log().substr(ouvido)), std::vector<std::string>{});
+}
+
 TEST_F(ProgramTest, ATechnicianClearsFuellingsAsTheyArrive)
 {
-    const std::string dateCode = CodigoData(platform::text::LocalDateTime(std::chrono::system_clock::now()));
-    TForm1& form = LogIn(1, QString::fromStdString(dateCode));
+    TForm1& form = LogInWithTheDateCode();
     ASSERT_EQ(form.Nivel(), kTecnico);
     Connect(form);
     EXPECT_TRUE(form.TabVisivel(kPaginaCartoes)) << "a type 6 controller";
