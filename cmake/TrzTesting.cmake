@@ -26,11 +26,11 @@ set(TRZ_TEST_ENVIRONMENT
 # COST is about how many whole seconds the program (each shard) runs in the
 # suite on two cores (give it once a program runs 10 s or more); it lets
 # CTest start the long programs first and sets the default TIMEOUT, what a
-# test may take: four times COST, never below 180 s. A machine with another
-# build beside it was seen to run a program up to four times slower than two
-# quiet cores; a hung case still shows within minutes instead of a quarter
-# of an hour. A program that mostly waits is slowed less by load, and gives
-# its own TIMEOUT, about three times its COST.
+# test may take: six times COST, never below 300 s. Eight busy cores running
+# the suite beside another build were seen to run a processor-bound program
+# up to five times slower than two quiet cores; a hung case still shows
+# within minutes instead of a quarter of an hour. A program that mostly
+# waits is slowed less by load, and gives its own TIMEOUT.
 # One case: <name> --gtest_filter=<Suite.Case>.
 function(trz_add_gtest name)
   cmake_parse_arguments(ARG "QT" "TIMEOUT;COST;SHARDS" "SOURCES;LIBRARIES;LABELS" ${ARGN})
@@ -38,10 +38,10 @@ function(trz_add_gtest name)
     set(ARG_COST 1)
   endif()
   if(NOT ARG_TIMEOUT)
-    math(EXPR ARG_TIMEOUT "4 * ${ARG_COST}")
+    math(EXPR ARG_TIMEOUT "6 * ${ARG_COST}")
   endif()
-  if(ARG_TIMEOUT LESS 180)
-    set(ARG_TIMEOUT 180)
+  if(ARG_TIMEOUT LESS 300)
+    set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -15,7 +15,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" --target trz_trzmon_tsan_tests
 failed=0
 ctest --preset default -L tsan -j "$jobs" || failed=1
-# Twice as many test programs as processors: the longest ones mostly wait
-# for their peers and time-outs, and the others use the time they leave.
-ctest --preset asan -j "$((jobs * 2))" || failed=1
+# Two test programs more than processors: the longest ones mostly wait for
+# their peers and time-outs, and the others use the time they leave.
+ctest --preset asan -j "$((jobs + 2))" || failed=1
 exit "$failed"
