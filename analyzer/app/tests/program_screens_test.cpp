@@ -508,7 +508,15 @@ public:
         process_.setArguments({QStringLiteral("--sm-disable")});
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start();
-        process_.waitForStarted(60000);
+        if (!process_.waitForStarted(60000))
+            return;
+        // openbox takes the display a moment after it has started, longer on
+        // a busy machine; a window shown before then goes undecorated for a
+        // while. A probe that gets its frame shows the manager at work.
+        QWidget probe;
+        probe.resize(80, 40);
+        probe.show();
+        managing_ = ServeUntil([&] { return probe.windowHandle() && probe.windowHandle()->frameMargins().top() > 0; });
     }
     ~WindowManager()
     {
@@ -518,10 +526,11 @@ public:
         if (!process_.waitForFinished(60000))
             process_.kill();
     }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool Running() const { return managing_ && process_.state() == QProcess::Running; }
 
 private:
     QProcess process_;
+    bool managing_ = false;
 };
 
 // The frame as the window manager left it: decorated, and maximised when
@@ -540,7 +549,7 @@ bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
 TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
 {
     WindowManager manager;
-    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    ASSERT_TRUE(manager.Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
     platform::settings::Key treeBar = platform::settings::Store::Default()
                                           .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\TreeBar")
                                           .value();
@@ -609,7 +618,7 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
 TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
 {
     WindowManager manager;
-    ASSERT_TRUE(manager.Running()) << "openbox is missing: scripts/setup.sh installs it";
+    ASSERT_TRUE(manager.Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
     platform::mfc::QtDialogs dialogs([] { return QApplication::activeWindow(); });
     platform::mfc::SetDialogs(&dialogs);
     platform::mfc::SetMessageBoxCaption("TRZ");
@@ -618,10 +627,18 @@ TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
         SCOPED_TRACE(text);
         QTimer::singleShot(0, [&] {
             QWidget* box = nullptr;
-            ASSERT_TRUE(ServeUntil([&] {
+            const bool framed = ServeUntil([&] {
                 box = QApplication::activeModalWidget();
                 return box && box->windowHandle() && box->windowHandle()->frameMargins().top() > 0;
-            }));
+            });
+            if (!framed) {
+                // The box is closed all the same, or the test would wait for
+                // it to the end of its time.
+                ADD_FAILURE() << "the box got no frame from the window manager";
+                if (box)
+                    box->close();
+                return;
+            }
             Screenshot("TRZ-short-message.png");
             // The window manager's title bar: a bold title between an icon
             // and three buttons with their gaps and margins, which take
