@@ -627,9 +627,13 @@ TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
         SCOPED_TRACE(text);
         QTimer::singleShot(0, [&] {
             QWidget* box = nullptr;
+            // Framed, shown, and placed at its own size: the manager frames
+            // a window before the window has its geometry from it.
             const bool framed = ServeUntil([&] {
                 box = QApplication::activeModalWidget();
-                return box && box->windowHandle() && box->windowHandle()->frameMargins().top() > 0;
+                return box && box->windowHandle() && box->windowHandle()->isExposed() &&
+                       box->windowHandle()->frameMargins().top() > 0 &&
+                       box->frameGeometry().width() >= box->width() && box->width() > 1;
             });
             if (!framed) {
                 // The box is closed all the same, or the test would wait for
