@@ -429,19 +429,42 @@ void PaginaConfigurador::Button8Click()
                                   ligacao_.envia(frame.texto);
                                   ligacao_.registra("Config :" + frame.texto);
                               },
-                              kEsperaBicoMs});
+                              kEsperaBicoMs,
+                              "canal " + std::to_string(canal) + " endereço " + std::to_string(a)});
             passos.push_back({[e] {
                                   for (QComboBox* c : {e->tb, e->cv, e->nb})
                                       c->setStyleSheet({});
                                   e->enviando->setVisible(false);
                               },
-                              0});
+                              0,
+                              {}});
         }
     if (habilitado_->isChecked())
         EnviaConfigModem(passos);
-    passos.push_back({{}, kEsperaFinalMs});
-    passos.push_back({[this] { button1_->setEnabled(true); }, 0});
+    passos.push_back({{}, kEsperaFinalMs, {}});
+    passos.push_back({[this] { button1_->setEnabled(true); }, 0, {}});
     envio_.Inicia(std::move(passos));
+}
+
+std::optional<QString> PaginaConfigurador::LinhaFechada()
+{
+    if (!envio_.Ativa())
+        return std::nullopt;
+    const std::vector<std::string> naoEnviados = envio_.Para();
+    for (Endereco& e : enderecos_) {
+        for (QComboBox* c : {e.tb, e.cv, e.nb})
+            c->setStyleSheet({});
+        e.enviando->setVisible(false);
+    }
+    ColoreModem(false);
+    button1_->setEnabled(true);
+    if (naoEnviados.empty())
+        return std::nullopt;
+    std::string lista;
+    for (const std::string& nome : naoEnviados)
+        lista += (lista.empty() ? "" : ", ") + nome;
+    return QString::fromUtf8("Envio da configuração interrompido: porta serial fechada.\nNão enviados: ") +
+           QString::fromUtf8(lista);
 }
 
 void PaginaConfigurador::ColoreModem(bool enviando)
@@ -473,7 +496,8 @@ void PaginaConfigurador::EnviaConfigModem(std::vector<SequenciaPassos::Passo>& p
                           (*frames)[0] = proto::ComandoConfiguraModem(flags, hh(horario1_), mm(horario1_)).texto;
                           ligacao_.envia((*frames)[0]);
                       },
-                      kEsperaModemMs});
+                      kEsperaModemMs,
+                      "modem (registro 01)"});
     passos.push_back({[=, this] {
                           (*frames)[3] = proto::ComandoHorarioVerificacao(proto::RegistroHorario::Verificacao,
                                                                           verificarNoHorario_->isChecked(),
@@ -481,7 +505,8 @@ void PaginaConfigurador::EnviaConfigModem(std::vector<SequenciaPassos::Passo>& p
                                              .texto;
                           ligacao_.envia((*frames)[3]);
                       },
-                      kEsperaModemMs});
+                      kEsperaModemMs,
+                      "registro 11"});
     passos.push_back({[=, this] {
                           (*frames)[4] = proto::ComandoHorarioVerificacao(proto::RegistroHorario::FimAceitacao,
                                                                           verificarHorario_->isChecked(),
@@ -489,7 +514,8 @@ void PaginaConfigurador::EnviaConfigModem(std::vector<SequenciaPassos::Passo>& p
                                              .texto;
                           ligacao_.envia((*frames)[4]);
                       },
-                      kEsperaModemMs});
+                      kEsperaModemMs,
+                      "registro 21"});
     passos.push_back({[=, this] {
                           edit10_->setText(Q(proto::TelefoneModem(S(edit10_->text()))));
                           const auto telefone = proto::ComandoTelefone(S(edit10_->text()));
@@ -500,7 +526,8 @@ void PaginaConfigurador::EnviaConfigModem(std::vector<SequenciaPassos::Passo>& p
                           (*frames)[1] = telefone.texto;
                           ligacao_.envia(telefone.texto);
                       },
-                      kEsperaModemMs});
+                      kEsperaModemMs,
+                      "telefone"});
     passos.push_back({[=, this] {
                           const auto espera = comboBox8_->currentText().startsWith('S') ? proto::EsperaLinha::SinalDeLinha
                                                                                          : proto::EsperaLinha::DoisSegundos;
@@ -519,7 +546,8 @@ void PaginaConfigurador::EnviaConfigModem(std::vector<SequenciaPassos::Passo>& p
                                   ligacao_.traca(f);
                           ColoreModem(false);
                       },
-                      0});
+                      0,
+                      "prefixo de discagem"});
 }
 
 void PaginaConfigurador::Button16Click()

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -61,6 +62,10 @@ public:
     void NumeroSerie(const std::string& resposta);
 
     SequenciaPassos& Envio() { return envio_; }
+    // The port closed: a send still running stops here, so that nothing of
+    // it reaches the controller found when the port opens again. Gives what
+    // was not sent.
+    std::optional<QString> LinhaFechada();
 
 private:
     QWidget* CriaCanal(int canal);

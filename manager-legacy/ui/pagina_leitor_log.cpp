@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace dvq::legacy {
 
 namespace {
@@ -147,7 +149,7 @@ void PaginaLeitorLog::Button5Click()
 void PaginaLeitorLog::PedeBloco()
 {
     if (!ligacao_.portaAberta()) {
-        Termina(true);
+        ligacao_.erro(*LinhaFechada());
         return;
     }
     if (parar_) {
@@ -176,7 +178,7 @@ void PaginaLeitorLog::IniciaRegistros()
 void PaginaLeitorLog::PedeRegistro()
 {
     if (!ligacao_.portaAberta()) {
-        Termina(true);
+        ligacao_.erro(*LinhaFechada());
         return;
     }
     if (parar_) {
@@ -192,6 +194,29 @@ void PaginaLeitorLog::PedeRegistro()
     espera_.SetEnabled(true);
 }
 
+std::string PaginaLeitorLog::NaoLido() const
+{
+    char texto[128];
+    if (estado_ == Estado::Blocos)
+        std::snprintf(texto, sizeof texto,
+                      "Leitura interrompida: blocos %02d a %02d, registros 0000 a %04d e configuração não lidos.",
+                      atual_, kBlocos, kRegistros - 1);
+    else
+        std::snprintf(texto, sizeof texto, "Leitura interrompida: registros %04d a %04d e configuração não lidos.",
+                      atual_, kRegistros - 1);
+    return texto;
+}
+
+std::optional<QString> PaginaLeitorLog::LinhaFechada()
+{
+    if (estado_ == Estado::Ocioso)
+        return std::nullopt;
+    const std::string naoLido = NaoLido();
+    Termina(true);
+    All(naoLido);
+    return QString::fromUtf8(kPortaNaoConectada) + "\n" + QString::fromUtf8(naoLido);
+}
+
 // The end of the reading: the configuration header, the buttons back, and
 // the configuration read unless the port has gone.
 void PaginaLeitorLog::Termina(bool portaFechada)
@@ -205,11 +230,8 @@ void PaginaLeitorLog::Termina(bool portaFechada)
     for (const auto& linha : AnalisadorLog::CabecalhoConfiguracoes())
         All(linha);
     Habilita(true);
-    if (portaFechada) {
-        ligacao_.erro(QString::fromUtf8(kPortaNaoConectada));
-        return;
-    }
-    LeConfigLog();
+    if (!portaFechada)
+        LeConfigLog();
 }
 
 void PaginaLeitorLog::LeConfigLog()

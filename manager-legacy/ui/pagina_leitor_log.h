@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
     void FormatCnf(const std::string& resposta);
     // The wait for an answer ran out.
     void TempoEsgotado();
+    // The port closed: a reading still running ends here, so that nothing of
+    // it goes on with the controller found when the port opens again, and
+    // the ALL list says what was not read. Gives the message for the user.
+    std::optional<QString> LinhaFechada();
 
     bool Lendo() const { return estado_ != Estado::Ocioso; }
     platform::vcl::TTimer& Espera() { return espera_; }
@@ -81,7 +86,8 @@ private:
     void PedeBloco();
     void PedeRegistro();
     void IniciaRegistros();
-    void Termina(bool comErro);
+    void Termina(bool portaFechada);
+    std::string NaoLido() const;
     void LeConfigLog();
     void Habilita(bool ocioso);
     void All(const std::string& linha);

@@ -639,6 +639,14 @@ void Tpista::ComPort1AfterClose()
     button3_->setEnabled(true);
     button7_->setEnabled(false);
     Estado(2, QString::fromUtf8(kPortaFechada));
+    // Work begun with the controller on the line ends with the line: the port
+    // may be opened again on another controller, which must hear nothing of
+    // it. What was not done is said once the close is over.
+    for (const auto& aviso : {configurador_->LinhaFechada(), leitor_->LinhaFechada()})
+        if (aviso && !fechando_)
+            QMetaObject::invokeMethod(
+                this, [this, texto = *aviso] { MessageDlg(texto, MsgDlgType::Error, platform::vcl::mbOK, this); },
+                Qt::QueuedConnection);
 }
 
 // The device went away or the peer hung up under an open port: nothing more
@@ -807,6 +815,7 @@ void Tpista::Timer3Timer()
 
 void Tpista::closeEvent(QCloseEvent* event)
 {
+    fechando_ = true;
     timer1_.SetEnabled(false);
     comPort1_->Close();
     event->accept();

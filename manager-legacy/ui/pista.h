@@ -146,6 +146,8 @@ private:
     int passoLeitura_ = 0;
     bool statusVisto_ = false;
     bool pedidoFechar_ = false;
+    // The window is closing: what the port's close stops is not reported.
+    bool fechando_ = false;
     std::string arquivoLog_;
     QLineEdit* campoResultado_ = nullptr;
     std::string ultimoAbastecimento_;

@@ -15,6 +15,17 @@ void SequenciaPassos::Inicia(std::vector<Passo> passos)
     Avanca();
 }
 
+std::vector<std::string> SequenciaPassos::Para()
+{
+    timer_.SetEnabled(false);
+    std::vector<std::string> nomes;
+    for (const Passo& passo : passos_)
+        if (!passo.nome.empty())
+            nomes.push_back(passo.nome);
+    passos_.clear();
+    return nomes;
+}
+
 void SequenciaPassos::Avanca()
 {
     timer_.SetEnabled(false);

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dvq::legacy {
@@ -18,6 +19,8 @@ public:
     struct Passo {
         std::function<void()> acao;
         int esperaMs = 0;  // after the action, before the next step
+        // What the step sends, named for the user when it is never run.
+        std::string nome;
     };
 
     explicit SequenciaPassos(QObject* parent = nullptr);
@@ -31,6 +34,8 @@ public:
     // The timer's tick: runs the next step (and every following one that
     // waits for nothing).
     void Avanca();
+    // Drops the steps not run yet and gives the names of those that had one.
+    std::vector<std::string> Para();
 
 private:
     platform::vcl::TTimer timer_;

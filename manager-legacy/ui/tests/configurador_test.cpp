@@ -105,6 +105,33 @@ TEST_F(ConfiguradorTest, SendingANozzleConfigurationSendsItsFrameAndKeepsItInCon
     EXPECT_EQ(ReadFile(drive.file("config.ini")), frame + "\r\n");
 }
 
+TEST_F(ConfiguradorTest, FechaSerialDuringASendStopsItAndNamesWhatWasNotSent)
+{
+    Open(false);
+    for (const char* n : {"1", "5", "9"}) {
+        Set(("TB" + std::string(n)).c_str(), "G - Gilbarco");
+        Set(("CV" + std::string(n)).c_str(), "2E");
+        Set(("NB" + std::string(n)).c_str(), "02");
+    }
+    Page().Button8Click();
+    const std::string primeiro = protocol::AdicionaCheck("&CG012E0102");
+    EXPECT_EQ(Sent(primeiro), primeiro);
+    W<QPushButton>("Button7")->click();
+    ASSERT_FALSE(pista->ComPort1().Connected());
+    EXPECT_FALSE(Page().Envio().Ativa());
+    EXPECT_TRUE(W<QPushButton>("Button1")->isEnabled());
+    EXPECT_TRUE(W<QComboBox>("TB1")->styleSheet().isEmpty());
+    ASSERT_TRUE(Until([&] { return !messages.empty(); }));
+    EXPECT_NE(messages.back().find("Não enviados: canal 2 endereço 1, canal 3 endereço 1"), std::string::npos)
+        << messages.back();
+    // Opened again, the port carries nothing of the send, whatever steps
+    // were left to run.
+    Open(false);
+    RunSteps();
+    EXPECT_EQ(NothingSent(), "");
+    EXPECT_EQ(ReadFile(drive.file("config.ini")), primeiro + "\r\n");
+}
+
 TEST_F(ConfiguradorTest, TheModemFollowsTheNozzlesInOrderWithItsWaits)
 {
     Open(false);

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -64,6 +65,18 @@ std::vector<std::string> PtyCommands(const std::string& log)
     return commands;
 }
 
+// A message the program shows is noted and answered with Yes or OK.
+struct Respondedor {
+    explicit Respondedor(std::vector<std::string>& into)
+    {
+        platform::vcl::SetMessageResponder([&into](const platform::vcl::MessageRequest& r) {
+            into.push_back(r.text.toStdString());
+            return int(platform::vcl::mrYes);
+        });
+    }
+    ~Respondedor() { platform::vcl::SetMessageResponder({}); }
+};
+
 TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
 {
     // The older manager knows the 52-character stored records only.
@@ -77,16 +90,7 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     // A message the program shows is noted and answered, never left open
     // waiting for a person: none is expected on this journey.
     std::vector<std::string> messages;
-    struct Responder {
-        explicit Responder(std::vector<std::string>& into)
-        {
-            platform::vcl::SetMessageResponder([&into](const platform::vcl::MessageRequest& r) {
-                into.push_back(r.text.toStdString());
-                return int(platform::vcl::mrOk);
-            });
-        }
-        ~Responder() { platform::vcl::SetMessageResponder({}); }
-    } responder(messages);
+    Respondedor responder(messages);
     testing_support::ScopedEnv com("TRZ_COM1", simulator.ptyLink());
     Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
     pista.resize(1280, 800);
@@ -197,6 +201,183 @@ TEST(DVQManagerProgram, PollsTheSimulatorOverItsSerialLine)
     ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
     EXPECT_FALSE(pista.Timer1().Enabled());
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// --- another controller on the line ----------------------------------------
+
+// The commands the simulator received after its controller was replaced:
+// what the second controller heard.
+std::vector<std::string> DoSegundo(const std::string& log)
+{
+    std::vector<std::string> commands;
+    bool trocado = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');)
+            fields.push_back(f);
+        if (fields.size() >= 5 && fields[4] == "replaced")
+            trocado = true;
+        else if (trocado && fields.size() >= 3 && fields[1] == "pty")
+            commands.push_back(fields[2]);
+    }
+    return commands;
+}
+
+// What a controller may hear from the window that has just opened the port:
+// the clock set that identifies it, and the polls.
+bool IdentificacaoOuSondagem(const std::string& c)
+{
+    return c.rfind("(&H", 0) == 0 || c == "(&A)" || c == "(&S)" || c == "(&V)" || c == "(&I)";
+}
+
+// Controller A on the serial line, replaced by B at the command `on` with the
+// line hung up; the window as a technician uses it.
+class ControladorTrocado {
+public:
+    ControladorTrocado(const std::string& a, const std::string& b, const std::string& on)
+        : simulator(a, true, R"({"on": ")" + on + R"(", "hangup": true, "scenario": )" + b + "}"),
+          respondedor(messages),
+          com("TRZ_COM1", simulator.ptyLink()),
+          driveC("TRZ_DRIVE_C", drive.path()),
+          pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {},
+                 [this](bool) { return drive.file("leitura.log"); }})
+    {
+        pista.resize(1280, 800);
+        pista.show();
+        W<QSlider>("TrackBar1")->setValue(1);
+    }
+
+    template <class T = QWidget>
+    T* W(const QString& name) { return pista.findChild<T*>(name); }
+    std::string Panel(int i) { return W<QLabel>(QString("StatusBar1.%1").arg(i))->text().toStdString(); }
+    // "Abre Serial", and the controller's type in the status bar.
+    bool AbreEIdentifica(char tipo)
+    {
+        W<QPushButton>("Button3")->click();
+        return pista.ComPort1().Connected() &&
+               Serving([&] { return Panel(1) == std::string("Automação: DVQ-0") + tipo; });
+    }
+    void Pagina(int pagina)
+    {
+        auto* pages = W<QTabWidget>("PageControl1");
+        pages->setCurrentIndex(pagina);
+        QCoreApplication::processEvents();
+    }
+    // Everything the second controller heard so far was its identification or a poll.
+    void SoIdentificacaoESondagem()
+    {
+        const auto heard = DoSegundo(simulator.Log());
+        EXPECT_FALSE(heard.empty());
+        std::vector<std::string> outros;
+        std::copy_if(heard.begin(), heard.end(), std::back_inserter(outros),
+                     [](const std::string& c) { return !IdentificacaoOuSondagem(c); });
+        EXPECT_TRUE(outros.empty()) << outros.size() << " other commands, the first " << outros.front();
+    }
+    std::string Mensagens() const
+    {
+        std::string all;
+        for (const std::string& m : messages)
+            all += m + "\n";
+        return all;
+    }
+
+    Simulator simulator;
+    std::vector<std::string> messages;
+    Respondedor respondedor;
+    testing_support::ScopedEnv com;
+    testing_support::TempDir drive;
+    testing_support::ScopedEnv driveC;
+    Tpista pista;
+};
+
+// Controller A: type 4 with four configured channels and a few stored
+// records; B: type 5 with one channel of another make and records of its own.
+constexpr const char* kControladorA = R"({"identity": {"type": 4, "serial": "00011111"},
+  "channels": [{"channel": 1, "brand": "G", "decimal": "2E", "nozzle": 1, "count": 2},
+               {"channel": 2, "brand": "G", "decimal": "2E", "nozzle": 1, "count": 2},
+               {"channel": 3, "brand": "G", "decimal": "2E", "nozzle": 1, "count": 2},
+               {"channel": 4, "brand": "G", "decimal": "2E", "nozzle": 1, "count": 2}],
+  "records": [{"number": 0, "nozzle": "04", "volume": 1000, "totaliser": 1000},
+              {"number": 1, "nozzle": "04", "volume": 2000, "totaliser": 3000}]})";
+constexpr const char* kControladorB = R"({"identity": {"type": 5, "serial": "00022222"},
+  "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 1}],
+  "records": [{"number": 300, "nozzle": "08", "volume": 500, "totaliser": 500},
+              {"number": 301, "nozzle": "08", "volume": 700, "totaliser": 1200}]})";
+
+TEST(DVQManagerProgram, AConfigurationSendEndsWithTheLineAndNothingOfItReachesTheNextController)
+{
+    struct Caso {
+        const char* on;       // the frame A loses the line on
+        bool modem;           // "Habilitado": the modem registers follow the nozzles
+        const char* naoEnviados;
+    };
+    const Caso casos[] = {
+        {"&CG02", false, "canal 3 endereço 1, canal 4 endereço 1"},
+        {"&CH11", true, "registro 21, telefone, prefixo de discagem"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.on);
+        ControladorTrocado t(kControladorA, kControladorB, caso.on);
+        ASSERT_TRUE(t.simulator.ok()) << t.simulator.error();
+        ASSERT_TRUE(t.AbreEIdentifica('4')) << t.Panel(1);
+        // The configurator reads A's four channels.
+        t.Pagina(kPaginaConfiguradorDvq);
+        ASSERT_TRUE(Serving([&] { return t.W<QComboBox>("TB13")->currentText() == "G - Gilbarco"; }));
+        t.W<QRadioButton>(caso.modem ? "Habilitado" : "Desabilitado")->setChecked(true);
+        t.W<QPushButton>("Button8.1")->click();
+        // A goes away on the frame named; the technician opens the port again
+        // at once, and B answers.
+        ASSERT_TRUE(Serving([&] { return !t.pista.ComPort1().Connected(); }));
+        ASSERT_TRUE(t.AbreEIdentifica('5')) << t.Panel(1);
+        ASSERT_TRUE(Serving([&] { return !t.pista.Configurador().Envio().Ativa(); }, 60s));
+        ASSERT_TRUE(Serving([&] { return t.W<QPushButton>("Button1")->isEnabled(); }));
+        // The window said what was not sent.
+        EXPECT_NE(t.Mensagens().find(caso.naoEnviados), std::string::npos) << t.Mensagens();
+        t.SoIdentificacaoESondagem();
+        // B still holds its own configuration: the page entered again (which
+        // stops the polling) and "Lê Configuração".
+        t.Pagina(kPaginaAbastecimentos);
+        t.Pagina(kPaginaConfiguradorDvq);
+        ASSERT_TRUE(Serving([&] { return t.W<QComboBox>("TB1")->currentText() == "W - Wayne"; }));
+        t.W<QPushButton>("Button1")->click();
+        ASSERT_TRUE(Serving([&] { return t.W<QComboBox>("TB1")->currentText() == "W - Wayne"; }));
+        EXPECT_TRUE(t.W<QComboBox>("TB5")->currentText().isEmpty());
+        const QString memo3 = t.W<QPlainTextEdit>("Memo3")->toPlainText();
+        EXPECT_FALSE(memo3.contains("(&H")) << memo3.toStdString();
+    }
+}
+
+TEST(DVQManagerProgram, ALogReadEndsWithTheLineAndItsSavedLogHoldsOneController)
+{
+    ControladorTrocado t(kControladorA, kControladorB, "&LR0300");
+    ASSERT_TRUE(t.simulator.ok()) << t.simulator.error();
+    ASSERT_TRUE(t.AbreEIdentifica('4')) << t.Panel(1);
+    t.Pagina(kPaginaLeitorLog);
+    t.W<QPushButton>("Button4")->click();
+    // A goes away when record 300 is asked; the technician turns the polling
+    // on again and opens the port at once, and B answers.
+    ASSERT_TRUE(Serving([&] { return !t.pista.ComPort1().Connected(); }, 120s));
+    t.W<QCheckBox>("CheckBox10")->click();
+    ASSERT_TRUE(t.W<QCheckBox>("CheckBox10")->isChecked());
+    ASSERT_TRUE(t.AbreEIdentifica('5')) << t.Panel(1);
+    ASSERT_TRUE(Serving([&] { return !t.pista.LeitorLog().Lendo(); }, 120s));
+    // Polls answered after the identification: any request of the reading
+    // would have gone out by now.
+    const auto ouvidos = DoSegundo(t.simulator.Log()).size();
+    ASSERT_TRUE(Serving([&] { return DoSegundo(t.simulator.Log()).size() >= ouvidos + 6; }));
+    t.SoIdentificacaoESondagem();
+    EXPECT_NE(t.Mensagens().find("Porta serial não conectada!"), std::string::npos) << t.Mensagens();
+    EXPECT_NE(t.Mensagens().find("registros 0300 a 0999"), std::string::npos) << t.Mensagens();
+
+    // The saved log holds A's records up to 299 and says where it stopped.
+    t.W<QPushButton>("Button6")->click();
+    const std::string saved = testing_support::readFile(t.drive.file("leitura.log"));
+    EXPECT_NE(saved.find("[0299]   ("), std::string::npos);
+    EXPECT_EQ(saved.find("[0300]"), std::string::npos);
+    EXPECT_EQ(saved.find("[CONF]"), std::string::npos);
+    EXPECT_NE(saved.find("registros 0300 a 0999"), std::string::npos);
 }
 
 }  // namespace

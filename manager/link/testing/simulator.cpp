@@ -14,6 +14,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dvq::link::testing {
 
@@ -42,7 +43,7 @@ bool Simulator::Available()
     return std::filesystem::exists(ScriptPath());
 }
 
-Simulator::Simulator(const std::string& scenarioJson, bool withPty)
+Simulator::Simulator(const std::string& scenarioJson, bool withPty, const std::string& replacementJson)
 {
     if (!Available()) {
         error_ = "no simulator at " + ScriptPath();
@@ -58,6 +59,9 @@ Simulator::Simulator(const std::string& scenarioJson, bool withPty)
     std::ofstream(scenario) << scenarioJson;
     const std::string log = dir_ + "/commands.log";
     const std::string link = dir_ + "/pty";
+    const std::string replacement = dir_ + "/replacement.json";
+    if (!replacementJson.empty())
+        std::ofstream(replacement) << replacementJson;
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -65,17 +69,20 @@ Simulator::Simulator(const std::string& scenarioJson, bool withPty)
         return;
     }
     const std::string script = ScriptPath();
+    // Made before the fork: the child only execs.
+    std::vector<const char*> args = {"python3", script.c_str(), "--tcp", "0", "--scenario", scenario.c_str(),
+                                     "--log", log.c_str()};
+    if (withPty)
+        args.insert(args.end(), {"--pty", link.c_str()});
+    if (!replacementJson.empty())
+        args.insert(args.end(), {"--replace", replacement.c_str()});
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        if (withPty)
-            execl("/usr/bin/python3", "python3", script.c_str(), "--tcp", "0", "--pty", link.c_str(),
-                  "--scenario", scenario.c_str(), "--log", log.c_str(), static_cast<char*>(nullptr));
-        else
-            execl("/usr/bin/python3", "python3", script.c_str(), "--tcp", "0", "--scenario", scenario.c_str(),
-                  "--log", log.c_str(), static_cast<char*>(nullptr));
+        execv("/usr/bin/python3", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(pipeFds[1]);

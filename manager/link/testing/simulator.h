@@ -11,7 +11,9 @@ namespace dvq::link::testing {
 class Simulator {
 public:
     // scenarioJson: the scenario's text ("{}" for a bare controller).
-    explicit Simulator(const std::string& scenarioJson, bool withPty = true);
+    // replacementJson, when not empty: another controller that takes the line
+    // (the simulator's --replace file).
+    explicit Simulator(const std::string& scenarioJson, bool withPty = true, const std::string& replacementJson = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;

@@ -4,6 +4,7 @@ import argparse
 import signal
 import sys
 
+from .replacement import Replacement
 from .scenario import ScenarioError, load_scenario
 from .servers import Simulator
 
@@ -17,9 +18,11 @@ def main(argv=None):
     parser.add_argument("--pty", metavar="LINK", help="also serve a pseudo-terminal linked at LINK")
     parser.add_argument("--scenario", metavar="FILE.json", help="controller state and timeline")
     parser.add_argument("--log", metavar="FILE", help="append one line per command received")
+    parser.add_argument("--replace", metavar="FILE.json", help="another controller takes the line (replacement.py)")
     args = parser.parse_args(argv)
     try:
-        simulator = Simulator(load_scenario(args.scenario), args.tcp, args.pty, args.log)
+        replacement = Replacement(args.replace) if args.replace else None
+        simulator = Simulator(load_scenario(args.scenario), args.tcp, args.pty, args.log, replacement)
     except ScenarioError as error:
         print("dvqsim: %s" % error, file=sys.stderr)
         return 2

@@ -46,11 +46,10 @@ class Link:
 
 
 class Simulator:
-    def __init__(self, scenario, tcp_port, pty_link, log_path):
+    def __init__(self, scenario, tcp_port, pty_link, log_path, replacement=None):
         self.started = time.monotonic()
-        self.controller = Controller(scenario, self.elapsed)
-        self.timeline = Timeline(scenario.get("timeline", {}), self.controller)
-        self.faults = Faults(scenario)
+        self.replacement = replacement
+        self._take(scenario)
 
         self.selector = selectors.DefaultSelector()
         self.pending = []
@@ -63,6 +62,25 @@ class Simulator:
         self._open_tcp(tcp_port)
         if pty_link:
             self._open_pty(pty_link)
+
+    def _take(self, scenario):
+        """The controller that answers from now on, with its timeline and faults."""
+        self.controller = Controller(scenario, self.elapsed)
+        self.timeline = Timeline(scenario.get("timeline", {}), self.controller)
+        self.faults = Faults(scenario)
+
+    def _replace(self):
+        """Another controller on the line (see replacement.py)."""
+        self._take(self.replacement.scenario)
+        if not self.replacement.hangup:
+            return
+        old = [link for link in self.links]
+        old_slave = self.pty_slave
+        if self.pty_link:
+            self._open_pty(self.pty_link)
+            os.close(old_slave)
+        for link in old:
+            self._drop(link)
 
     def elapsed(self):
         return time.monotonic() - self.started
@@ -201,6 +219,10 @@ class Simulator:
         body = unwrap(command)
         if body is None:
             self._write_log(link, command, "", "checksum")
+            return
+        if self.replacement is not None and self.replacement.due(body):
+            self._write_log(link, command, "", "replaced")
+            self._replace()
             return
         sent, note = self.faults.on_wire(body, self.controller.handle(body))
         self._write_log(link, command, sent, note)

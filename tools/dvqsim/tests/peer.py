@@ -142,7 +142,13 @@ class PtyClient(Stream):
 
     def _receive(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
-        return os.read(self.fd, 4096) if ready else None
+        if not ready:
+            return None
+        try:
+            return os.read(self.fd, 4096)
+        except OSError:
+            # The simulator closed its end: the line hung up.
+            return b""
 
     def send(self, text):
         os.write(self.fd, text.encode("latin-1"))
@@ -154,10 +160,14 @@ class PtyClient(Stream):
 class Simulator:
     """One simulator process with its scenario, log and (optionally) pty link."""
 
-    def __init__(self, scenario=None, pty=False, scenario_file=None):
+    def __init__(self, scenario=None, pty=False, scenario_file=None, replacement=None):
         self.dir = tempfile.TemporaryDirectory(prefix="dvqsim-test-")
         self.log_path = Path(self.dir.name) / "commands.log"
         args = [PYTHON, str(SIMULATOR), "--tcp", "0", "--log", str(self.log_path)]
+        if replacement is not None:
+            replacement_file = Path(self.dir.name) / "replacement.json"
+            replacement_file.write_text(json.dumps(replacement))
+            args += ["--replace", str(replacement_file)]
         if scenario_file is None and scenario is not None:
             scenario_file = Path(self.dir.name) / "scenario.json"
             scenario_file.write_text(json.dumps(scenario))
