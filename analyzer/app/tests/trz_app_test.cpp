@@ -311,6 +311,40 @@ TEST_F(AppStart, ACaptureFileThatIsOpenIsActivatedNotLoadedAgain)
     EXPECT_EQ(app.OpenCaptureFile(""), nullptr);
 }
 
+// A capture file named on the command line is read under the user's "Max
+// document size", as a file opened later is: a smaller limit cuts it and
+// says so, a larger one keeps what the default limit would have cut.
+TEST_F(AppStart, ACaptureFileOnTheCommandLineIsReadUnderTheUsersDocumentSize)
+{
+    const struct {
+        const char* limit;
+        std::int32_t bytes;
+        std::int32_t kept;
+    } cases[] = {
+        {"1000", 1500, 1000},
+        {"3000000", 2000100, 2000100},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        Settings("Settings").SetString("Max document size", c.limit);
+        std::string file(2 * static_cast<std::size_t>(c.bytes), '\0');
+        for (std::size_t i = 1; i < file.size(); i += 2)
+            file[i] = static_cast<char>('A' + i / 2 % 26);
+        const std::string path = config_.file("line.hex");
+        testing_support::writeFile(path, file);
+        CTrzApp app(services_);
+        Start(app, {"TRZ", path});
+        const CTrzDoc* doc = app.GetMainFrame()->GetActiveCaptureDoc();
+        ASSERT_NE(doc, nullptr) << c.limit;
+        EXPECT_EQ(doc->GetData().GetCount(), c.kept) << c.limit;
+        const std::vector<std::string> told = dialogs.messages();
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [](const std::string& text) { return text.starts_with("Document buffer is full."); }),
+                  c.kept < c.bytes ? 1 : 0)
+            << c.limit << ": " << testing::PrintToString(told);
+    }
+}
+
 TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
 {
     const std::string path = config_.file("picked.hex");
