@@ -1374,6 +1374,69 @@ TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentGoesOnAfterNoWhileTheLine
     EXPECT_EQ(app_->Run({"TRZ"}), 0);
 }
 
+// F4 given while a decoder run holds the window is taken when the run ends,
+// before the decoded document opens: it connects the document that was
+// active when it was given, and the line's bytes go on into that capture,
+// not after the decoded text.
+TEST_F(AppStart, F4GivenDuringADecoderRunConnectsTheDocumentThatWasActive)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    ASSERT_NO_FATAL_FAILURE(StartOnALine());
+    CMainFrame& frame = *app_->GetMainFrame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, 10000));
+    CTrzApp::Options()->SetValueText(OPTION_FILTER1, "Modbus RTU");
+    std::string file;
+    for (int poll = 0; poll < 200; ++poll)
+        for (const auto& part : {WithModbusCrc({1, 3, 0, 0, 0, 2}), WithModbusCrc({1, 3, 4, 0, 1, 0, 2})})
+            for (const std::uint8_t byte : part)
+                file += {'\0', static_cast<char>(byte)};
+    const std::string path = config_.file("polls.hex");
+    testing_support::writeFile(path, file);
+    dialogs_.answerNextFile(path);
+    ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_OPEN));
+    CTrzDoc* shown = frame.GetActiveCaptureDoc();
+    ASSERT_NE(shown, nullptr);
+    CTrzRecView* view = frame.ChildFrameOf(*shown)->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 10000));
+
+    // The key reaches the busy program as the user's keys do: it waits in
+    // the queue until the program next looks at its events.
+    bool given = false;
+    frame.SetEscapeTest([&] {
+        if (!given) {
+            given = true;
+            QTimer::singleShot(0, view, [view] { QTest::keyClick(view, Qt::Key_F4); });
+        }
+        return false;
+    });
+    QTest::keyClick(view, Qt::Key_F6);
+    frame.SetEscapeTest({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(given) << "the run showed its progress";
+    CTrzDoc* decoded = frame.GetActiveCaptureDoc();
+    ASSERT_NE(decoded, shown) << "the decoded document opened";
+    CaptureEngine& engine = app_->GetConnection()->Engine();
+    ASSERT_TRUE(engine.IsConnected());
+    EXPECT_EQ(engine.CaptureDocument(), shown);
+    EXPECT_EQ(frame.ChildFrameOf(*shown)->windowTitle().toStdString(), shown->GetTitle() + " (Connected)");
+
+    const std::int32_t decodedBytes = decoded->GetData().GetCount();
+    const std::int32_t before = shown->GetData().GetCount();
+    const int peer = testing_support::OpenRawPeer(line_->b());
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::write(peer, "XYZ", 3), 3);
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return shown->GetData().GetCount() == before + 3;
+    }));
+    EXPECT_EQ(decoded->GetData().GetCount(), decodedBytes);
+    ::close(peer);
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+}
+
 }  // namespace
 // File > the recent files: a capture saved is listed when the menu opens,
 // and choosing it opens it again.
