@@ -427,9 +427,9 @@ void CMainFrame::AddAccelerators()
     // it themselves where the window system's keys give it to them; where
     // not (X11 gives them Ctrl+W), the frame does, closing the document as
     // File > Close does.
-    const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
-    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeKey))
-        add(Qt::CTRL | Qt::Key_F4, mfc::ID_FILE_CLOSE);
+    const QKeyCombination closeKey = Qt::CTRL | Qt::Key_F4;
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(QKeySequence(closeKey)))
+        add(closeKey, mfc::ID_FILE_CLOSE);
 }
 
 void CMainFrame::AcceleratorsForBar(QWidget* bar)
