@@ -178,6 +178,11 @@ bool CTrzApp::InitInstance()
     });
     template_->SetRecentFileListener([this](const std::string& path) { AddToRecentFileList(path); });
 
+    // Before any document is made: a capture file named on the command line
+    // is read under the user's "Max document size" and shown in the user's
+    // colours, as every later one is.
+    ReadAppSettings();
+    ReadColours();
     if (!CreateMainFrame())
         return false;
     frame_->SetLanguageChooser(language_.get());
@@ -195,9 +200,7 @@ bool CTrzApp::InitInstance()
         frame_->ReportError(LoadResString(kStrNoDriver), false);
     ReportRejectedFilters();
 
-    ReadAppSettings();
     ChooseWorkspace();
-    ReadColours();
     RegisterClipboardFormats();
     processorClockRate = services_.MeasureProcessorClock();
     connection_->Engine().SetTscRate(processorClockRate);

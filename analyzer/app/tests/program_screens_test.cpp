@@ -64,6 +64,16 @@ bool ServeUntil(Cond cond)
     return cond();
 }
 
+// No window manager hands out the focus under Xvfb: the window is made the
+// active one and the widget given the keys, as the user's click does.
+void GiveKeysTo(QWidget& window, QWidget& widget)
+{
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &window; }));
+    widget.setFocus();
+    ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == &widget; }));
+}
+
 // A line as the analyzer records it: the port opens, the master polls and
 // the slave answers, a modem line changes now and then.
 std::string CaptureOfAPolledLine()
@@ -283,11 +293,7 @@ TEST_F(ProgramScreens, LineDataStaysInSightWhileTheCaretIsOnTheLastRow)
 TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
 {
     RunOnALine([&](CMainFrame& frame, CTrzDoc& doc, CTrzRecView& view, const std::string& farEnd) {
-        // No window manager hands out the focus under Xvfb.
-        QApplication::setActiveWindow(&frame);
-        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
-        view.setFocus();
-        ASSERT_TRUE(ServeUntil([&] { return QApplication::focusWidget() == &view; }));
+        ASSERT_NO_FATAL_FAILURE(GiveKeysTo(frame, view));
         XStatusBar* status = frame.StatusBar();
         // The loop here never waits, so the program's idle update is
         // made by hand, as the waiting loop makes it.
@@ -323,6 +329,33 @@ TEST_F(ProgramScreens, TheKeysDriveTheLineAndThePanesFollow)
         EXPECT_TRUE(ServeUntil([&] { return pane(CMainFrame::PANE_STATE) == "Disconnected"; }));
         ::close(peer);
         dialogs_.answerNextMessage(platform::mfc::IDNO);
+    });
+}
+
+// Ctrl+F4 closes the document window under a window system whose keys give
+// document windows Ctrl+W only: on the document the line fills it ends the
+// connection, which lets the port go, before it asks about saving.
+TEST_F(ProgramScreens, CtrlF4ClosesTheCapturingDocumentAndEndsItsConnection)
+{
+    RunOnALine([&](CMainFrame& frame, CTrzDoc& doc, CTrzRecView& view, const std::string& farEnd) {
+        ASSERT_NO_FATAL_FAILURE(GiveKeysTo(frame, view));
+        QTest::keyClick(&view, Qt::Key_F4);
+        const CaptureEngine& engine = app_->GetConnection()->Engine();
+        ASSERT_TRUE(engine.IsConnected());
+        const int peer = ::open(farEnd.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(::write(peer, "hello", 5), 5);
+        ASSERT_TRUE(ServeUntil([&] { return doc.GetData().GetCount() == 5; }));
+        const std::string question = "Save changes to " + doc.GetTitle() + "?";
+        const std::size_t asked = dialogs_.messages().size();
+
+        dialogs_.answerNextMessage(platform::mfc::IDNO);
+        QTest::keyClick(&view, Qt::Key_F4, Qt::ControlModifier);
+        ::close(peer);
+        EXPECT_FALSE(engine.IsConnected());
+        ASSERT_EQ(dialogs_.messages().size(), asked + 1);
+        EXPECT_EQ(dialogs_.messages().back(), question);
+        EXPECT_TRUE(app_->GetDocTemplate()->GetDocuments().empty());
     });
 }
 

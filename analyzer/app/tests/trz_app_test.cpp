@@ -29,9 +29,12 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <termios.h>
+#include <QTest>
 #include <QTimer>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -308,6 +311,40 @@ TEST_F(AppStart, ACaptureFileThatIsOpenIsActivatedNotLoadedAgain)
     EXPECT_EQ(app.OpenCaptureFile(""), nullptr);
 }
 
+// A capture file named on the command line is read under the user's "Max
+// document size", as a file opened later is: a smaller limit cuts it and
+// says so, a larger one keeps what the default limit would have cut.
+TEST_F(AppStart, ACaptureFileOnTheCommandLineIsReadUnderTheUsersDocumentSize)
+{
+    const struct {
+        const char* limit;
+        std::int32_t bytes;
+        std::int32_t kept;
+    } cases[] = {
+        {"1000", 1500, 1000},
+        {"3000000", 2000100, 2000100},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        Settings("Settings").SetString("Max document size", c.limit);
+        std::string file(2 * static_cast<std::size_t>(c.bytes), '\0');
+        for (std::size_t i = 1; i < file.size(); i += 2)
+            file[i] = static_cast<char>('A' + i / 2 % 26);
+        const std::string path = config_.file("line.hex");
+        testing_support::writeFile(path, file);
+        CTrzApp app(services_);
+        Start(app, {"TRZ", path});
+        const CTrzDoc* doc = app.GetMainFrame()->GetActiveCaptureDoc();
+        ASSERT_NE(doc, nullptr) << c.limit;
+        EXPECT_EQ(doc->GetData().GetCount(), c.kept) << c.limit;
+        const std::vector<std::string> told = dialogs.messages();
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [](const std::string& text) { return text.starts_with("Document buffer is full."); }),
+                  c.kept < c.bytes ? 1 : 0)
+            << c.limit << ": " << testing::PrintToString(told);
+    }
+}
+
 TEST_F(AppStart, FileOpenAsksForAnExistingHexFileAndOpensIt)
 {
     const std::string path = config_.file("picked.hex");
@@ -471,6 +508,265 @@ TEST_F(AppStart, ClosingTheConnectedDocumentsWindowDisconnectsAndLeavesTheOthers
     EXPECT_EQ(app_->GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{other});
     EXPECT_EQ(frame.GetActiveCaptureDoc(), other);
     EXPECT_EQ(frame.StatusLamp(0)->CurrentLook(), CButtonEx::Look::Disabled);
+}
+
+// Starts the monitor driver's host with the environment as it stands and
+// waits until it publishes COM<com> under runtime and takes requests.
+void StartMonitorHost(testing_support::ChildProcess& host, const std::string& runtime, int com)
+{
+    const std::string program = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {program.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    host = pid;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        return std::filesystem::is_symlink(runtime + "/trz/COM" + std::to_string(com)) &&
+               platform::devices::Device::Open("TrzMon").valid();
+    }));
+}
+
+// A loopback port of the kind that was free a moment ago.
+std::uint16_t FreePort(int type)
+{
+    const int probe = ::socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+sockaddr_in Loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+// Whether a program may take the serial device now, as TRZ takes it.
+bool SerialDeviceFree(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// The command of the File menu that shows now, found by its text.
+QAction* FileMenuCommand(CMainFrame& frame, const QString& text)
+{
+    frame.OnIdle();
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->isVisible() && top->menu()) {
+            for (QAction* action : top->menu()->actions())
+                if (action->text() == text)
+                    return action;
+            return nullptr;
+        }
+    return nullptr;
+}
+
+// The document the line fills is closed, as the user closes it, while the
+// far end sends: whichever way it is closed and whatever the line, its
+// capture ends and the line is let go (the serial port free for another
+// program, a server port that refuses, a client link closed at the far end,
+// a UDP port free, the monitor stopped); the state pane and Communication
+// say so. Nothing goes on being read into no document.
+TEST_F(AppStart, ClosingTheCapturingDocumentEndsItsCaptureAndLetsTheLineGo)
+{
+    line_.emplace();
+    testing_support::PtyPair monitored;
+    ASSERT_TRUE(line_->ok() && monitored.ok());
+    testing_support::TempDir runtime;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    testing_support::MapOnlyPorts(env, {{1, line_->a()}, {2, monitored.a()}});
+    testing_support::ChildProcess host;
+    ASSERT_NO_FATAL_FAILURE(StartMonitorHost(host, runtime.path(), 2));
+    services_.devices = {true, false};
+    app_.emplace(services_);
+    Start(*app_);
+    CMainFrame& frame = *app_->GetMainFrame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, 10000));
+    CaptureEngine& engine = app_->GetConnection()->Engine();
+    COptions& options = *CTrzApp::Options();
+    const auto closeAll = [&] {
+        for (platform::mfc::CDocument* left : app_->GetDocTemplate()->GetDocuments())
+            app_->GetDocTemplate()->CloseDocument(left);
+    };
+    closeAll();
+
+    // The far end of each kind of line: its socket or device, kept here.
+    int far = -1;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in listening = Loopback(FreePort(SOCK_STREAM));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&listening), sizeof listening), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const std::uint16_t serverPort = FreePort(SOCK_STREAM);
+    const std::uint16_t udpPort = FreePort(SOCK_DGRAM);
+    const auto ethernet = [&](const char* protocol, const char* side, std::uint16_t local) {
+        options.SetValue(OPTION_TYPE, TYPE_ETHERNET);
+        options.SetValueText(OPTION_PROTOCOL, protocol);
+        options.SetValueText(OPTION_SERVER_CLIENT, side);
+        options.SetValueText(OPTION_IP_ADDRESS, "127.0.0.1");
+        options.SetValueText(OPTION_LOCAL_PORT_NUMBER, std::to_string(local));
+        options.SetValueText(OPTION_REMOTE_PORT_NUMBER, std::to_string(ntohs(listening.sin_port)));
+    };
+    const auto serveUntil = [](const std::function<bool()>& cond) {
+        return testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            return cond();
+        });
+    };
+    struct Line {
+        const char* name;
+        std::function<void()> choose;
+        // The far end takes its part once the analyzer is connected.
+        std::function<void()> join;
+        std::function<bool()> letGo;
+        const char* stateAfter;
+    };
+    const Line lines[] = {
+        {"serial",
+         [&] {
+             options.SetValue(OPTION_TYPE, TYPE_SERIAL);
+             options.SetValueText(OPTION_PORT, "COM1");
+         },
+         [&] {
+             EXPECT_FALSE(SerialDeviceFree(line_->a())) << "held while the capture runs";
+             far = testing_support::OpenRawPeer(line_->b());
+         },
+         [&] { return SerialDeviceFree(line_->a()); }, "Disconnected"},
+        {"TCP server", [&] { ethernet("TCP", "Server", serverPort); },
+         [&] {
+             far = ::socket(AF_INET, SOCK_STREAM, 0);
+             const sockaddr_in server = Loopback(serverPort);
+             ASSERT_EQ(::connect(far, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+             ASSERT_TRUE(serveUntil([&] { return engine.ClientCount() == 1; }));
+         },
+         [&] {
+             const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+             const sockaddr_in server = Loopback(serverPort);
+             const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 &&
+                                  errno == ECONNREFUSED;
+             ::close(probe);
+             return refused;
+         },
+         "Disconnected"},
+        {"TCP client", [&] { ethernet("TCP", "Client", 0); },
+         [&] {
+             ASSERT_TRUE(serveUntil([&] { return (far = ::accept(listener, nullptr, nullptr)) >= 0; }));
+         },
+         [&] {
+             char byte = 0;
+             return ::recv(far, &byte, 1, MSG_DONTWAIT) == 0;
+         },
+         "Disconnected"},
+        {"UDP", [&] { ethernet("UDP", "Server", udpPort); },
+         [&] {
+             far = ::socket(AF_INET, SOCK_DGRAM, 0);
+             const sockaddr_in local = Loopback(udpPort);
+             ASSERT_EQ(::connect(far, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+         },
+         [&] {
+             const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+             const sockaddr_in local = Loopback(udpPort);
+             const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+             ::close(probe);
+             return bound;
+         },
+         "Closed"},
+        {"serial monitor",
+         [&] {
+             options.SetValue(OPTION_TYPE, TYPE_MONITOR);
+             options.SetValueText(OPTION_PORT, "COM2");
+         },
+         [&] { far = ::open((runtime.path() + "/trz/COM2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); },
+         [&] { return !engine.IsMonitoring(); }, "Disconnected"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(CChildFrame&)> close;
+    } ways[] = {
+        {"File > Close", [&](CChildFrame&) { FileMenuCommand(frame, "&Close")->trigger(); }},
+        {"its close button", [](CChildFrame& child) { child.close(); }},
+        {"Ctrl+F4",
+         [](CChildFrame& child) { QTest::keyClick(child.GetActiveView(), Qt::Key_F4, Qt::ControlModifier); }},
+    };
+    for (const Line& line : lines) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(line.name) + ", closed by " + way.name);
+            line.choose();
+            // A second view of the document beside its window's.
+            HintLog secondView;
+            CTrzDoc* document = app_->OnFileNew();
+            ASSERT_NE(document, nullptr);
+            document->AddView(&secondView);
+            ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+            ASSERT_TRUE(engine.IsConnected()) << testing::PrintToString(frame.StatusLines());
+            ASSERT_NO_FATAL_FAILURE(line.join());
+            ASSERT_GE(far, 0);
+            ASSERT_EQ(::write(far, "ABC", 3), 3);
+            ASSERT_TRUE(serveUntil([&] { return document->GetData().GetCount() >= 3; }));
+            CChildFrame* child = frame.ChildFrameOf(*document);
+            child->GetActiveView()->setFocus();
+
+            const std::string title = document->GetTitle();
+            const std::size_t asked = dialogs_.messages().size();
+            dialogs_.answerNextMessage(platform::mfc::IDNO);
+            way.close(*child);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(dialogs_.messages().size(), asked + 1);
+            EXPECT_EQ(dialogs_.messages().back(), "Save changes to " + title + "?");
+            EXPECT_TRUE(app_->GetDocTemplate()->GetDocuments().empty()) << "the document is closed";
+            EXPECT_FALSE(engine.IsConnected());
+            frame.OnIdle();
+            EXPECT_EQ(frame.StatusBar()->ShownText(CMainFrame::PANE_STATE).toStdString(), line.stateAfter);
+            EXPECT_EQ(app_->UpdateCommand(ID_CONNECT).text().value_or(""), "&Connect\tF4");
+            EXPECT_TRUE(serveUntil(line.letGo)) << "the line is let go";
+            ::close(far);
+            far = -1;
+            // A capture that went on regardless ends here, so that the next
+            // case starts from no connection.
+            if (engine.IsConnected())
+                app_->RouteCommand(ID_CONNECT);
+            closeAll();
+        }
+    }
+    ::close(listener);
+
+    // Closing another document leaves the capture as it is; Cancel to the
+    // question on closing the capturing one keeps that document, whose
+    // capture ended before it was asked, with every byte the line brought.
+    lines[0].choose();
+    CTrzDoc* capture = app_->OnFileNew();
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    far = testing_support::OpenRawPeer(line_->b());
+    ASSERT_GE(far, 0);
+    app_->OnFileNew();
+    FileMenuCommand(frame, "&Close")->trigger();
+    EXPECT_EQ(app_->GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{capture});
+    ASSERT_TRUE(engine.IsConnected());
+    ASSERT_EQ(::write(far, "DEF", 3), 3);
+    EXPECT_TRUE(serveUntil([&] { return capture->GetData().GetCount() == 3; }));
+
+    dialogs_.answerNextMessage(platform::mfc::IDCANCEL);
+    FileMenuCommand(frame, "&Close")->trigger();
+    EXPECT_EQ(app_->GetDocTemplate()->GetDocuments(), std::vector<platform::mfc::CDocument*>{capture});
+    EXPECT_FALSE(engine.IsConnected());
+    EXPECT_EQ(frame.ChildFrameOf(*capture)->windowTitle().toStdString(), capture->GetTitle() + " *");
+    EXPECT_EQ(capture->GetData().GetCount(), 3);
+    ::close(far);
+    app_.reset();
 }
 
 // Peak resident memory of the process so far, in kilobytes.
@@ -705,17 +1001,7 @@ TEST_F(AppStart, AMonitorHostRestartedWhileConnectedEndsTheConnectionWithOneLine
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{1, line.a()}});
     testing_support::ChildProcess host;
-    const auto startHost = [&] {
-        const std::string program = testing_support::BinaryDir() + "/bin/drivers/trzmon";
-        const char* argv[] = {program.c_str(), nullptr};
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        host = pid;
-        ASSERT_TRUE(testing_support::waitFor([&] {
-            return std::filesystem::is_symlink(runtime.path() + "/trz/COM1") &&
-                   platform::devices::Device::Open("TrzMon").valid();
-        }));
-    };
+    const auto startHost = [&] { StartMonitorHost(host, runtime.path(), 1); };
     ASSERT_NO_FATAL_FAILURE(startHost());
     services_.devices = {true, false};
     Settings("Settings").SetDword("Type", TYPE_MONITOR);
@@ -1086,6 +1372,69 @@ TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentGoesOnAfterNoWhileTheLine
         end.start(20);
     });
     EXPECT_EQ(app_->Run({"TRZ"}), 0);
+}
+
+// F4 given while a decoder run holds the window is taken when the run ends,
+// before the decoded document opens: it connects the document that was
+// active when it was given, and the line's bytes go on into that capture,
+// not after the decoded text.
+TEST_F(AppStart, F4GivenDuringADecoderRunConnectsTheDocumentThatWasActive)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    ASSERT_NO_FATAL_FAILURE(StartOnALine());
+    CMainFrame& frame = *app_->GetMainFrame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame, 10000));
+    CTrzApp::Options()->SetValueText(OPTION_FILTER1, "Modbus RTU");
+    std::string file;
+    for (int poll = 0; poll < 200; ++poll)
+        for (const auto& part : {WithModbusCrc({1, 3, 0, 0, 0, 2}), WithModbusCrc({1, 3, 4, 0, 1, 0, 2})})
+            for (const std::uint8_t byte : part)
+                file += {'\0', static_cast<char>(byte)};
+    const std::string path = config_.file("polls.hex");
+    testing_support::writeFile(path, file);
+    dialogs_.answerNextFile(path);
+    ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_OPEN));
+    CTrzDoc* shown = frame.GetActiveCaptureDoc();
+    ASSERT_NE(shown, nullptr);
+    CTrzRecView* view = frame.ChildFrameOf(*shown)->GetActiveView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 10000));
+
+    // The key reaches the busy program as the user's keys do: it waits in
+    // the queue until the program next looks at its events.
+    bool given = false;
+    frame.SetEscapeTest([&] {
+        if (!given) {
+            given = true;
+            QTimer::singleShot(0, view, [view] { QTest::keyClick(view, Qt::Key_F4); });
+        }
+        return false;
+    });
+    QTest::keyClick(view, Qt::Key_F6);
+    frame.SetEscapeTest({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(given) << "the run showed its progress";
+    CTrzDoc* decoded = frame.GetActiveCaptureDoc();
+    ASSERT_NE(decoded, shown) << "the decoded document opened";
+    CaptureEngine& engine = app_->GetConnection()->Engine();
+    ASSERT_TRUE(engine.IsConnected());
+    EXPECT_EQ(engine.CaptureDocument(), shown);
+    EXPECT_EQ(frame.ChildFrameOf(*shown)->windowTitle().toStdString(), shown->GetTitle() + " (Connected)");
+
+    const std::int32_t decodedBytes = decoded->GetData().GetCount();
+    const std::int32_t before = shown->GetData().GetCount();
+    const int peer = testing_support::OpenRawPeer(line_->b());
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::write(peer, "XYZ", 3), 3);
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return shown->GetData().GetCount() == before + 3;
+    }));
+    EXPECT_EQ(decoded->GetData().GetCount(), decodedBytes);
+    ::close(peer);
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
 }  // namespace

@@ -443,8 +443,13 @@ void CaptureEngine::SetMonitorSource(MonitorSource* source)
 
 void CaptureEngine::DocumentClosing(CTrzDoc& document)
 {
-    if (captureDoc_ == &document)
-        captureDoc_ = nullptr;
+    if (captureDoc_ != &document)
+        return;
+    // The capture ends with its document, however the document goes: the
+    // line is let go rather than read on into no document.
+    if (IsConnected())
+        Disconnect();
+    captureDoc_ = nullptr;
 }
 
 void CaptureEngine::OnTimer(unsigned id)

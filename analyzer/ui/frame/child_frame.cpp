@@ -21,6 +21,8 @@ CChildFrame::CChildFrame(const platform::mfc::CWinApp& app, CTrzDoc& document, D
     resize(640, 400);
     OnUpdateFrameTitle();
     caption_.Hook(this);
+    // A document has this one window: closing the document is closing it.
+    OnCommand(platform::mfc::ID_FILE_CLOSE, [this] { close(); });
 }
 
 CChildFrame::~CChildFrame()

@@ -399,6 +399,9 @@ std::vector<mfc::CCmdTarget*> CMainFrame::CommandTargets()
 {
     std::vector<mfc::CCmdTarget*> targets{focusedCommands_.get()};
     if (CChildFrame* child = ActiveChildFrame(); child && child->GetActiveDocument()) {
+        // The window before its document: File > Close closes the document
+        // as its window's close button does.
+        targets.push_back(child);
         targets.push_back(child->GetActiveView());
         targets.push_back(child->GetActiveDocument());
     }

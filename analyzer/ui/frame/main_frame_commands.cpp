@@ -333,6 +333,11 @@ void CMainFrame::OnRunThroughFilter()
         start = end = 0;
     }
     const trz::plugins::StoreRunResult run = filterRunner_(*source, *store, start, end, std::move(caption));
+    // The run held the window: what the user gave meanwhile (F4, a click)
+    // waits in the queue. It is taken now, while the windows are still as
+    // the user saw them, so that it acts on the document that was active
+    // then and not on the decoded one that opens below.
+    QCoreApplication::processEvents();
     if (!run.error.empty())
         mfc::AfxMessageBox(run.error, mfc::MB_ICONERROR);
     for (const std::string& name : run.unusable)

@@ -411,17 +411,25 @@ void CMainFrame::BuildChecksumMenu(QMenu* menu)
 
 void CMainFrame::AddAccelerators()
 {
-    for (const Accelerator& accelerator : kAccelerators) {
+    const auto add = [this](QKeyCombination key, unsigned id) {
         auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(accelerator.key));
+        action->setShortcut(QKeySequence(key));
         // The frame's windows take the keys, the bars floating in windows of
         // their own too (AcceleratorsForBar); a dialog keeps its keys.
         action->setShortcutContext(Qt::WindowShortcut);
         accelerators_.push_back(action);
-        const unsigned id = accelerator.id;
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         addAction(action);
-    }
+    };
+    for (const Accelerator& accelerator : kAccelerators)
+        add(accelerator.key, accelerator.id);
+    // Ctrl+F4 closes the active document window. The document windows take
+    // it themselves where the window system's keys give it to them; where
+    // not (X11 gives them Ctrl+W), the frame does, closing the document as
+    // File > Close does.
+    const QKeyCombination closeKey = Qt::CTRL | Qt::Key_F4;
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(QKeySequence(closeKey)))
+        add(closeKey, mfc::ID_FILE_CLOSE);
 }
 
 void CMainFrame::AcceleratorsForBar(QWidget* bar)

@@ -211,6 +211,25 @@ TEST(SerialCapture, AFullDocumentEndsTheConnectionWithOneMessage)
     EXPECT_EQ(doc.GetData().GetCount(), 4);
 }
 
+// The document the line fills going away, however it is closed, ends the
+// connection rather than reading on for no document; another document going
+// leaves the capture alone.
+TEST(SerialCapture, TheCaptureEndsWithItsDocument)
+{
+    FakeEngine f;
+    f.engine.OnConnect();
+    CTrzDoc& doc = *f.frame.docs[0];
+    f.engine.DocumentClosing(*f.frame.NewCaptureDoc());
+    EXPECT_TRUE(f.engine.IsConnected());
+    EXPECT_EQ(f.engine.CaptureDocument(), &doc);
+
+    f.engine.DocumentClosing(doc);
+    EXPECT_FALSE(f.engine.IsConnected());
+    EXPECT_FALSE(f.port->isOpen());
+    EXPECT_EQ(f.engine.CaptureDocument(), nullptr);
+    EXPECT_TRUE(f.dialogs.messages().empty());
+}
+
 TEST(SerialCapture, ARefusalFromTheFilterSideEndsAConnectionOnce)
 {
     FakeEngine f;

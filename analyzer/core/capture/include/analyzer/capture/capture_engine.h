@@ -142,7 +142,8 @@ public:
     void SetTscRate(std::uint64_t rate) { trqmon_.SetTscRate(rate); }
 
     CTrzDoc* CaptureDocument() const { return captureDoc_; }
-    // The document is going away: data meant for it is dropped from now on.
+    // The document is going away: when it is the one the line fills, the
+    // connection ends.
     void DocumentClosing(CTrzDoc& document);
     bool HasNewData() const { return newData_; }
     bool HasOpenPort() const { return source_ != nullptr; }

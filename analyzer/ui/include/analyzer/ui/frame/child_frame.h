@@ -2,9 +2,11 @@
 // CChildFrame: the window of one capture document inside the main frame.
 // Its title tells whether the document is modified (" *") and whether it is
 // the document of a running connection (" (Connected)"); closing it ends
-// that connection before the document is asked about saving.
+// that connection before the document is asked about saving. File > Close
+// closes the active document through its window, the same way.
 #include "analyzer/ui/frame/capture_view_factory.h"
 #include "analyzer/ui/painting/caption.h"
+#include "platform/mfc/command.h"
 
 #include <QMdiSubWindow>
 
@@ -20,7 +22,7 @@ namespace analyzer {
 class CTrzDoc;
 class DataViewShared;
 
-class CChildFrame : public QMdiSubWindow {
+class CChildFrame : public QMdiSubWindow, public platform::mfc::CCmdTarget {
 public:
     // disconnect ends the running connection; closeDocument asks about
     // saving and closes the document (and with it this window).

@@ -128,8 +128,8 @@ public:
     CChildFrame* ChildFrameOf(const platform::mfc::CDocument& document) const;
     CChildFrame* ActiveChildFrame() const;
 
-    // The edit commands' router for the focused window, the active view
-    // and its document, then the frame.
+    // The edit commands' router for the focused window, the active
+    // document's window, its view and the document, then the frame.
     std::vector<platform::mfc::CCmdTarget*> CommandTargets();
     // Menu items' and buttons' enabled, checked and text states.
     void UpdateCommands();
