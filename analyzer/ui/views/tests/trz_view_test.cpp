@@ -563,10 +563,25 @@ TEST_F(ViewTest, ADirectionChangeAtARowsEndStartsOneRowAtItsFirstBytesAddress)
         return rows;
     };
 
-    for (const int width : {10, 5, 7, 1}) {
-        SCOPED_TRACE(testing::Message() << width << " bytes per row");
-        SetFixedWidth(width);
+    // Fixed widths, then "Automatic" with the view made as wide as 10 and
+    // as 5 bytes.
+    for (const auto& [fixed, automatic] : {std::pair{10, 0}, {5, 0}, {7, 0}, {1, 0}, {0, 10}, {0, 5}}) {
+        // As an edit of the display settings does: the views take the new
+        // layout, then the rows are broken again.
+        if (fixed > 0)
+            SetFixedWidth(fixed);
+        else
+            options.SetValue(OPTION_DISPLAY_WIDTH, 0);
+        view->OnUpdate(nullptr, CTrzDoc::HINT_LAYOUT);
         view->RebuildRows();
+        for (int pixels = 40 * W(); fixed == 0 && pixels > 0 && view->BytesPerRow() != automatic;
+             pixels -= W() / 2 + 1) {
+            view->resize(pixels, view->height());
+            QApplication::processEvents();
+        }
+        const int width = fixed > 0 ? fixed : automatic;
+        ASSERT_EQ(view->BytesPerRow(), width);
+        SCOPED_TRACE(testing::Message() << width << " bytes per row" << (fixed > 0 ? "" : ", automatic"));
         // Each block of one direction in rows of the width from its start.
         std::vector<std::pair<int, std::string>> expected;
         for (const auto& [from, size] : {std::pair{0, 10}, {10, 10}, {20, 10}, {30, 3}})
