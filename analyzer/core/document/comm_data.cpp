@@ -139,11 +139,16 @@ inline std::int32_t* CCommData::RoomForRows(std::int32_t rows)
     return rows_.get() + rowCount_;
 }
 
+// Two rules that break before one byte (a full row and a change of
+// direction or a break character) start one row there, not an empty row
+// followed by the byte's.
 void CCommData::StartRow(std::int32_t index)
 {
+    currentRowLength_ = 0;
+    if (rowCount_ > 0 && rows_[rowCount_ - 1] == index)
+        return;
     *RoomForRows(1) = index;
     ++rowCount_;
-    currentRowLength_ = 0;
 }
 
 // Applies the width and the direction rule to the byte at index, with the
@@ -483,12 +488,11 @@ void CCommData::RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd,
         for (; t < tail; ++t) {
             const std::int32_t oldStart = oldTail_[static_cast<std::size_t>(t)];
             const std::int32_t before = t > 0 ? oldTail_[static_cast<std::size_t>(t - 1)] : rows_[keep - 1];
-            // Only the first of rows that start at one byte counts. A row
-            // that the width alone began cannot bring the breaking back
-            // into step: behind an edit that moved the bytes, the width
+            // A row that the width alone began cannot bring the breaking
+            // back into step: behind an edit that moved the bytes, the width
             // breaks the new rows elsewhere until a direction change or a
             // break character sets both alike.
-            if (before == oldStart || oldStart - before == rules.width)
+            if (oldStart - before == rules.width)
                 continue;
             const std::int32_t q = oldStart + delta;
             BreakSpan(done, q, rules, previous);

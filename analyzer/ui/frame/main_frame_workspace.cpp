@@ -35,7 +35,7 @@ mfc::FileDialogRequest WorkspaceDialog(const std::string& initialName)
 
 void CMainFrame::CreateSendTree()
 {
-    auto* tree = new CTreeViewEx(views_.GetStoreOptions());
+    auto* tree = new CTreeViewEx(views_.GetStoreOptions(), nullptr, setup_.workspaceTimers);
     auto* sendView = new CTrzSendView(nullptr, views_);
     CTreeViewEx::Hooks hooks;
     hooks.isConnected = [this] { return IsConnected(); };
@@ -54,7 +54,8 @@ void CMainFrame::CreateSendTree()
 void CMainFrame::RegisterWorkspaceCommands()
 {
     const auto always = [](mfc::CCmdUI& ui) { ui.Enable(true); };
-    const auto whenLoaded = [this](mfc::CCmdUI& ui) { ui.Enable(workspaceLoaded_); };
+    // A tree read from its file, or a new one that has none yet, can be saved.
+    const auto whenTree = [this](mfc::CCmdUI& ui) { ui.Enable(workspaceLoaded_ || workspaceUntitled_); };
     OnCommand(ID_WORKSPACE_NEW, [this] { NewWorkspace(); });
     OnUpdateCommand(ID_WORKSPACE_NEW, always);
     OnCommand(ID_WORKSPACE_OPEN, [this] {
@@ -63,9 +64,9 @@ void CMainFrame::RegisterWorkspaceCommands()
     });
     OnUpdateCommand(ID_WORKSPACE_OPEN, always);
     OnCommand(ID_WORKSPACE_SAVE, [this] { SaveWorkspace(); });
-    OnUpdateCommand(ID_WORKSPACE_SAVE, whenLoaded);
+    OnUpdateCommand(ID_WORKSPACE_SAVE, whenTree);
     OnCommand(ID_WORKSPACE_SAVE_AS, [this] { SaveWorkspaceAs(); });
-    OnUpdateCommand(ID_WORKSPACE_SAVE_AS, whenLoaded);
+    OnUpdateCommand(ID_WORKSPACE_SAVE_AS, whenTree);
     OnCommand(ID_TREE_NEW_GROUP, [this] {
         if (CTreeViewEx* tree = treeBar_ ? treeBar_->SendTree() : nullptr)
             tree->OnNewGroup();

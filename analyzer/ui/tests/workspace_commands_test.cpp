@@ -161,13 +161,17 @@ TEST_F(Workspace, TheCommandsAreOfferedByTheirRules)
 {
     const auto enabled = [this](unsigned id) { return app_.UpdateCommand(id).enabled().value_or(false); };
     app_.SetCommandChain([this] { return std::vector<mfc::CCmdTarget*>{frame_.get()}; });
+    // A workspace file that could not be read leaves no tree to save.
+    frame_->StartWorkspace(dir_.file("absent.trz"), false);
+    EXPECT_FALSE(enabled(ID_WORKSPACE_SAVE)) << "nothing read";
+    EXPECT_FALSE(enabled(ID_WORKSPACE_SAVE_AS));
     frame_->StartWorkspace("untitled.trz", true);
     EXPECT_TRUE(enabled(ID_WORKSPACE_NEW));
     EXPECT_TRUE(enabled(ID_WORKSPACE_OPEN));
     EXPECT_TRUE(enabled(ID_TREE_NEW_GROUP));
     EXPECT_TRUE(enabled(ID_TREE_NEW_MESSAGE));
-    EXPECT_FALSE(enabled(ID_WORKSPACE_SAVE)) << "nothing read yet";
-    EXPECT_FALSE(enabled(ID_WORKSPACE_SAVE_AS));
+    EXPECT_TRUE(enabled(ID_WORKSPACE_SAVE)) << "a new tree is saved under a name the user gives";
+    EXPECT_TRUE(enabled(ID_WORKSPACE_SAVE_AS));
     frame_->StartWorkspace(WorkspaceWith("read.trz", "one"), false);
     EXPECT_TRUE(enabled(ID_WORKSPACE_SAVE));
     EXPECT_TRUE(enabled(ID_WORKSPACE_SAVE_AS));

@@ -7,6 +7,7 @@
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "analyzer/workspace/send_tree_record.h"
 #include "platform/mfc/dialogs.h"
+#include "platform/mfc/qt/qt_messages.h"
 #include "platform/mfc/qt/wait_cursor.h"
 #include "platform/text/cp1252.h"
 
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QStyle>
@@ -113,8 +115,12 @@ private:
 
 }  // namespace
 
-CTreeViewEx::CTreeViewEx(const StoreOptions& options, QWidget* parent)
-    : QTreeView(parent), model_(std::make_unique<CSendTreeModel>(options))
+CTreeViewEx::CTreeViewEx(const StoreOptions& options, QWidget* parent, platform::mfc::TimerHost* timers)
+    : QTreeView(parent),
+      model_(std::make_unique<CSendTreeModel>(options)),
+      ownTimers_(timers ? nullptr
+                        : std::make_unique<platform::mfc::QtTimers>([this](unsigned id) { OnTimer(id); })),
+      timers_(timers ? *timers : *ownTimers_)
 {
     setModel(model_.get());
     setItemDelegate(new SendTreeDelegate(this));
@@ -122,7 +128,9 @@ CTreeViewEx::CTreeViewEx(const StoreOptions& options, QWidget* parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(SingleSelection);
-    setEditTriggers(EditKeyPressed | SelectedClicked);
+    // A click on the selected item renames it after a pause of its own
+    // (mousePressEvent), not the item view's.
+    setEditTriggers(EditKeyPressed);
     setExpandsOnDoubleClick(true);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -161,6 +169,7 @@ CTreeViewEx::CTreeViewEx(const StoreOptions& options, QWidget* parent)
 
 CTreeViewEx::~CTreeViewEx()
 {
+    timers_.KillTimer(kRenameTimer);
     // The send-data view must not keep showing a store that goes now.
     hooks_.selectionChanged = {};
     setModel(nullptr);
@@ -243,19 +252,22 @@ void CTreeViewEx::commitData(QWidget* editor)
 {
     if (const auto* line = qobject_cast<QLineEdit*>(editor)) {
         const std::string name = line->text().toStdString();
-        if (platform::text::Cp1252ToUtf8(platform::text::Utf8ToCp1252(name)) != name) {
+        std::string refusal;
+        if (name.empty())
+            refusal = "An item of the send tree needs a name; the name is left as it was.";
+        else if (platform::text::Cp1252ToUtf8(platform::text::Utf8ToCp1252(name)) != name)
+            refusal = "The name \"" + name +
+                      "\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
+                      "the name is left as it was.";
+        if (!refusal.empty()) {
             // Said once the editor has closed: a box shown now would take the
             // focus from the editor, whose leaving commits the name again and
             // closes the editor under this call.
             if (!refusalPending_) {
                 refusalPending_ = true;
-                QTimer::singleShot(0, this, [this, name] {
+                QTimer::singleShot(0, this, [this, refusal] {
                     refusalPending_ = false;
-                    mfc::CurrentDialogs().MessageBox(
-                        "The name \"" + name +
-                            "\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
-                            "the name is left as it was.",
-                        "TRZ", mfc::MB_OK | mfc::MB_ICONWARNING);
+                    mfc::CurrentDialogs().MessageBox(refusal, "TRZ", mfc::MB_OK | mfc::MB_ICONWARNING);
                 });
             }
             return;
@@ -518,6 +530,7 @@ SendTreeItem* CTreeViewEx::ItemAt(const QPoint& point) const
 
 void CTreeViewEx::startDrag(Qt::DropActions)
 {
+    CancelSlowClick();
     SendTreeItem* item = model_->ItemOf(currentIndex());
     if (!item)
         return;
@@ -572,8 +585,62 @@ void CTreeViewEx::dropEvent(QDropEvent* event)
     stopAutoScroll();
 }
 
+void CTreeViewEx::CancelSlowClick()
+{
+    timers_.KillTimer(kRenameTimer);
+    slowClicked_ = QPersistentModelIndex();
+}
+
+void CTreeViewEx::mousePressEvent(QMouseEvent* event)
+{
+    CancelSlowClick();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // Only a plain click on the item that was already selected may
+    // rename it.
+    pressedSelected_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                               index.isValid() && index == currentIndex() && selectionModel()->isSelected(index) &&
+                               !IsEditingLabel()
+                           ? QPersistentModelIndex(index)
+                           : QPersistentModelIndex();
+    QTreeView::mousePressEvent(event);
+}
+
+void CTreeViewEx::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPersistentModelIndex pressed = pressedSelected_;
+    pressedSelected_ = QPersistentModelIndex();
+    QTreeView::mouseReleaseEvent(event);
+    // The rename waits until a double click can no longer come; a click
+    // elsewhere, a key or the focus leaving before then cancels it.
+    if (pressed.isValid() && event->button() == Qt::LeftButton && indexAt(event->position().toPoint()) == pressed &&
+        (pressed.flags() & Qt::ItemIsEditable) && hasFocus()) {
+        slowClicked_ = pressed;
+        timers_.SetTimer(kRenameTimer, std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    }
+}
+
+void CTreeViewEx::focusOutEvent(QFocusEvent* event)
+{
+    CancelSlowClick();
+    QTreeView::focusOutEvent(event);
+}
+
+void CTreeViewEx::OnTimer(unsigned id)
+{
+    if (id != kRenameTimer)
+        return;
+    const QPersistentModelIndex clicked = slowClicked_;
+    CancelSlowClick();
+    // Only while the clicked item is still the selected one and the keys
+    // still come here.
+    if (clicked.isValid() && hasFocus() && clicked == currentIndex() && selectionModel()->isSelected(clicked) &&
+        !IsEditingLabel())
+        edit(clicked);
+}
+
 void CTreeViewEx::keyPressEvent(QKeyEvent* event)
 {
+    CancelSlowClick();
     if (!IsEditingLabel() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         if (hooks_.sendIfConnected)
             hooks_.sendIfConnected();
@@ -587,6 +654,7 @@ void CTreeViewEx::keyPressEvent(QKeyEvent* event)
 
 void CTreeViewEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    CancelSlowClick();
     if (hooks_.sendIfConnected)
         hooks_.sendIfConnected();
     QTreeView::mouseDoubleClickEvent(event);

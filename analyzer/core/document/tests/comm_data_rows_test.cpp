@@ -40,7 +40,12 @@ std::vector<std::int32_t> ReferenceRows(const std::vector<Byte>& bytes, const Ro
     std::vector<std::int32_t> rows{0};
     std::int32_t length = 0, count = 0;
     int previous = 255;
-    auto start = [&](std::int32_t at) { rows.push_back(at); length = 0; };
+    // Two rules breaking before one byte start one row there.
+    auto start = [&](std::int32_t at) {
+        if (rows.back() != at)
+            rows.push_back(at);
+        length = 0;
+    };
     for (const Byte& b : bytes) {
         if (rules.width > 0 && length >= rules.width)
             start(count);
@@ -116,8 +121,14 @@ TEST(CommDataRows, EdgeCasesOfTheBreakRules)
         {"no breaking", {0, BREAK_NO, 13}, {{13, S}, {13, R}}, {0}},
         {"fixed width", {2, BREAK_NO, 13}, {{1, R}, {2, R}, {3, R}, {4, R}, {5, R}}, {0, 2, 4}},
         {"full row is broken only when another byte comes", {2, BREAK_NO, 13}, {{1, R}, {2, R}}, {0}},
-        {"width and before character on one byte give an empty row", {2, BREAK_BEFORE_CHARACTER, ';'},
-         {{'a', R}, {'b', R}, {';', R}}, {0, 2, 2}},
+        {"width and before character on one byte start one row", {2, BREAK_BEFORE_CHARACTER, ';'},
+         {{'a', R}, {'b', R}, {';', R}}, {0, 2}},
+        {"width and direction change on one byte start one row", {2, BREAK_DIRECTION_CHANGE, 13},
+         {{'a', R}, {'b', R}, {'c', S}}, {0, 2}},
+        {"width and new-row mark on one byte start one row", {2, BREAK_DIRECTION_CHANGE, 13},
+         {{'a', R}, {'b', R}, {'c', R | N}}, {0, 2}},
+        {"one-byte rows, every byte another direction", {1, BREAK_DIRECTION_CHANGE, 13},
+         {{'a', R}, {'b', S}, {'c', R}, {'d', R}}, {0, 1, 2, 3}},
         {"width 0 breaks only by the rules", {0, BREAK_AFTER_CHARACTER, ';'},
          {{'a', R}, {'b', R}, {';', R}, {'c', R}}, {0, 3}},
         {"a character code above 255 matches no byte", {0, BREAK_AFTER_CHARACTER, 256 + ';'},
@@ -136,26 +147,75 @@ TEST(CommDataRows, EdgeCasesOfTheBreakRules)
     }
 }
 
+// Captured blocks, each of one direction, in rows of a fixed width broken
+// where the direction changes: wherever the change falls, the byte after it
+// starts one row, and no row is empty, appended as blocks, byte by byte or
+// rebuilt.
+TEST(CommDataRows, ADirectionChangeStartsOneRowWhereverItFalls)
+{
+    const DataAttr R = 0, S = ATTR_SENT, I = ATTR_INFO, N = ATTR_NEW_ROW;
+    struct Block {
+        DataAttr attribute;
+        int count;
+    };
+    struct Case {
+        const char* what;
+        int width;
+        std::vector<Block> blocks;
+        std::vector<std::int32_t> rows;
+    };
+    const Case cases[] = {
+        {"at each row's end", 10, {{R, 10}, {S, 10}, {R, 10}, {S, 3}}, {0, 10, 20, 30}},
+        {"at the first byte", 3, {{S, 3}, {R, 2}}, {0, 3}},
+        {"a new-row mark on the first byte", 3, {{R | N, 2}}, {0}},
+        {"mid-row", 10, {{R, 4}, {S, 2}, {R, 12}}, {0, 4, 6, 16}},
+        {"one-byte rows", 1, {{R, 2}, {S, 1}, {R, 1}}, {0, 1, 2, 3}},
+        {"the last row ends the data", 10, {{R, 10}, {S, 10}}, {0, 10}},
+        {"a row after a full last row", 10, {{R, 10}, {S, 10}, {R, 1}}, {0, 10, 20}},
+        {"a new-row mark at a row's end", 10, {{R, 10}, {R | N, 2}}, {0, 10}},
+        {"information at a row's end", 5, {{S, 5}, {I, 5}, {R, 6}}, {0, 5, 10, 15}},
+        {"without a width", 0, {{R, 10}, {S, 10}}, {0, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedStoreOptions options;
+        options.rules = {c.width, BREAK_DIRECTION_CHANGE, 13};
+        CCommData blocks(true, options), single(true, options);
+        for (const Block& b : c.blocks) {
+            const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(b.count), 'x');
+            ASSERT_TRUE(blocks.AddBytes(bytes.data(), b.attribute, b.count, 0, 0));
+            for (int i = 0; i < b.count; ++i)
+                single.AddByte('x', i == 0 ? b.attribute : b.attribute & kFollowingByteMask, 0, 0);
+        }
+        EXPECT_EQ(Rows(blocks), c.rows);
+        EXPECT_EQ(Rows(single), c.rows);
+        blocks.RebuildRows();
+        EXPECT_EQ(Rows(blocks), c.rows) << "rebuilt";
+        for (std::int32_t r = 0; r < blocks.GetRowCount(); ++r)
+            EXPECT_GT(blocks.GetRowLength(r), 0) << "row " << r;
+    }
+}
+
 TEST(CommDataRows, FindRowAndByteInRowFollowTheRows)
 {
     FixedStoreOptions options;
     options.rules = {3, BREAK_BEFORE_CHARACTER, ';'};
     CCommData store(false, options);
     AddEach(store, {{'a', 0}, {'b', 0}, {'c', 0}, {';', 0}, {'d', 0}});
-    ASSERT_EQ(Rows(store), (std::vector<std::int32_t>{0, 3, 3}));
-    EXPECT_EQ(store.GetRowLength(1), 0);
-    EXPECT_EQ(store.GetRowLength(2), 2);
+    ASSERT_EQ(Rows(store), (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(store.GetRowLength(0), 3);
+    EXPECT_EQ(store.GetRowLength(1), 2);
     std::int32_t row = -1, column = -1;
     store.FindRow(3, row, column);  // the last row starting at or before the byte
-    EXPECT_EQ(row, 2);
+    EXPECT_EQ(row, 1);
     EXPECT_EQ(column, 0);
     store.FindRow(1, row, column);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(column, 1);
     std::uint8_t b = 0;
     DataAttr a = 0;
-    EXPECT_FALSE(store.GetByteInRow(1, 0, b, a));
-    EXPECT_TRUE(store.GetByteInRow(2, 1, b, a));
+    EXPECT_FALSE(store.GetByteInRow(0, 3, b, a));
+    EXPECT_TRUE(store.GetByteInRow(1, 1, b, a));
     EXPECT_EQ(b, 'd');
 }
 

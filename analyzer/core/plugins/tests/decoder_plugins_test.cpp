@@ -9,6 +9,7 @@
 #include "decoder_frame/checksums.h"
 #include "analyzer/plugins/decoder_progress.h"
 #include "analyzer/plugins/decoder_run.h"
+#include "analyzer/plugins/decoder_store_run.h"
 #include "analyzer/plugins/filter_library.h"
 #include "trz_filter.h"
 
@@ -141,6 +142,59 @@ TEST(DecoderPlugins, CancelEndsWithAbortedAndStillSucceeds)
 
 namespace trz::plugins {
 namespace {
+
+struct RowsByDirection : analyzer::StoreOptions {
+    analyzer::RowRules GetRowRules() const override { return {width, analyzer::BREAK_DIRECTION_CHANGE, 13}; }
+    int32_t GetMaxDocumentSize() const override { return 1000000; }
+    int width = 10;
+};
+
+// Modbus RTU polls decoded into a document whose rows break where the
+// direction changes: each decoded frame starts a row, and where that falls
+// at the end of a full row, one row starts there, so no row is empty and
+// every row's address is its first byte's, whatever the width.
+TEST(DecoderPlugins, DecodedFramesStartOneRowEachAtTheirFirstByte)
+{
+    const auto withCrc = [](std::vector<uint8_t> frame) {
+        uint16_t crc = 0xFFFF;
+        for (const uint8_t byte : frame) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        }
+        frame.push_back(uint8_t(crc & 0xFF));
+        frame.push_back(uint8_t(crc >> 8));
+        return frame;
+    };
+    std::vector<uint8_t> answer{0x01, 0x03, 0x14};
+    for (uint8_t i = 0; i < 20; ++i)
+        answer.push_back(i);
+    const std::vector<uint8_t> request = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x0A});
+    answer = withCrc(answer);
+
+    const auto catalog = ScanFilterPlugins(TRZ_PROGRAM_DIR);
+    NoProgress progress;
+    RowsByDirection rows;
+    analyzer::CCommData capture(false, rows);
+    for (int poll = 0; poll < 4; ++poll) {
+        capture.AddBytes(request.data(), analyzer::ATTR_SENT, int32_t(request.size()), 0, 0);
+        capture.AddBytes(answer.data(), 0, int32_t(answer.size()), 0, 0);
+    }
+    for (int width = 1; width <= 40; ++width) {
+        SCOPED_TRACE(testing::Message() << width << " bytes per row");
+        rows.width = width;
+        analyzer::CCommData decoded(true, rows);
+        ASSERT_TRUE(RunFilters(catalog, TRZ_PROGRAM_DIR, {"Modbus RTU", "None", "None", "None"}, capture, decoded, 0,
+                               0, 1, "capture", progress)
+                        .ok);
+        ASSERT_GT(decoded.GetCount(), 0);
+        for (int32_t row = 0; row < decoded.GetRowCount(); ++row)
+            ASSERT_GT(decoded.GetRowLength(row), 0) << "row " << row << " of " << decoded.GetRowCount();
+        decoded.RebuildRows();
+        for (int32_t row = 0; row < decoded.GetRowCount(); ++row)
+            ASSERT_GT(decoded.GetRowLength(row), 0) << "row " << row << " rebuilt";
+    }
+}
 
 // Named twice (by a hand-edited settings file), a plug-in runs once: a second
 // call would free the output it is handed as input.

@@ -1,5 +1,6 @@
 #include "analyzer/ui/views/trz_rec_view.h"
 #include "analyzer/ui/views/trz_send_view.h"
+#include "testing/scoped_env.h"
 #include "view_surroundings.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -503,6 +505,111 @@ TEST_F(ViewTest, ACaptureThatBreaksARowAtEveryByteScrollsToItsEnd)
     EXPECT_EQ(view->ScrollY(), 0);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     EXPECT_EQ(view->ScrollY(), std::int64_t{rows} * H() - view->viewport()->height());
+}
+
+// What the view paints of each row: the address cells and whether the
+// row's bytes show, row after row down to the first row without an address.
+struct PaintedRow {
+    QImage address;
+    bool bytes = false;
+};
+
+// The capture a user met: 10 received, 10 sent, 10 received and 3 sent
+// bytes, rows of 10 broken where the direction changes, so each change
+// falls at a row's end. Each row shows its own bytes under its own first
+// byte's address, on the screen and in both exports, also when the rows
+// are broken again for another number of bytes per row.
+TEST_F(ViewTest, ADirectionChangeAtARowsEndStartsOneRowAtItsFirstBytesAddress)
+{
+    SetFormat(FORMAT_HEX);
+    SetBreak(BREAK_DIRECTION_CHANGE);
+    SetFixedWidth(10);
+    Add("0123456789");
+    Add("ABCDEFGHIJ", ATTR_SENT);
+    Add("abcdefghij");
+    Add("XYZ", ATTR_SENT);
+    const std::string all = "0123456789ABCDEFGHIJabcdefghijXYZ";
+    Open(12);
+    testing_support::TempDir dir;
+
+    const auto painted = [&] {
+        const QImage image = Grab();
+        std::vector<PaintedRow> rows;
+        for (int y = 0; y + H() <= image.height(); y += H()) {
+            const QRect address(0, y, 8 * W(), H());
+            if (CountInk(image, address, Colour(kInfo)) == 0)
+                break;
+            const QRect cells(8 * W(), y, image.width() - 8 * W(), H());
+            rows.push_back({image.copy(address),
+                            CountInk(image, cells, Colour(kSent)) + CountInk(image, cells, Colour(kReceived)) > 0});
+        }
+        return rows;
+    };
+    // The rows of the text export: each line's address and bytes.
+    const auto exported = [&] {
+        const std::string path = dir.file("rows.txt");
+        EXPECT_TRUE(doc.ExportText(path, {FORMAT_HEX, 1, view->BytesPerRow()}, {"TRZ", "1", "Hex"}));
+        std::istringstream in(testing_support::readFile(path));
+        std::vector<std::pair<int, std::string>> rows;
+        std::string line;
+        while (std::getline(in, line))
+            if (const auto equals = line.find('='); equals != std::string::npos && line[0] != '[') {
+                std::istringstream hex(line.substr(equals + 1));
+                std::string bytes;
+                for (unsigned value = 0; hex >> std::hex >> value;)
+                    bytes += char(value);
+                rows.emplace_back(std::stoi(line.substr(0, equals)), bytes);
+            }
+        return rows;
+    };
+
+    // Fixed widths, then "Automatic" with the view made as wide as 10 and
+    // as 5 bytes.
+    for (const auto& [fixed, automatic] : {std::pair{10, 0}, {5, 0}, {7, 0}, {1, 0}, {0, 10}, {0, 5}}) {
+        // As an edit of the display settings does: the views take the new
+        // layout, then the rows are broken again.
+        if (fixed > 0)
+            SetFixedWidth(fixed);
+        else
+            options.SetValue(OPTION_DISPLAY_WIDTH, 0);
+        view->OnUpdate(nullptr, CTrzDoc::HINT_LAYOUT);
+        view->RebuildRows();
+        for (int pixels = 40 * W(); fixed == 0 && pixels > 0 && view->BytesPerRow() != automatic;
+             pixels -= W() / 2 + 1) {
+            view->resize(pixels, view->height());
+            QApplication::processEvents();
+        }
+        const int width = fixed > 0 ? fixed : automatic;
+        ASSERT_EQ(view->BytesPerRow(), width);
+        SCOPED_TRACE(testing::Message() << width << " bytes per row" << (fixed > 0 ? "" : ", automatic"));
+        // Each block of one direction in rows of the width from its start.
+        std::vector<std::pair<int, std::string>> expected;
+        for (const auto& [from, size] : {std::pair{0, 10}, {10, 10}, {20, 10}, {30, 3}})
+            for (int at = from; at < from + size; at += width)
+                expected.emplace_back(at, all.substr(std::size_t(at), std::size_t(std::min(width, from + size - at))));
+
+        EXPECT_EQ(exported(), expected);
+        const std::string rtf = dir.file("rows.rtf");
+        ASSERT_TRUE(doc.ExportRtf(rtf, {FORMAT_HEX, 1, width}, RtfFont{RtfFont::Family::Modern, "Courier", 10},
+                                  {0, 0, 0}));
+        const std::string rtfText = testing_support::readFile(rtf);
+        for (const auto& [address, bytes] : expected) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%06d ", address);
+            const std::size_t first = rtfText.find(text);
+            EXPECT_NE(first, std::string::npos) << text;
+            EXPECT_EQ(rtfText.find(text, first + 1), std::string::npos) << text << " twice in the RTF export";
+        }
+
+        // Only the rows that fit show; the view scrolls no further.
+        const std::vector<PaintedRow> rows = painted();
+        ASSERT_EQ(rows.size(), std::min<std::size_t>(expected.size(), 12));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_TRUE(rows[r].bytes) << "row " << r << " shows no bytes";
+            for (std::size_t other = 0; other < r; ++other)
+                EXPECT_NE(rows[r].address, rows[other].address) << "rows " << other << " and " << r << " share an address";
+        }
+    }
 }
 
 TEST_F(ViewTest, TheSendViewWithoutAMessageIsAPlainPane)

@@ -16,8 +16,11 @@
 #include "analyzer/ui/properties/list_ctrl_filter_setting.h"
 #include "analyzer/ui/properties/list_ctrl_info_setting.h"
 #include "analyzer/ui/views/data_view_shared.h"
+#include "analyzer/ui/views/trz_send_view.h"
 #include "analyzer/ui/workspace/splitter_wnd_ex.h"
 #include "analyzer/ui/workspace/tree_bar.h"
+#include "analyzer/ui/workspace/tree_view_ex.h"
+#include "analyzer/workspace/workspace_file.h"
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/mfc/timers.h"
 #include "testing/scoped_env.h"
@@ -28,7 +31,9 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSplitterHandle>
 #include <QSpinBox>
@@ -652,6 +657,169 @@ TEST_F(Workspace, AStoredBreakLengthOutsideTheRangeIsNotTaken)
         EXPECT_EQ(frame->WorkspaceBar()->ControlList()->BreakLength(), c.length) << c.stored;
         EndFrame(frame);
     }
+}
+
+// The messages tab of a shown frame with a new tree, its focus in the tree
+// on the selected message "m".
+struct MessagesTab {
+    CTreeBar* bar;
+    CTreeViewEx* tree;
+    CTrzSendView* sendView;
+    SendTreeItem* m;
+    QPoint onM;
+};
+
+MessagesTab OpenMessagesTab(CMainFrame& frame)
+{
+    frame.StartWorkspace("untitled.trz", true);
+    CTreeBar* bar = frame.WorkspaceBar();
+    bar->ShowMessagesTab();
+    CTreeViewEx* tree = bar->SendTree();
+    auto* sendView = dynamic_cast<CTrzSendView*>(bar->Splitter()->widget(1));
+    SendTreeItem* m = tree->AddItem(SendTreeKind::Message, "m", nullptr);
+    tree->setFocus();
+    QApplication::processEvents();
+    return {bar, tree, sendView, m, tree->visualRect(tree->Model().IndexOf(*m)).center()};
+}
+
+// A click on the selected message renames it once the pause for a double
+// click has passed, and only while the user stays in the tree: clicking
+// into the send-data view and typing there within the pause leaves the
+// name and gives the keys to the message's bytes; a double click renames
+// nothing.
+TEST_F(Workspace, AClickOnTheSelectedMessageRenamesItOnlyWhileTheTreeKeepsTheFocus)
+{
+    auto frame = ShownFrame();
+    MessagesTab tab = OpenMessagesTab(*frame);
+    ASSERT_NE(tab.sendView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.tree->hasFocus(); }, 10000));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    // A tick of the pause that comes however late: it only renames while
+    // the user stayed.
+    const auto pauseEnds = [&] {
+        if (barTimers_.isRunning(CTreeViewEx::kRenameTimer))
+            tab.tree->OnTimer(CTreeViewEx::kRenameTimer);
+    };
+
+    // Clicked, then a click into the send-data view and typing there.
+    QTest::mouseClick(tab.tree->viewport(), Qt::LeftButton, {}, tab.onM);
+    QTest::mouseClick(tab.sendView->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == tab.sendView; }, 10000));
+    EXPECT_FALSE(barTimers_.isRunning(CTreeViewEx::kRenameTimer)) << "the click elsewhere ends the pause";
+    pauseEnds();
+    // However long the item view's own pause would be.
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_FALSE(tab.tree->IsEditingLabel());
+    QTest::keyClicks(focused(), "41");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(tab.tree->IsEditingLabel());
+    EXPECT_EQ(tab.m->name, "m");
+    EXPECT_FALSE(tab.m->object->Bytes().empty()) << "the keys reached the message's bytes";
+
+    // A double click sends (with no line, nothing) and renames nothing.
+    tab.tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.tree->hasFocus(); }, 10000));
+    QTest::mouseDClick(tab.tree->viewport(), Qt::LeftButton, {}, tab.onM);
+    EXPECT_FALSE(barTimers_.isRunning(CTreeViewEx::kRenameTimer));
+    pauseEnds();
+    EXPECT_FALSE(tab.tree->IsEditingLabel());
+
+    // Clicked and left alone: the rename starts when the pause ends.
+    QTest::mouseClick(tab.tree->viewport(), Qt::LeftButton, {}, tab.onM);
+    EXPECT_EQ(barTimers_.period(CTreeViewEx::kRenameTimer).count(), QApplication::doubleClickInterval());
+    EXPECT_FALSE(tab.tree->IsEditingLabel()) << "not before the pause ends";
+    pauseEnds();
+    ASSERT_TRUE(tab.tree->IsEditingLabel());
+    auto* editor = qobject_cast<QLineEdit*>(focused());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "ping");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.m->name == "ping"; }, 10000)) << tab.m->name;
+    EndFrame(frame);
+}
+
+// An item of a new tree emptied in its rename keeps its name, said once;
+// "Save Messages" and "Save Messages As..." are offered for the new tree
+// and keep what it holds.
+TEST_F(Workspace, ANewTreeIsOfferedForSavingAndAnEmptiedNameIsRefused)
+{
+    auto frame = ShownFrame();
+    // The menus' commands and their states come from the frame, as in the
+    // program.
+    app_.SetCommandChain([&frame] { return frame->CommandTargets(); });
+    MessagesTab tab = OpenMessagesTab(*frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.tree->hasFocus(); }, 10000));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    // Back in the tree after a menu closed.
+    const auto toTree = [&] {
+        QApplication::setActiveWindow(frame.get());
+        tab.tree->setFocus();
+        return QTest::qWaitFor([&] { return tab.tree->hasFocus(); }, 10000);
+    };
+    // Tools > New Message with the keys, named as the rename opens.
+    QTest::keyClick(focused(), Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 10000));
+    QTest::keyClick(openMenu(), Qt::Key_M);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.tree->IsEditingLabel(); }, 10000));
+    SendTreeItem* pong = tab.tree->SelectedItem();
+    ASSERT_NE(pong, nullptr);
+    QTest::keyClicks(focused(), "pong");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pong->name == "pong" && !tab.tree->IsEditingLabel(); }, 10000))
+        << pong->name;
+
+    // F2, the name deleted, Enter.
+    ASSERT_TRUE(toTree());
+    QTest::keyClick(tab.tree, Qt::Key_F2);
+    ASSERT_TRUE(tab.tree->IsEditingLabel());
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (editor = qobject_cast<QLineEdit*>(focused())) != nullptr; }, 10000));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ASSERT_EQ(editor->text(), "");
+    const std::size_t said = dialogs_.messages().size();
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages().size() > said && !tab.tree->IsEditingLabel(); },
+                                10000));
+    EXPECT_EQ(pong->name, "pong");
+    // Anything further the ended edit had to say comes now.
+    QTest::qWait(100);
+    EXPECT_EQ(dialogs_.messages().size(), said + 1);
+
+    // File > Save Messages, as the user finds it.
+    frame->OnIdle();
+    ASSERT_TRUE(toTree());
+    QTest::keyClick(tab.tree, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 10000));
+    QAction* save = nullptr;
+    QAction* saveAs = nullptr;
+    for (QAction* action : openMenu()->actions()) {
+        if (action->text() == "Save Messages")
+            save = action;
+        if (action->text() == "Save Messages As...")
+            saveAs = action;
+    }
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_TRUE(saveAs->isEnabled());
+    ASSERT_TRUE(save->isEnabled());
+    testing_support::TempDir dir;
+    dialogs_.answerNextFile(dir.file("new.trz"));
+    openMenu()->setActiveAction(save);
+    QTest::keyClick(openMenu(), Qt::Key_Return);
+    QApplication::processEvents();
+    trz::plugins::NoProgress progress;
+    WorkspaceLoad load = ReadWorkspace(dir.file("new.trz"), rows_, progress);
+    ASSERT_TRUE(load.ok());
+    std::vector<std::string> names;
+    for (const auto& item : load.root->children)
+        names.push_back(item->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"m", "pong"}));
+    app_.SetCommandChain({});
+    EndFrame(frame);
 }
 
 TEST_F(Workspace, APictureOfEachTab)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace analyzer {
 namespace {
 
@@ -457,46 +459,64 @@ bool ServeUntil(Cond cond)
     return cond();
 }
 
-// The user's way to a refused name: F2, the name typed, then Enter or a
-// click on another item. The refusal is said once, while the editor is
-// gone, and the tree goes on with the old name.
+// The user's way to a refused name: F2, the name typed (or deleted), then
+// Enter or a click on another item. The refusal is said once, while the
+// editor is gone, and the tree goes on with the old name.
 TEST_F(Tree, ARefusedNameEndedWithEnterOrAClickElsewhereIsSaidOnceAndTheTreeGoesOn)
 {
     SendTreeItem* m = Message("m", "x");
     SendTreeItem* other = Message("other", "y");
     tree_.show();
-    for (const bool byClick : {false, true}) {
-        SCOPED_TRACE(byClick ? "a click elsewhere" : "Enter");
-        // The user comes back to the window the box left.
-        tree_.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&tree_));
-        mfc::AnsweredBoxes boxes;
-        tree_.Select(m);
-        tree_.setFocus();
-        QTest::keyClick(&tree_, Qt::Key_F2);
-        ASSERT_TRUE(tree_.IsEditingLabel());
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        // A keyboard with the letter types it as the key's text.
-        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("Ω"), Qt::NoModifier);
-        QTest::keyClicks(editor, "mega");
-        ASSERT_EQ(editor->text(), QString::fromUtf8("Ωmega"));
-        if (byClick)
-            QTest::mouseClick(tree_.viewport(), Qt::LeftButton, {},
-                              tree_.visualRect(tree_.Model().IndexOf(*other)).center());
-        else
-            QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(ServeUntil([&] {
-            return !boxes.texts().empty() && !QApplication::activeModalWidget() && !tree_.IsEditingLabel();
-        }));
-        // Anything further the ended edit had to say comes now.
-        QTest::qWait(100);
-        ASSERT_EQ(boxes.texts().size(), 1u);
-        EXPECT_NE(boxes.texts().front().find("\"Ωmega\""), std::string::npos) << boxes.texts().front();
-        EXPECT_EQ(m->name, "m");
-        EXPECT_FALSE(tree_.IsEditingLabel());
-    }
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit*)> type;
+        const char* said;
+    } names[] = {
+        {"a letter outside Windows-1252",
+         [](QLineEdit* editor) {
+             // A keyboard with the letter types it as the key's text.
+             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8("Ω"), Qt::NoModifier);
+             QTest::keyClicks(editor, "mega");
+             ASSERT_EQ(editor->text(), QString::fromUtf8("Ωmega"));
+         },
+         "\"Ωmega\""},
+        {"the name deleted",
+         [](QLineEdit* editor) {
+             QTest::keyClick(editor, Qt::Key_Backspace);
+             ASSERT_EQ(editor->text(), "");
+         },
+         "needs a name"},
+    };
+    for (const auto& name : names)
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name.what << (byClick ? ", a click elsewhere" : ", Enter"));
+            // The user comes back to the window the box left.
+            tree_.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&tree_));
+            mfc::AnsweredBoxes boxes;
+            tree_.Select(m);
+            tree_.setFocus();
+            QTest::keyClick(&tree_, Qt::Key_F2);
+            ASSERT_TRUE(tree_.IsEditingLabel());
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            name.type(editor);
+            if (byClick)
+                QTest::mouseClick(tree_.viewport(), Qt::LeftButton, {},
+                                  tree_.visualRect(tree_.Model().IndexOf(*other)).center());
+            else
+                QTest::keyClick(editor, Qt::Key_Return);
+            ASSERT_TRUE(ServeUntil([&] {
+                return !boxes.texts().empty() && !QApplication::activeModalWidget() && !tree_.IsEditingLabel();
+            }));
+            // Anything further the ended edit had to say comes now.
+            QTest::qWait(100);
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_NE(boxes.texts().front().find(name.said), std::string::npos) << boxes.texts().front();
+            EXPECT_EQ(m->name, "m");
+            EXPECT_FALSE(tree_.IsEditingLabel());
+        }
     // The tree still renames.
     tree_.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tree_));

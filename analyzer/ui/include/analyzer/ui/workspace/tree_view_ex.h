@@ -8,7 +8,9 @@
 // read or a new tree is made.
 #include "analyzer/workspace/send_tree_model.h"
 #include "platform/mfc/command.h"
+#include "platform/mfc/timers.h"
 
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include <functional>
@@ -41,8 +43,13 @@ public:
         std::function<void(QMenu*)> menuOpening;
     };
 
+    // The pause after a click on the selected item before its rename
+    // starts; beside the workspace bar's blink timer on the same timers.
+    static constexpr unsigned kRenameTimer = 2;
+
     // options: the row rules of the messages' stores; kept by the caller.
-    CTreeViewEx(const StoreOptions& options, QWidget* parent = nullptr);
+    // timers: the rename pause's timer; none: the tree's own.
+    CTreeViewEx(const StoreOptions& options, QWidget* parent = nullptr, platform::mfc::TimerHost* timers = nullptr);
     ~CTreeViewEx() override;
 
     void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
@@ -102,13 +109,23 @@ public:
     // choosing an entry runs it.
     std::unique_ptr<QMenu> BuildContextMenu();
 
+    // The rename pause has passed: the item clicked starts its rename if it
+    // is still selected and the tree still has the focus.
+    void OnTimer(unsigned id);
+
 protected:
-    // A name the workspace file cannot hold (a character outside
-    // Windows-1252) is refused at the rename, with a message, instead of
-    // being stored with "?" in its place.
+    // An empty name, and a name the workspace file cannot hold (a
+    // character outside Windows-1252), is refused at the rename, with a
+    // message, instead of being stored as a blank row or with "?" in its
+    // place.
     void commitData(QWidget* editor) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A plain click on the selected item starts the rename pause; another
+    // click, a double click, a key, a drag or the focus leaving cancels it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -116,6 +133,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void CancelSlowClick();
     void RunMenuCommand(unsigned id);
     void SelectionChanged();
     void PutOnClipboard(bool cut);
@@ -132,6 +150,12 @@ private:
     SendTreeItem* dragged_ = nullptr;
     // A refused name's message waits for the editor to close.
     bool refusalPending_ = false;
+    std::unique_ptr<platform::mfc::TimerHost> ownTimers_;
+    platform::mfc::TimerHost& timers_;
+    // The selected item a press fell on, until its release; the item whose
+    // rename waits for the pause.
+    QPersistentModelIndex pressedSelected_;
+    QPersistentModelIndex slowClicked_;
 };
 
 }  // namespace analyzer
