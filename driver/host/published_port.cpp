@@ -1,6 +1,8 @@
 #include "published_port.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,10 @@ namespace {
 // their notice off.
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
+// How long after a program's close the next program's output is held at
+// most: a program that came in beside the last one, in the instant the host
+// could not refuse it, is kept waiting no longer.
+constexpr auto kOutputHeldAfterClose = std::chrono::seconds(1);
 constexpr std::size_t kChunk = 4096;
 constexpr int kPiecesPerPass = 4;
 
@@ -145,6 +151,8 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
         // one that opened, wrote and closed before would leave its bytes
         // where the next program's come.
         ::ioctl(hold_, TCXONC, TCOOFF);
+        outputHeld_ = true;
+        heldSince_.reset();
     } else {
         ::close(slave);
     }
@@ -203,11 +211,22 @@ void PublishedPort::run()
         pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
         if (!programOpen_) {
             if (opens_ >= 0) {
-                // Woken by the watch.
-                ::poll(fds, 1, -1);
+                // Woken by the watch, by what comes from a program it did not
+                // tell of, and once, to let the output go, a while after a
+                // close.
+                int limit = -1;
+                if (outputHeld_ && heldSince_) {
+                    const auto left = *heldSince_ + kOutputHeldAfterClose - std::chrono::steady_clock::now();
+                    limit = static_cast<int>(
+                        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+                }
+                if (::poll(fds, 2, limit) == 0)
+                    releaseOutput();
                 char drained[16];
                 while (::read(wake_[0], drained, sizeof drained) > 0) {
                 }
+                if (fds[1].revents & POLLIN)
+                    takeUnannounced();
                 continue;
             }
             // Where the kernel tells of no opens, the master is looked at
@@ -333,7 +352,9 @@ void PublishedPort::takeOpensAndCloses()
             open = notices_.front();
             notices_.pop_front();
         }
-        if (open && programOpen_) {
+        if (open && programOpen_ && openedUnannounced_) {
+            openedUnannounced_ = false;
+        } else if (open && programOpen_) {
             ++others_;
         } else if (open) {
             opened();
@@ -343,8 +364,15 @@ void PublishedPort::takeOpensAndCloses()
             closed();
         } else if (hold_ >= 0) {
             // The close of a program that came in beside the last one, in the
-            // same instant: nobody has the port now.
-            ::ioctl(hold_, TIOCNXCL);
+            // same instant: what it did after that one's close is shown as a
+            // program of its own, and nobody has the port now.
+            pollfd master{master_, POLLIN, 0};
+            if (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN))
+                takeUnannounced();
+            if (programOpen_)
+                closed();
+            else
+                ::ioctl(hold_, TIOCNXCL);
         }
         if (stopping_)
             return;
@@ -396,12 +424,41 @@ void PublishedPort::opened()
         forwardFromProgram();
         forwardSettings();
     }
-    // Its output, held since its open, goes on; the status byte that says
-    // so is the port's own, not the program's XON.
-    if (hold_ >= 0) {
-        outputStartedByPort_ = true;
-        ::ioctl(hold_, TCXONC, TCOON);
-    }
+    // Its output, held since its open, goes on.
+    releaseOutput();
+}
+
+void PublishedPort::takeUnannounced()
+{
+    char packet[kChunk + 1];
+    const ssize_t n = ::read(master_, packet, sizeof packet);
+    if (n <= 0)
+        return;
+    // The start of the output that the port let go on after a close is not
+    // the program's.
+    if (packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false))
+        packet[0] = static_cast<char>(packet[0] & ~TIOCPKT_START);
+    if (n == 1 && packet[0] == TIOCPKT_DATA)
+        return;
+    // A program the kernel told of as one with another that came in beside
+    // it, in the instant the host could not refuse it, and that writes on
+    // after that one has closed: shown as a program of its own from here.
+    // (Or the program the watch is about to tell of.)
+    rest_.emplace_back(packet, static_cast<std::size_t>(n));
+    openedUnannounced_ = true;
+    opened();
+    while (programOpen_ && !rest_.empty())
+        forwardFromProgram();
+}
+
+void PublishedPort::releaseOutput()
+{
+    if (hold_ < 0 || !outputHeld_)
+        return;
+    // The status byte that says so is the port's own, not the program's XON.
+    outputStartedByPort_ = true;
+    ::ioctl(hold_, TCXONC, TCOON);
+    outputHeld_ = false;
 }
 
 void PublishedPort::hangUp()
@@ -474,6 +531,8 @@ void PublishedPort::readyForNextProgram()
         // woken for its open.
         ::tcflush(hold_, TCIFLUSH);
         ::ioctl(hold_, TCXONC, TCOOFF);
+        outputHeld_ = true;
+        heldSince_ = std::chrono::steady_clock::now();
     }
     packetMode = 1;
     ::ioctl(master_, TIOCPKT, &packetMode);
@@ -507,6 +566,8 @@ void PublishedPort::closed()
     }
     closing_ = false;
     rest_.clear();
+    openedUnannounced_ = false;
+    outputStartedByPort_ = false;
     programOpen_ = false;
     if (!file_)
         return;
@@ -519,7 +580,6 @@ void PublishedPort::takeRest()
 {
     // The kernel hands the master every byte the program's writes left
     // before it says the master holds no more.
-    rest_.clear();
     char packet[kChunk + 1];
     for (;;) {
         const ssize_t n = ::read(master_, packet, sizeof packet);
@@ -546,12 +606,12 @@ PublishedPort::Packet PublishedPort::takePacket()
 {
     char packet[kChunk + 1];
     ssize_t n = 0;
-    if (closing_) {
-        if (rest_.empty())
-            return Packet::None;
+    if (!rest_.empty()) {
         n = static_cast<ssize_t>(rest_.front().size());
         std::memcpy(packet, rest_.front().data(), rest_.front().size());
         rest_.pop_front();
+    } else if (closing_) {
+        return Packet::None;
     } else {
         n = ::read(master_, packet, sizeof packet);
     }
@@ -567,7 +627,7 @@ PublishedPort::Packet PublishedPort::takePacket()
             forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
         return Packet::Data;
     }
-    const bool startedByPort = std::exchange(outputStartedByPort_, false);
+    const bool startedByPort = (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false);
     if (packet[0] & TIOCPKT_STOP)
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
     if ((packet[0] & TIOCPKT_START) && !startedByPort)

@@ -11,6 +11,7 @@
 // settings calls that come before the port has woken for the first are seen
 // as one.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,10 @@ private:
     // one did not read dropped, the output held until the port has woken for
     // the next open.
     void readyForNextProgram();
+    void releaseOutput();
+    // Bytes or a settings call from the program's side while no program is
+    // known to have it open.
+    void takeUnannounced();
     // Waits until the real line has sent what was written to it.
     void flushLine();
     void readLoop();
@@ -115,16 +120,23 @@ private:
     // Further programs in beside the one the port serves: one with the
     // superuser's rights, or one that opened in the same instant.
     int others_ = 0;
-    // At a close: what the program left in the pseudo-terminal, as read from
-    // the master, and the settings it left.
+    // The port was opened for what came from a program before the kernel
+    // told of its open; that notice, when it comes, is this program's.
+    bool openedUnannounced_ = false;
+    // Packets read from the master ahead of their turn (at a close: what the
+    // program left in the pseudo-terminal) and, at a close, the settings it
+    // left.
     bool closing_ = false;
     std::deque<std::string> rest_;
     std::optional<platform::serial::Settings> restSettings_;
     nt::FILE_OBJECT* file_ = nullptr;
     platform::serial::Settings settings_;
     bool notified_ = true;
-    // The port let the program's output go on, which the next status byte
-    // tells as a start.
+    // The program's output held by the port (until it has woken for the
+    // open, and since when where that was a close), and let go on, which the
+    // next status byte tells as a start.
+    bool outputHeld_ = false;
+    std::optional<std::chrono::steady_clock::time_point> heldSince_;
     bool outputStartedByPort_ = false;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};

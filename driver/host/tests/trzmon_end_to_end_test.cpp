@@ -690,7 +690,12 @@ struct Program {
     bool clearsLocalModes = false;
 };
 
-enum ProgramEnd { kProgramDone = 0, kProgramRefusedAsBusy = 1, kProgramFailed = 2, kProgramDoneAfterBusy = 3 };
+enum ProgramEnd {
+    kProgramDone = 0,
+    kProgramRefusedAsBusy = 1,
+    kProgramFailed = 2,
+    kProgramDoneAfterBusy = 3
+};
 
 void WithoutSystemAdministration()
 {
@@ -705,7 +710,7 @@ void WithoutSystemAdministration()
 
 // Forks the program. It waits for a byte on after, where given, before it
 // opens the port, and writes one to done, where given, once it has closed
-// it; its exit code is a ProgramEnd.
+// it. Its exit code is a ProgramEnd.
 pid_t StartProgram(const std::string& path, const Program& program, bool retriesWhenBusy, int after = -1,
                    int done = -1)
 {
@@ -798,6 +803,86 @@ TEST_F(TrzmonProcessTest, ProgramsOneRightAfterTheOtherShowEachTheirOpenSettings
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
     RunProgramPairs(link(), records, 20);
+}
+
+// Trials run by hand (--gtest_also_run_disabled_tests): a thousand pairs in
+// a row; and a thousand pairs of programs let go at the same instant, where
+// the kernel may let the second in before the host has woken for the first
+// (how often is said; the capture must then still show one session per
+// program that came in alone).
+TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsOneRightAfterTheOther)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    RunProgramPairs(link(), records, 1000);
+}
+
+TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    int bothInApart = 0;
+    int bothInAsOne = 0;
+    int refused = 0;
+    constexpr int kPairs = 1000;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE(pair);
+        const std::size_t before = records.poll().size();
+        const Program programs[2] = {{"a" + std::to_string(pair) + ";", B19200, 19200},
+                                     {"b" + std::to_string(pair) + ";", B38400, 38400}};
+        int go[2];
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        testing_support::ChildProcess first(StartProgram(link(), programs[0], false, go[0]));
+        testing_support::ChildProcess second(StartProgram(link(), programs[1], false, go[0]));
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(go[0]);
+        ::close(go[1]);
+        std::vector<const Program*> in;
+        for (const auto& [child, program] : {std::pair{&first, &programs[0]}, std::pair{&second, &programs[1]}}) {
+            const auto status = child->Wait(std::chrono::seconds(30));
+            ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
+            ASSERT_NE(WEXITSTATUS(*status), kProgramFailed);
+            if (WEXITSTATUS(*status) == kProgramRefusedAsBusy)
+                ++refused;
+            else
+                in.push_back(program);
+        }
+        // A program after them, alone, marks where what the capture shows of
+        // them ends.
+        const Program mark{"m" + std::to_string(pair) + ";", B9600, 9600};
+        testing_support::ChildProcess marker(StartProgram(link(), mark, true));
+        const auto status = marker.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != kProgramFailed);
+        std::vector<Record> marked;
+        ExpectProgram(marked, mark);
+        std::vector<Record> shown;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            const auto& all = records.poll();
+            if (all.size() < before + marked.size() ||
+                !std::equal(marked.begin(), marked.end(), all.end() - static_cast<std::ptrdiff_t>(marked.size())))
+                return false;
+            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before),
+                         all.end() - static_cast<std::ptrdiff_t>(marked.size()));
+            return true;
+        })) << ::testing::PrintToString(records.poll());
+        std::vector<Record> inOrder;
+        std::vector<Record> reversed;
+        for (const Program* program : in)
+            ExpectProgram(inOrder, *program);
+        for (auto at = in.rbegin(); at != in.rend(); ++at)
+            ExpectProgram(reversed, **at);
+        if (in.size() == 1) {
+            ASSERT_EQ(shown, inOrder);
+        } else if (shown == inOrder || shown == reversed) {
+            ++bothInApart;
+        } else {
+            ++bothInAsOne;
+            std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
+        }
+    }
+    std::printf("of %d pairs: %d had both programs in, shown apart; %d had both in, not shown apart; %d programs "
+                "were refused as busy\n",
+                kPairs, bothInApart, bothInAsOne, refused);
 }
 
 // The host waits, at each program's open, at the step where it has woken
