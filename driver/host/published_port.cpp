@@ -423,8 +423,12 @@ void PublishedPort::opened()
     if (!notified_) {
         forwardFromProgram();
         forwardSettings();
+    } else if (outputHeld_) {
+        // Its output held since its open, what the master has is the notice
+        // of the settings calls it made meanwhile: recorded before its bytes.
+        forwardFromProgram();
     }
-    // Its output, held since its open, goes on.
+    // Its output goes on.
     releaseOutput();
 }
 
