@@ -1,9 +1,12 @@
 #include "published_port.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -11,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "driver/serial_ioctl.h"
 #include "line_control.h"
@@ -30,6 +34,10 @@ namespace {
 // their notice off.
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
+// How long after a program's close the next program's output is held at
+// most: a program that came in beside the last one, in the instant the host
+// could not refuse it, is kept waiting no longer.
+constexpr auto kOutputHeldAfterClose = std::chrono::seconds(1);
 constexpr std::size_t kChunk = 4096;
 constexpr int kPiecesPerPass = 4;
 
@@ -79,7 +87,7 @@ PublishedPort::~PublishedPort()
 
 bool PublishedPort::start(std::string* error)
 {
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(watchStop_, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = platform::StatusText(platform::Status::System(errno, "COM" + std::to_string(com_) + ": pipe"));
         return false;
     }
@@ -102,8 +110,6 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
     if (::ptsname_r(master_, name, sizeof name) != 0)
         return fail("pseudo-terminal name");
     slavePath_ = name;
-    // Opened and closed once, so that the master reports a hang-up until a
-    // program opens it.
     const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
         return fail("pseudo-terminal slave");
@@ -127,14 +133,28 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
     }
     if (const auto settings = serial::ReadLineSettings(slave); settings.ok())
         settings_ = settings.value();
-    ::close(slave);
-    // Where the kernel can tell of opens of the program's side, the closed
-    // port waits for one instead of looking every few milliseconds.
+    // Where the kernel can tell of opens and closes of the program's side,
+    // the closed port waits for one instead of looking every few
+    // milliseconds, and the port keeps that descriptor (opened before the
+    // watch, so that its open is not told): every notice is then a
+    // program's. Elsewhere it is closed, so that the master reports a
+    // hang-up until a program opens the side.
     opens_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (opens_ >= 0 &&
         ::inotify_add_watch(opens_, slavePath_.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
         ::close(opens_);
         opens_ = -1;
+    }
+    if (opens_ >= 0) {
+        hold_ = slave;
+        // A program's output waits until the port has woken for its open:
+        // one that opened, wrote and closed before would leave its bytes
+        // where the next program's come.
+        ::ioctl(hold_, TCXONC, TCOOFF);
+        outputHeld_ = true;
+        heldSince_.reset();
+    } else {
+        ::close(slave);
     }
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
@@ -154,7 +174,6 @@ void PublishedPort::closePseudoTerminal()
             ::close(*fd);
         *fd = -1;
     }
-    ownCloses_ = 0;
 }
 
 void PublishedPort::unpublish()
@@ -175,7 +194,7 @@ void PublishedPort::stop()
     }
     unpublish();
     closePseudoTerminal();
-    for (int* fd : {&wake_[0], &wake_[1]}) {
+    for (int* fd : {&wake_[0], &wake_[1], &watchStop_[0], &watchStop_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -184,20 +203,36 @@ void PublishedPort::stop()
 
 void PublishedPort::run()
 {
+    startWatch();
     while (!stopping_) {
+        takeOpensAndCloses();
+        if (stopping_)
+            break;
         pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
         if (!programOpen_) {
-            // The master reports a hang-up all the time while no program has
-            // the slave open, so it is looked at, not waited on: after each
-            // open the kernel tells of, or every few milliseconds where it
-            // tells of none.
             if (opens_ >= 0) {
-                pollfd wait[2] = {{wake_[0], POLLIN, 0}, {opens_, POLLIN, 0}};
-                ::poll(wait, 2, -1);
-                countOpens();
-            } else {
-                ::poll(fds, 1, kClosedPollMs);
+                // Woken by the watch, by what comes from a program it did not
+                // tell of, and once, to let the output go, a while after a
+                // close.
+                int limit = -1;
+                if (outputHeld_ && heldSince_) {
+                    const auto left = *heldSince_ + kOutputHeldAfterClose - std::chrono::steady_clock::now();
+                    limit = static_cast<int>(
+                        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+                }
+                if (::poll(fds, 2, limit) == 0)
+                    releaseOutput();
+                char drained[16];
+                while (::read(wake_[0], drained, sizeof drained) > 0) {
+                }
+                if (fds[1].revents & POLLIN)
+                    takeUnannounced();
+                continue;
             }
+            // Where the kernel tells of no opens, the master is looked at
+            // every few milliseconds: it reports a hang-up all the time while
+            // no program has the slave open.
+            ::poll(fds, 1, kClosedPollMs);
             ::poll(&fds[1], 1, 0);
             if ((fds[1].revents & POLLIN) || !(fds[1].revents & POLLHUP))
                 opened();
@@ -205,14 +240,9 @@ void PublishedPort::run()
         }
         // A settings change wakes the port through the packet mode's status
         // byte; only a program that switched that notice off has its
-        // settings looked at now and then. Opens and closes of the program's
-        // side come from the kernel while the port is held for the program.
-        pollfd all[3] = {fds[0], fds[1], {opens_, POLLIN, 0}};
-        const int ready = ::poll(all, 3, notified_ ? -1 : kOpenPollMs);
-        fds[0] = all[0];
-        fds[1] = all[1];
-        if (all[2].revents & POLLIN)
-            countOpens();
+        // settings looked at now and then. Opens and closes come from the
+        // watch.
+        const int ready = ::poll(fds, 2, notified_ ? -1 : kOpenPollMs);
         if (ready == 0) {
             forwardSettings();
             continue;
@@ -237,6 +267,7 @@ void PublishedPort::run()
         if (programOpen_ && lineGone_)
             hangUp();
     }
+    stopWatch();
     if (programOpen_) {
         std::fprintf(stderr, "trzmon: the host stops; the program on COM%d is hung up\n", com_);
         // Hung up first, before the close of the device, which may wait for
@@ -251,9 +282,111 @@ void PublishedPort::run()
     }
 }
 
+void PublishedPort::startWatch()
+{
+    if (opens_ >= 0)
+        watch_ = std::thread([this] { watchOpens(); });
+}
+
+void PublishedPort::stopWatch()
+{
+    if (!watch_.joinable())
+        return;
+    const char stop = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(watchStop_[1], &stop, 1);
+    watch_.join();
+    char drained[16];
+    while (::read(watchStop_[0], drained, sizeof drained) > 0) {
+    }
+}
+
+void PublishedPort::watchOpens()
+{
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        pollfd fds[2] = {{watchStop_[0], POLLIN, 0}, {opens_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents & POLLIN)
+            return;
+        if (!(fds[1].revents & POLLIN))
+            continue;
+        // A COM port serves one program at a time. The kernel refuses
+        // further opens of a terminal marked exclusive (to all but the
+        // superuser): the mark is set before anything else, so that a second
+        // program has only the instant the kernel takes to wake this thread.
+        // (A close leaves the mark too, until the port's thread has taken
+        // what the program left.)
+        ::ioctl(hold_, TIOCEXCL);
+        std::vector<bool> told;
+        for (;;) {
+            const ssize_t n = ::read(opens_, events, sizeof events);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_OPEN)
+                    told.push_back(true);
+                if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
+                    told.push_back(false);
+            }
+        }
+        {
+            std::lock_guard lock(noticesMutex_);
+            notices_.insert(notices_.end(), told.begin(), told.end());
+        }
+        const char wake = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+    }
+}
+
+void PublishedPort::takeOpensAndCloses()
+{
+    for (;;) {
+        bool open = false;
+        {
+            std::lock_guard lock(noticesMutex_);
+            if (notices_.empty())
+                return;
+            open = notices_.front();
+            notices_.pop_front();
+        }
+        if (open && programOpen_ && openedUnannounced_) {
+            openedUnannounced_ = false;
+        } else if (open && programOpen_) {
+            ++others_;
+        } else if (open) {
+            opened();
+        } else if (programOpen_ && others_ > 0) {
+            --others_;
+        } else if (programOpen_) {
+            closed();
+        } else if (hold_ >= 0) {
+            // The close of a program that came in beside the last one, in the
+            // same instant: what it did after that one's close is shown as a
+            // program of its own, and nobody has the port now.
+            pollfd master{master_, POLLIN, 0};
+            if (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN))
+                takeUnannounced();
+            if (programOpen_)
+                closed();
+            else
+                ::ioctl(hold_, TIOCNXCL);
+        }
+        if (stopping_)
+            return;
+    }
+}
+
 void PublishedPort::opened()
 {
+    // Marked by the watch already; again here for a program that opened in
+    // the instant after the close of one beside the last.
+    if (hold_ >= 0)
+        ::ioctl(hold_, TIOCEXCL);
     programOpen_ = true;
+    others_ = 0;
     lineGone_ = false;
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
@@ -274,6 +407,10 @@ void PublishedPort::opened()
         return;
     }
     readerStop_ = false;
+    {
+        std::lock_guard lock(toProgram_);
+        programThere_ = true;
+    }
     reader_ = std::thread([this] { readLoop(); });
     // What the program did before the host woke for its open is taken as
     // usual, each settings call from its own notice, once. Only where the
@@ -286,71 +423,46 @@ void PublishedPort::opened()
     if (!notified_) {
         forwardFromProgram();
         forwardSettings();
+    } else if (outputHeld_) {
+        // Its output held since its open, what the master has is the notice
+        // of the settings calls it made meanwhile: recorded before its bytes.
+        forwardFromProgram();
     }
-    holdForProgram();
+    // Its output goes on.
+    releaseOutput();
 }
 
-void PublishedPort::holdForProgram()
+void PublishedPort::takeUnannounced()
 {
-    // A COM port serves one program at a time. The kernel refuses further
-    // opens of a terminal marked exclusive (to all but the superuser); the
-    // mark needs a descriptor of the program's side, which the port holds
-    // while a program has it open. A program that has already closed again
-    // (the master shows the hang-up) is not held.
-    if (opens_ < 0 || hold_ >= 0)
+    char packet[kChunk + 1];
+    const ssize_t n = ::read(master_, packet, sizeof packet);
+    if (n <= 0)
         return;
-    pollfd master{master_, POLLIN, 0};
-    ::poll(&master, 1, 0);
-    if (master.revents & POLLHUP)
+    // The start of the output that the port let go on after a close is not
+    // the program's.
+    if (packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false))
+        packet[0] = static_cast<char>(packet[0] & ~TIOCPKT_START);
+    if (n == 1 && packet[0] == TIOCPKT_DATA)
         return;
-    // Read-only, so that its closes can be counted off from a program's.
-    hold_ = ::open(slavePath_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (hold_ >= 0)
-        ::ioctl(hold_, TIOCEXCL);
+    // A program the kernel told of as one with another that came in beside
+    // it, in the instant the host could not refuse it, and that writes on
+    // after that one has closed: shown as a program of its own from here.
+    // (Or the program the watch is about to tell of.)
+    rest_.emplace_back(packet, static_cast<std::size_t>(n));
+    openedUnannounced_ = true;
+    opened();
+    while (programOpen_ && !rest_.empty())
+        forwardFromProgram();
 }
 
-void PublishedPort::countOpens()
+void PublishedPort::releaseOutput()
 {
-    // Notices of opens and closes of the program's side. A close gives the
-    // hold up at once and takes it again if the master shows that a program
-    // still has the side. The hold's own closes are told too: it is opened
-    // read-only, and as many closes of a descriptor that was not open for
-    // writing as the hold has had are its own. (The kernel merges a notice
-    // with the one before it when they are alike and unread; the hold's own
-    // open always stands between two of its closes.)
-    alignas(inotify_event) char events[4096];
-    bool programClosed = false;
-    for (;;) {
-        const ssize_t n = opens_ >= 0 ? ::read(opens_, events, sizeof events) : -1;
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_CLOSE_WRITE)
-                programClosed = true;
-            else if ((event->mask & IN_CLOSE_NOWRITE) && ownCloses_ > 0)
-                --ownCloses_;
-            else if (event->mask & IN_CLOSE_NOWRITE)
-                programClosed = true;
-        }
-    }
-    if (hold_ >= 0 && programClosed) {
-        releaseHold();
-        holdForProgram();
-    }
-}
-
-void PublishedPort::releaseHold()
-{
-    if (hold_ < 0)
+    if (hold_ < 0 || !outputHeld_)
         return;
-    // Free for the next program; the master now sees the hang-up of the
-    // last close and the port closes as usual.
-    ::ioctl(hold_, TIOCNXCL);
-    ::close(hold_);
-    hold_ = -1;
-    ++ownCloses_;
+    // The status byte that says so is the port's own, not the program's XON.
+    outputStartedByPort_ = true;
+    ::ioctl(hold_, TCXONC, TCOON);
+    outputHeld_ = false;
 }
 
 void PublishedPort::hangUp()
@@ -363,9 +475,14 @@ void PublishedPort::hangUp()
     // then closing the old one fails the program's reads and writes, as
     // those of a port whose device went away fail. A program that opens
     // the port again once it is refused finds the new one.
+    stopWatch();
     const int old[] = {hold_, master_, opens_};
     hold_ = master_ = opens_ = -1;
-    ownCloses_ = 0;
+    {
+        std::lock_guard lock(noticesMutex_);
+        notices_.clear();
+    }
+    others_ = 0;
     std::string error;
     if (!openPseudoTerminal(&error))
         std::fprintf(stderr, "trzmon: %s; COM%d is no longer published\n", error.c_str(), com_);
@@ -373,6 +490,7 @@ void PublishedPort::hangUp()
         if (fd >= 0)
             ::close(fd);
     lineGone_ = false;
+    startWatch();
 }
 
 bool PublishedPort::changesNotified() const
@@ -381,29 +499,45 @@ bool PublishedPort::changesNotified() const
     return ::tcgetattr(master_, &modes) == 0 && (modes.c_lflag & EXTPROC) != 0;
 }
 
-void PublishedPort::renewNotice()
+void PublishedPort::readyForNextProgram()
 {
-    // A program that cleared the flag (a program that zeroes its local modes
-    // does) would take the notices away from every later program on the
-    // port. It is set again here, while nobody has the port: set under a
-    // program, it could undo that program's own settings call made between
-    // the host's reading and writing of the modes.
+    // A program that cleared the settings notice (a program that zeroes its
+    // local modes does) would take it away from every later program on the
+    // port. It is set again here, while nobody has the port (held, the port
+    // is still marked exclusive; else the master shows the hang-up): set
+    // under a program, it could undo that program's own settings call made
+    // between the host's reading and writing of the modes.
     termios modes{};
-    if (master_ < 0 || ::tcgetattr(master_, &modes) != 0 || (modes.c_lflag & EXTPROC) != 0)
+    if (master_ < 0 || ::tcgetattr(master_, &modes) != 0)
         return;
-    pollfd master{master_, POLLIN, 0};
-    ::poll(&master, 1, 0);
-    if (!(master.revents & POLLHUP))
-        return;
-    // Outside packet mode, so that the change leaves no status byte for the
+    const bool renew = (modes.c_lflag & EXTPROC) == 0;
+    if (hold_ < 0) {
+        pollfd master{master_, POLLIN, 0};
+        ::poll(&master, 1, 0);
+        if (!renew || !(master.revents & POLLHUP))
+            return;
+    }
+    // Outside packet mode, so that the changes leave no status byte for the
     // next program to be taken to have made.
     int packetMode = 0;
     ::ioctl(master_, TIOCPKT, &packetMode);
-    modes.c_lflag |= EXTPROC;
-    if (::tcsetattr(master_, TCSANOW, &modes) != 0)
-        std::fprintf(stderr, "trzmon: COM%d: settings notices could not be set again; the next program's settings "
-                             "are looked at every %d ms\n",
-                     com_, kOpenPollMs);
+    if (renew) {
+        modes.c_lflag |= EXTPROC;
+        if (::tcsetattr(master_, TCSANOW, &modes) != 0)
+            std::fprintf(stderr,
+                         "trzmon: COM%d: settings notices could not be set again; the next program's settings "
+                         "are looked at every %d ms\n",
+                         com_, kOpenPollMs);
+    }
+    if (hold_ >= 0) {
+        // What the line sent the last program and it did not read is not
+        // the next one's; the next one's output waits until the port has
+        // woken for its open.
+        ::tcflush(hold_, TCIFLUSH);
+        ::ioctl(hold_, TCXONC, TCOOFF);
+        outputHeld_ = true;
+        heldSince_ = std::chrono::steady_clock::now();
+    }
     packetMode = 1;
     ::ioctl(master_, TIOCPKT, &packetMode);
 }
@@ -416,18 +550,50 @@ void PublishedPort::flushLine()
 
 void PublishedPort::closed()
 {
+    // Nothing more the line sends goes to the program.
+    {
+        std::lock_guard lock(toProgram_);
+        programThere_ = false;
+    }
     // What the program wrote before its close goes out, unless the host
-    // stops: then nothing more is waited for.
+    // stops: then nothing more is waited for. It and the settings it left
+    // are taken out of the pseudo-terminal at once, and the port readied for
+    // the next program, before the mark is dropped: from then on a program
+    // may open the port, and whatever it writes or sets is its own. The
+    // line then gets the rest at its pace.
+    if (!lineGone_ && !stopping_)
+        takeRest();
+    readyForNextProgram();
+    if (hold_ >= 0)
+        ::ioctl(hold_, TIOCNXCL);
     while (!lineGone_ && !stopping_ && forwardFromProgram() == Forwarded::Some) {
     }
-    releaseHold();
+    closing_ = false;
+    rest_.clear();
+    openedUnannounced_ = false;
+    outputStartedByPort_ = false;
     programOpen_ = false;
-    renewNotice();
     if (!file_)
         return;
     stopReader();
     NtClose(file_);
     file_ = nullptr;
+}
+
+void PublishedPort::takeRest()
+{
+    // The kernel hands the master every byte the program's writes left
+    // before it says the master holds no more.
+    char packet[kChunk + 1];
+    for (;;) {
+        const ssize_t n = ::read(master_, packet, sizeof packet);
+        if (n <= 0)
+            break;
+        rest_.emplace_back(packet, static_cast<std::size_t>(n));
+    }
+    const auto settings = serial::ReadLineSettings(master_);
+    restSettings_ = settings.ok() ? std::optional(settings.value()) : std::nullopt;
+    closing_ = true;
 }
 
 void PublishedPort::stopReader()
@@ -443,7 +609,16 @@ void PublishedPort::stopReader()
 PublishedPort::Packet PublishedPort::takePacket()
 {
     char packet[kChunk + 1];
-    const ssize_t n = ::read(master_, packet, sizeof packet);
+    ssize_t n = 0;
+    if (!rest_.empty()) {
+        n = static_cast<ssize_t>(rest_.front().size());
+        std::memcpy(packet, rest_.front().data(), rest_.front().size());
+        rest_.pop_front();
+    } else if (closing_) {
+        return Packet::None;
+    } else {
+        n = ::read(master_, packet, sizeof packet);
+    }
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return Packet::None;
     // The master reads an error once the program's side is closed and empty.
@@ -456,9 +631,10 @@ PublishedPort::Packet PublishedPort::takePacket()
             forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
         return Packet::Data;
     }
+    const bool startedByPort = (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false);
     if (packet[0] & TIOCPKT_STOP)
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
-    if (packet[0] & TIOCPKT_START)
+    if ((packet[0] & TIOCPKT_START) && !startedByPort)
         deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
     return (packet[0] & TIOCPKT_IOCTL) ? Packet::Settings : Packet::Data;
 }
@@ -488,14 +664,19 @@ void PublishedPort::settingsChanged()
     // gives them all, changed or not. A further change seen meanwhile is
     // taken the same way, so that each one the port wakes for is recorded.
     for (;;) {
-        const auto seen = serial::ReadLineSettings(master_);
+        // At a close, the settings the program left.
+        std::optional<serial::Settings> seen = restSettings_;
+        if (!closing_) {
+            const auto read = serial::ReadLineSettings(master_);
+            seen = read.ok() ? std::optional(read.value()) : std::nullopt;
+        }
         notified_ = changesNotified();
         Packet packet = takePacket();
         while (packet == Packet::Data)
             packet = takePacket();
-        if (seen.ok()) {
+        if (seen) {
             flushLine();
-            recordSettings(seen.value(), true);
+            recordSettings(*seen, true);
         }
         if (packet != Packet::Settings)
             return;
@@ -561,7 +742,13 @@ void PublishedPort::readLoop()
 void PublishedPort::writeToProgram(const char* data, std::size_t length)
 {
     while (length > 0 && !readerStop_) {
-        const ssize_t n = ::write(master_, data, length);
+        ssize_t n = 0;
+        {
+            std::lock_guard lock(toProgram_);
+            if (!programThere_)
+                return;
+            n = ::write(master_, data, length);
+        }
         if (n > 0) {
             data += n;
             length -= static_cast<std::size_t>(n);

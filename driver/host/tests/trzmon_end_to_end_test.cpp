@@ -18,6 +18,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <linux/capability.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -676,6 +678,213 @@ TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
     EXPECT_EQ(records.poll(), expected);
 }
 
+// A program of its own on the published port, as an engineer runs one: it
+// opens the port, writes its text, makes one settings call (its speed, its
+// local modes zeroed too where it clears them, as some pollers do) and
+// closes. It runs without CAP_SYS_ADMIN: the kernel lets a process that has
+// it open a port marked exclusive, and the test runs as root on CI.
+struct Program {
+    std::string text;
+    speed_t speed;
+    std::uint32_t baud;
+    bool clearsLocalModes = false;
+};
+
+enum ProgramEnd {
+    kProgramDone = 0,
+    kProgramRefusedAsBusy = 1,
+    kProgramFailed = 2,
+    kProgramDoneAfterBusy = 3
+};
+
+void WithoutSystemAdministration()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        ::_exit(kProgramFailed);
+    data[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
+    if (::syscall(SYS_capset, &header, data) != 0)
+        ::_exit(kProgramFailed);
+}
+
+// Forks the program. It waits for a byte on after, where given, before it
+// opens the port, and writes one to done, where given, once it has closed
+// it. Its exit code is a ProgramEnd.
+pid_t StartProgram(const std::string& path, const Program& program, bool retriesWhenBusy, int after = -1,
+                   int done = -1)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    WithoutSystemAdministration();
+    char byte = 0;
+    if (after >= 0 && ::read(after, &byte, 1) != 1)
+        ::_exit(kProgramFailed);
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    // One that opens right after the previous program's close may be
+    // refused as busy for the moment the host takes to notice the close; it
+    // tries again, as programs that wait for a busy port do, and says so.
+    bool refused = false;
+    for (int tries = 0; fd < 0 && errno == EBUSY && retriesWhenBusy && tries < 10000; ++tries) {
+        refused = true;
+        ::usleep(1000);
+        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    }
+    if (fd < 0)
+        ::_exit(errno == EBUSY ? kProgramRefusedAsBusy : kProgramFailed);
+    termios settings{};
+    bool ok = ::write(fd, program.text.data(), program.text.size()) == static_cast<ssize_t>(program.text.size()) &&
+              ::tcgetattr(fd, &settings) == 0;
+    ::cfsetispeed(&settings, program.speed);
+    ::cfsetospeed(&settings, program.speed);
+    if (program.clearsLocalModes)
+        settings.c_lflag = 0;
+    ok = ok && ::tcsetattr(fd, TCSANOW, &settings) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (done >= 0 && ::write(done, "", 1) != 1)
+        ok = false;
+    ::_exit(!ok ? kProgramFailed : refused ? kProgramDoneAfterBusy : kProgramDone);
+}
+
+// What the capture shows of a program that had the port.
+void ExpectProgram(std::vector<Record>& expected, const Program& program)
+{
+    expected.push_back({MONREC_PORT_OPENED, ""});
+    expected.push_back({MONREC_TX_DATA, program.text});
+    expected.push_back({MONREC_BAUDRATE_SET, u32(program.baud)});
+    expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+    expected.push_back({MONREC_PORT_CLOSED, ""});
+}
+
+// Pairs of programs, the second opening the port the moment the first has
+// closed it, as a script runs one tool after the other; the first of each
+// pair zeroes its local modes in its settings call every other time. Each
+// program's open, bytes, settings call and close show, in order, program by
+// program.
+void RunProgramPairs(const std::string& path, RecordReader& records, int pairs)
+{
+    const std::pair<speed_t, std::uint32_t> speeds[] = {{B9600, 9600}, {B19200, 19200}, {B38400, 38400},
+                                                        {B57600, 57600}, {B115200, 115200}};
+    std::vector<Record> expected;
+    int refused = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        SCOPED_TRACE(pair);
+        Program programs[2];
+        for (int n = 0; n < 2; ++n) {
+            const auto& [speed, baud] = speeds[(2 * pair + n) % std::size(speeds)];
+            programs[n] = {std::to_string(2 * pair + n) + (n ? ";two;" : ";one;"), speed, baud,
+                           n == 0 && pair % 2 == 0};
+        }
+        int handOver[2];
+        ASSERT_EQ(::pipe2(handOver, O_CLOEXEC), 0);
+        testing_support::ChildProcess first(StartProgram(path, programs[0], true, -1, handOver[1]));
+        testing_support::ChildProcess second(StartProgram(path, programs[1], true, handOver[0]));
+        ::close(handOver[0]);
+        ::close(handOver[1]);
+        for (const auto& [child, program] : {std::pair{&first, &programs[0]}, std::pair{&second, &programs[1]}}) {
+            const auto status = child->Wait(std::chrono::seconds(30));
+            ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
+            ASSERT_TRUE(WEXITSTATUS(*status) == kProgramDone || WEXITSTATUS(*status) == kProgramDoneAfterBusy)
+                << program->text << ": " << WEXITSTATUS(*status);
+            if (WEXITSTATUS(*status) == kProgramDoneAfterBusy)
+                ++refused;
+            ExpectProgram(expected, *program);
+        }
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+            << ::testing::PrintToString(records.poll());
+    }
+    EXPECT_EQ(records.poll(), expected);
+    std::printf("%d of %d programs were refused as busy before they had the port\n", refused, 2 * pairs);
+}
+
+TEST_F(TrzmonProcessTest, ProgramsOneRightAfterTheOtherShowEachTheirOpenSettingsAndClose)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    RunProgramPairs(link(), records, 20);
+}
+
+// Trials run by hand (--gtest_also_run_disabled_tests): a thousand pairs in
+// a row; and a thousand pairs of programs let go at the same instant, where
+// the kernel may let the second in before the host has woken for the first
+// (how often is said; the capture must then still show one session per
+// program that came in alone).
+TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsOneRightAfterTheOther)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    RunProgramPairs(link(), records, 1000);
+}
+
+TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    int bothInApart = 0;
+    int bothInAsOne = 0;
+    int refused = 0;
+    constexpr int kPairs = 1000;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE(pair);
+        const std::size_t before = records.poll().size();
+        const Program programs[2] = {{"a" + std::to_string(pair) + ";", B19200, 19200},
+                                     {"b" + std::to_string(pair) + ";", B38400, 38400}};
+        int go[2];
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        testing_support::ChildProcess first(StartProgram(link(), programs[0], false, go[0]));
+        testing_support::ChildProcess second(StartProgram(link(), programs[1], false, go[0]));
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(go[0]);
+        ::close(go[1]);
+        std::vector<const Program*> in;
+        for (const auto& [child, program] : {std::pair{&first, &programs[0]}, std::pair{&second, &programs[1]}}) {
+            const auto status = child->Wait(std::chrono::seconds(30));
+            ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
+            ASSERT_NE(WEXITSTATUS(*status), kProgramFailed);
+            if (WEXITSTATUS(*status) == kProgramRefusedAsBusy)
+                ++refused;
+            else
+                in.push_back(program);
+        }
+        // A program after them, alone, marks where what the capture shows of
+        // them ends.
+        const Program mark{"m" + std::to_string(pair) + ";", B9600, 9600};
+        testing_support::ChildProcess marker(StartProgram(link(), mark, true));
+        const auto status = marker.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != kProgramFailed);
+        std::vector<Record> marked;
+        ExpectProgram(marked, mark);
+        std::vector<Record> shown;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            const auto& all = records.poll();
+            if (all.size() < before + marked.size() ||
+                !std::equal(marked.begin(), marked.end(), all.end() - static_cast<std::ptrdiff_t>(marked.size())))
+                return false;
+            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before),
+                         all.end() - static_cast<std::ptrdiff_t>(marked.size()));
+            return true;
+        })) << ::testing::PrintToString(records.poll());
+        std::vector<Record> inOrder;
+        std::vector<Record> reversed;
+        for (const Program* program : in)
+            ExpectProgram(inOrder, *program);
+        for (auto at = in.rbegin(); at != in.rend(); ++at)
+            ExpectProgram(reversed, **at);
+        if (in.size() == 1) {
+            ASSERT_EQ(shown, inOrder);
+        } else if (shown == inOrder || shown == reversed) {
+            ++bothInApart;
+        } else {
+            ++bothInAsOne;
+            std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
+        }
+    }
+    std::printf("of %d pairs: %d had both programs in, shown apart; %d had both in, not shown apart; %d programs "
+                "were refused as busy\n",
+                kPairs, bothInApart, bothInAsOne, refused);
+}
+
 // The host waits, at each program's open, at the step where it has woken
 // for the open and has yet to look at the settings, until the test lets it
 // go on (gate()).
@@ -741,6 +950,32 @@ TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
                                                           records.poll().back().type == MONREC_PORT_CLOSED; }));
         ASSERT_EQ(records.poll(), expected) << "round " << round;
     }
+}
+
+// Two programs open the port in the same moment: the second finds the port
+// marked exclusive however far the host has got with the first one's open
+// (held here at the step before it looks at the settings) and is refused as
+// busy; the capture shows the first alone.
+TEST_F(GatedOpenTest, AProgramOpeningWhileTheHostTakesUpAnotherIsRefused)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const Program first{"first;", B19200, 19200};
+    testing_support::ChildProcess firstProcess(StartProgram(link(), first, false));
+    gate([&] {
+        testing_support::ChildProcess second(StartProgram(link(), {"second;", B38400, 38400}, false));
+        const auto status = second.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status)) << "the second program did not end";
+        EXPECT_EQ(WEXITSTATUS(*status), kProgramRefusedAsBusy);
+    });
+    const auto status = firstProcess.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "the first program did not end";
+    EXPECT_EQ(WEXITSTATUS(*status), kProgramDone);
+    std::vector<Record> expected;
+    ExpectProgram(expected, first);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+        << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(records.poll(), expected);
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
