@@ -113,6 +113,10 @@ void ControlServer::stopAccepting()
     [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
     acceptor_.join();
     ::unlink(path_.c_str());
+    // Connections the acceptor had not taken yet are refused now, not left
+    // waiting for an answer until the host has ended.
+    ::close(listen_);
+    listen_ = -1;
 }
 
 void ControlServer::joinConnections()

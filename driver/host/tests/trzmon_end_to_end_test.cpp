@@ -928,7 +928,8 @@ protected:
             ASSERT_EQ(::tcflow(line, TCOOFF), 0);
         openProgram();
         ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
-        std::string pattern(256 * 1024, '\0');
+        // Far more than the pseudo-terminals and the cable hold.
+        std::string pattern(1024 * 1024, '\0');
         for (std::size_t i = 0; i < pattern.size(); ++i)
             pattern[i] = static_cast<char>(i % 251);
         std::thread program([&] {
@@ -939,18 +940,30 @@ protected:
                 at += static_cast<std::size_t>(n);
             }
         });
+        // The bytes recorded as sent so far.
         const auto sent = [&] {
             const auto& all = records.poll();
-            return std::any_of(all.begin(), all.end(), [](const Record& r) { return r.type == MONREC_TX_DATA; });
+            return all.size() > 1 && all[1].type == MONREC_TX_DATA ? all[1].data.size() : 0;
         };
         // A stopped line takes nothing: once the host's first write is
-        // recorded, it waits. A line whose far end reads nothing fills up.
+        // recorded, it waits. A line whose far end reads nothing fills up:
+        // the host has taken nothing more for a while. (The line's room
+        // cannot tell: a pseudo-terminal may show a little room that a write
+        // still waits for.) Stopping the host earlier would not make the test
+        // pass wrongly, only test less.
+        std::size_t taken = 0;
+        auto since = std::chrono::steady_clock::now();
         const auto full = [&] {
-            pollfd room{line, POLLOUT, 0};
-            ::poll(&room, 1, 0);
-            return !(room.revents & POLLOUT);
+            if (outputStopped)
+                return true;
+            const std::size_t now = sent();
+            if (now != taken) {
+                taken = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
         };
-        EXPECT_TRUE(testing_support::waitFor([&] { return sent() && full(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(testing_support::waitFor([&] { return sent() > 0 && full(); }, std::chrono::seconds(60)));
         Device lateDevice = Device::Open("TrzMon");
         EXPECT_TRUE(lateDevice.valid());
         RecordReader late(lateDevice);
