@@ -23,6 +23,10 @@ struct MonitorReader {
     ULONG lostRecords = 0;
     // A writer stopped waiting for this reader; cleared by its next read.
     bool stalled = false;
+    // The last write on the watched port whose bytes this reader recorded
+    // (0: none to tell of), and how many of its first bytes it holds.
+    ULONG write = 0;
+    ULONG writeRecorded = 0;
     MonitorReader* next = nullptr;  // in the list of readers
 };
 
@@ -189,12 +193,32 @@ void countLost(MonitorReader* reader, MonitorRecordType type, ULONG length)
 
 // Once a record has been dropped, every one after it is, until a read has
 // made room and placed the record that says so: one gap, told once, not a
-// record squeezed into what is left of the newest block now and then. Lock
-// held.
-void appendOne(MonitorReader* reader, MonitorRecordType type, ULONG length, const UCHAR* data)
+// record squeezed into what is left of the newest block now and then. False
+// when it was dropped. Lock held.
+bool appendOne(MonitorReader* reader, MonitorRecordType type, ULONG length, const UCHAR* data)
 {
-    if (losing(reader) || !place(reader, type, length, data))
-        countLost(reader, type, length);
+    if (!losing(reader) && place(reader, type, length, data))
+        return true;
+    countLost(reader, type, length);
+    return false;
+}
+
+// Data longer than one record can carry goes out as consecutive records of
+// the same type; the bytes placed, a part from the start since dropping
+// goes on once it has begun. Lock held.
+ULONG appendSplit(MonitorReader* reader, MonitorRecordType type, ULONG length, const void* data)
+{
+    const auto* bytes = static_cast<const UCHAR*>(data);
+    ULONG left = length;
+    ULONG placed = 0;
+    do {
+        const ULONG chunk = std::min(left, MONITOR_MAX_RECORD_DATA);
+        if (appendOne(reader, type, chunk, bytes))
+            placed += chunk;
+        bytes += chunk;
+        left -= chunk;
+    } while (left > 0);
+    return placed;
 }
 
 void setSelection(MonitorReader* reader, bool monitoring, ULONG port)
@@ -308,29 +332,70 @@ bool MonPortWatched(ULONG port)
     return validPort(port) && g_readers.watchers[port - 1].load(std::memory_order_relaxed) > 0;
 }
 
+namespace {
+
+// Calls add(reader) for each reader watching `port`, and has writers wait
+// for a reader that it fills. Lock held.
+template <class Add>
+void forEachWatching(ULONG port, Add add)
+{
+    bool filled = false;
+    for (MonitorReader* reader = g_readers.first; reader; reader = reader->next) {
+        if (!watches(reader, port))
+            continue;
+        const bool wasFull = full(reader);
+        add(reader);
+        filled = filled || (!wasFull && full(reader));
+    }
+    if (filled)
+        updateRoom(port);
+}
+
+}  // namespace
+
 void MonAppendRecord(ULONG port, MonitorRecordType type, ULONG length, const void* data)
 {
     if (!MonPortWatched(port))
         return;
     KIRQL irql;
     KeAcquireSpinLock(&g_readers.lock, &irql);
-    bool filled = false;
-    for (MonitorReader* reader = g_readers.first; reader; reader = reader->next) {
-        if (!watches(reader, port))
-            continue;
-        const bool wasFull = full(reader);
-        const auto* bytes = static_cast<const UCHAR*>(data);
-        ULONG left = length;
-        do {
-            const ULONG chunk = std::min(left, MONITOR_MAX_RECORD_DATA);
-            appendOne(reader, type, chunk, bytes);
-            bytes += chunk;
-            left -= chunk;
-        } while (left > 0);
-        filled = filled || (!wasFull && full(reader));
-    }
-    if (filled)
-        updateRoom(port);
+    forEachWatching(port, [&](MonitorReader* reader) { appendSplit(reader, type, length, data); });
+    KeReleaseSpinLock(&g_readers.lock, irql);
+}
+
+bool MonRecordWrite(ULONG port, ULONG write, ULONG length, const void* data)
+{
+    if (!MonPortWatched(port))
+        return false;
+    bool recorded = false;
+    KIRQL irql;
+    KeAcquireSpinLock(&g_readers.lock, &irql);
+    forEachWatching(port, [&](MonitorReader* reader) {
+        reader->write = write;
+        reader->writeRecorded = appendSplit(reader, MONREC_TX_DATA, length, data);
+        recorded = recorded || reader->writeRecorded > 0;
+    });
+    KeReleaseSpinLock(&g_readers.lock, irql);
+    return recorded;
+}
+
+void MonTellUnsent(ULONG port, ULONG write, NTSTATUS status, ULONG length, ULONG sent)
+{
+    if (sent >= length || !MonPortWatched(port))
+        return;
+    KIRQL irql;
+    KeAcquireSpinLock(&g_readers.lock, &irql);
+    forEachWatching(port, [&](MonitorReader* reader) {
+        if (reader->write != write)
+            return;
+        reader->write = 0;
+        // The bytes from `sent` on did not go out; the reader is told of
+        // those among the ones it holds.
+        if (reader->writeRecorded <= sent)
+            return;
+        const ULONG unsent[] = {static_cast<ULONG>(status), reader->writeRecorded - sent};
+        appendOne(reader, MONREC_TX_UNSENT, sizeof unsent, reinterpret_cast<const UCHAR*>(unsent));
+    });
     KeReleaseSpinLock(&g_readers.lock, irql);
 }
 
@@ -374,6 +439,8 @@ void MonStopMonitoring(MonitorReader* reader)
     reader->spareCount = 0;
     reader->lostBytes = reader->lostRecords = 0;
     reader->stalled = false;
+    // The write's record is gone with the others.
+    reader->write = 0;
     if (reader->head) {
         older = reader->head->next;
         reader->head->next = nullptr;

@@ -58,6 +58,17 @@ void MonAppendRecord(nt::ULONG port, MonitorRecordType type, nt::ULONG length, c
 // the ports nobody watches cost nothing.
 bool MonPortWatched(nt::ULONG port);
 
+// The bytes of the write `write` (an id other than 0, new for each write)
+// going down on `port`, recorded as sent for every reader watching it; each
+// reader keeps how much of them it holds. False when none holds any.
+bool MonRecordWrite(nt::ULONG port, nt::ULONG write, nt::ULONG length, const void* data);
+// The write `write` on `port` came back with `sent` of its `length` bytes
+// gone out and `status`: each reader that recorded it, still holds that
+// record and watches the port is told the part of what it recorded that did
+// not go out (MONREC_TX_UNSENT). A reader holds the last write of its port
+// only: of two writes under way at once, the first is told to nobody.
+void MonTellUnsent(nt::ULONG port, nt::ULONG write, nt::NTSTATUS status, nt::ULONG length, nt::ULONG sent);
+
 void MonStartMonitoring(MonitorReader* reader, nt::ULONG port);
 // Monitoring off and no port selected, with the records kept.
 void MonClearSelection(MonitorReader* reader);

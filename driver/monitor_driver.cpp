@@ -25,8 +25,17 @@ namespace {
 const std::string kControlDeviceName = "\\Device\\TrzMon";
 const std::string kControlLinkName = "\\??\\TrzMon";
 
-// The context of a write's completion when its bytes were recorded.
-char g_monWriteRecorded;
+// Ids of the writes whose bytes were recorded, handed to their completion
+// as its context; never 0, which stands for a write nobody recorded.
+LONG g_monLastWrite = 0;
+
+ULONG nextWriteId()
+{
+    ULONG id = 0;
+    while (id == 0)
+        id = static_cast<ULONG>(InterlockedIncrement(&g_monLastWrite));
+    return id;
+}
 
 MonitorDeviceExtension* extensionOf(DEVICE_OBJECT* device)
 {
@@ -243,9 +252,9 @@ NTSTATUS MonDispatchRead(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 
 NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
 {
-    // The completion is told whether the bytes were recorded: capture may
-    // start while the write is under way, and what was never recorded is not
-    // told as unsent.
+    // The completion is told which write it is, when its bytes were
+    // recorded: capture may start while the write is under way, and what a
+    // reader never recorded is not told to it as unsent.
     PVOID recorded = nullptr;
     if (isFilter(DeviceObject)) {
         MonitorDeviceExtension* extension = extensionOf(DeviceObject);
@@ -259,10 +268,10 @@ NTSTATUS MonDispatchWrite(DEVICE_OBJECT* DeviceObject, IRP* Irp)
         // is recorded by the completion.
         if (isSelectedPort(extension)) {
             const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
-            if (length > 0 && Irp->AssociatedIrp.SystemBuffer) {
-                appendRecord(extension, MONREC_TX_DATA, length, Irp->AssociatedIrp.SystemBuffer);
-                recorded = &g_monWriteRecorded;
-            }
+            const ULONG write = nextWriteId();
+            if (length > 0 && Irp->AssociatedIrp.SystemBuffer &&
+                MonRecordWrite(static_cast<ULONG>(extension->port), write, length, Irp->AssociatedIrp.SystemBuffer))
+                recorded = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(write));
         }
     }
     return dispatch(DeviceObject, Irp, MonWriteComplete, recorded);
@@ -356,10 +365,9 @@ NTSTATUS MonWriteComplete(DEVICE_OBJECT* DeviceObject, IRP* Irp, PVOID Context)
     // port that fails part way reports the bytes it sent with its error.
     const ULONG length = IoGetCurrentIrpStackLocation(Irp)->Parameters.Write.Length;
     const auto written = static_cast<ULONG>(std::min<ULONG_PTR>(Irp->IoStatus.Information, length));
-    if (Context == &g_monWriteRecorded && written < length && isSelectedPort(extension)) {
-        const ULONG unsent[] = {static_cast<ULONG>(Irp->IoStatus.Status), length - written};
-        appendRecord(extension, MONREC_TX_UNSENT, sizeof unsent, unsent);
-    }
+    if (Context && written < length)
+        MonTellUnsent(static_cast<ULONG>(extension->port), static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(Context)),
+                      Irp->IoStatus.Status, length, written);
     return STATUS_SUCCESS;
 }
 

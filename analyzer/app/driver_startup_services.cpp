@@ -19,18 +19,21 @@ DriverStartupServices::DriverStartupServices(platform::settings::Store& store, s
 bool DriverStartupServices::InstallMonitorDriver()
 {
     lastMessage_ = control_.InstallMonitorDriver();
+    lastReason_ = control_.LastFailureReason();
     return Succeeded(lastMessage_);
 }
 
 bool DriverStartupServices::InstallReplacementDriver()
 {
     lastMessage_ = control_.InstallSerialReplacementDriver();
+    lastReason_.clear();
     return Succeeded(lastMessage_);
 }
 
 bool DriverStartupServices::UninstallDrivers()
 {
     const int monitor = control_.RemoveMonitorDriver();
+    lastReason_ = Succeeded(monitor) ? std::string() : control_.LastFailureReason();
     const bool hasSerialService = store_.Open(platform::settings::Hive::LocalMachine, kSerialServiceKey).ok();
     const int serial = hasSerialService ? control_.RemoveSerialReplacementDriver() : 0;
     lastMessage_ = !Succeeded(monitor) ? monitor : serial;
@@ -39,7 +42,9 @@ bool DriverStartupServices::UninstallDrivers()
 
 std::string DriverStartupServices::DriverWordFailure() const
 {
-    return Succeeded(lastMessage_) ? std::string() : LoadResString(lastMessage_);
+    if (Succeeded(lastMessage_))
+        return {};
+    return LoadResString(lastMessage_) + (lastReason_.empty() ? std::string() : " " + lastReason_);
 }
 
 void DriverStartupServices::BuildSerialPortTable()

@@ -30,31 +30,44 @@ MonitorDriverControl::MonitorDriverControl(platform::settings::Store& store,
 
 int MonitorDriverControl::InstallMonitorDriver()
 {
+    lastReason_.clear();
     platform::devices::ServiceConfig config;
     config.name = kMonitorService;
     config.displayName = kMonitorService;
     config.imagePath = driversFolder_ + "/" + kMonitorService;
-    if (!services_.Create(config).ok()) {
+    if (const auto created = services_.Create(config); !created.ok()) {
         // Installed already: a service that does not run is started.
         const auto state = services_.Query(kMonitorService);
-        if (!state.ok() || *state == platform::devices::ServiceState::Running)
+        if (!state.ok() || *state == platform::devices::ServiceState::Running) {
+            lastReason_ = state.ok() ? "the service " + std::string(kMonitorService) + " is installed and running"
+                                     : platform::StatusText(created);
             return kStrServiceNotInstalled;
+        }
     }
-    if (!services_.Start(kMonitorService, "TrzMon").ok())
+    if (const auto started = services_.Start(kMonitorService, "TrzMon"); !started.ok()) {
+        lastReason_ = platform::StatusText(started);
         return kStrServiceNotStarted;
+    }
     return 0;
 }
 
 int MonitorDriverControl::RemoveMonitorDriver()
 {
-    if (!services_.Query(kMonitorService).ok())
+    lastReason_.clear();
+    if (const auto state = services_.Query(kMonitorService); !state.ok()) {
+        lastReason_ = platform::StatusText(state.status());
         return kStrServiceNotOpened;
+    }
     int message = 0;
     const auto stopped = services_.Stop(kMonitorService);
-    if (!stopped.ok() && stopped.code() != platform::StatusCode::NotOpen)
+    if (!stopped.ok() && stopped.code() != platform::StatusCode::NotOpen) {
         message = kStrServiceNotStopped;
-    if (!services_.Delete(kMonitorService).ok())
+        lastReason_ = platform::StatusText(stopped);
+    }
+    if (const auto deleted = services_.Delete(kMonitorService); !deleted.ok()) {
         message = kStrServiceNotRemoved;
+        lastReason_ = platform::StatusText(deleted);
+    }
     return message;
 }
 

@@ -72,7 +72,7 @@ bool ControlServer::start(std::string* error)
     if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
         ::unlink(path_.c_str());
 
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(ending_, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(platform::StatusText(platform::Status::FromErrno(errno)));
     // The socket is made under a passing name and renamed into place once it
     // listens and is private, so a client that sees the control device can
@@ -101,25 +101,52 @@ bool ControlServer::start(std::string* error)
     return true;
 }
 
+void ControlServer::stopAccepting()
+{
+    if (!acceptor_.joinable())
+        return;
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    const char wake = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+    acceptor_.join();
+    ::unlink(path_.c_str());
+    // Connections the acceptor had not taken yet are refused now, not left
+    // waiting for an answer until the host has ended.
+    ::close(listen_);
+    listen_ = -1;
+}
+
+void ControlServer::joinConnections()
+{
+    for (auto& [id, server] : servers_)
+        server.join();
+    servers_.clear();
+    finished_.clear();
+}
+
+void ControlServer::drain()
+{
+    stopAccepting();
+    if (ending_[1] >= 0) {
+        const char end = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(ending_[1], &end, 1);
+    }
+    joinConnections();
+}
+
 void ControlServer::stop()
 {
-    if (acceptor_.joinable()) {
-        {
-            std::lock_guard guard(lock_);
-            stopping_ = true;
-            for (int fd : connections_)
-                ::shutdown(fd, SHUT_RDWR);
-        }
-        const char wake = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
-        acceptor_.join();
-        for (auto& [id, server] : servers_)
-            server.join();
-        servers_.clear();
-        finished_.clear();
-        ::unlink(path_.c_str());
+    stopAccepting();
+    {
+        std::lock_guard guard(lock_);
+        for (int fd : connections_)
+            ::shutdown(fd, SHUT_RDWR);
     }
-    for (int* fd : {&listen_, &wake_[0], &wake_[1]}) {
+    joinConnections();
+    for (int* fd : {&listen_, &wake_[0], &wake_[1], &ending_[0], &ending_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -208,7 +235,7 @@ void ControlServer::serve(int fd, std::uint64_t id)
 {
     FILE_OBJECT* control = nullptr;
     if (NT_SUCCESS(NtCreateFile(&control, "\\??\\TrzMon", FILE_ALL_ACCESS).Status)) {
-        ServeControlConnection(fd, control, limits_, budget_);
+        ServeControlConnection(fd, control, limits_, budget_, ending_[0]);
         NtClose(control);
     }
     std::lock_guard guard(lock_);

@@ -33,6 +33,13 @@ public:
     ControlServer& operator=(const ControlServer&) = delete;
 
     bool start(std::string* error);
+    // Takes no more connections and removes the socket; the open ones go on.
+    void stopAccepting();
+    // For a stop once nothing more is recorded: each connection ends when
+    // its peer has read every record left to it, or lets the request limit
+    // pass without a request (ServeControlConnection). Returns when all
+    // have ended. Takes no more connections.
+    void drain();
     // Ends every connection and removes the socket.
     void stop();
     // Threads kept for connections, open or ended and not yet joined.
@@ -45,6 +52,8 @@ private:
     void serve(int fd, std::uint64_t id);
     // Joins the threads of connections that have ended; call with lock_ held.
     void reapFinished();
+    // Joins every connection's thread; the acceptor has ended.
+    void joinConnections();
 
     std::string path_;
     uid_t allowedUser_;
@@ -53,6 +62,9 @@ private:
     BufferBudget budget_;
     int listen_ = -1;
     int wake_[2] = {-1, -1};
+    // Readable once the connections are to end as their peers have read
+    // what is left.
+    int ending_[2] = {-1, -1};
     std::thread acceptor_;
     std::mutex lock_;
     std::vector<int> connections_;

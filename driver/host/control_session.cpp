@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <vector>
 
+#include "driver/monitor_protocol.h"
 #include "platform/devices/control_frame.h"
 
 namespace trzmon_host {
@@ -43,15 +45,69 @@ IoResult perform(FILE_OBJECT* control, const RequestHeader& header, const std::v
     }
 }
 
-// Waits, without a limit, until the peer sends something or hangs up.
-bool waitForRequest(int fd)
+enum class Waited { Request, Ending, Over };
+
+// Waits until the peer sends something or hangs up, or `ending` (when it is
+// a descriptor) becomes readable; until the deadline, when there is one.
+Waited waitForRequest(int fd, int ending, std::optional<platform::Clock::Tick> deadline)
 {
-    pollfd ready{fd, POLLIN, 0};
-    while (::poll(&ready, 1, -1) < 0)
-        if (errno != EINTR)
-            return false;
-    return true;
+    pollfd ready[2] = {{fd, POLLIN, 0}, {ending, POLLIN, 0}};
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                                           platform::SystemClock::Instance().Now());
+            if (left.count() <= 0)
+                return Waited::Over;
+            timeout = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+        }
+        const int n = ::poll(ready, ending >= 0 ? 2 : 1, timeout);
+        if (n < 0 && errno != EINTR)
+            return Waited::Over;
+        if (n > 0)
+            return ready[0].revents ? Waited::Request : Waited::Ending;
+    }
 }
+
+// What the driver still holds for the peer once the host stops. The first
+// block is taken to learn whether there is any, and handed out to the
+// peer's next read.
+class LastRecords {
+public:
+    explicit LastRecords(FILE_OBJECT* control) : control_(control) {}
+
+    // Takes the first block; false when nothing is left.
+    bool Take()
+    {
+        held_.resize(trzmon::MONITOR_READ_BUFFER_SIZE);
+        const IoResult result = NtDeviceIoControlFile(control_, trzmon::IOCTL_MONITOR_READ, nullptr, 0, held_.data(),
+                                                      static_cast<ULONG>(held_.size()));
+        held_.resize(NT_SUCCESS(result.Status) ? result.Information : 0);
+        return !held_.empty();
+    }
+
+    // A read answered from the block taken; none when it is not such a read.
+    std::optional<IoResult> Answer(const RequestHeader& header, std::vector<char>& output)
+    {
+        if (header.major != IRP_MJ_DEVICE_CONTROL || held_.empty())
+            return std::nullopt;
+        // A stop discards what the driver held, this block with it.
+        if (header.code == trzmon::IOCTL_MONITOR_STOP)
+            held_.clear();
+        if (header.code != trzmon::IOCTL_MONITOR_READ)
+            return std::nullopt;
+        if (header.outputLength < trzmon::MONITOR_READ_BUFFER_SIZE)
+            return IoResult{STATUS_BUFFER_TOO_SMALL, 0};
+        std::copy(held_.begin(), held_.end(), output.begin());
+        const IoResult result{STATUS_SUCCESS, static_cast<ULONG>(held_.size())};
+        held_.clear();
+        return result;
+    }
+
+private:
+    FILE_OBJECT* control_;
+    std::vector<char> held_;
+};
 
 // Reads and drops the input of a request that is refused, so that the next
 // frame is found where the peer put it.
@@ -98,13 +154,22 @@ bool BufferBudget::Take(std::size_t bytes)
     return true;
 }
 
-void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& limits, BufferBudget& budget)
+void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& limits, BufferBudget& budget,
+                            int ending)
 {
     auto deadline = [&] { return platform::SystemClock::Instance().Now() + limits.requestTimeout; };
+    std::optional<LastRecords> last;
     for (;;) {
         unsigned char head[kRequestHeaderSize];
-        if (!waitForRequest(fd))
+        const Waited waited = waitForRequest(fd, last ? -1 : ending, last ? std::optional(deadline()) : std::nullopt);
+        if (waited == Waited::Over)
             return;
+        if (waited == Waited::Ending) {
+            last.emplace(control);
+            if (!last->Take())
+                return;
+            continue;
+        }
         const auto requestDeadline = deadline();
         if (!ReadFullyBefore(fd, head, sizeof head, requestDeadline))
             return;
@@ -131,13 +196,18 @@ void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& l
         } else {
             if (!ReadFullyBefore(fd, input.data(), input.size(), requestDeadline))
                 return;
-            result = perform(control, header, input, output);
+            const auto answered = last ? last->Answer(header, output) : std::nullopt;
+            result = answered ? *answered : perform(control, header, input, output);
         }
         const std::uint32_t information = std::min(result.Information, buffers ? header.outputLength : 0u);
         const std::string reply = EncodeReplyHeader(static_cast<std::uint32_t>(result.Status), information);
         const auto replyDeadline = deadline();
         if (!WriteFullyBefore(fd, reply.data(), reply.size(), replyDeadline) ||
             !WriteFullyBefore(fd, output.data(), information, replyDeadline))
+            return;
+        // Stopping, a read that finds nothing more is the peer's last.
+        if (last && buffers && header.major == IRP_MJ_DEVICE_CONTROL && header.code == trzmon::IOCTL_MONITOR_READ &&
+            NT_SUCCESS(result.Status) && result.Information == 0)
             return;
     }
 }

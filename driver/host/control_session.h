@@ -35,6 +35,13 @@ private:
 
 // Serves the requests that come on fd through the open `control` of the
 // control device; returns when the connection is over. fd stays open.
-void ServeControlConnection(int fd, nt::FILE_OBJECT* control, const ControlLimits& limits, BufferBudget& budget);
+//
+// Once `ending` (a descriptor, -1 for none) is readable, the host stops and
+// nothing more will be recorded: the peer is served until it has read every
+// record the driver still holds for it. The connection ends once a read of
+// its comes back empty, at once when nothing is left for it, or when the
+// peer lets limits.requestTimeout pass without a request.
+void ServeControlConnection(int fd, nt::FILE_OBJECT* control, const ControlLimits& limits, BufferBudget& budget,
+                            int ending = -1);
 
 }  // namespace trzmon_host

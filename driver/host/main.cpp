@@ -1,8 +1,8 @@
 // trzmon: the host process of the serial port monitor driver. It puts the
 // serial ports of the COM map under the driver, publishes a pseudo-terminal
 // for each port the driver attached, serves the control device and, on
-// SIGTERM or SIGINT, hangs up the programs that still hold a port and unloads
-// the driver.
+// SIGTERM or SIGINT, hangs up the programs that still hold a port, lets the
+// readers take what was recorded up to then and unloads the driver.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -121,17 +121,25 @@ int main()
     int signal = 0;
     sigwait(&stopSignals, &signal);
 
-    // The control device goes first: its connections hold it open. A program
-    // that still holds a published port is hung up, as by a port whose device
-    // went away: waiting for it would leave the host forwarding its traffic
-    // with nobody to watch it and no link to find the port by, and the stop
-    // undone; once its port is closed the driver unloads at once.
-    server.stop();
-    for (auto& port : ports)
+    // No reader can come any more, and the links go: nobody finds the host
+    // once it has begun to stop. A program that still holds a published
+    // port is hung up, as by a port whose device went away: waiting for it
+    // would leave the host forwarding its traffic with nobody to watch it
+    // and no link to find the port by, and the stop undone; once its port
+    // is closed the driver unloads at once.
+    server.stopAccepting();
+    for (auto& port : ports) {
         port->unpublish();
+        port->beginStop();
+    }
     // A write to a line that takes no more would otherwise hold its port.
     serial.endWaits();
     ports.clear();
+    // Every record is there now, what the ended writes did not send and the
+    // closes included: the readers take the rest before their connections
+    // end.
+    server.drain();
+    server.stop();
     nt::IoUnloadDriver(driver);
     return 0;
 }

@@ -184,12 +184,17 @@ void PublishedPort::unpublish()
         ::unlink(linkPath_.c_str());
 }
 
+void PublishedPort::beginStop()
+{
+    stopping_ = true;
+    const char wake = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+}
+
 void PublishedPort::stop()
 {
     if (thread_.joinable()) {
-        stopping_ = true;
-        const char wake = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+        beginStop();
         thread_.join();
     }
     unpublish();
@@ -685,7 +690,7 @@ void PublishedPort::settingsChanged()
 
 void PublishedPort::forwardToLine(const char* data, std::size_t length)
 {
-    if (!file_ || lineGone_)
+    if (!file_ || lineGone_ || stopping_)
         return;
     const IoResult result = NtWriteFile(file_, data, static_cast<ULONG>(length));
     if (result.Status == STATUS_NO_SUCH_DEVICE)

@@ -33,6 +33,9 @@ public:
     bool start(std::string* error);
     // Removes the link; a program that has the port open keeps it.
     void unpublish();
+    // The host stops: nothing more goes to the line, and the port's thread
+    // is told to end (stop() waits for it).
+    void beginStop();
     // Closes the port for a program that still holds it and ends the threads.
     void stop();
 

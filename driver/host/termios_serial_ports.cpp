@@ -96,8 +96,14 @@ void closeLine(TermiosSerialPorts::Port* port)
     std::lock_guard guard(port->lock);
     // When the host stops, what the line still holds is dropped: the kernel
     // has a serial port's close wait up to 30 s for a line that takes nothing.
-    if (port->ending.isSignalled() && port->line.isOpen())
-        port->line.purge(serial::Purge::Output);
+    // Only a queue that holds bytes is emptied: on a pseudo-terminal, whose
+    // close never waits and whose queue shows empty, the purge would drop
+    // what its far end has received and not read yet.
+    if (port->ending.isSignalled() && port->line.isOpen()) {
+        const auto queued = port->line.queueCounts();
+        if (!queued.ok() || queued.value().output > 0)
+            port->line.purge(serial::Purge::Output);
+    }
     port->line.close();
     port->opened = false;
 }

@@ -382,6 +382,75 @@ TEST_F(MonitorBufferTest, EachReaderGetsAllOfItsOwnPortsRecordsAndNoOthers)
     EXPECT_TRUE(MonPortWatched(1));
 }
 
+// A write that did not go out whole is told to each reader as the part of
+// what that reader recorded of it that did not go out, and to none that
+// does not hold its record.
+TEST_F(MonitorBufferTest, AnUnsentWriteIsToldOnlyOfWhatEachReaderRecorded)
+{
+    using Step = std::function<void(MonitorReader*)>;
+    const Step watch = [](MonitorReader* r) { MonStartMonitoring(r, 1); };
+    // Fifteen full blocks: the sixteenth takes the write's first record only.
+    const Step watchNearlyFull = [&](MonitorReader* r) {
+        watch(r);
+        for (std::uint32_t i = 1; i < MONITOR_MAX_BLOCKS; ++i)
+            append(MONREC_RX_DATA, std::string(MONITOR_MAX_RECORD_DATA, 'f'));
+    };
+    const Step nothing = [](MonitorReader*) {};
+    // What did not fit is dropped until a read makes room.
+    const Step read = [&](MonitorReader* r) {
+        nt::ULONG bytes = 0;
+        MonReadRecords(r, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes);
+    };
+    struct Case {
+        const char* name;
+        Step before;   // before the write goes down
+        Step between;  // before it comes back
+        nt::ULONG sent;
+        nt::ULONG told;  // 0: no record of unsent bytes
+    };
+    constexpr nt::ULONG kLength = 2 * MONITOR_MAX_RECORD_DATA + 100;
+    const Case cases[] = {
+        {"recorded whole", watch, nothing, 1000, kLength - 1000},
+        {"recorded whole, nothing sent", watch, nothing, 0, kLength},
+        {"started while the write was under way", nothing, watch, 0, 0},
+        {"stopped and started again meanwhile", watch,
+         [](MonitorReader* r) {
+             MonStopMonitoring(r);
+             MonStartMonitoring(r, 1);
+         },
+         0, 0},
+        {"watching another port when it came back", watch, [](MonitorReader* r) { MonStartMonitoring(r, 2); }, 0, 0},
+        {"room for its first part only", watchNearlyFull, read, 1000, MONITOR_MAX_RECORD_DATA - 1000},
+        {"its recorded part all sent", watchNearlyFull, read, MONITOR_MAX_RECORD_DATA, 0},
+    };
+    MonStopMonitoring(reader_);
+    const std::string data(kLength, 'w');
+    nt::ULONG write = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonitorReader* reader = MonOpenReader();
+        ASSERT_NE(reader, nullptr);
+        c.before(reader);
+        MonRecordWrite(1, ++write, kLength, data.data());
+        c.between(reader);
+        MonTellUnsent(1, write, nt::STATUS_IO_DEVICE_ERROR, kLength, c.sent);
+        records_.clear();
+        readSizes(reader);
+        std::vector<Record> unsent;
+        for (const auto& read : records_)
+            for (const Record& r : read)
+                if (r.type == MONREC_TX_UNSENT)
+                    unsent.push_back(r);
+        std::vector<Record> expected;
+        if (c.told) {
+            const std::uint32_t told[2] = {static_cast<std::uint32_t>(nt::STATUS_IO_DEVICE_ERROR), c.told};
+            expected.push_back({MONREC_TX_UNSENT, std::string(reinterpret_cast<const char*>(told), 8)});
+        }
+        EXPECT_EQ(unsent, expected);
+        MonCloseReader(reader);
+    }
+}
+
 // A write on a port waits while a reader of it has every block full, and
 // goes on as soon as that reader makes room or stops being one; ports whose
 // readers have room are not held meanwhile.

@@ -1,14 +1,17 @@
 #include "platform/devices/services.h"
 
 #include "platform/devices/device.h"
+#include "platform/files/read_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,11 +38,51 @@ bool Alive(pid_t pid)
 {
     if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH))
         return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const auto text = files::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!text.ok())
+        return false;
+    std::istringstream stat(text.value());
     std::string pidText, name, state;
     if (!(stat >> pidText >> name >> state))
         return false;
     return state != "Z" && state != "X";
+}
+
+// What stands at a path that is not what it should be, in a user's words.
+std::string KindOf(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return "a symbolic link";
+    if (S_ISFIFO(st.st_mode))
+        return "a pipe (FIFO)";
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    return "a plain file";
+}
+
+// Why what stands at path is not the user's own of the kind wanted; empty
+// when it is.
+std::string Refusal(const std::string& path, const struct stat& st, bool (*isKind)(mode_t), const char* wanted)
+{
+    if (!isKind(st.st_mode))
+        return path + " is " + KindOf(st) + ", not " + wanted + " of this user";
+    if (st.st_uid != ::geteuid())
+        return path + " belongs to another user (uid " + std::to_string(st.st_uid) + "), not to this one";
+    return {};
+}
+
+bool IsFolder(mode_t mode)
+{
+    return S_ISDIR(mode);
+}
+
+bool IsPlainFile(mode_t mode)
+{
+    return S_ISREG(mode);
 }
 
 // The runtime folder as the host itself takes it: the user's alone (0700),
@@ -49,8 +92,10 @@ Status PrepareFolder(const std::string& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return Status::Error(StatusCode::SystemError, folder + " is not a folder of this user");
+    if (::lstat(folder.c_str(), &st) != 0)
+        return Status::System(errno, folder);
+    if (const std::string refused = Refusal(folder, st, IsFolder, "a folder"); !refused.empty())
+        return Status::Error(StatusCode::SystemError, refused);
     if (::chmod(folder.c_str(), 0700) != 0)
         return Status::System(errno, folder);
     return Status::Ok();
@@ -58,27 +103,52 @@ Status PrepareFolder(const std::string& folder)
 
 // The host's log, appended to: only a plain file of this user's, so that
 // nobody else reads what the host says and a pipe or device placed there
-// cannot hold the caller in its open.
+// cannot hold the caller in its open. What stands there instead is named.
 Result<int> OpenLog(const std::string& log)
 {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0 && (errno == ENXIO || errno == ELOOP))
-        return Status::Error(StatusCode::SystemError, log + " is not a file of this user");
-    if (fd < 0)
-        return Status::System(errno, log);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (fd < 0) {
+        const int openError = errno;
+        // A link (even one to nothing), a pipe nobody reads, a folder: the
+        // open fails on it, and what it is says why.
+        if (::lstat(log.c_str(), &st) == 0)
+            if (const std::string refused = Refusal(log, st, IsPlainFile, "a plain file"); !refused.empty())
+                return Status::Error(StatusCode::SystemError, refused);
+        return Status::System(openError, log);
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int statError = errno;
         ::close(fd);
-        return Status::Error(StatusCode::SystemError, log + " is not a file of this user");
+        return Status::System(statError, log);
+    }
+    if (const std::string refused = Refusal(log, st, IsPlainFile, "a plain file"); !refused.empty()) {
+        ::close(fd);
+        return Status::Error(StatusCode::SystemError, refused);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
+// The process id as the pid file holds it, written whole or not at all.
+Status WritePidFile(const std::string& path, pid_t pid)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Status::System(errno, path);
+    const std::string text = std::to_string(pid) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    ::close(fd);
+    return written ? Status::Ok() : Status::System(error ? error : EIO, path);
+}
+
 // Starts program as a background process of its own session, not a child
 // of this one, its output and errors going to the log output (the caller's
 // terminal or pipe is no place for a process that outlives the caller),
-// which it closes; its process id, or -1 with errno.
+// which it closes; its process id, or -1 with errno. The program gets no
+// other descriptor of this process or of its caller: one that it kept would
+// hold a pipe open (a caller's `| cat` would never end) or a file in use.
 pid_t SpawnDetached(const std::string& program, int output)
 {
     int report[2];
@@ -89,6 +159,10 @@ pid_t SpawnDetached(const std::string& program, int output)
         return -1;
     }
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    rlimit files{};
+    const int lastFd = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                           ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 1
+                           : 65535;
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
@@ -108,6 +182,9 @@ pid_t SpawnDetached(const std::string& program, int output)
                 ::dup2(null, 0);
             ::dup2(output, 1);
             ::dup2(output, 2);
+            if (::close_range(3, ~0u, 0) != 0)
+                for (int fd = 3; fd <= lastFd; ++fd)
+                    ::close(fd);
             ::execv(program.c_str(), argv);
             ::_exit(127);
         }
@@ -144,7 +221,8 @@ pid_t ServiceManager::RunningPid(const std::string& name) const
 {
     if (runtimeFolder_.empty())
         return -1;
-    std::ifstream file(PidFile(name));
+    const auto text = files::ReadFile(PidFile(name));
+    std::istringstream file(text.ok() ? text.value() : std::string());
     long pid = 0;
     if (!(file >> pid) || pid <= 0 || pid > INT_MAX)
         return -1;
@@ -191,9 +269,7 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     if (const pid_t serving = ServingProcess(control); serving > 0) {
         if (!IsHost(serving, name))
             return Status(StatusCode::Busy, EADDRINUSE, "another program serves " + control);
-        std::ofstream file(PidFile(name), std::ios::trunc);
-        file << serving << '\n';
-        return file ? Status::Ok() : Status::System(EIO, PidFile(name));
+        return WritePidFile(PidFile(name), serving);
     }
     if (const Status folder = PrepareFolder(runtimeFolder_); !folder.ok())
         return folder;
@@ -203,12 +279,8 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     const pid_t pid = SpawnDetached(driversFolder_ + "/" + name, log.value());
     if (pid < 0)
         return Status::System(errno, "start " + name);
-    {
-        std::ofstream file(PidFile(name), std::ios::trunc);
-        file << pid << '\n';
-        if (!file)
-            return Status::System(EIO, PidFile(name));
-    }
+    if (const Status written = WritePidFile(PidFile(name), pid); !written.ok())
+        return written;
     const auto start = clock_.Now();
     for (;;) {
         if (!Alive(pid))

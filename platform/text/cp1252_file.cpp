@@ -21,7 +21,8 @@ bool Cp1252FileWriter::Open(const std::string& path, Mode mode)
 {
     Close();
     status_ = Status::Ok();
-    file_ = std::fopen(path.c_str(), mode == Mode::Replace ? "wb" : "ab");
+    // "e": close-on-exec, so that no program started meanwhile keeps it.
+    file_ = std::fopen(path.c_str(), mode == Mode::Replace ? "wbe" : "abe");
     return file_ != nullptr || fail();
 }
 
@@ -57,7 +58,7 @@ bool Cp1252FileReader::Open(const std::string& path)
 {
     Close();
     status_ = Status::Ok();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = std::fopen(path.c_str(), "rbe");
     if (file_ == nullptr) {
         status_ = Status::FromErrno(errno);
         return false;

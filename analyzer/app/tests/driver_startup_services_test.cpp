@@ -141,7 +141,8 @@ TEST_F(StartupDrivers, TheMonitorIsNotStartedWithAPipeInPlaceOfItsLog)
         if (started.ok())
             probe_.Stop("trzmon");
         EXPECT_FALSE(started.ok());
-        EXPECT_NE(platform::StatusText(started).find(log + " is not a file of this user"), std::string::npos)
+        EXPECT_NE(platform::StatusText(started).find(log + " is a pipe (FIFO), not a plain file of this user"),
+                  std::string::npos)
             << platform::StatusText(started);
         if (reader >= 0)
             ::close(reader);

@@ -6,6 +6,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/devices/device.h"
+#include "platform/mfc/scripted_dialogs.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
@@ -16,9 +17,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +275,24 @@ struct TrzRun {
     bool outputClosed = false;
 };
 
+// Takes what comes on fd until every writer has closed it, within the
+// limit; whether they all did.
+bool ReadUntilClosed(int fd, std::string& text, std::chrono::seconds limit)
+{
+    return testing_support::waitFor(
+        [&] {
+            char buffer[512];
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return false;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+            return n == 0;
+        },
+        limit);
+}
+
 TrzRun RunTrz(const char* word)
 {
     TrzRun run;
@@ -296,20 +317,28 @@ TrzRun RunTrz(const char* word)
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         else
             ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
-        run.outputClosed = testing_support::waitFor([&] {
-            char buffer[512];
-            pollfd p{pipe[0], POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0)
-                return false;
-            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-            if (n > 0)
-                run.output.append(buffer, static_cast<std::size_t>(n));
-            return n == 0;
-        });
+        run.outputClosed = ReadUntilClosed(pipe[0], run.output, std::chrono::seconds(10));
     }
     ::close(pipe[0]);
     return run;
 }
+
+// Whatever the test's end, no host it started stays behind (and nothing
+// else is signalled, should its id have been given to another program).
+struct EndHost {
+    std::string pidFile;
+    std::string host;
+    ~EndHost()
+    {
+        long pid = 0;
+        std::ifstream(pidFile) >> pid;
+        std::error_code error;
+        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+        if (pid > 0 && !error && exe == std::filesystem::canonical(host, error) &&
+            ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+            testing_support::waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; });
+    }
+};
 
 // The words as an engineer uses them, with a program on the published port:
 // the install leaves the terminal to TRZ alone; the uninstall hangs the
@@ -325,22 +354,7 @@ TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInst
     testing_support::MapOnlyPorts(env_, {{1, line.a()}});
     const std::string link = runtime_.path() + "/trz/COM1";
     const std::string log = runtime_.path() + "/trz/trzmon.log";
-    // Whatever the test's end, no host it started stays behind (and nothing
-    // else is signalled, should its id have been given to another program).
-    struct EndHost {
-        std::string pidFile;
-        std::string host;
-        ~EndHost()
-        {
-            long pid = 0;
-            std::ifstream(pidFile) >> pid;
-            std::error_code error;
-            const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-            if (pid > 0 && !error && exe == std::filesystem::canonical(host, error) &&
-                ::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
-                testing_support::waitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; });
-        }
-    } endHost{runtime_.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
+    EndHost endHost{runtime_.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
 
     const TrzRun install = RunTrz("installdrivertrzmon");
     ASSERT_EQ(install.exitCode, 0) << install.output;
@@ -369,6 +383,165 @@ TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInst
     const TrzRun again = RunTrz("installdrivertrzmon");
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }));
+    EXPECT_EQ(RunTrz("uninstalldrivers").exitCode, 0);
+}
+
+
+// The host's log or its folder is not what it must be: the start is refused
+// and what stands there is left as it was, and TRZ says which file and why
+// on its standard error.
+TEST_F(DriverControl, ARefusedStartSaysWhichFileAndWhy)
+{
+    testing_support::TempDir config;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    struct Case {
+        const char* name;
+        // Puts what stands in the way into the runtime folder; answers the
+        // file that is refused and why.
+        std::function<std::string(const std::string& trz, const std::string& elsewhere)> plant;
+        const char* why;
+    };
+    const auto makeFolder = [](const std::string& trz) { ASSERT_EQ(::mkdir(trz.c_str(), 0700), 0); };
+    const Case cases[] = {
+        {"log is a link to a file",
+         [&](const std::string& trz, const std::string& elsewhere) {
+             makeFolder(trz);
+             std::ofstream(elsewhere + "/target") << "kept";
+             std::filesystem::create_symlink(elsewhere + "/target", trz + "/trzmon.log");
+             return trz + "/trzmon.log";
+         },
+         " is a symbolic link, not a plain file of this user"},
+        {"log is a link to nothing",
+         [&](const std::string& trz, const std::string& elsewhere) {
+             makeFolder(trz);
+             std::filesystem::create_symlink(elsewhere + "/nothing", trz + "/trzmon.log");
+             return trz + "/trzmon.log";
+         },
+         " is a symbolic link, not a plain file of this user"},
+        {"log is a pipe",
+         [&](const std::string& trz, const std::string&) {
+             makeFolder(trz);
+             EXPECT_EQ(::mkfifo((trz + "/trzmon.log").c_str(), 0600), 0);
+             return trz + "/trzmon.log";
+         },
+         " is a pipe (FIFO), not a plain file of this user"},
+        {"log is a folder",
+         [&](const std::string& trz, const std::string&) {
+             makeFolder(trz);
+             makeFolder(trz + "/trzmon.log");
+             return trz + "/trzmon.log";
+         },
+         " is a folder, not a plain file of this user"},
+        {"folder is a link",
+         [&](const std::string& trz, const std::string& elsewhere) {
+             std::filesystem::create_symlink(elsewhere, trz);
+             return trz;
+         },
+         " is a symbolic link, not a folder of this user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir runtime;
+        testing_support::TempDir elsewhere;
+        testing_support::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
+        EndHost endHost{runtime.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
+        const std::string refused = c.plant(runtime.path() + "/trz", elsewhere.path());
+
+        const TrzRun install = RunTrz("installdrivertrzmon");
+        EXPECT_EQ(install.exitCode, 1) << install.output;
+        EXPECT_NE(install.output.find("TRZ: Service could not be started. " + refused + c.why), std::string::npos)
+            << install.output;
+        EXPECT_FALSE(platform::devices::Device::Open("TrzMon").valid()) << "no host was started";
+        // Nothing was written through a link: what it leads to is as it was.
+        const bool target = std::filesystem::exists(elsewhere.path() + "/target");
+        if (target)
+            EXPECT_EQ(testing_support::readFile(elsewhere.path() + "/target"), "kept");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()),
+                                std::filesystem::directory_iterator()),
+                  target ? 1 : 0);
+    }
+}
+
+// The same from the Options dialog's Device Drivers tab: its message says
+// which file and why under "Service could not be started.".
+TEST_F(DriverControl, TheTabsRefusedStartSaysWhichFileAndWhy)
+{
+    const std::string log = runtime_.path() + "/trz/trzmon.log";
+    ASSERT_EQ(::mkdir((runtime_.path() + "/trz").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    platform::mfc::ScriptedDialogs dialogs;
+    AppDeviceDriversModel model(control_, {});
+    platform::mfc::ManualTimers timers;
+    CDeviceDriversPropertyPage page(model, timers);
+    page.OnInitDialog();
+    page.OnInstallMonitor();
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"Service could not be started.\n" + log +
+                                                           " is a pipe (FIFO), not a plain file of this user"});
+    page.OnCancel();
+}
+
+// A script starts the service in a pipeline and hands TRZ a further
+// descriptor of the pipe: `TRZ installdrivertrzmon 9>&1 | cat`. The pipeline
+// ends as soon as TRZ has: the host it started keeps none of its caller's
+// descriptors, only its log (as its output and errors) and what it opens
+// itself.
+TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCallersDescriptors)
+{
+    testing_support::TempDir config;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ", std::string(TRZ_PROGRAM_DIR) + "/TRZ"));
+    EndHost endHost{runtime_.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    struct stat pipeStat {};
+    ASSERT_EQ(::fstat(pipe[0], &pipeStat), 0);
+    const std::string callersPipe = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own group, so that whatever is left of it can be ended at once.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const char* argv[] = {"/bin/sh", "-c", "\"$TRZ\" installdrivertrzmon 9>&1 | cat; echo \"ended $?\"", nullptr};
+    pid_t shell = -1;
+    const int spawned = posix_spawn(&shell, argv[0], &actions, &attributes, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe[1]);
+    ASSERT_EQ(spawned, 0);
+
+    std::string output;
+    const bool ended = ReadUntilClosed(pipe[0], output, std::chrono::seconds(90));
+    if (!ended)
+        ::kill(-shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+    ::close(pipe[0]);
+    EXPECT_TRUE(ended) << "the pipeline does not end: " << output;
+    EXPECT_EQ(output, "ended 0\n");
+
+    long host = 0;
+    std::ifstream(endHost.pidFile) >> host;
+    ASSERT_GT(host, 0);
+    std::error_code error;
+    ASSERT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(host) + "/exe", error),
+              std::filesystem::canonical(endHost.host));
+    const std::string log = std::filesystem::canonical(runtime_.path() + "/trz/trzmon.log").string();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(host) + "/fd", error)) {
+        const int fd = std::stoi(entry.path().filename().string());
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        SCOPED_TRACE("descriptor " + std::to_string(fd) + ": " + target);
+        if (fd == 0)
+            EXPECT_EQ(target, "/dev/null");
+        else if (fd <= 2)
+            EXPECT_EQ(target, log);
+        else
+            EXPECT_TRUE(target != callersPipe &&
+                        (target.starts_with("socket:") || target.starts_with("pipe:") ||
+                         target.starts_with("anon_inode:") || target.starts_with("/dev/pt")))
+                << "a descriptor the host did not open itself";
+    }
     EXPECT_EQ(RunTrz("uninstalldrivers").exitCode, 0);
 }
 

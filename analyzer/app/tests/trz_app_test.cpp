@@ -1036,6 +1036,80 @@ TEST_F(AppStart, AMonitorHostRestartedWhileConnectedEndsTheConnectionWithOneLine
     app_.reset();
 }
 
+// The monitor host stops while a watched program's write waits for a line
+// that takes nothing (its output stopped): the window takes the last
+// records before the connection ends, and its Status/Error list says that
+// the bytes shown as sent did not go out, before it says the driver is gone.
+TEST_F(AppStart, AMonitorHostStoppedWhileAWriteWaitsSaysWhatDidNotGoOut)
+{
+    testing_support::PtyPair line;
+    ASSERT_TRUE(line.ok());
+    testing_support::TempDir runtime;
+    std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
+    env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
+    testing_support::MapOnlyPorts(env, {{1, line.a()}});
+    // Opened before the host opens it, which then keeps others out.
+    const int held = ::open(line.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::tcflow(held, TCOOFF), 0);
+    const std::string program = testing_support::BinaryDir() + "/bin/drivers/trzmon";
+    const char* argv[] = {program.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    testing_support::ChildProcess host(pid);
+    const std::string link = runtime.path() + "/trz/COM1";
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return std::filesystem::is_symlink(link) && platform::devices::Device::Open("TrzMon").valid(); }));
+    services_.devices = {true, false};
+    Settings("Settings").SetDword("Type", TYPE_MONITOR);
+    app_.emplace(services_);
+    Start(*app_);
+    CTrzApp::Options()->SetValueText(OPTION_PORT, "COM1");
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectActiveDocument(*app_, document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    const auto before = frame.StatusLines().size();
+
+    const int watched = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(watched, 0);
+    const std::string bytes(3000, 'x');
+    ASSERT_EQ(::write(watched, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    // The data bytes shown as sent, among the events.
+    const auto shownAsSent = [&] {
+        std::size_t sent = 0;
+        std::uint8_t byte = 0;
+        DataAttr attribute = 0;
+        for (std::int32_t i = 0; document->GetData().GetByte(i, byte, attribute); ++i)
+            sent += attribute == ATTR_SENT;
+        return sent;
+    };
+    // The host's first write is shown as sent, and waits.
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return shownAsSent() > 0;
+    }));
+
+    ASSERT_EQ(::kill(host.pid(), SIGTERM), 0);
+    std::optional<int> ended;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        if (!ended)
+            ended = host.Wait(std::chrono::milliseconds(0));
+        return ended && !app_->GetConnection()->Engine().IsConnected();
+    }, std::chrono::seconds(60)));
+    ::close(watched);
+    ::close(held);
+    const auto lines = frame.StatusLines();
+    ASSERT_EQ(lines.size(), before + 2) << testing::PrintToString(lines);
+    const std::string shown = std::to_string(shownAsSent());
+    EXPECT_TRUE(lines[before].ends_with("Error    -   Port COM1: a write failed (0xC0000120); its last " + shown +
+                                        " bytes shown as sent did not go out."))
+        << lines[before];
+    EXPECT_TRUE(lines[before + 1].ends_with("Program error   -   Couldn't access device driver. Broken pipe"))
+        << lines[before + 1];
+    app_.reset();
+}
+
 TEST_F(AppStart, ALanguageLibraryThatCannotBeLoadedLeavesTheProgramsOwnTexts)
 {
     // Neither a file that is gone nor one outside the program's folder.

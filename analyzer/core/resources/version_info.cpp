@@ -3,11 +3,11 @@
 #include "analyzer/common/module_resources.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -15,17 +15,24 @@ namespace analyzer {
 
 namespace {
 
-bool ReadAt(std::ifstream& in, std::uint64_t offset, void* buffer, std::size_t size)
+bool ReadAt(int in, std::uint64_t offset, void* buffer, std::size_t size)
 {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    return in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size)).good();
+    auto* bytes = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::pread(in, bytes, size, static_cast<off_t>(offset));
+        if (n <= 0)
+            return false;
+        bytes += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // The section ".trz_version" of an ELF file of either class, checked
 // against the file's own bounds before anything in it is read.
 template <typename Header, typename Section>
-std::optional<TrzVersionRecord> FindRecord(std::ifstream& in)
+std::optional<TrzVersionRecord> FindRecord(int in)
 {
     Header header{};
     if (!ReadAt(in, 0, &header, sizeof header) || header.e_shentsize != sizeof(Section) ||
@@ -53,11 +60,10 @@ std::optional<TrzVersionRecord> FindRecord(std::ifstream& in)
     return std::nullopt;
 }
 
-std::optional<TrzVersionRecord> ReadVersionRecord(const std::string& file)
+std::optional<TrzVersionRecord> FindRecordOfClass(int in)
 {
-    std::ifstream in(file, std::ios::binary);
     unsigned char ident[EI_NIDENT] = {};
-    if (!in || !ReadAt(in, 0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
+    if (!ReadAt(in, 0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0 ||
         ident[EI_DATA] != ELFDATA2LSB)
         return std::nullopt;
     if (ident[EI_CLASS] == ELFCLASS64)
@@ -65,6 +71,16 @@ std::optional<TrzVersionRecord> ReadVersionRecord(const std::string& file)
     if (ident[EI_CLASS] == ELFCLASS32)
         return FindRecord<Elf32_Ehdr, Elf32_Shdr>(in);
     return std::nullopt;
+}
+
+std::optional<TrzVersionRecord> ReadVersionRecord(const std::string& file)
+{
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return std::nullopt;
+    const auto record = FindRecordOfClass(in);
+    ::close(in);
+    return record;
 }
 
 }  // namespace

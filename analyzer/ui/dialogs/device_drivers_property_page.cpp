@@ -164,8 +164,10 @@ bool CDeviceDriversPropertyPage::Disconnected()
 
 void CDeviceDriversPropertyPage::ShowMessage(int id)
 {
-    if (id != 0)
-        platform::mfc::AfxMessageBox(LoadResString(id));
+    if (id == 0)
+        return;
+    const std::string reason = model_.FailureReason();
+    platform::mfc::AfxMessageBox(LoadResString(id) + (reason.empty() ? std::string() : "\n" + reason));
 }
 
 void CDeviceDriversPropertyPage::OnInstallMonitor()

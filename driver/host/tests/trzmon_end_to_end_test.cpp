@@ -73,6 +73,7 @@ public:
         for (;;) {
             const auto result = device_.DeviceIoControl(IOCTL_MONITOR_READ, nullptr, 0, buffer.data(),
                                                         MONITOR_READ_BUFFER_SIZE);
+            ended_ = ended_ || result.status == platform::devices::kStatusPipeBroken;
             if (result.status != 0 || result.information == 0)
                 return records_;
             std::size_t at = 0;
@@ -98,9 +99,13 @@ public:
         return std::find(all.begin(), all.end(), wanted) != all.end();
     }
 
+    // The host has closed the connection.
+    bool ended() const { return ended_; }
+
 private:
     Device& device_;
     std::vector<Record> records_;
+    bool ended_ = false;
 };
 
 // Reads what is there without waiting; appends it to text.
@@ -1133,6 +1138,140 @@ TEST_F(LineTakesNothingTest, TermEndsTheHostWhileAStreamingProgramIsForwarded)
 TEST_F(LineTakesNothingTest, TermEndsTheHostWhileAClosedProgramsBytesAreForwarded)
 {
     termWhileTheHostsWriteWaits(false);
+}
+
+// The host is stopped while a program streams into the port and the line
+// takes nothing more: its output stopped, or its far end reading nothing.
+// The reader stays connected through the stop and gets every record up to
+// it, the close included and what the waiting write did not send, before
+// its connection ends; what the records show as sent, less what they tell
+// as unsent, is exactly what reaches the far end once it reads. A reader
+// started while the write waits never recorded it and is not told of it.
+class StopWhileAWriteWaitsTest : public TrzmonProcessTest {
+protected:
+    void stopWhileTheWriteWaits(bool outputStopped)
+    {
+        ASSERT_EQ(start(1), 0u);
+        RecordReader records(device_);
+        // Held open so that the cable stays up once the host has closed its
+        // end; opened before the host opens it, which then keeps others out.
+        const int line = ::open(line_.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(line, 0);
+        const int far = testing_support::OpenRawPeer(line_.b());
+        ASSERT_GE(far, 0);
+        if (outputStopped)
+            ASSERT_EQ(::tcflow(line, TCOOFF), 0);
+        openProgram();
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+        // Far more than the pseudo-terminals and the cable hold.
+        std::string pattern(1024 * 1024, '\0');
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = static_cast<char>(i % 251);
+        std::thread program([&] {
+            for (std::size_t at = 0; at < pattern.size();) {
+                const ssize_t n = ::write(program_, pattern.data() + at, std::min<std::size_t>(1024, pattern.size() - at));
+                if (n <= 0)
+                    return;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        // The bytes recorded as sent so far.
+        const auto sent = [&] {
+            const auto& all = records.poll();
+            return all.size() > 1 && all[1].type == MONREC_TX_DATA ? all[1].data.size() : 0;
+        };
+        // A stopped line takes nothing: once the host's first write is
+        // recorded, it waits. A line whose far end reads nothing fills up:
+        // the host has taken nothing more for a while. (The line's room
+        // cannot tell: a pseudo-terminal may show a little room that a write
+        // still waits for.) Stopping the host earlier would not make the test
+        // pass wrongly, only test less.
+        std::size_t taken = 0;
+        auto since = std::chrono::steady_clock::now();
+        const auto full = [&] {
+            if (outputStopped)
+                return true;
+            const std::size_t now = sent();
+            if (now != taken) {
+                taken = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+        };
+        EXPECT_TRUE(testing_support::waitFor([&] { return sent() > 0 && full(); }, std::chrono::seconds(60)));
+        Device lateDevice = Device::Open("TrzMon");
+        EXPECT_TRUE(lateDevice.valid());
+        RecordReader late(lateDevice);
+        if (outputStopped)
+            EXPECT_EQ(lateDevice.DeviceIoControl(IOCTL_MONITOR_START, u32(1).data(), 4, nullptr, 0).status, 0u);
+
+        EXPECT_EQ(::kill(pid_, SIGTERM), 0);
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            records.poll();
+            late.poll();
+            return records.ended() && late.ended();
+        }, std::chrono::seconds(60)));
+        const auto status = exitStatus();
+        if (!status)
+            ::kill(pid_, SIGKILL);  // reaped by TearDown; the program's write ends with it
+        program.join();
+        ASSERT_TRUE(status.has_value()) << "the host ends";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+
+        std::vector<Record> all = records.poll();
+        ASSERT_GE(all.size(), 3u);
+        EXPECT_EQ(all.front(), (Record{MONREC_PORT_OPENED, ""}));
+        EXPECT_EQ(all.back(), (Record{MONREC_PORT_CLOSED, ""}));
+        ASSERT_EQ(all[1].type, MONREC_TX_DATA);
+        const std::string shown = all[1].data;
+        EXPECT_EQ(shown, pattern.substr(0, shown.size())) << "the program's bytes, in order";
+        std::size_t unsent = 0;
+        if (all.size() == 4 && all[2].type == MONREC_TX_UNSENT) {
+            EXPECT_EQ(all[2].data.substr(0, 4), u32(0xC0000120)) << "STATUS_CANCELLED";
+            std::memcpy(&unsent, all[2].data.data() + 4, 4);
+        } else {
+            EXPECT_FALSE(outputStopped) << "the waiting write is told as unsent";
+            EXPECT_EQ(all.size(), 3u) << testing::PrintToString(all);
+        }
+        ASSERT_LE(unsent, shown.size());
+        if (outputStopped) {
+            EXPECT_EQ(unsent, shown.size()) << "nothing went out";
+            EXPECT_EQ(late.poll(), (std::vector<Record>{{MONREC_PORT_CLOSED, ""}}))
+                << "a reader that started while the write waited";
+        }
+
+        // The far end now reads what reached it: all that the records do
+        // not tell as unsent, and nothing more.
+        ASSERT_EQ(::tcflow(line, TCOON), 0);
+        std::string received;
+        const auto take = [&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(far, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, static_cast<std::size_t>(n));
+        };
+        EXPECT_TRUE(testing_support::waitFor(
+            [&] {
+                take();
+                return received.size() >= shown.size() - unsent;
+            },
+            std::chrono::seconds(60)));
+        take();
+        ::close(line);
+        ::close(far);
+        EXPECT_EQ(received.size(), shown.size() - unsent) << "shown as sent " << shown.size() << ", told unsent "
+                                                          << unsent;
+        EXPECT_EQ(received, shown.substr(0, received.size()));
+    }
+};
+
+TEST_F(StopWhileAWriteWaitsTest, OutputStopped)
+{
+    stopWhileTheWriteWaits(true);
+}
+
+TEST_F(StopWhileAWriteWaitsTest, FarEndReadsNothing)
+{
+    stopWhileTheWriteWaits(false);
 }
 
 // Its output and errors going to one log, as when the service starts it:

@@ -39,8 +39,17 @@ public:
     {
         return WithDevicesClosed([this] { return control_.RemoveMonitorDriver(); });
     }
-    int InstallReplacementDriver() override { return control_.InstallSerialReplacementDriver(); }
-    int RemoveReplacementDriver() override { return control_.RemoveSerialReplacementDriver(); }
+    int InstallReplacementDriver() override
+    {
+        reason_.clear();
+        return control_.InstallSerialReplacementDriver();
+    }
+    int RemoveReplacementDriver() override
+    {
+        reason_.clear();
+        return control_.RemoveSerialReplacementDriver();
+    }
+    std::string FailureReason() const override { return reason_; }
     int UseHog() const override { return hooks_.useHog ? hooks_.useHog() : 0; }
     void SetUseHog(int value) override
     {
@@ -55,6 +64,7 @@ private:
         if (hooks_.closeDevices)
             hooks_.closeDevices();
         const int message = operation();
+        reason_ = control_.LastFailureReason();
         if (hooks_.reopenDevices)
             hooks_.reopenDevices();
         return message;
@@ -62,6 +72,7 @@ private:
 
     MonitorDriverControl& control_;
     Hooks hooks_;
+    std::string reason_;
 };
 
 }  // namespace analyzer

@@ -38,8 +38,10 @@ public:
     const ComPortMap& PortMap() const { return portMap_; }
 
 private:
-    // The message of the last driver word; 0 when it was done.
+    // The message of the last driver word; 0 when it was done. With the
+    // reason the system gave, when there is one.
     int lastMessage_ = 0;
+    std::string lastReason_;
     platform::settings::Store& store_;
     platform::devices::ServiceManager services_;
     MonitorDriverControl control_;

@@ -52,10 +52,16 @@ public:
     // Whether the serial service's image is the replacement driver.
     bool ReplacementDriverInstalled();
 
+    // Why the last install or removal of the monitor driver answered its
+    // message, as the system said it (which file, and what is wrong with
+    // it); empty when it worked or there is nothing to add.
+    const std::string& LastFailureReason() const { return lastReason_; }
+
 private:
     platform::settings::Store& store_;
     platform::devices::ServiceManager& services_;
     std::string driversFolder_;
+    std::string lastReason_;
 };
 
 inline bool Succeeded(int message)

@@ -6,6 +6,8 @@
 #include "analyzer/ui/dialogs/property_page.h"
 #include "platform/mfc/timers.h"
 
+#include <string>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -33,6 +35,9 @@ public:
     virtual int RemoveMonitorDriver() = 0;
     virtual int InstallReplacementDriver() = 0;
     virtual int RemoveReplacementDriver() = 0;
+    // Why the last of those failed, as the system said it (which file, and
+    // what is wrong with it); shown under its message. Empty for nothing.
+    virtual std::string FailureReason() const { return {}; }
     // The Settings value "Use hog": 2 run the load thread, 1 the user said no.
     virtual int UseHog() const = 0;
     virtual void SetUseHog(int value) = 0;
