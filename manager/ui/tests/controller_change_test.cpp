@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -337,6 +338,10 @@ TEST_F(ControllerChangeTest, AnOlderFirmwaresApplyStopsAtTheReplacedControllerWh
     OuviuSoIdentificacaoEPolls(*c);
     EXPECT_EQ(cartoes.labelCardMem->text(), "?") << "the count was the other controller's";
     EXPECT_TRUE(Origem(cartoes).contains("G - 00019019")) << "the list says whose it is";
+    const char* binario = std::getenv("TRZ_BINARY_DIR");
+    const QString pastaFotos = QString(binario ? binario : ".") + "/screenshots";
+    QDir().mkpath(pastaFotos);
+    EXPECT_TRUE(form.grab().save(pastaFotos + "/DVQManagerR7Q-cards-another-controller.png"));
 
     dialog->texts.clear();
     cartoes.Button21->click();
