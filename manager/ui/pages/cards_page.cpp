@@ -56,9 +56,10 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     labelCardMem = new QLabel("?", this);
     labelOrigem = new QLabel(this);
     labelOrigem->setObjectName("labelOrigem");
+    // On its own line: the row of buttons fills the window's width.
+    layout->addWidget(labelOrigem);
     buttons->addWidget(new QLabel(U("Cartões na memória:"), this));
     buttons->addWidget(labelCardMem);
-    buttons->addWidget(labelOrigem);
     buttons->addStretch();
     for (QPushButton* botao : {Button22, Button20, Button21, btAltCard, btDelCard, Button30, Button3, Button27, Button31})
         buttons->addWidget(botao);
