@@ -243,8 +243,12 @@ std::array<std::string, 4> TForm3::Horarios() const
 void TForm3::Button1Click()
 {
     const std::string codigo = ComboBox2->currentText().toStdString();
-    if (!dvq::protocol::CodigoCartaoValido(codigo) || ComboBox9->currentIndex() < 0) {
+    if (!dvq::protocol::CodigoCartaoValido(codigo)) {
         dialog_.ShowDialog(U("Código do cartão deve possuir 16 caracteres!"), kErro, kBotaoOk);
+        return;
+    }
+    if (ComboBox9->currentIndex() < 0) {
+        dialog_.ShowDialog(U("Selecione o tipo do cartão!"), kErro, kBotaoOk);
         return;
     }
     Grava();

@@ -26,6 +26,10 @@ public:
     // early, none when every record was read.
     virtual std::optional<long> HistoricoInterrompido() const = 0;
     virtual void SetEraseMemAb() = 0;
+    // The link's generation: it changes whenever the link closes, drops or
+    // opens, so that an answer can be checked against the controller it was
+    // asked about.
+    virtual unsigned Ligacao() const { return 0; }
     // count: 8191 for the whole ring, else the last count events. False
     // when the read could not start (the error was shown).
     virtual bool StartReadEvents(int count) = 0;
@@ -62,6 +66,8 @@ public:
     virtual void SetClock(int dia, int mes, int ano, int hora, int minuto) = 0;
     // The pump channels' configuration, then the identifiers', into saida.
     virtual void LeConfiguracoes(dvq::link::TextWindow& saida) = 0;
+    // See ReadingControl::Ligacao.
+    virtual unsigned Ligacao() const { return 0; }
     // The card memory, when this link has it.
     virtual dvq::link::MemoriaCartoes* Cartoes() { return nullptr; }
     virtual void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,

@@ -52,6 +52,7 @@ public:
     LiveViewLink ParaPaineis() override { return Base()->ParaPaineis(); }
     void Encerra() override { Base()->Encerra(); }
     ReadingControl* Leituras() override { return Reads(); }
+    unsigned Ligacao() const override { return Base()->Ligacao(); }
 
     // What goes to the controller is checked.
     void EnviaComando(const std::string& comando, std::uint32_t tempoMs) override;

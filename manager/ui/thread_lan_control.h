@@ -61,6 +61,7 @@ public:
     void EnviaConfiguracao(const std::string& tipo, const std::string& canal, const std::string& campo3,
                            const std::string& campo4, const std::string& campo5) override;
     void Encerra() override;
+    unsigned Ligacao() const override { return thread_->Geracao(); }
 
     ReadingControl* Leituras() override { return historico_ ? this : nullptr; }
     void StartReadHistorico() override { historico_->StartReadHistorico(); }

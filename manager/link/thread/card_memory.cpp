@@ -22,6 +22,22 @@ std::string seisDigitos(const std::string& posicao)
 constexpr const char* kListaIncompleta =
     "Com este firmware a memória de cartões é apagada e a lista inteira é gravada de novo: leia os cartões "
     "até o fim antes de aplicar, para não apagar cartões que a lista não mostra.";
+constexpr const char* kSemContagem =
+    "A DVQ não informou quantos cartões tem na memória: nada foi apagado.";
+constexpr const char* kDesconhecido = "?";
+constexpr int kEnviosContagem = 3;
+
+std::string listaDeOutraDvq(const std::string& serie)
+{
+    return "A lista foi lida de outra DVQ (" + serie +
+           "). Com este firmware a memória de cartões é apagada e a lista inteira é gravada de novo: leia os "
+           "cartões desta DVQ até o fim antes de aplicar.";
+}
+
+std::string textoCartoes(int quantos, const char* um, const char* varios)
+{
+    return std::to_string(quantos) + (quantos == 1 ? um : varios);
+}
 
 // A 52-character slot reply's memory position (4..9) and card count (10..15).
 std::string posicaoDaResposta(const std::string& resposta) { return resposta.substr(3, 6); }
@@ -33,10 +49,26 @@ MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform:
                                int fimMemoriaAntiga)
     : thread_(thread), window_(window), espera_(espera), fimMemoriaAntiga_(fimMemoriaAntiga)
 {
-    thread_.SetAcao(Pedido::Card, [this] { ReadCards(); });
-    thread_.SetAcao(Pedido::SaveCards, [this] { SaveCards(); });
-    thread_.SetAcao(Pedido::EraseTag, [this] { EraseTag(); });
-    thread_.SetAcao(Pedido::EraseMemTgx, [this] { EraseMemTgx(); });
+    // Work that the controller going away cut short is over: the progress
+    // dialog closes, and the page says what was not done.
+    thread_.SetAcao(Pedido::Card, [this] { ReadCards(); },
+                    [this] {
+                        leituraInterrompida_ = slot_;
+                        window_.ConcluiProgresso();
+                    });
+    thread_.SetAcao(Pedido::SaveCards, [this] { SaveCards(); },
+                    [this] {
+                        gravacaoInterrompida_ = true;
+                        window_.ConcluiProgresso();
+                    });
+    thread_.SetAcao(Pedido::EraseTag, [this] { EraseTag(); },
+                    [this] { window_.ShowError("Não foi possível apagar o cartão."); });
+    thread_.SetAcao(Pedido::EraseMemTgx, [this] { EraseMemTgx(); },
+                    [this] {
+                        window_.SetBotoesLink(true);
+                        window_.ShowError("A memória de cartões da DVQ não foi apagada: a comunicação caiu.");
+                    });
+    thread_.AoIdentificar([this] { ConfereControlador(); });
 }
 
 void MemoriaCartoes::startCardRead()
@@ -47,7 +79,41 @@ void MemoriaCartoes::startCardRead()
     falhasLeitura_ = 0;
     encontrados_ = 0;
     listaCompleta_ = false;
+    leituraInterrompida_.reset();
+    geracaoLista_ = thread_.Geracao();
+    serieLista_ = thread_.Identificacao().numeroSerie;
+    origemLista_ = protocol::TextoSerie(thread_.Identificacao());
+    window_.SetOrigemDaLista(origemLista_);
     thread_.Pede(Pedido::Card);
+}
+
+bool MemoriaCartoes::ListaDoControlador() const
+{
+    // The same link, or a controller that tells the same serial number.
+    if (!geracaoLista_)
+        return false;
+    if (*geracaoLista_ == thread_.Geracao())
+        return true;
+    return serieLista_ != 0 && !thread_.Identificando() && serieLista_ == thread_.Identificacao().numeroSerie;
+}
+
+void MemoriaCartoes::ListaDescartada()
+{
+    listaCompleta_ = false;
+    geracaoLista_.reset();
+    serieLista_ = 0;
+    origemLista_.clear();
+    window_.SetOrigemDaLista("");
+}
+
+void MemoriaCartoes::ConfereControlador()
+{
+    if (!geracaoLista_ || ListaDoControlador())
+        return;
+    // The list stays, as the user's, but it is not this controller's memory.
+    listaCompleta_ = false;
+    cartoesNaMemoria_ = -1;
+    window_.SetCartoesNaMemoria(kDesconhecido);
 }
 
 void MemoriaCartoes::stopCardRead() { thread_.Limpa(Pedido::Card); }
@@ -146,33 +212,92 @@ bool MemoriaCartoes::StartSaveCards()
     progresso_ = 0;
     passoApaga_ = -1;
     window_.SetMaximo(fimLinha_);
+    apagou_ = false;
+    gravacaoInterrompida_ = false;
     if (thread_.GetFirmware() < kFirmwareMemoriaNova) {
-        if (!listaCompleta_) {
+        if (geracaoLista_ && !ListaDoControlador()) {
+            window_.ShowError(listaDeOutraDvq(origemLista_));
+            return false;
+        }
+        if (!ListaCompleta()) {
             window_.ShowError(kListaIncompleta);
             return false;
         }
         // A card the read gave up on, or one stored since by another
-        // manager, is in the controller but not in the list.
-        const int perdidos = cartoesNaMemoria_ - CartoesGuardadosNaLista();
-        if (perdidos > 0 &&
-            !window_.Confirma("Com este firmware a memória de cartões é apagada e a lista inteira é gravada de "
-                              "novo: " + std::to_string(perdidos) +
-                              (perdidos == 1 ? " cartão da memória da DVQ não está na lista e será apagado."
-                                             : " cartões da memória da DVQ não estão na lista e serão apagados.") +
-                              " Prosseguir?"))
+        // manager, is in the controller but not in the list: the controller
+        // says how many it holds right before the question.
+        const unsigned geracao = thread_.Geracao();
+        const auto naMemoria = PerguntaCartoesNaMemoria();
+        if (!naMemoria || thread_.Geracao() != geracao) {
+            window_.ShowError(kSemContagem);
             return false;
+        }
+        const int perdidos = *naMemoria - CartoesGuardadosNaLista();
+        if (perdidos > 0) {
+            if (!window_.Confirma("Com este firmware a memória de cartões é apagada e a lista inteira é gravada de "
+                                  "novo: " +
+                                  textoCartoes(perdidos, " cartão da memória da DVQ não está na lista e será apagado.",
+                                          " cartões da memória da DVQ não estão na lista e serão apagados.") +
+                                  " Prosseguir?"))
+                return false;
+            // "Sim" given for a controller that is no longer on the line.
+            if (thread_.Geracao() != geracao) {
+                window_.ShowError(kPerguntaSemLigacao);
+                return false;
+            }
+        }
         passoApaga_ = 0;
     }
     thread_.Pede(Pedido::SaveCards);
     return true;
 }
 
+std::optional<int> MemoriaCartoes::PerguntaCartoesNaMemoria()
+{
+    std::optional<int> naMemoria;
+    ComLinkSuspenso([&] {
+        TDataCom& troca = thread_.DataCom();
+        for (int envio = 0; envio < kEnviosContagem && !naMemoria; ++envio) {
+            troca = TDataCom{protocol::ComandoLeCartao(0), "", kTempoLista};
+            thread_.Write(troca);
+            thread_.WriteTerminal();
+            if (const auto slot = protocol::DecodificaSlotCartao(troca.response)) {
+                naMemoria = std::atoi(slot->cartoesArmazenados.c_str());
+                CartoesNaMemoria(slot->cartoesArmazenados);
+            }
+        }
+    });
+    return naMemoria;
+}
+
 void MemoriaCartoes::StopSaveCards() { thread_.Limpa(Pedido::SaveCards); }
+
+std::string MemoriaCartoes::GravacaoIncompleta() const
+{
+    int pendentes = 0;
+    for (int linha = 1;; ++linha) {
+        const LinhaCartao cartao = window_.Cartao(linha);
+        if (cartao.posicao.empty())
+            break;
+        if (cartao.Pendente())
+            ++pendentes;
+    }
+    const bool parou = passoApaga_ >= 0 || linha_ < fimLinha_;
+    if (!gravacaoInterrompida_ && !(parou && pendentes > 0))
+        return {};
+    std::string texto = gravacaoInterrompida_ ? "Gravação interrompida (a comunicação com a DVQ caiu): "
+                                              : "Gravação interrompida: ";
+    if (apagou_)
+        texto += "a memória de cartões da DVQ foi apagada e ";
+    texto += textoCartoes(pendentes, " cartão da lista não foi gravado", " cartões da lista não foram gravados");
+    return texto + " (marcados com \"-\").";
+}
 
 void MemoriaCartoes::PassoApagaParaRegravar()
 {
     if (passoApaga_ == 0) {
         EraseCardMem();
+        apagou_ = true;
         ListaParaRegravar();
         window_.SetMaximo(kPassosApagaMemoria);
     }
@@ -205,6 +330,7 @@ void MemoriaCartoes::ListaParaRegravar()
     }
     window_.LimpaCartoes();
     cartoesNaMemoria_ = 0;
+    window_.SetCartoesNaMemoria("0");
     for (const LinhaCartao& cartao : cartoes)
         window_.AdicionaCartao(cartao);
     fimLinha_ = static_cast<int>(cartoes.size()) + 1;
@@ -345,6 +471,7 @@ void MemoriaCartoes::EraseMemTgx()
     window_.LimpaCartoes();
     ListaDescartada();
     cartoesNaMemoria_ = -1;
+    window_.SetCartoesNaMemoria("0");
     window_.SetBotoesLink(true);
     espera_.Sleep(kEsperaApagaMemoria);
     thread_.Limpa(Pedido::EraseMemTgx);

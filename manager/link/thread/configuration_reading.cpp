@@ -6,8 +6,18 @@ namespace dvq::link {
 
 LeituraConfiguracao::LeituraConfiguracao(ThreadLan& thread) : thread_(thread)
 {
-    thread_.SetAcao(Pedido::ReadConfig, [this] { ReadConfig(); });
-    thread_.SetAcao(Pedido::ReadConfigTgx, [this] { ReadConfigTgx(); });
+    // A read the controller's going away cut short says so where its lines
+    // would have gone.
+    const auto interrompida = [this] {
+        if (saida_ != nullptr)
+            saida_->AdicionaTexto("Leitura interrompida: a comunica\xE7\xE3o com a DVQ caiu.");
+    };
+    thread_.SetAcao(Pedido::ReadConfig, [this] { ReadConfig(); }, [this, interrompida] {
+        // Both are asked together: the second's line says it for both.
+        if (!thread_.Pendente(Pedido::ReadConfigTgx))
+            interrompida();
+    });
+    thread_.SetAcao(Pedido::ReadConfigTgx, [this] { ReadConfigTgx(); }, interrompida);
 }
 
 void LeituraConfiguracao::LeConfiguracao(TextWindow& saida)

@@ -8,7 +8,7 @@ AjustesControlador::AjustesControlador(ThreadLan& thread, platform::Clock& esper
                                        std::function<void(const std::string&)> erro)
     : thread_(thread), espera_(espera), fimRelogio_(std::move(fimRelogio)), erro_(std::move(erro))
 {
-    thread_.SetAcao(Pedido::WriteClock, [this] { WriteClock(); });
+    thread_.SetAcao(Pedido::WriteClock, [this] { WriteClock(); }, [this] { fimRelogio_(false); });
 }
 
 void AjustesControlador::SetClock(const DataHora& quando)

@@ -19,7 +19,11 @@ using platform::text::Utf8ToCp1252;
 
 LeituraEventos::LeituraEventos(ThreadLan& thread, EventsWindow& window) : thread_(thread), window_(window)
 {
-    thread_.SetAcao(Pedido::ReadEvents, [this] { ReadEvents(); });
+    thread_.SetAcao(Pedido::ReadEvents, [this] { ReadEvents(); }, [this] {
+        window_.ShowError("Leitura interrompida: os eventos a partir de " + std::to_string(evento_) +
+                          " não foram lidos.");
+        window_.ConcluiProgresso();
+    });
 }
 
 bool LeituraEventos::StartReadEvents(int count)

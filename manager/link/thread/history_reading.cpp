@@ -19,7 +19,7 @@ LeituraHistorico::LeituraHistorico(ThreadLan& thread, HistoryWindow& window, Lei
 {
     thread_.SetAcao(Pedido::ReadHistorico1, [this] { ReadHistorico1(); });
     thread_.SetAcao(Pedido::ReadHistorico2, [this] { ReadHistorico2(); });
-    thread_.SetAcao(Pedido::EraseMemAb, [this] { EraseMemAb(); });
+    thread_.SetAcao(Pedido::EraseMemAb, [this] { EraseMemAb(); }, [this] { window_.SetBotoesLink(true); });
 }
 
 void LeituraHistorico::Cabecalho(const char* titulo)
@@ -32,6 +32,7 @@ void LeituraHistorico::Cabecalho(const char* titulo)
 
 void LeituraHistorico::StartReadHistorico()
 {
+    geracao_ = thread_.Geracao();
     window_.LimpaTexto();
     contador_ = 0;
     semResposta_ = 0;
@@ -55,8 +56,15 @@ void LeituraHistorico::StopReadHistorico()
 {
     thread_.Limpa(Pedido::ReadHistorico1);
     thread_.Limpa(Pedido::ReadHistorico2);
-    configuracao_.LeConfiguracao(window_);
-    configuracao_.LeConfiguracaoTgx(window_);
+    // The configuration is the read controller's: when that controller went
+    // away, whichever answers now is not asked for it.
+    if (thread_.Geracao() == geracao_) {
+        configuracao_.LeConfiguracao(window_);
+        configuracao_.LeConfiguracaoTgx(window_);
+    } else {
+        window_.AdicionaTexto(
+            "Configura\xE7\xF5" "es n\xE3o lidas: a comunica\xE7\xE3o com a DVQ caiu durante a leitura.");
+    }
     window_.SetBotoesLink(true);
 }
 

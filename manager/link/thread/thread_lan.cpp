@@ -40,7 +40,12 @@ ThreadLan::ThreadLan(LinkWindow& window, platform::serial::Port& port, LinkTrace
       link_(port, clock, trace, [this] { return Terminated(); }),
       tcpPort_(tcpPort)
 {
-    SetAcao(Pedido::SendExtCommand, [this] { SendExtCommand(); });
+    // A terminal command the controller's going away left unsent is reported
+    // without a reply.
+    SetAcao(Pedido::SendExtCommand, [this] { SendExtCommand(); }, [this] {
+        if (const auto relatorio = std::exchange(relatorio_, nullptr))
+            relatorio(TDataCom{comandoExterno_, "", 0});
+    });
     SetAcao(Pedido::ReadDVQSerie, [this] { ReadDVQSerie(); });
     SetAcao(Pedido::ReadDVQStatus, [this] { ReadDVQStatus(); });
     SetAcao(Pedido::SocketClose, [this] { SocketClose(); });
@@ -53,9 +58,37 @@ ThreadLan::~ThreadLan()
     WaitFor();
 }
 
-void ThreadLan::SetAcao(Pedido pedido, std::function<void()> acao)
+void ThreadLan::SetAcao(Pedido pedido, std::function<void()> acao, std::function<void()> interrompida)
 {
     acoes_[static_cast<int>(pedido)] = std::move(acao);
+    interrompidas_[static_cast<int>(pedido)] = std::move(interrompida);
+}
+
+bool ThreadLan::Trabalho(Pedido pedido)
+{
+    switch (pedido) {
+    case Pedido::ReadDVQSerie:
+    case Pedido::ReadDVQStatus:
+    case Pedido::SocketClose:
+    case Pedido::SerialClose:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void ThreadLan::FimDoControlador()
+{
+    ++geracao_;
+    for (int i = 0; i < kPedidos; ++i) {
+        const auto pedido = static_cast<Pedido>(i);
+        if (!Trabalho(pedido) || !Pendente(pedido))
+            continue;
+        trace_.Method("Interrompido " + std::string(NomePedido(pedido)));
+        Limpa(pedido);
+        if (interrompidas_[i])
+            interrompidas_[i]();
+    }
 }
 
 void ThreadLan::SetReadDVQStatus()
@@ -135,8 +168,11 @@ void ThreadLan::ResetIdentificacao()
 
 std::optional<Pedido> ThreadLan::PrimeiroPendente() const
 {
+    // Until the controller on the line is identified, work waits: it may
+    // have been asked for another controller.
+    const bool identificando = Identificando();
     for (int i = 0; i < kPedidos; ++i)
-        if (pedidos_[i] && acoes_[i])
+        if (pedidos_[i] && acoes_[i] && !(identificando && Trabalho(static_cast<Pedido>(i))))
             return static_cast<Pedido>(i);
     return std::nullopt;
 }
@@ -237,7 +273,10 @@ void ThreadLan::NoteTcpDrop()
 {
     const bool aberto = link_.Tcp().IsConnected();
     if (tcpAberto_ && !aberto)
-        Synchronize([this] { window_.IndySocket1Disconnected(); });
+        Synchronize([this] {
+            FimDoControlador();
+            window_.IndySocket1Disconnected();
+        });
     tcpAberto_ = aberto;
 }
 
@@ -248,6 +287,7 @@ void ThreadLan::NoteSerialHangUp()
     reabreSerial_ = true;
     trace_.Method("SerialHangUp");
     Synchronize([this] {
+        FimDoControlador();
         ResetIdentificacao();
         window_.ComPortLost();
     });
@@ -266,6 +306,7 @@ void ThreadLan::OpenLan()
     tcpAberto_ = status.ok();
     Synchronize([&] {
         if (status.ok()) {
+            FimDoControlador();
             window_.IndySocket1Connected();
             return;
         }
@@ -292,6 +333,7 @@ void ThreadLan::OpenSerial()
         reabreSerial_ = false;
         trace_.Method("SerialReopen");
         Synchronize([this] {
+            FimDoControlador();
             window_.ComPortAfterOpen();
             SetReadDVQSerie();
             SetReadDVQStatus();
@@ -300,6 +342,7 @@ void ThreadLan::OpenSerial()
     }
     Synchronize([&] {
         if (erro.empty()) {
+            FimDoControlador();
             window_.ComPortAfterOpen();
             return;
         }
@@ -406,6 +449,8 @@ void ThreadLan::ReadDVQSerie()
         window_.SetLabelSerie(std::string(1, serie->modelo) + " - " + serie->texto);
         Limpa(Pedido::ReadDVQSerie);
         window_.StageDone(2);
+        for (const auto& aviso : aoIdentificar_)
+            aviso();
     } else if (tentativasSerie_ >= kTentativasIdentificacao) {
         window_.StageFailed(2);
         Limpa(Pedido::ReadDVQSerie);
@@ -449,6 +494,7 @@ void ThreadLan::SocketClose()
     if (link_.Tcp().IsConnected()) {
         link_.Tcp().Disconnect();
         tcpAberto_ = false;
+        FimDoControlador();
         window_.IndySocket1Disconnected();
     }
 }
@@ -458,6 +504,7 @@ void ThreadLan::SerialClose()
     if (link_.Serial().IsOpen() || reabreSerial_) {
         reabreSerial_ = false;
         link_.Serial().Close();
+        FimDoControlador();
         window_.ComPortAfterClose();
     }
     abreSerial_ = false;

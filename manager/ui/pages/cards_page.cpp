@@ -52,7 +52,12 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     Button3 = new QPushButton("Limpa tabela", this);
     Button27 = new QPushButton("Exportar", this);
     Button31 = new QPushButton("Importar", this);
-    labelCardMem = new QLabel("0", this);
+    // Unknown until the controller tells it.
+    labelCardMem = new QLabel("?", this);
+    labelOrigem = new QLabel(this);
+    labelOrigem->setObjectName("labelOrigem");
+    // On its own line: the row of buttons fills the window's width.
+    layout->addWidget(labelOrigem);
     buttons->addWidget(new QLabel(U("Cartões na memória:"), this));
     buttons->addWidget(labelCardMem);
     buttons->addStretch();
@@ -189,6 +194,11 @@ bool CardsPage::CartaoNaLista(const std::string& codigo) const
 
 void CardsPage::SetCartoesNaMemoria(const std::string& texto) { labelCardMem->setText(Q(texto)); }
 
+void CardsPage::SetOrigemDaLista(const std::string& serie)
+{
+    labelOrigem->setText(serie.empty() ? QString() : U("Lida da DVQ: ") + Q(serie));
+}
+
 void CardsPage::LimpaCartoes() { LimpaTabela(); }
 
 void CardsPage::ConcluiProgresso() { env_.progresso.Conclui(); }
@@ -224,6 +234,10 @@ void CardsPage::Button22Click()
     env_.progresso.SemVigia();
     env_.progresso.exec();
     memoria->stopCardRead();
+    if (const auto parou = memoria->LeituraInterrompida())
+        env_.dialog.ShowDialog(U("Leitura interrompida: os cartões a partir da posição %1 não foram lidos.")
+                                   .arg(*parou, 6, 10, QChar('0')),
+                               kErro, kBotaoOk);
 }
 
 TForm3& CardsPage::Editor()
@@ -276,11 +290,23 @@ void CardsPage::Button21Click()
     env_.progresso.SemVigia();
     env_.progresso.exec();
     memoria->StopSaveCards();
+    // Stopped, or the controller went away: what the memory and the list
+    // are left with.
+    if (const std::string faltou = memoria->GravacaoIncompleta(); !faltou.empty())
+        ShowError(faltou);
 }
 
 bool CardsPage::Pergunta(const QString& texto)
 {
     return env_.dialog.ShowDialog(texto, kConfirmacao, kBotoesSimNao) == platform::vcl::mrYes;
+}
+
+bool CardsPage::PerguntaSobreADvq(const QString& texto)
+{
+    return ui::PerguntaSobreADvq(env_.dialog, texto, [this] {
+        LinkControl* link = env_.link ? env_.link() : nullptr;
+        return link != nullptr ? link->Ligacao() : 0u;
+    });
 }
 
 void CardsPage::btDelCardClick()
@@ -294,7 +320,7 @@ void CardsPage::btDelCardClick()
             RemoveCartao(linha);
         return;
     }
-    if (!Pergunta(U("Deseja deletar o cartão ") + Q(cartao.posicao) + U(" da memória da DVQ?")))
+    if (!PerguntaSobreADvq(U("Deseja deletar o cartão ") + Q(cartao.posicao) + U(" da memória da DVQ?")))
         return;
     if (dvq::link::MemoriaCartoes* memoria = Memoria())
         memoria->SetEraseTag(cartao.codigo.substr(0, 16), cartao.posicao.substr(0, 6));
@@ -302,7 +328,10 @@ void CardsPage::btDelCardClick()
 
 void CardsPage::Button30Click()
 {
-    if (!Pergunta(U("Esse procedimento apagará todos os cartões da memória da DVQ. Prosseguir?")))
+    // Refused before the question when the page may not send.
+    if (Memoria() == nullptr)
+        return;
+    if (!PerguntaSobreADvq(U("Esse procedimento apagará todos os cartões da memória da DVQ. Prosseguir?")))
         return;
     if (dvq::link::MemoriaCartoes* memoria = Memoria())
         memoria->SetEraseMemTgx();
@@ -315,14 +344,15 @@ void CardsPage::Button3Click()
     // needs a new read first.
     if (dvq::link::MemoriaCartoes* memoria = Memoria())
         memoria->ListaDescartada();
+    labelOrigem->clear();
     LimpaTabela();
 }
 
 void CardsPage::LimpaTabela()
 {
+    // The memory keeps its cards: the count stays as the controller told it.
     LimpaGrade(*StringGrid3);
     Titulos();
-    labelCardMem->setText("0");
 }
 
 QString CardsPage::Escolhe(const EscolhaArquivo& escolha)

@@ -67,6 +67,7 @@ public:
     void SelecionaCartao(int linha) override;
     bool CartaoNaLista(const std::string& codigo) const override;
     void SetCartoesNaMemoria(const std::string& texto) override;
+    void SetOrigemDaLista(const std::string& serie) override;
     void LimpaCartoes() override;
     void ConcluiProgresso() override;
     void ShowError(const std::string& texto) override;
@@ -78,6 +79,8 @@ public:
 
     platform::vcl::TStringGrid* StringGrid3;
     QLabel* labelCardMem;
+    // The controller the list was read from.
+    QLabel* labelOrigem;
     QPushButton* Button22;
     QPushButton* Button21;
     QPushButton* Button20;
@@ -92,6 +95,8 @@ private:
     dvq::link::MemoriaCartoes* Memoria() const;
     QString Escolhe(const EscolhaArquivo& escolha);
     bool Pergunta(const QString& texto);
+    // A question about the controller's memory: see PerguntaSobreADvq.
+    bool PerguntaSobreADvq(const QString& texto);
     void Titulos();
     void LimpaTabela();
 

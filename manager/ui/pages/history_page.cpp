@@ -300,8 +300,12 @@ void HistoryPage::Button10Click()
 {
     if (!limparMemoria_)
         return;
-    if (env_.dialog.ShowDialog(U("Esse procedimento irá apagar todas os abastecimentos. Prosseguir?"),
-                               kConfirmacao, kBotoesSimNao) != platform::vcl::mrYes)
+    const auto ligacao = [this] {
+        ReadingControl* leituras = env_.leituras ? env_.leituras() : nullptr;
+        return leituras != nullptr ? leituras->Ligacao() : 0u;
+    };
+    if (!PerguntaSobreADvq(env_.dialog, U("Esse procedimento irá apagar todas os abastecimentos. Prosseguir?"),
+                           ligacao))
         return;
     if (ReadingControl* leituras = env_.leituras ? env_.leituras() : nullptr)
         leituras->SetEraseMemAb();

@@ -1,6 +1,10 @@
 #include "pages/page_parts.h"
 
 #include "grid_lines.h"
+#include "message_dialog.h"
+
+#include "dvq/thread/card_memory.h"
+#include "platform/vcl/message_box.h"
 
 namespace dvq::ui {
 
@@ -25,6 +29,17 @@ void Titulos(platform::vcl::TStringGrid& grade, const QStringList& titulos)
     for (int column = 0; column < titulos.size(); ++column)
         grade.SetCell(column, 0, titulos[column]);
     SetGridTag(grade, 1);
+}
+
+bool PerguntaSobreADvq(TForm7& dialog, const QString& texto, const std::function<unsigned()>& ligacao)
+{
+    const unsigned antes = ligacao();
+    if (dialog.ShowDialog(texto, kConfirmacao, kBotoesSimNao) != platform::vcl::mrYes)
+        return false;
+    if (ligacao() == antes)
+        return true;
+    dialog.ShowDialog(U(dvq::link::kPerguntaSemLigacao), kErro, kBotaoOk);
+    return false;
 }
 
 }  // namespace dvq::ui

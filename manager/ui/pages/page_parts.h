@@ -5,6 +5,7 @@
 #include "platform/vcl/string_grid.h"
 
 #include <QGridLayout>
+#include <functional>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
@@ -37,5 +38,13 @@ platform::vcl::TStringGrid* NovaGrade(QWidget* parent, const QString& nome);
 
 // The title row, which also sets the number of columns.
 void Titulos(platform::vcl::TStringGrid& grade, const QStringList& titulos);
+
+class TForm7;
+
+// A yes/no question about what the controller holds: true for "Sim" given
+// while the link (ligacao, see ReadingControl::Ligacao) is the one it was
+// asked on. A "Sim" given after the link closed, dropped or brought another
+// controller is said to do nothing, and does nothing.
+bool PerguntaSobreADvq(TForm7& dialog, const QString& texto, const std::function<unsigned()>& ligacao);
 
 }  // namespace dvq::ui

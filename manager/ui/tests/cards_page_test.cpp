@@ -59,8 +59,11 @@ TEST_F(CardsPageTest, AnExportedListImportsBackPendingAndABadLineIsNamed)
     page.Button27Click();
     ASSERT_EQ(dialog.texts.size(), 1u) << "an existing file is not written over";
 
+    // "Limpa tabela" empties the list, not the memory: the count stays as
+    // the controller told it.
+    page.SetCartoesNaMemoria("000003");
     page.Button3Click();
-    EXPECT_EQ(page.labelCardMem->text(), "0");
+    EXPECT_EQ(page.labelCardMem->text(), "000003");
     const auto lidas = dvq::files::LeLinhas(arquivo);
     ASSERT_TRUE(lidas.ok());
     std::vector<std::string> linhas = *lidas;
@@ -172,14 +175,26 @@ TEST_F(CardsPageTest, TheEditorRefusesAShortCodeAndAltersAPendingRowInTheList)
     TForm3& editor = page.Editor();
     const std::string zero = "00:00";
     editor.AbreCartao(false, 1, false, false, false, {zero, zero, zero, zero}, "", "");
-    editor.ComboBox2->setEditText("00000000AAAABBB");
-    editor.ComboBox9->setCurrentIndex(6);
-    editor.Button1Click();
-    ASSERT_EQ(dialog.texts.size(), 1u);
-    EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Código do cartão deve possuir 16 caracteres!"));
-    editor.ComboBox2->setEditText("00000000AAAABBBG");
-    editor.Button1Click();
-    EXPECT_EQ(dialog.texts.size(), 2u) << "not a hex code";
+    // Each refusal names what is wrong.
+    struct Caso {
+        const char* codigo;
+        int tipo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"00000000AAAABBB", 6, "Código do cartão deve possuir 16 caracteres!"},
+        {"00000000AAAABBBG", 6, "Código do cartão deve possuir 16 caracteres!"},
+        {"00000000AAAABBBB", -1, "Selecione o tipo do cartão!"},
+    };
+    for (const Caso& caso : casos) {
+        dialog.texts.clear();
+        editor.ComboBox2->setEditText(caso.codigo);
+        editor.ComboBox9->setCurrentIndex(caso.tipo);
+        editor.Button1Click();
+        ASSERT_EQ(dialog.texts.size(), 1u) << caso.codigo;
+        EXPECT_EQ(dialog.texts[0], QString::fromUtf8(caso.mensagem)) << caso.codigo;
+    }
+    dialog.texts.clear();
 
     page.AdicionaCartao(CartaoDaLinha("-----;00000000AAAABBBB;27;;;;;"));
     editor.AbreCartao(true, 1, true, false, false, page.Cartao(1).horarios, page.Cartao(1).tipo, "00000000AAAABBBB");
@@ -196,7 +211,7 @@ TEST_F(CardsPageTest, TheEditorRefusesAShortCodeAndAltersAPendingRowInTheList)
     EXPECT_TRUE(cartao.liberaBomba && cartao.apenasTurnos && !cartao.lavagem);
     EXPECT_EQ(cartao.horarios[0], "23:00");
     EXPECT_EQ(cartao.horarios[3], "00:00");
-    EXPECT_EQ(dialog.texts.size(), 2u);
+    EXPECT_TRUE(dialog.texts.empty());
 
     // Type 2 checks the wash machine by itself and shows its times.
     editor.ComboBox9->setCurrentIndex(1);

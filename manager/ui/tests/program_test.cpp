@@ -58,16 +58,7 @@ namespace {
 using namespace std::chrono_literals;
 using dvq::link::testing::Simulator;
 
-template <class Cond>
-bool WaitServing(Cond cond, std::chrono::milliseconds limit = 40s)
-{
-    return testing_support::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            return cond();
-        },
-        limit);
-}
+using testing::WaitServing;
 
 std::string DemoScenario()
 {
@@ -942,6 +933,11 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
     EXPECT_FALSE(thread.Pendente(dvq::link::Pedido::SaveCards));
     EXPECT_TRUE(cartoes.Cartao(1).Pendente()) << "the erased cards wait to be sent again";
+    // And the window says so.
+    ASSERT_EQ(dialog->texts.size(), 1u);
+    EXPECT_EQ(dialog->texts[0], QString::fromUtf8("Gravação interrompida: a memória de cartões da DVQ foi apagada e 5 "
+                                                  "cartões da lista não foram gravados (marcados com \"-\")."));
+    dialog->texts.clear();
 
     cartoes.Button21->click();
     EXPECT_FALSE(progresso.isVisible()) << "the send closes the dialog at its end";

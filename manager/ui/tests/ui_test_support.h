@@ -2,6 +2,9 @@
 // A message dialog that answers at once and remembers what it was asked.
 #include "message_dialog.h"
 
+#include "testing/pty_pair.h"
+
+#include <QCoreApplication>
 #include <QLabel>
 #include <QString>
 
@@ -27,5 +30,18 @@ protected:
         return result();
     }
 };
+
+// Waits for cond with the window's events served meanwhile, as a person
+// waits: the link thread's calls into the window go on.
+template <class Cond>
+bool WaitServing(Cond cond, std::chrono::milliseconds limit = std::chrono::seconds(40))
+{
+    return testing_support::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return cond();
+        },
+        limit);
+}
 
 }  // namespace dvq::ui::testing

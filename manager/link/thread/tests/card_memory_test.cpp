@@ -41,6 +41,7 @@ public:
     bool resposta = false;
     std::vector<bool> botoes;
     std::string naMemoria;
+    std::string origem;
     int maximo = 0;
     int concluidos = 0;
 
@@ -62,6 +63,7 @@ public:
         return std::any_of(linhas.begin(), linhas.end(), [&](const LinhaCartao& l) { return l.codigo == codigo; });
     }
     void SetCartoesNaMemoria(const std::string& texto) override { naMemoria = texto; }
+    void SetOrigemDaLista(const std::string& serie) override { origem = serie; }
     void LimpaCartoes() override { linhas.clear(); }
     void ConcluiProgresso() override { ++concluidos; }
     void ShowError(const std::string& texto) override { erros.push_back(texto); }

@@ -206,8 +206,14 @@ TEST_F(ThreadLanTest, AllSixteenRequestsRunOnceEachInTheirOrderOfPriority)
         thread->Pede(table[i].pedido);
     thread->Resume();
     ASSERT_TRUE(waitServing([&] { return ran->size() >= std::size(table); }));
+    // While the controller is asked who it is, the work on it waits; then
+    // the rest go in their order.
+    std::vector<std::string> esperado = {"ReadDVQSerie", "ReadDVQStatus"};
+    for (const Entry& e : table)
+        if (e.pedido != Pedido::ReadDVQSerie && e.pedido != Pedido::ReadDVQStatus)
+            esperado.emplace_back(e.name);
     for (std::size_t i = 0; i < std::size(table); ++i)
-        EXPECT_EQ((*ran)[i], table[i].name) << "position " << i + 1;
+        EXPECT_EQ((*ran)[i], esperado[i]) << "position " << i + 1;
     for (const Entry& e : table)
         EXPECT_FALSE(thread->Pendente(e.pedido)) << e.name;
 }

@@ -15,6 +15,11 @@
 
 namespace dvq::link {
 
+// A "Sim" to a question about the controller's memory given after the link
+// it was asked on closed, dropped or brought another controller.
+inline constexpr const char* kPerguntaSemLigacao =
+    "A comunicação com a DVQ caiu enquanto a pergunta estava aberta: nada foi feito.";
+
 // What the card memory asks of the card list. Rows count from 1; every call
 // comes on the user-interface thread while the link thread waits or is
 // suspended.
@@ -29,8 +34,12 @@ public:
     virtual void RemoveCartao(int linha) = 0;
     virtual void SelecionaCartao(int linha) = 0;
     virtual bool CartaoNaLista(const std::string& codigo) const = 0;
-    // The number of cards the controller holds, as it sent it.
+    // The number of cards the controller holds, as it sent it; "?" when the
+    // controller on the line has not told it.
     virtual void SetCartoesNaMemoria(const std::string& texto) = 0;
+    // The controller the list was read from ("G - 00019019"), empty when the
+    // list was not read from one.
+    virtual void SetOrigemDaLista(const std::string& serie) = 0;
     // "Limpa tabela".
     virtual void LimpaCartoes() = 0;
     virtual void ConcluiProgresso() = 0;
@@ -69,19 +78,29 @@ public:
     // allow. Older firmware cannot store a card in place: the memory is
     // erased (a step of its wait per turn) and every card of the list sent
     // again; that is refused, with a message, unless the list holds the card
-    // memory read to its end, so that no card the list never showed is
-    // erased; when the controller holds more cards than the list, the user
-    // is told how many will go and asked. False when refused. The end closes
-    // the progress dialog. Either way each stored card ends in the row of
-    // its slot, and no other row shows that slot.
+    // memory of the controller on the line read to its end, so that no card
+    // the list never showed is erased; the controller is asked how many cards
+    // it holds now, and when that is more than the list shows, the user is
+    // told how many will go and asked. False when refused. The end closes the
+    // progress dialog. Either way each stored card ends in the row of its
+    // slot, and no other row shows that slot.
     bool StartSaveCards();
     // "Parar": no more turns of the send.
     void StopSaveCards();
-    // Whether the list holds the whole memory as a card read found it.
-    bool ListaCompleta() const { return listaCompleta_; }
+    // After a send: what was left undone when it ended early (by "Parar" or
+    // because the controller went away), empty when it finished.
+    std::string GravacaoIncompleta() const;
+    // After a card read: the first slot not read when the controller went
+    // away before the read ended.
+    std::optional<int> LeituraInterrompida() const { return leituraInterrompida_; }
+    // Whether the list holds the whole memory of the controller on the line
+    // as a card read found it.
+    bool ListaCompleta() const { return listaCompleta_ && ListaDoControlador(); }
+    // Whether the list was read from the controller on the line.
+    bool ListaDoControlador() const;
     // The list was emptied or replaced by the user: it no longer shows the
-    // whole memory.
-    void ListaDescartada() { listaCompleta_ = false; }
+    // whole memory, nor any controller's.
+    void ListaDescartada();
     void SetEraseTag(const std::string& codigo, const std::string& posicao);
     void SetEraseMemTgx();
 
@@ -111,6 +130,12 @@ public:
     int Slot() const { return slot_; }
 
 private:
+    // A controller was identified: a list read from another one is not its
+    // memory.
+    void ConfereControlador();
+    // The number of cards the controller holds now, asked with the link
+    // thread suspended; none when it did not answer.
+    std::optional<int> PerguntaCartoesNaMemoria();
     // One try at the row: true when it is done with (stored or given up).
     bool GravaLinha(int linha);
     void PassoApagaParaRegravar();
@@ -135,6 +160,12 @@ private:
     int falhasLeitura_ = 0;
     int encontrados_ = 0;
     bool listaCompleta_ = false;
+    std::optional<int> leituraInterrompida_;
+    // The controller the list was read from: the link's generation then,
+    // and its serial number (0 when unknown).
+    std::optional<unsigned> geracaoLista_;
+    std::uint32_t serieLista_ = 0;
+    std::string origemLista_;
     // As the controller last told it; -1 before it did.
     int cartoesNaMemoria_ = -1;
     int fimMemoriaAntiga_;
@@ -146,6 +177,9 @@ private:
     // Steps of the erase waited for before an older firmware's send; -1 when
     // none is under way.
     int passoApaga_ = -1;
+    // This send erased the memory; the controller went away before it ended.
+    bool apagou_ = false;
+    bool gravacaoInterrompida_ = false;
     // Erase of one card.
     std::string codigoApagar_;
     std::string posicaoApagar_;

@@ -51,6 +51,8 @@ private:
     long contador_ = 0;
     bool lendoEnderecos_ = false;
     int semResposta_ = 0;
+    // The link's generation when the read began.
+    unsigned geracao_ = 0;
 };
 
 }  // namespace dvq::link

@@ -56,7 +56,23 @@ public:
     void Limpa(Pedido pedido) { pedidos_[static_cast<int>(pedido)] = false; }
     bool Pendente(Pedido pedido) const { return pedidos_[static_cast<int>(pedido)]; }
     // The action of a request; requests without one are never chosen.
-    void SetAcao(Pedido pedido, std::function<void()> acao);
+    // interrompida runs (on the user-interface thread) when the request is
+    // dropped because its controller went away: the link closed, dropped or
+    // opened again.
+    void SetAcao(Pedido pedido, std::function<void()> acao, std::function<void()> interrompida = {});
+    // Whether the request is work on the controller, as opposed to the
+    // link's own (its identification and its closing).
+    static bool Trabalho(Pedido pedido);
+    // Changes each time the link closes, drops or opens: what was begun
+    // under one value belongs to the controller of that value, and a later
+    // value may be another controller on the same port.
+    unsigned Geracao() const { return geracao_; }
+    // The link is open and its controller is still being asked who it is:
+    // nothing but that and the polls goes out meanwhile.
+    bool Identificando() const { return Pendente(Pedido::ReadDVQSerie) || Pendente(Pedido::ReadDVQStatus); }
+    // Runs (inside the action) each time a serial-number read identified the
+    // controller.
+    void AoIdentificar(std::function<void()> aviso) { aoIdentificar_.push_back(std::move(aviso)); }
 
     void SetReadDVQStatus();
     void SetReadDVQSerie();
@@ -111,6 +127,10 @@ private:
     void Poll();
     void Parse();
     void RefreshStatusBar();
+    // The controller the work was begun with is gone (or may be): its
+    // requests are dropped and their owners told. On the user-interface
+    // thread.
+    void FimDoControlador();
     void WriteAutomacao(const protocol::TAutomacao& automacao);
 
     // Built-in actions.
@@ -127,6 +147,9 @@ private:
 
     std::array<std::atomic<bool>, kPedidos> pedidos_{};
     std::array<std::function<void()>, kPedidos> acoes_;
+    std::array<std::function<void()>, kPedidos> interrompidas_;
+    std::atomic<unsigned> geracao_{0};
+    std::vector<std::function<void()>> aoIdentificar_;
     std::atomic<bool> reconstroi_{true};
     std::atomic<bool> abreTcp_{false};
     std::atomic<bool> abreSerial_{false};
