@@ -49,6 +49,21 @@ extern char** environ;
 namespace analyzer {
 namespace {
 
+// A published port holds a program's first bytes until the monitor host has
+// woken for its open: a program that writes at once without blocking is told
+// EAGAIN meanwhile and writes again, as these writers do (the window keeps
+// being served while they wait).
+ssize_t WriteWhenLetIn(int fd, const char* data, std::size_t length)
+{
+    ssize_t written = -1;
+    testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        written = ::write(fd, data, length);
+        return !(written < 0 && errno == EAGAIN);
+    }, std::chrono::seconds(60));
+    return written;
+}
+
 using platform::mfc::ScriptedDialogs;
 
 class RecordingServices : public StartupServices {
@@ -715,7 +730,7 @@ TEST_F(AppStart, ClosingTheCapturingDocumentEndsItsCaptureAndLetsTheLineGo)
             ASSERT_TRUE(engine.IsConnected()) << testing::PrintToString(frame.StatusLines());
             ASSERT_NO_FATAL_FAILURE(line.join());
             ASSERT_GE(far, 0);
-            ASSERT_EQ(::write(far, "ABC", 3), 3);
+            ASSERT_EQ(WriteWhenLetIn(far, "ABC", 3), 3);
             ASSERT_TRUE(serveUntil([&] { return document->GetData().GetCount() >= 3; }));
             CChildFrame* child = frame.ChildFrameOf(*document);
             child->GetActiveView()->setFocus();
@@ -1073,7 +1088,7 @@ TEST_F(AppStart, AMonitorHostStoppedWhileAWriteWaitsSaysWhatDidNotGoOut)
     const int watched = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(watched, 0);
     const std::string bytes(3000, 'x');
-    ASSERT_EQ(::write(watched, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(WriteWhenLetIn(watched, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     // The data bytes shown as sent, among the events.
     const auto shownAsSent = [&] {
         std::size_t sent = 0;
