@@ -67,6 +67,8 @@ protected:
     {
         simulator = std::make_unique<Simulator>(cenario);
         ASSERT_TRUE(simulator->ok()) << simulator->error();
+        // A test may start the link again: only this start's stages count.
+        window.events.clear();
         thread = std::make_unique<ThreadLan>(window, port, trace, platform::SystemClock::Instance(),
                                              simulator->port());
         window.thread = thread.get();
