@@ -1,9 +1,9 @@
 #include "platform/mfc/qt/qt_dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QMessageBox>
 
 namespace platform::mfc {
@@ -12,6 +12,21 @@ namespace {
 
 // A window menu, minimise, maximise and close, and a gap on either side.
 constexpr int kTitleBarButtons = 6;
+
+// The window manager draws the title above the box, beside its buttons: a
+// box as narrow as a short text ("Max value is 255!") left the title cut to
+// "T...". The row of buttons is held that wide, so that a longer text still
+// sets the box's width and is wrapped or shown whole as the box decides.
+void MakeRoomForTheTitle(QMessageBox& box)
+{
+    auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+    if (!buttons)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    buttons->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
+}
 
 }  // namespace
 
@@ -55,15 +70,7 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    // The window manager draws the title above a box only as wide as its
-    // text: a short text ("Max value is 255!") left the title cut to
-    // "T...". Room for the title beside the title bar's buttons.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        label->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
-    }
+    MakeRoomForTheTitle(box);
     if ((type & MB_DEFBUTTON2) != 0 && (type & 0xF) != MB_OK)
         box.setDefaultButton((type & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
