@@ -30,6 +30,7 @@
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "x_keyboard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
@@ -172,6 +174,28 @@ protected:
                 step(frame, *doc, *frame.ChildFrameOf(*doc)->GetActiveView(), line.b());
             },
             false);
+    }
+
+    // A new message in the send tree, its name being edited and name typed
+    // in place of the proposed one, not yet ended; editor is the edit.
+    void NameANewMessage(CMainFrame& frame, const char* name, QLineEdit*& editor)
+    {
+        frame.WorkspaceBar()->ShowMessagesTab();
+        CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
+        ASSERT_NE(tree, nullptr);
+        frame.activateWindow();
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(ServeUntil([&] {
+            return QApplication::activeWindow() == &frame && QGuiApplication::focusWindow() == frame.windowHandle();
+        }));
+        tree->setFocus();
+        ASSERT_TRUE(app_->RouteCommand(ID_TREE_NEW_MESSAGE));
+        ASSERT_TRUE(ServeUntil([&] {
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return editor != nullptr;
+        }));
+        editor->selectAll();
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(name), Qt::NoModifier);
     }
 
     void Screenshot(const char* name)
@@ -882,18 +906,9 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
                 const auto told = [&] { ASSERT_TRUE(boxes.WaitFor(++shown)) << testing::PrintToString(boxes.texts()); };
 
                 // A send-tree name the workspace file cannot keep.
-                frame.WorkspaceBar()->ShowMessagesTab();
-                CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
-                ASSERT_NE(tree, nullptr);
-                QApplication::setActiveWindow(&frame);
-                ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == &frame; }));
-                tree->setFocus();
-                ASSERT_TRUE(app_->RouteCommand(ID_TREE_NEW_MESSAGE));
-                const auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
-                ASSERT_TRUE(ServeUntil([&] { return editor() != nullptr; }));
-                editor()->selectAll();
-                QTest::sendKeyEvent(QTest::Click, editor(), Qt::Key_unknown, QString::fromUtf8("Ωmega"), Qt::NoModifier);
-                QTest::keyClick(editor(), Qt::Key_Return);
+                QLineEdit* editor = nullptr;
+                ASSERT_NO_FATAL_FAILURE(NameANewMessage(frame, "Ωmega", editor));
+                QTest::keyClick(editor, Qt::Key_Return);
                 ASSERT_NO_FATAL_FAILURE(told());
 
                 // F1, and the About box's link to the download page: the
@@ -929,6 +944,161 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
         for (std::size_t i = 0; i < std::size(shapes); ++i)
             EXPECT_EQ(texts[met.size() + i], shapes[i].text);
     }
+}
+
+// A key held down on the display as a hand holds it: pressed once, then
+// repeated by the X server at its own pace. The first message box that comes
+// while it is held is watched until ten presses of the key have reached it
+// (or it is gone); then the key is let go and pressed afresh a moment later,
+// the user's own answer. After that answer the key is held on while the
+// program goes on (holdOn) or let go once the box is gone. Any other box,
+// or a first box that went before its ten presses or never got them, gets
+// the key let go and is answered No, else OK, with a click.
+class HeldKey : public QObject {
+public:
+    HeldKey(XKeyboard::Key key, Qt::Key qtKey, bool holdOn) : key_(key), qtKey_(qtKey), holdOn_(holdOn)
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+    }
+    ~HeldKey() override
+    {
+        qApp->removeEventFilter(this);
+        if (keyboard_.ok())
+            keyboard_.Send(key_, false);
+    }
+    bool ok() const { return keyboard_.ok(); }
+    void Hold()
+    {
+        keyboard_.RepeatHeldKeys();
+        keyboard_.Send(key_, true);
+        look_.start(10);
+    }
+    // The answer was given and every box has gone.
+    bool Done() const { return answered_ && !QApplication::activeModalWidget(); }
+
+    int boxes = 0;
+    // The first box was still open after ten presses of the held key.
+    bool firstWaited = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && first_ && watched == first_->windowHandle() &&
+            static_cast<QKeyEvent*>(event)->key() == qtKey_)
+            ++presses_;
+        return false;
+    }
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !box->isVisible())
+            box = nullptr;
+        if (box && !seen_.contains(box)) {
+            seen_.push_back(box);
+            if (++boxes == 1) {
+                first_ = box;
+                waited_.start();
+            }
+        }
+        if (!answered_ && first_ && presses_ >= 10) {
+            firstWaited = answered_ = true;
+            // Let go, and a moment later pressed again.
+            keyboard_.Send(key_, false);
+            keyboard_.Send(key_, true, 50);
+            return;
+        }
+        if (!answered_ && boxes > 0 && (!first_ || waited_.elapsed() > 60000))
+            answered_ = true;
+        if (!answered_)
+            return;
+        const bool other = box && (box != first_ || !firstWaited);
+        if (!released_ && (other || !firstWaited || (!holdOn_ && !first_))) {
+            released_ = true;
+            keyboard_.Send(key_, false);
+        }
+        if (other)
+            if (QAbstractButton* button = box->button(box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok))
+                button->click();
+    }
+
+    XKeyboard keyboard_;
+    XKeyboard::Key key_;
+    Qt::Key qtKey_;
+    bool holdOn_;
+    QTimer look_;
+    QList<QPointer<QMessageBox>> seen_;
+    QPointer<QMessageBox> first_;
+    QElapsedTimer waited_;
+    int presses_ = 0;
+    bool answered_ = false;
+    bool released_ = false;
+};
+
+// A key held down is no answer to a message box: Esc held to cancel the
+// load of a capture file brings "Cancel Operation ?", which waits through
+// the key's repeats; Esc pressed afresh says No, and while it is still down
+// the load goes on to its end without asking again. Enter held to end the
+// edit of a refused send-tree name brings the refusal, which waits too.
+TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
+    // A capture long enough for its load to show progress: 20000 bytes.
+    std::string records;
+    for (int i = 0; i < 20000; ++i)
+        records += {static_cast<char>(i % 3 == 0 ? ATTR_SENT : 0), static_cast<char>('0' + i % 10)};
+    const std::string file = config_.file("long.hex");
+    testing_support::writeFile(file, records);
+    // Not the first start: its notice would come before the program's loop.
+    ASSERT_TRUE(platform::settings::Store::Default()
+                    .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                    .value()
+                    .SetDword("First run", 0)
+                    .ok());
+    // Real boxes; those of a held key are answered by the key.
+    bool held = false;
+    platform::mfc::AnsweredBoxes real([&](const QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
+        if (held)
+            return std::nullopt;
+        return box.button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    });
+
+    RunProgram(
+        [&](CMainFrame& frame) {
+            frame.activateWindow();
+            ASSERT_TRUE(ServeUntil([&] { return QGuiApplication::focusWindow() == frame.windowHandle(); }));
+            held = true;
+            const auto answeredAgain = qScopeGuard([&] { held = false; });
+            {
+                HeldKey escape(XKeyboard::Key::Escape, Qt::Key_Escape, true);
+                ASSERT_TRUE(escape.ok());
+                escape.Hold();
+                CTrzDoc* loaded = app_->OpenCaptureFile(file);
+                ASSERT_NE(loaded, nullptr);
+                EXPECT_TRUE(escape.Done());
+                EXPECT_TRUE(escape.firstWaited) << "the box went with the repeats of the key that brought it";
+                EXPECT_EQ(escape.boxes, 1) << "asked again while the key that said No was still down";
+                EXPECT_EQ(loaded->GetData().GetCount(), 20000) << "No lets the load go on to its end";
+            }
+
+            QLineEdit* editor = nullptr;
+            ASSERT_NO_FATAL_FAILURE(NameANewMessage(frame, "Ωmega", editor));
+            CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
+            HeldKey enter(XKeyboard::Key::Return, Qt::Key_Return, false);
+            ASSERT_TRUE(enter.ok());
+            enter.Hold();
+            EXPECT_TRUE(ServeUntil([&] { return enter.Done() && !tree->IsEditingLabel(); }));
+            EXPECT_TRUE(enter.firstWaited) << "the refusal went with the repeats of the key that brought it";
+            EXPECT_EQ(enter.boxes, 1);
+        },
+        false);
+    const std::vector<std::string> expected = {"Cancel Operation ?", "The name \"Ωmega\""};
+    ASSERT_GE(real.texts().size(), 2u) << testing::PrintToString(real.texts());
+    EXPECT_EQ(real.texts()[0], expected[0]);
+    EXPECT_EQ(real.texts()[1].rfind(expected[1], 0), 0u) << real.texts()[1];
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the
