@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat python3 fonts-dejavu-core locales xvfb xauth xclip iproute2 util-linux openbox
+  socat python3 fonts-dejavu-core locales xvfb xauth xclip iproute2 util-linux openbox libxtst-dev
   clang libclang-rt-14-dev lld
   tshark python3-scapy python3-pymodbus python3-serial python3-serial-asyncio mbpoll libxml2-utils
   poppler-utils

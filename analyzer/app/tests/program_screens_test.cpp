@@ -30,9 +30,13 @@
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "x_keyboard.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,11 +45,16 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -130,10 +139,11 @@ protected:
     // Runs the program on the capture file; during its message loop, once
     // its window is on the screen, calls step with the frame and then
     // closes the window as the user does.
-    void RunProgram(const std::function<void(CMainFrame&)>& step, bool withCapture = true)
+    void RunProgram(const std::function<void(CMainFrame&)>& step, bool withCapture = true,
+                    StartupServices* services = nullptr)
     {
-        StartupServices services;
-        CTrzApp app(services);
+        StartupServices plain;
+        CTrzApp app(services ? *services : plain);
         app_ = &app;
         QTimer::singleShot(0, [&] {
             CMainFrame* frame = app.GetMainFrame();
@@ -164,6 +174,28 @@ protected:
                 step(frame, *doc, *frame.ChildFrameOf(*doc)->GetActiveView(), line.b());
             },
             false);
+    }
+
+    // A new message in the send tree, its name being edited and name typed
+    // in place of the proposed one, not yet ended; editor is the edit.
+    void NameANewMessage(CMainFrame& frame, const char* name, QLineEdit*& editor)
+    {
+        frame.WorkspaceBar()->ShowMessagesTab();
+        CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
+        ASSERT_NE(tree, nullptr);
+        frame.activateWindow();
+        QApplication::setActiveWindow(&frame);
+        ASSERT_TRUE(ServeUntil([&] {
+            return QApplication::activeWindow() == &frame && QGuiApplication::focusWindow() == frame.windowHandle();
+        }));
+        tree->setFocus();
+        ASSERT_TRUE(app_->RouteCommand(ID_TREE_NEW_MESSAGE));
+        ASSERT_TRUE(ServeUntil([&] {
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return editor != nullptr;
+        }));
+        editor->selectAll();
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString::fromUtf8(name), Qt::NoModifier);
     }
 
     void Screenshot(const char* name)
@@ -693,6 +725,380 @@ TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
     }
     platform::mfc::SetDialogs(nullptr);
     platform::mfc::SetMessageBoxCaption("");
+}
+
+// The real message boxes, each measured once it is on the screen as the
+// user sees it, left as a picture and then answered (OK, else Cancel, else
+// No): its whole text within its label, the label within the box, the box
+// within the screen and, under a window manager, the whole title beside the
+// title bar's buttons.
+class MeasuredBoxes {
+public:
+    MeasuredBoxes(bool managed, std::function<void(const std::string&)> picture)
+        : managed_(managed), picture_(std::move(picture)), boxes_([this](const QMessageBox& box) { return Measure(box); })
+    {
+    }
+    const std::vector<std::string>& texts() const { return boxes_.texts(); }
+    // Whether count boxes have come and every one has been answered and is
+    // gone, so that the loop that runs is the program's own again.
+    bool Gone(std::size_t count) const
+    {
+        return texts().size() >= count && !QApplication::activeModalWidget() &&
+               std::all_of(measured_.begin(), measured_.end(), [](const auto& box) { return box.isNull(); });
+    }
+    bool WaitFor(std::size_t count)
+    {
+        return ServeUntil([&] { return Gone(count); });
+    }
+
+private:
+    std::optional<QMessageBox::StandardButton> Measure(const QMessageBox& box)
+    {
+        // The picture serves the loop, which looks at the box again.
+        if (measuring_)
+            return std::nullopt;
+        const QWindow* window = box.windowHandle();
+        if (!window || !window->isExposed() || box.width() <= 1)
+            return std::nullopt;
+        // Framed, and placed at its own size: the manager frames a window
+        // before the window has its geometry from it.
+        if (managed_ && (window->frameMargins().top() <= 0 || box.frameGeometry().width() < box.width()))
+            return std::nullopt;
+        measuring_ = true;
+        measured_.push_back(const_cast<QMessageBox*>(&box));
+        picture_("TRZ-box-" + std::string(managed_ ? "managed-" : "bare-") + std::to_string(measured_.size()) + ".png");
+        SCOPED_TRACE(box.text().toStdString());
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            // What the label needs for its text at the width it was given,
+            // wrapped or on lines of their own.
+            const bool whole = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                 : label->sizeHint().width() <= label->width() &&
+                                                       label->sizeHint().height() <= label->height();
+            EXPECT_TRUE(whole) << "a label of " << label->width() << "x" << label->height() << " for "
+                               << label->sizeHint().width() << "x" << label->sizeHint().height()
+                               << (label->wordWrap() ? ", wrapped" : "");
+            EXPECT_TRUE(box.rect().contains(label->geometry()));
+        }
+        EXPECT_TRUE(box.screen()->geometry().contains(box.frameGeometry()));
+        if (managed_) {
+            // The window manager's title bar: a bold title between an icon
+            // and three buttons with their gaps and margins, which take
+            // about seven times the bar's height (openbox: 107 pixels of a
+            // bar 19 high).
+            QFont bold = box.font();
+            bold.setBold(true);
+            const int bar = window->frameMargins().top();
+            EXPECT_GE(box.frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 7 * bar)
+                << "the box is " << box.frameGeometry().width() << " wide for the title " << box.windowTitle().toStdString();
+        }
+        measuring_ = false;
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+            if (box.button(answer))
+                return answer;
+        return QMessageBox::Yes;
+    }
+
+    bool managed_;
+    std::function<void(const std::string&)> picture_;
+    bool measuring_ = false;
+    QList<QPointer<QMessageBox>> measured_;
+    platform::mfc::AnsweredBoxes boxes_;
+};
+
+// The guide beside the program: the tests' own folder has none.
+class ServicesWithTheGuide : public StartupServices {
+public:
+    std::string HelpFile() const override { return TRZ_PROGRAM_DIR "/help/index.html"; }
+};
+
+// Every message box the user meets shows its whole text, however short,
+// long or many-lined, and under a window manager its whole title too: the
+// first start without a monitor driver, a refused send-tree name, F1 and an
+// About box link with a launcher that finds no browser, a capture file cut
+// at "Max document size" and one cut short, and the shapes the program's
+// other boxes take.
+TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
+{
+    platform::settings::Key settings = platform::settings::Store::Default()
+                                           .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                                           .value();
+    ASSERT_TRUE(settings.SetString("Max document size", "1000").ok());
+    // Files where captures are kept, with a path as long as such paths are.
+    const std::string folder = config_.file("captures-of-the-north-station/pump-7-polled-every-second");
+    std::filesystem::create_directories(folder);
+    const std::string tooLong = folder + "/line-of-the-whole-afternoon.hex";
+    testing_support::writeFile(tooLong, std::string(4080, 'A'));
+    const std::string cutShort = folder + "/line-cut-short.hex";
+    testing_support::writeFile(cutShort, std::string(7, 'A'));
+    // A launcher that finds no browser, as on a machine without one.
+    const std::string launcher = config_.file("xdg-open");
+    testing_support::writeFile(launcher, "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    testing_support::ScopedEnv path("PATH", config_.path() + ":/usr/bin:/bin");
+
+    const struct {
+        const char* text;
+        const char* caption;
+        unsigned type;
+    } shapes[] = {
+        {"Max value is 255!", "TRZ", platform::mfc::MB_OK},
+        {"Cancel Operation ?", "Question",
+         platform::mfc::MB_YESNO | platform::mfc::MB_ICONINFORMATION | platform::mfc::MB_DEFBUTTON2},
+        {"Save changes to Untitled1?", "TRZ", platform::mfc::MB_YESNOCANCEL | platform::mfc::MB_ICONQUESTION},
+        {"The name \"Ωmega\" holds characters that a workspace file cannot keep (it is written in Windows-1252); "
+         "the message keeps its name \"New Message\". A long sentence of this kind goes on and on and is wrapped "
+         "over several lines of the box, which are all shown.",
+         "TRZ", platform::mfc::MB_ICONWARNING},
+        {"Couldn't access device driver.\nThe monitor host ended.\nStart it again from Tools > Options.", "TRZ",
+         platform::mfc::MB_ICONERROR},
+        {"Could not read file\n/home/engineer/captures/north-station/pump-7/line-of-the-whole-afternoon-polled-"
+         "every-second-by-the-controller.hex",
+         "TRZ", platform::mfc::MB_ICONERROR},
+    };
+    const std::vector<std::string> met = {
+        "No device drivers found. Install from Tools/Options, Device Drivers tab.",
+        "The name \"Ωmega\" holds characters",
+        "Cannot show the help file " TRZ_PROGRAM_DIR "/help/index.html: the launcher xdg-open found no web browser",
+        "Cannot open https://",
+        "Document buffer is full.\nThe capture file " + tooLong + " did not fit",
+        "Could not read file\n" + cutShort,
+    };
+
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::optional<WindowManager> manager;
+        if (managed) {
+            manager.emplace();
+            ASSERT_TRUE(manager->Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
+        }
+        ASSERT_TRUE(settings.SetDword("First run", 1).ok());
+        MeasuredBoxes boxes(managed, [this](const std::string& name) { Screenshot(name.c_str()); });
+
+        // The first start tells before the program's loop runs; the window
+        // is closed once that box is answered and gone.
+        {
+            StartupServices services;
+            CTrzApp app(services);
+            QTimer closing;
+            QElapsedTimer waited;
+            waited.start();
+            QObject::connect(&closing, &QTimer::timeout, [&] {
+                // A box that never got measured is closed after a generous
+                // while, so that the test fails instead of waiting for ever.
+                const bool late = waited.elapsed() > 60000;
+                if (late && QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+                if (app.GetMainFrame() && (boxes.Gone(1) || (late && !QApplication::activeModalWidget()))) {
+                    closing.stop();
+                    app.GetMainFrame()->close();
+                }
+            });
+            closing.start(20);
+            EXPECT_EQ(app.Run({"TRZ"}), 0);
+        }
+
+        ServicesWithTheGuide services;
+        RunProgram(
+            [&](CMainFrame& frame) {
+                std::size_t shown = boxes.texts().size();
+                const auto told = [&] { ASSERT_TRUE(boxes.WaitFor(++shown)) << testing::PrintToString(boxes.texts()); };
+
+                // A send-tree name the workspace file cannot keep.
+                QLineEdit* editor = nullptr;
+                ASSERT_NO_FATAL_FAILURE(NameANewMessage(frame, "Ωmega", editor));
+                QTest::keyClick(editor, Qt::Key_Return);
+                ASSERT_NO_FATAL_FAILURE(told());
+
+                // F1, and the About box's link to the download page: the
+                // launcher says after a moment that it found no browser.
+                ASSERT_TRUE(app_->RouteCommand(ID_HELP_INDEX));
+                ASSERT_NO_FATAL_FAILURE(told());
+                CAboutDlg about(&frame);
+                about.show();
+                ASSERT_TRUE(ServeUntil([&] { return about.isVisible(); }));
+                auto* link = about.findChild<QLabel*>(QString::number(CAboutDlg::IDC_WEB_PAGE));
+                ASSERT_NE(link, nullptr);
+                QTest::mouseClick(link, Qt::LeftButton);
+                ASSERT_NO_FATAL_FAILURE(told());
+                about.close();
+
+                // Capture files that do not fit the document, or were cut.
+                for (const std::string& file : {tooLong, cutShort}) {
+                    app_->OpenCaptureFile(file);
+                    ASSERT_NO_FATAL_FAILURE(told());
+                }
+
+                for (const auto& shape : shapes) {
+                    platform::mfc::CurrentDialogs().MessageBox(shape.text, shape.caption, shape.type);
+                    ASSERT_NO_FATAL_FAILURE(told());
+                }
+            },
+            false, &services);
+
+        const std::vector<std::string>& texts = boxes.texts();
+        ASSERT_EQ(texts.size(), met.size() + std::size(shapes)) << testing::PrintToString(texts);
+        for (std::size_t i = 0; i < met.size(); ++i)
+            EXPECT_EQ(texts[i].rfind(met[i], 0), 0u) << texts[i];
+        for (std::size_t i = 0; i < std::size(shapes); ++i)
+            EXPECT_EQ(texts[met.size() + i], shapes[i].text);
+    }
+}
+
+// A key held down on the display as a hand holds it: pressed once, then
+// repeated by the X server at its own pace. The first message box that comes
+// while it is held is watched until ten presses of the key have reached it
+// (or it is gone); then the key is let go and pressed afresh a moment later,
+// the user's own answer. After that answer the key is held on while the
+// program goes on (holdOn) or let go once the box is gone. Any other box,
+// or a first box that went before its ten presses or never got them, gets
+// the key let go and is answered No, else OK, with a click.
+class HeldKey : public QObject {
+public:
+    HeldKey(XKeyboard::Key key, Qt::Key qtKey, bool holdOn) : key_(key), qtKey_(qtKey), holdOn_(holdOn)
+    {
+        qApp->installEventFilter(this);
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+    }
+    ~HeldKey() override
+    {
+        qApp->removeEventFilter(this);
+        if (keyboard_.ok())
+            keyboard_.Send(key_, false);
+    }
+    bool ok() const { return keyboard_.ok(); }
+    void Hold()
+    {
+        keyboard_.RepeatHeldKeys();
+        keyboard_.Send(key_, true);
+        look_.start(10);
+    }
+    // The answer was given and every box has gone.
+    bool Done() const { return answered_ && !QApplication::activeModalWidget(); }
+
+    int boxes = 0;
+    // The first box was still open after ten presses of the held key.
+    bool firstWaited = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && first_ && watched == first_->windowHandle() &&
+            static_cast<QKeyEvent*>(event)->key() == qtKey_)
+            ++presses_;
+        return false;
+    }
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !box->isVisible())
+            box = nullptr;
+        if (box && !seen_.contains(box)) {
+            seen_.push_back(box);
+            if (++boxes == 1) {
+                first_ = box;
+                waited_.start();
+            }
+        }
+        if (!answered_ && first_ && presses_ >= 10) {
+            firstWaited = answered_ = true;
+            // Let go, and a moment later pressed again.
+            keyboard_.Send(key_, false);
+            keyboard_.Send(key_, true, 50);
+            return;
+        }
+        if (!answered_ && boxes > 0 && (!first_ || waited_.elapsed() > 60000))
+            answered_ = true;
+        if (!answered_)
+            return;
+        const bool other = box && (box != first_ || !firstWaited);
+        if (!released_ && (other || !firstWaited || (!holdOn_ && !first_))) {
+            released_ = true;
+            keyboard_.Send(key_, false);
+        }
+        if (other)
+            if (QAbstractButton* button = box->button(box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok))
+                button->click();
+    }
+
+    XKeyboard keyboard_;
+    XKeyboard::Key key_;
+    Qt::Key qtKey_;
+    bool holdOn_;
+    QTimer look_;
+    QList<QPointer<QMessageBox>> seen_;
+    QPointer<QMessageBox> first_;
+    QElapsedTimer waited_;
+    int presses_ = 0;
+    bool answered_ = false;
+    bool released_ = false;
+};
+
+// A key held down is no answer to a message box: Esc held to cancel the
+// load of a capture file brings "Cancel Operation ?", which waits through
+// the key's repeats; Esc pressed afresh says No, and while it is still down
+// the load goes on to its end without asking again. Enter held to end the
+// edit of a refused send-tree name brings the refusal, which waits too.
+TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
+    // A capture long enough for its load to show progress: 20000 bytes.
+    std::string records;
+    for (int i = 0; i < 20000; ++i)
+        records += {static_cast<char>(i % 3 == 0 ? ATTR_SENT : 0), static_cast<char>('0' + i % 10)};
+    const std::string file = config_.file("long.hex");
+    testing_support::writeFile(file, records);
+    // Not the first start: its notice would come before the program's loop.
+    ASSERT_TRUE(platform::settings::Store::Default()
+                    .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                    .value()
+                    .SetDword("First run", 0)
+                    .ok());
+    // Real boxes; those of a held key are answered by the key.
+    bool held = false;
+    platform::mfc::AnsweredBoxes real([&](const QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
+        if (held)
+            return std::nullopt;
+        return box.button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    });
+
+    RunProgram(
+        [&](CMainFrame& frame) {
+            frame.activateWindow();
+            ASSERT_TRUE(ServeUntil([&] { return QGuiApplication::focusWindow() == frame.windowHandle(); }));
+            held = true;
+            const auto answeredAgain = qScopeGuard([&] { held = false; });
+            {
+                HeldKey escape(XKeyboard::Key::Escape, Qt::Key_Escape, true);
+                ASSERT_TRUE(escape.ok());
+                escape.Hold();
+                CTrzDoc* loaded = app_->OpenCaptureFile(file);
+                ASSERT_NE(loaded, nullptr);
+                EXPECT_TRUE(escape.Done());
+                EXPECT_TRUE(escape.firstWaited) << "the box went with the repeats of the key that brought it";
+                EXPECT_EQ(escape.boxes, 1) << "asked again while the key that said No was still down";
+                EXPECT_EQ(loaded->GetData().GetCount(), 20000) << "No lets the load go on to its end";
+            }
+
+            QLineEdit* editor = nullptr;
+            ASSERT_NO_FATAL_FAILURE(NameANewMessage(frame, "Ωmega", editor));
+            CTreeViewEx* tree = frame.WorkspaceBar()->SendTree();
+            HeldKey enter(XKeyboard::Key::Return, Qt::Key_Return, false);
+            ASSERT_TRUE(enter.ok());
+            enter.Hold();
+            EXPECT_TRUE(ServeUntil([&] { return enter.Done() && !tree->IsEditingLabel(); }));
+            EXPECT_TRUE(enter.firstWaited) << "the refusal went with the repeats of the key that brought it";
+            EXPECT_EQ(enter.boxes, 1);
+        },
+        false);
+    const std::vector<std::string> expected = {"Cancel Operation ?", "The name \"Ωmega\""};
+    ASSERT_GE(real.texts().size(), 2u) << testing::PrintToString(real.texts());
+    EXPECT_EQ(real.texts()[0], expected[0]);
+    EXPECT_EQ(real.texts()[1].rfind(expected[1], 0), 0u) << real.texts()[1];
 }
 
 // The pictures of the user guide (analyzer/help/images), taken from the

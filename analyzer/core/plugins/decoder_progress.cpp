@@ -12,6 +12,7 @@ void DisplayedProgress::Start(uint32_t total)
 {
     total_ = total == 0 ? 1 : total;
     shown_ = 0;
+    declinedWhileHeld_ = false;
     display_.open();
     display_.setValue(0);
 }
@@ -25,7 +26,16 @@ bool DisplayedProgress::Step(uint32_t position)
         return true;
     shown_ = value;
     display_.setValue(value);
-    return !(display_.escapeHeld() && display_.confirmCancel());
+    if (!display_.escapeHeld()) {
+        declinedWhileHeld_ = false;
+        return true;
+    }
+    if (declinedWhileHeld_)
+        return true;
+    if (display_.confirmCancel())
+        return false;
+    declinedWhileHeld_ = true;
+    return true;
 }
 
 void DisplayedProgress::End() { display_.close(); }

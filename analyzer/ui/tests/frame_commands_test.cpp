@@ -443,8 +443,14 @@ TEST_F(FrameCommands, TheProgressDisplayCountsInThousandthsAndAsksOnceAnEscIsHel
     EXPECT_EQ(dialogs_.messages(), std::vector<std::string>{"Cancel Operation ?"});
     EXPECT_TRUE(frame_->StepProgress(1503000001u)) << "the same value shown: not asked again";
     EXPECT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_TRUE(frame_->StepProgress(1506000000u)) << "Esc still down from the No: not asked again";
+    EXPECT_EQ(dialogs_.messages().size(), 1u);
+    escape = false;
+    EXPECT_TRUE(frame_->StepProgress(1509000000u));
+    escape = true;
     dialogs_.answerNextMessage(mfc::IDYES);
-    EXPECT_FALSE(frame_->StepProgress(1800000000u)) << "Yes cancels";
+    EXPECT_FALSE(frame_->StepProgress(1800000000u)) << "Esc held again asks, and Yes cancels";
+    EXPECT_EQ(dialogs_.messages().size(), 2u);
     frame_->EndProgress();
 
     // A fresh run starts at 0, whatever the last run showed.

@@ -1,10 +1,14 @@
 #include "platform/mfc/qt/qt_dialogs.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
-#include <QLabel>
+#include <QKeyEvent>
 #include <QMessageBox>
+
+#include <optional>
 
 namespace platform::mfc {
 
@@ -12,6 +16,61 @@ namespace {
 
 // A window menu, minimise, maximise and close, and a gap on either side.
 constexpr int kTitleBarButtons = 6;
+
+// A key held down repeats into the box: Esc held to cancel a long run, Enter
+// held to end an edit. The X server sends each repeat as a release and a
+// press of the same moment, and the toolkit marks only some of them as
+// repeats. A repeat is never the user's answer: the box waits for a press
+// of its own.
+class RepeatsIgnored final : public QObject {
+public:
+    explicit RepeatsIgnored(const QWidget& box) : box_(box) { qApp->installEventFilter(this); }
+    ~RepeatsIgnored() override { qApp->removeEventFilter(this); }
+    RepeatsIgnored(const RepeatsIgnored&) = delete;
+    RepeatsIgnored& operator=(const RepeatsIgnored&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget || (widget != &box_ && !box_.isAncestorOf(widget)))
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            released_ = Release{key->nativeScanCode(), key->timestamp()};
+            return false;
+        }
+        // Keys made by a program carry no key code and no moment of their
+        // own, and are taken as they come.
+        return key->isAutoRepeat() || (released_ && released_->code != 0 && released_->code == key->nativeScanCode() &&
+                                       released_->time == key->timestamp());
+    }
+
+private:
+    struct Release {
+        quint32 code;
+        quint64 time;
+    };
+    const QWidget& box_;
+    std::optional<Release> released_;
+};
+
+// The window manager draws the title above the box, beside its buttons: a
+// box as narrow as a short text ("Max value is 255!") left the title cut to
+// "T...". The row of buttons is held that wide, so that a longer text still
+// sets the box's width and is wrapped or shown whole as the box decides.
+void MakeRoomForTheTitle(QMessageBox& box)
+{
+    auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox"));
+    if (!buttons)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    buttons->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
+}
 
 }  // namespace
 
@@ -55,17 +114,10 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
-    // The window manager draws the title above a box only as wide as its
-    // text: a short text ("Max value is 255!") left the title cut to
-    // "T...". Room for the title beside the title bar's buttons.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        label->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
-    }
+    MakeRoomForTheTitle(box);
     if ((type & MB_DEFBUTTON2) != 0 && (type & 0xF) != MB_OK)
         box.setDefaultButton((type & 0xF) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
+    const RepeatsIgnored repeats(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

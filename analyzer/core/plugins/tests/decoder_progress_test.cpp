@@ -92,6 +92,30 @@ TEST(DecoderProgress, EscapeAsksAndYesCancels)
     }
 }
 
+// "No" said while Esc is still down (the key that said it): the run goes on
+// without asking at each step, until Esc has been let go and held again. A
+// new run asks at once.
+TEST(DecoderProgress, AfterNoTheRunAsksAgainOnlyWhenEscIsHeldAnew)
+{
+    FakeDisplay display;
+    DisplayedProgress progress(display);
+    progress.Start(10);
+    const struct {
+        uint32_t position;
+        bool escape;
+        int asked;
+    } steps[] = {{1, true, 1}, {2, true, 1}, {3, true, 1}, {4, false, 1}, {5, true, 2}, {6, true, 2}, {7, false, 2}};
+    for (const auto& step : steps) {
+        display.escape = step.escape;
+        EXPECT_TRUE(progress.Step(step.position)) << step.position;
+        EXPECT_EQ(display.asked, step.asked) << step.position;
+    }
+    display.escape = true;
+    progress.Start(10);
+    EXPECT_TRUE(progress.Step(1));
+    EXPECT_EQ(display.asked, 3) << "a new run";
+}
+
 // A cancelled decoder still succeeds; its partial output is the result.
 TEST(DecoderProgress, CancelledRunKeepsThePartialOutput)
 {

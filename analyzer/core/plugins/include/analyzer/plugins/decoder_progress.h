@@ -39,7 +39,9 @@ public:
 };
 
 // Progress in thousandths of the total on a display, which is touched only
-// when the shown value changes; Esc held asks whether to cancel.
+// when the shown value changes; Esc held asks whether to cancel. After "No"
+// it asks again only once Esc has been let go and is held again: the key
+// that said "No" is still down when the run goes on.
 class DisplayedProgress final : public Progress {
 public:
     explicit DisplayedProgress(ProgressDisplay& display) : display_(display) {}
@@ -51,6 +53,7 @@ private:
     ProgressDisplay& display_;
     uint32_t total_ = 1;
     int shown_ = -1;
+    bool declinedWhileHeld_ = false;
 };
 
 // The plug-ins' progress functions take no context, so a run binds its

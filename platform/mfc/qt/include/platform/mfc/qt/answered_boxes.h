@@ -3,7 +3,8 @@
 // own event loop and takes the focus, as in the program, and is answered by
 // a click on the button the test's answer names once it has the focus (none
 // yet: looked at again a moment later; no answer at all: OK, or Yes).
-// Installs itself for its lifetime and puts back the dialogs it found.
+// Installs itself for its lifetime and puts back the dialogs it found, which
+// answer the file dialogs meanwhile.
 #include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ public:
 
     explicit AnsweredBoxes(Answer answer = {}) : previous_(&CurrentDialogs()), answer_(std::move(answer))
     {
-        SetDialogs(&real_);
+        SetDialogs(&boxes_);
         QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
         look_.start(10);
     }
@@ -64,9 +65,31 @@ private:
                 clicked->click();
     }
 
+    // Real message boxes; the file dialogs of the dialogs found.
+    class Boxes final : public Dialogs {
+    public:
+        explicit Boxes(Dialogs& files) : files_(files) {}
+        int MessageBox(const std::string& text, const std::string& caption, unsigned type) override
+        {
+            return real_.MessageBox(text, caption, type);
+        }
+        std::optional<std::string> OpenFile(const FileDialogRequest& request) override
+        {
+            return files_.OpenFile(request);
+        }
+        std::optional<std::string> SaveFile(const FileDialogRequest& request) override
+        {
+            return files_.SaveFile(request);
+        }
+
+    private:
+        Dialogs& files_;
+        QtDialogs real_;
+    };
+
     Dialogs* previous_;
     Answer answer_;
-    QtDialogs real_;
+    Boxes boxes_{*previous_};
     QTimer look_;
     static constexpr qint64 kPatience = 1000;  // milliseconds
     QList<QPointer<QMessageBox>> seen_;
