@@ -181,23 +181,30 @@ void CardsPage::AdicionaCartao(const LinhaCartao& cartao)
         AdicionaLinhas({Celulas(cartao)}, *StringGrid3);
         return;
     }
-    if (pendentes_.empty()) {
-        desdePendentes_ = env_.progresso.Relogio().Now();
-        entrega_->SetEnabled(true);
-    }
+    EsperaEntrega();
     pendentes_.push_back(Celulas(cartao));
     if (int(pendentes_.size()) >= kLinhasPorEntrega)
         EntregaPendentes();
 }
 
+void CardsPage::EsperaEntrega()
+{
+    if (!pendentes_.empty() || !progressoPendente_.empty())
+        return;
+    desdePendentes_ = env_.progresso.Relogio().Now();
+    entrega_->SetEnabled(true);
+}
+
 void CardsPage::EntregaPendentes() const
 {
-    if (pendentes_.empty())
-        return;
     entrega_->SetEnabled(false);
     std::vector<QStringList> linhas;
     linhas.swap(pendentes_);
     AdicionaLinhas(linhas, *StringGrid3);
+    std::vector<std::function<void()>> progresso;
+    progresso.swap(progressoPendente_);
+    for (const auto& passo : progresso)
+        passo();
 }
 
 void CardsPage::RemoveCartao(int linha)
@@ -255,10 +262,25 @@ void CardsPage::SetBotoesLink(bool enabled)
         env_.setButtons(enabled);
 }
 
-void CardsPage::SetMaximo(int maximo) { env_.progresso.SetMaximo(maximo); }
+void CardsPage::SetMaximo(int maximo)
+{
+    if (emLotes_) {
+        EsperaEntrega();
+        progressoPendente_.push_back([this, maximo] { env_.progresso.SetMaximo(maximo); });
+        return;
+    }
+    env_.progresso.SetMaximo(maximo);
+}
 
 void CardsPage::Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos)
 {
+    if (emLotes_) {
+        EsperaEntrega();
+        progressoPendente_.push_back([this, posicao, texto = resposta, milissegundos] {
+            env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(texto)), milissegundos);
+        });
+        return;
+    }
     env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(resposta)), milissegundos);
 }
 
@@ -276,6 +298,8 @@ void CardsPage::Button22Click()
     env_.progresso.exec();
     memoria->stopCardRead();
     emLotes_ = false;
+    // Stopped with "Parar": the dialog is gone, the rows read go in.
+    progressoPendente_.clear();
     EntregaPendentes();
 }
 
@@ -376,7 +400,7 @@ void CardsPage::Button3Click()
 void CardsPage::LimpaTabela()
 {
     pendentes_.clear();
-    entrega_->SetEnabled(false);
+    EntregaPendentes();
     LimpaGrade(*StringGrid3);
     Titulos();
     labelCardMem->setText("0");

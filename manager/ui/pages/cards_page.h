@@ -107,8 +107,12 @@ private:
     bool Pergunta(const QString& texto);
     void Titulos();
     void LimpaTabela();
-    // The rows handed over and not yet in the list go in now: whatever reads
-    // or changes the list sees it whole.
+    // The batch starts: it goes into the list by the time it is
+    // kEsperaEntrega old.
+    void EsperaEntrega();
+    // The rows handed over and not yet in the list go in now, and the
+    // progress dialog hears what it was told meanwhile: whatever reads or
+    // changes the list sees it whole.
     void EntregaPendentes() const;
 
     CardsEnvironment env_;
@@ -118,6 +122,9 @@ private:
     // Rows are batched while a read or an import adds them.
     bool emLotes_ = false;
     mutable std::vector<QStringList> pendentes_;
+    // What the progress dialog is told during a batch: it goes with the
+    // rows, so that the bar never runs ahead of the list.
+    mutable std::vector<std::function<void()>> progressoPendente_;
     platform::Clock::Tick desdePendentes_{};
     platform::vcl::TTimer* entrega_;
 };
