@@ -201,10 +201,19 @@ void CardsPage::EntregaPendentes() const
     std::vector<QStringList> linhas;
     linhas.swap(pendentes_);
     AdicionaLinhas(linhas, *StringGrid3);
-    std::vector<std::function<void()>> progresso;
+    std::vector<PassoProgresso> progresso;
     progresso.swap(progressoPendente_);
-    for (const auto& passo : progresso)
-        passo();
+    for (const PassoProgresso& passo : progresso)
+        AvancaProgresso(passo);
+}
+
+void CardsPage::AvancaProgresso(const PassoProgresso& passo) const
+{
+    if (passo.maximo)
+        env_.progresso.SetMaximo(*passo.maximo);
+    else
+        env_.progresso.Progresso(passo.posicao, Q(platform::text::Cp1252ToUtf8(passo.resposta)),
+                                 passo.milissegundos);
 }
 
 void CardsPage::RemoveCartao(int linha)
@@ -262,26 +271,25 @@ void CardsPage::SetBotoesLink(bool enabled)
         env_.setButtons(enabled);
 }
 
-void CardsPage::SetMaximo(int maximo)
-{
-    if (emLotes_) {
-        EsperaEntrega();
-        progressoPendente_.push_back([this, maximo] { env_.progresso.SetMaximo(maximo); });
-        return;
-    }
-    env_.progresso.SetMaximo(maximo);
-}
+void CardsPage::SetMaximo(int maximo) { Progride(PassoProgresso{maximo, 0, {}, 0}); }
 
 void CardsPage::Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos)
 {
-    if (emLotes_) {
-        EsperaEntrega();
-        progressoPendente_.push_back([this, posicao, texto = resposta, milissegundos] {
-            env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(texto)), milissegundos);
-        });
+    Progride(PassoProgresso{std::nullopt, posicao, resposta, milissegundos});
+}
+
+void CardsPage::Progride(const PassoProgresso& passo)
+{
+    if (!emLotes_) {
+        AvancaProgresso(passo);
         return;
     }
-    env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(resposta)), milissegundos);
+    EsperaEntrega();
+    const auto semLinha = [](const PassoProgresso& p) { return !p.maximo && p.resposta.empty(); };
+    if (semLinha(passo) && !progressoPendente_.empty() && semLinha(progressoPendente_.back()))
+        progressoPendente_.back() = passo;
+    else
+        progressoPendente_.push_back(passo);
 }
 
 void CardsPage::Button22Click()

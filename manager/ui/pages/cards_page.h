@@ -13,6 +13,8 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -123,8 +125,18 @@ private:
     bool emLotes_ = false;
     mutable std::vector<QStringList> pendentes_;
     // What the progress dialog is told during a batch: it goes with the
-    // rows, so that the bar never runs ahead of the list.
-    mutable std::vector<std::function<void()>> progressoPendente_;
+    // rows, so that the bar never runs ahead of the list. A new maximum, or
+    // a position with its reply line, or without one (only the last of a
+    // run of these shows).
+    struct PassoProgresso {
+        std::optional<int> maximo;
+        int posicao = 0;
+        std::string resposta;
+        std::uint32_t milissegundos = 0;
+    };
+    void Progride(const PassoProgresso& passo);
+    void AvancaProgresso(const PassoProgresso& passo) const;
+    mutable std::vector<PassoProgresso> progressoPendente_;
     platform::Clock::Tick desdePendentes_{};
     platform::vcl::TTimer* entrega_;
 };
