@@ -15,6 +15,7 @@
 #include "dvq/protocol/history_rows.h"
 #include "dvq/thread/history_reading.h"
 #include "dvq/thread/thread_lan.h"
+#include "grid_lines.h"
 #include "manager_program.h"
 #include "message_dialog.h"
 #include "pages/cards_page.h"
@@ -25,6 +26,7 @@
 
 #include "platform/serial/termios_port.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,7 +40,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -248,8 +253,105 @@ struct Programa {
     }
 };
 
+// Processor time of the calling thread and of the whole process, in
+// milliseconds.
+double ProcessadorMs(clockid_t relogio)
+{
+    timespec t{};
+    clock_gettime(relogio, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Where a long read stood, taken now and then by the window's own event loop
+// while the read runs: slots read, processor time of the window's thread and
+// of the process.
+struct Amostra {
+    int lidos;
+    double janelaMs;
+    double processoMs;
+};
+
+class Amostrador {
+public:
+    explicit Amostrador(std::function<int()> lidos) : lidos_(std::move(lidos))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Amostra_(); });
+    }
+
+    void Inicia()
+    {
+        amostras_.clear();
+        Amostra_();
+        timer_.start(20);
+    }
+
+    void Para()
+    {
+        timer_.stop();
+        Amostra_();
+    }
+
+    // The processor time per slot, in milliseconds, of the slots read
+    // between slot - 500 and slot + 500; 0 when the read did not get there.
+    double PorSlot(int slot, double Amostra::*tempo) const
+    {
+        const Amostra* de = nullptr;
+        const Amostra* ate = nullptr;
+        for (const Amostra& a : amostras_) {
+            if (de == nullptr && a.lidos >= slot - 500)
+                de = &a;
+            if (a.lidos <= slot + 500)
+                ate = &a;
+        }
+        if (de == nullptr || ate == nullptr || ate->lidos <= de->lidos)
+            return 0;
+        return (ate->*tempo - de->*tempo) / double(ate->lidos - de->lidos);
+    }
+
+    double Total(double Amostra::*tempo) const
+    {
+        return amostras_.empty() ? 0 : amostras_.back().*tempo - amostras_.front().*tempo;
+    }
+
+    // The window's thread's and the process's processor time, in all and per
+    // slot near slot 4,000 and near slot 16,000.
+    void Relata(benchmark::State& state) const
+    {
+        const std::pair<const char*, double Amostra::*> relogios[] = {{"window", &Amostra::janelaMs},
+                                                                       {"process", &Amostra::processoMs}};
+        for (const auto& [nome, tempo] : relogios) {
+            const std::string prefixo = std::string(nome) + "_cpu_";
+            state.counters[prefixo + "seconds"] = Total(tempo) / 1000;
+            for (int slot : {4000, 16000})
+                state.counters[prefixo + "ms_per_slot_near_" + std::to_string(slot)] = PorSlot(slot, tempo);
+        }
+    }
+
+private:
+    void Amostra_()
+    {
+        amostras_.push_back(
+            {lidos_(), ProcessadorMs(CLOCK_THREAD_CPUTIME_ID), ProcessadorMs(CLOCK_PROCESS_CPUTIME_ID)});
+    }
+
+    std::function<int()> lidos_;
+    QTimer timer_;
+    std::vector<Amostra> amostras_;
+};
+
 // "Ler Cartões" on firmware 1.9: every one of the 20,000 slots becomes a row
-// of the list; then "Limpa tabela".
+// of the list; then "Limpa tabela". A slot's processor time, on the window's
+// thread and in the whole process, is taken near slot 4,000 and near slot
+// 16,000: it must not grow with the list. Argument 1: with the debug window
+// open, as level 3 has it, listing every exchange; 0: with it closed.
+//
+// With the desktop's accessibility bus on, as a screen reader has it (the
+// window on an X display; a session bus and the accessibility bus):
+//   Xvfb :31 &
+//   DISPLAY=:31 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 dbus-run-session -- sh -c
+//     '/usr/libexec/at-spi-bus-launcher --launch-immediately & sleep 1;
+//      build/default/bin/manager_history_benchmark --benchmark_filter=OlderFirmwareCard'
+// The counter "accessibility_active" tells whether it was on.
 void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
 {
     const std::string cenario = R"({"identity": {"type": 6, "firmware": "1.9"}, "cards": [
@@ -257,6 +359,7 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
         {"slot": 3000, "code": "00000000AAAABBBB", "flags": "6", "type": "7", "shifts": "0800120013001800"},
         {"slot": 9000, "code": "00000000CCCCDDDD", "flags": "2", "type": "4"}]})";
     double antes = 0, lidos = 0, limpo = 0, segundos = 0, heapLidos = 0, heapLimpo = 0;
+    bool acessibilidade = false;
     for (auto _ : state) {
         Programa programa(cenario);
         dvq::ui::TForm1* form = programa.Conecta();
@@ -264,13 +367,21 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
             state.SkipWithError("not connected");
             return;
         }
+        if (state.range(0) == 0)
+            programa.programa->Debug().close();
         form->PageControl1->setCurrentIndex(dvq::kPaginaCartoes);
         form->SetButtons(true);
         QCoreApplication::processEvents();
+        acessibilidade = QAccessible::isActive();
         antes = ResidenteMiB();
+        // The rows the read has added so far: the slots read.
+        Amostrador amostrador([form] { return dvq::ui::GridTag(*form->Cartoes().StringGrid3) - 1; });
+        amostrador.Inicia();
         const auto inicio = Clock::now();
         form->Cartoes().Button22->click();
         segundos = std::chrono::duration<double>(Clock::now() - inicio).count();
+        amostrador.Para();
+        amostrador.Relata(state);
         QCoreApplication::processEvents();
         lidos = ResidenteMiB();
         heapLidos = HeapEmUsoMiB();
@@ -283,6 +394,7 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
         limpo = ResidenteMiB();
         heapLimpo = HeapEmUsoMiB();
     }
+    state.counters["accessibility_active"] = acessibilidade;
     state.counters["resident_MiB_connected"] = antes;
     state.counters["resident_MiB_after_read"] = lidos;
     state.counters["resident_MiB_after_clear"] = limpo;
@@ -290,7 +402,7 @@ void BM_OlderFirmwareCardReadInTheProgram(benchmark::State& state)
     state.counters["heap_in_use_MiB_after_clear"] = heapLimpo;
     state.counters["read_seconds"] = segundos;
 }
-BENCHMARK(BM_OlderFirmwareCardReadInTheProgram)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OlderFirmwareCardReadInTheProgram)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The 10,000-record history read from the history page.
 void BM_HistoryReadInTheProgram(benchmark::State& state)

@@ -72,14 +72,31 @@ void LimpaGrade(platform::vcl::TStringGrid& grid)
 
 void DevolveMemoriaLivre() { ::malloc_trim(0); }
 
+namespace {
+
+// A short grid first gets the rows that fit; the row for the next line.
+int ProximaLinha(platform::vcl::TStringGrid& grid, int visiveis)
+{
+    if (grid.RowCount() < visiveis)
+        grid.SetRowCount(std::max(visiveis - 1, grid.FixedRows() + 1));
+    return std::max(GridTag(grid), grid.FixedRows());
+}
+
+// The row just added is selected and kept in view; the tag moves past it.
+void MostraLinha(platform::vcl::TStringGrid& grid, int linhaGrade, int visiveis)
+{
+    grid.selectRow(linhaGrade);
+    if (linhaGrade >= visiveis - 1)
+        grid.SetTopRow(std::max(grid.FixedRows(), grid.RowCount() - visiveis + 2));
+    SetGridTag(grid, linhaGrade + 1);
+}
+
+}  // namespace
+
 void AdicionaLinha(const QString& linha, platform::vcl::TStringGrid& grid)
 {
     const int visiveis = LinhasVisiveis(grid);
-    if (grid.RowCount() < visiveis)
-        grid.SetRowCount(std::max(visiveis - 1, grid.FixedRows() + 1));
-    int linhaGrade = GridTag(grid);
-    if (linhaGrade < grid.FixedRows())
-        linhaGrade = grid.FixedRows();
+    const int linhaGrade = ProximaLinha(grid, visiveis);
     if (linhaGrade >= grid.RowCount())
         grid.SetRowCount(linhaGrade + 1);
 
@@ -88,11 +105,17 @@ void AdicionaLinha(const QString& linha, platform::vcl::TStringGrid& grid)
     for (int coluna = 0; coluna < campos.size() && coluna < grid.ColCount(); ++coluna)
         if (!campos[coluna].isEmpty())
             grid.SetCell(coluna, linhaGrade, campos[coluna]);
+    MostraLinha(grid, linhaGrade, visiveis);
+}
 
-    grid.selectRow(linhaGrade);
-    if (linhaGrade >= visiveis - 1)
-        grid.SetTopRow(std::max(grid.FixedRows(), grid.RowCount() - visiveis + 2));
-    SetGridTag(grid, linhaGrade + 1);
+void AdicionaLinhas(const std::vector<QStringList>& linhas, platform::vcl::TStringGrid& grid)
+{
+    if (linhas.empty())
+        return;
+    const int visiveis = LinhasVisiveis(grid);
+    const int primeira = ProximaLinha(grid, visiveis);
+    grid.SetRows(primeira, linhas);
+    MostraLinha(grid, primeira + int(linhas.size()) - 1, visiveis);
 }
 
 }  // namespace dvq::ui

@@ -5,6 +5,9 @@
 #include "platform/vcl/string_grid.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace dvq::ui {
 
@@ -28,5 +31,10 @@ void DevolveMemoriaLivre();
 // by one row when the tag has run past its rows, and scrolls so that the new
 // row stays in view.
 void AdicionaLinha(const QString& linha, platform::vcl::TStringGrid& grid);
+
+// The rows as the grid's next rows, each row's cells given whole: the grid
+// ends placed, grown, selected and scrolled as after AdicionaLinha of each
+// row in turn, and its view hears of them at once.
+void AdicionaLinhas(const std::vector<QStringList>& linhas, platform::vcl::TStringGrid& grid);
 
 }  // namespace dvq::ui

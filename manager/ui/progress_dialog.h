@@ -36,6 +36,8 @@ public:
     int GetPosicao() const;
     // The last showing was ended with "Parar", not by the operation.
     bool Parado() const { return parado_; }
+    // The clock the dialog keeps its time by.
+    platform::Clock& Relogio() const { return clock_; }
 
     void FormShow();
     void FormClose();

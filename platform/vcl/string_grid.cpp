@@ -63,6 +63,25 @@ QString Reempacota(QStringView linha, int colunas, int coluna, QStringView texto
     return nova;
 }
 
+// A whole row: the first `colunas` of the texts, empty ones past their end.
+QString Empacota(const QStringList& celulas, int colunas)
+{
+    qsizetype tamanho = 0;
+    for (int c = 0; c < colunas && c < celulas.size(); ++c)
+        tamanho += celulas[c].size();
+    if (tamanho == 0)
+        return {};
+    QString linha;
+    linha.reserve(tamanho + kCabecalho * colunas);
+    for (int c = 0; c < colunas; ++c) {
+        const QString celula = c < celulas.size() ? celulas[c] : QString();
+        linha.append(QChar(char16_t(celula.size() >> 16)));
+        linha.append(QChar(char16_t(celula.size() & 0xFFFF)));
+        linha.append(celula);
+    }
+    return linha;
+}
+
 }  // namespace
 
 // Rows of texts, each packed into one string.
@@ -117,6 +136,28 @@ public:
         emit dataChanged(at, at, {Qt::DisplayRole});
         if (row == 0)
             emit headerDataChanged(Qt::Horizontal, column, column);
+    }
+
+    // One change for the rows already there, one insertion for the new ones.
+    void SetRowTexts(int first, const std::vector<QStringList>& rows)
+    {
+        const int old = int(rows_.size());
+        const int end = first + int(rows.size());
+        const int lastOld = std::min(end, old) - 1;
+        for (int row = first; row <= lastOld; ++row)
+            rows_[std::size_t(row)] = Empacota(rows[std::size_t(row - first)], columns_);
+        if (first <= lastOld && columns_ > 0) {
+            emit dataChanged(index(first, 0), index(lastOld, columns_ - 1), {Qt::DisplayRole});
+            if (first == 0)
+                emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+        }
+        if (end > old) {
+            beginInsertRows({}, old, end - 1);
+            rows_.resize(std::size_t(end));
+            for (int row = std::max(first, old); row < end; ++row)
+                rows_[std::size_t(row)] = Empacota(rows[std::size_t(row - first)], columns_);
+            endInsertRows();
+        }
     }
 
     void SetRows(int rows)
@@ -212,6 +253,13 @@ void TStringGrid::SetCell(int column, int row, const QString& text)
     if (row < 0 || column < 0 || row >= RowCount() || column >= ColCount())
         return;
     model_->SetText(column, row, text);
+}
+
+void TStringGrid::SetRows(int first, const std::vector<QStringList>& rows)
+{
+    if (first < 0 || rows.empty())
+        return;
+    model_->SetRowTexts(first, rows);
 }
 
 int TStringGrid::RowCount() const { return model_->rowCount(); }

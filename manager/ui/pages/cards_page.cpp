@@ -11,6 +11,7 @@
 #include "dvq/files/spreadsheet_xml.h"
 #include "platform/text/cp1252.h"
 #include "platform/vcl/message_box.h"
+#include "platform/vcl/timer.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -34,6 +35,19 @@ constexpr int kColunas = 10;
 constexpr const char* kMarca = "x";
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+// The card's ten cells, as the list shows them.
+QStringList Celulas(const LinhaCartao& cartao)
+{
+    const QString marca(kMarca);
+    return {Q(cartao.posicao),     Q(cartao.codigo),      Q(cartao.tipo),
+            cartao.liberaBomba ? marca : QString(), cartao.apenasTurnos ? marca : QString(),
+            cartao.lavagem ? marca : QString(),     Q(cartao.horarios[0]), Q(cartao.horarios[1]),
+            Q(cartao.horarios[2]), Q(cartao.horarios[3])};
+}
+
+// How often a batch that waits for the list is looked at.
+constexpr int kPassoEntregaMs = 20;
 
 }  // namespace
 
@@ -75,6 +89,13 @@ CardsPage::CardsPage(CardsEnvironment environment, QWidget* parent) : QWidget(pa
     connect(Button31, &QPushButton::clicked, this, [this] { Button31Click(); });
     connect(StringGrid3, &platform::vcl::TStringGrid::currentCellChanged, this,
             [this](int row, int, int, int) { StringGrid3SelectCell(row); });
+    entrega_ = new platform::vcl::TTimer(this);
+    entrega_->SetEnabled(false);
+    entrega_->SetInterval(kPassoEntregaMs);
+    entrega_->OnTimer = [this] {
+        if (env_.progresso.Relogio().Now() - desdePendentes_ >= kEsperaEntrega)
+            EntregaPendentes();
+    };
 }
 
 void CardsPage::Titulos()
@@ -127,6 +148,7 @@ dvq::link::MemoriaCartoes* CardsPage::Memoria() const
 
 LinhaCartao CardsPage::Cartao(int linha) const
 {
+    EntregaPendentes();
     LinhaCartao cartao;
     if (linha < 1 || linha >= StringGrid3->RowCount())
         return cartao;
@@ -146,13 +168,10 @@ LinhaCartao CardsPage::Cartao(int linha) const
 
 void CardsPage::PoeCartao(int linha, const LinhaCartao& cartao)
 {
+    EntregaPendentes();
     if (linha >= StringGrid3->RowCount())
         StringGrid3->SetRowCount(linha + 1);
-    const QString marca(kMarca);
-    const QString celulas[kColunas] = {Q(cartao.posicao), Q(cartao.codigo), Q(cartao.tipo),
-                                       cartao.liberaBomba ? marca : QString(), cartao.apenasTurnos ? marca : QString(),
-                                       cartao.lavagem ? marca : QString(), Q(cartao.horarios[0]),
-                                       Q(cartao.horarios[1]), Q(cartao.horarios[2]), Q(cartao.horarios[3])};
+    const QStringList celulas = Celulas(cartao);
     for (int coluna = 0; coluna < kColunas; ++coluna)
         StringGrid3->SetCell(coluna, linha, celulas[coluna]);
 }
@@ -160,14 +179,51 @@ void CardsPage::PoeCartao(int linha, const LinhaCartao& cartao)
 void CardsPage::AdicionaCartao(const LinhaCartao& cartao)
 {
     // Placed, grown and scrolled as any grid line; the marks are set or
-    // cleared as the card has them.
-    const int linha = GridTag(*StringGrid3);
-    AdicionaLinha(Q(cartao.posicao) + ";", *StringGrid3);
-    PoeCartao(linha, cartao);
+    // cleared as the card has them. During a read, a batch at a time: the
+    // view, and a screen reader following it, hear of a batch, not of each
+    // row and cell.
+    if (!emLotes_) {
+        AdicionaLinhas({Celulas(cartao)}, *StringGrid3);
+        return;
+    }
+    EsperaEntrega();
+    pendentes_.push_back(Celulas(cartao));
+    if (int(pendentes_.size()) >= kLinhasPorEntrega)
+        EntregaPendentes();
+}
+
+void CardsPage::EsperaEntrega()
+{
+    if (!pendentes_.empty() || !progressoPendente_.empty())
+        return;
+    desdePendentes_ = env_.progresso.Relogio().Now();
+    entrega_->SetEnabled(true);
+}
+
+void CardsPage::EntregaPendentes() const
+{
+    entrega_->SetEnabled(false);
+    std::vector<QStringList> linhas;
+    linhas.swap(pendentes_);
+    AdicionaLinhas(linhas, *StringGrid3);
+    std::vector<PassoProgresso> progresso;
+    progresso.swap(progressoPendente_);
+    for (const PassoProgresso& passo : progresso)
+        AvancaProgresso(passo);
+}
+
+void CardsPage::AvancaProgresso(const PassoProgresso& passo) const
+{
+    if (passo.maximo)
+        env_.progresso.SetMaximo(*passo.maximo);
+    else
+        env_.progresso.Progresso(passo.posicao, Q(platform::text::Cp1252ToUtf8(passo.resposta)),
+                                 passo.milissegundos);
 }
 
 void CardsPage::RemoveCartao(int linha)
 {
+    EntregaPendentes();
     // The rows below move up one, all their columns, down to the first
     // empty row.
     int destino = std::max(1, linha);
@@ -181,10 +237,15 @@ void CardsPage::RemoveCartao(int linha)
     SetGridTag(*StringGrid3, std::max(1, GridTag(*StringGrid3) - 1));
 }
 
-void CardsPage::SelecionaCartao(int linha) { StringGrid3->selectRow(linha); }
+void CardsPage::SelecionaCartao(int linha)
+{
+    EntregaPendentes();
+    StringGrid3->selectRow(linha);
+}
 
 bool CardsPage::CartaoNaLista(const std::string& codigo) const
 {
+    EntregaPendentes();
     const QString procurado = Q(codigo);
     for (int linha = 1; linha < StringGrid3->RowCount(); ++linha)
         if (StringGrid3->Cells(1, linha) == procurado)
@@ -201,7 +262,12 @@ void CardsPage::SetOrigemDaLista(const std::string& serie)
 
 void CardsPage::LimpaCartoes() { LimpaTabela(); }
 
-void CardsPage::ConcluiProgresso() { env_.progresso.Conclui(); }
+void CardsPage::ConcluiProgresso()
+{
+    // The list is whole while the dialog shows its end.
+    EntregaPendentes();
+    env_.progresso.Conclui();
+}
 
 void CardsPage::ShowError(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kErro, kBotaoOk); }
 
@@ -215,11 +281,25 @@ void CardsPage::SetBotoesLink(bool enabled)
         env_.setButtons(enabled);
 }
 
-void CardsPage::SetMaximo(int maximo) { env_.progresso.SetMaximo(maximo); }
+void CardsPage::SetMaximo(int maximo) { Progride(PassoProgresso{maximo, 0, {}, 0}); }
 
 void CardsPage::Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos)
 {
-    env_.progresso.Progresso(posicao, Q(platform::text::Cp1252ToUtf8(resposta)), milissegundos);
+    Progride(PassoProgresso{std::nullopt, posicao, resposta, milissegundos});
+}
+
+void CardsPage::Progride(const PassoProgresso& passo)
+{
+    if (!emLotes_) {
+        AvancaProgresso(passo);
+        return;
+    }
+    EsperaEntrega();
+    const auto semLinha = [](const PassoProgresso& p) { return !p.maximo && p.resposta.empty(); };
+    if (semLinha(passo) && !progressoPendente_.empty() && semLinha(progressoPendente_.back()))
+        progressoPendente_.back() = passo;
+    else
+        progressoPendente_.push_back(passo);
 }
 
 void CardsPage::Button22Click()
@@ -232,8 +312,14 @@ void CardsPage::Button22Click()
     // The read ends at the memory's end or with "Parar"; runs of free slots
     // and slots that do not answer are part of it, not its end.
     env_.progresso.SemVigia();
+    emLotes_ = true;
     env_.progresso.exec();
     memoria->stopCardRead();
+    emLotes_ = false;
+    // Stopped with "Parar" or by the link: the dialog is gone, the rows read
+    // go in before the window says where the read ended.
+    progressoPendente_.clear();
+    EntregaPendentes();
     if (const auto parou = memoria->LeituraInterrompida())
         env_.dialog.ShowDialog(U("Leitura interrompida: os cartões a partir da posição %1 não foram lidos.")
                                    .arg(*parou, 6, 10, QChar('0')),
@@ -260,6 +346,7 @@ void CardsPage::Button20Click()
 
 void CardsPage::btAltCardClick()
 {
+    EntregaPendentes();
     std::vector<int> linhas;
     for (const QModelIndex& indice : StringGrid3->selectionModel()->selectedRows())
         if (indice.row() >= 1)
@@ -311,6 +398,7 @@ bool CardsPage::PerguntaSobreADvq(const QString& texto)
 
 void CardsPage::btDelCardClick()
 {
+    EntregaPendentes();
     const int linha = std::max(1, linhaAtual_);
     const LinhaCartao cartao = Cartao(linha);
     if (cartao.posicao.empty())
@@ -351,6 +439,8 @@ void CardsPage::Button3Click()
 void CardsPage::LimpaTabela()
 {
     // The memory keeps its cards: the count stays as the controller told it.
+    pendentes_.clear();
+    EntregaPendentes();
     LimpaGrade(*StringGrid3);
     Titulos();
 }
@@ -387,6 +477,7 @@ void CardsPage::Button27Click()
 
 void CardsPage::ExportCardsXML(const QString& path)
 {
+    EntregaPendentes();
     dvq::files::LinhasGrade linhas;
     for (int linha = 1; linha < StringGrid3->RowCount(); ++linha)
         linhas.push_back({StringGrid3->Cells(0, linha).toStdString(), StringGrid3->Cells(1, linha).toStdString()});
@@ -410,8 +501,11 @@ void CardsPage::Button31Click()
     while (!Cartao(linha).posicao.empty())
         ++linha;
     SetGridTag(*StringGrid3, linha);
+    emLotes_ = true;
     for (const LinhaCartao& cartao : lidos->cartoes)
         AdicionaCartao(cartao);
+    emLotes_ = false;
+    EntregaPendentes();
     if (!lidos->recusadas.empty()) {
         QString texto = U("Linhas não importadas (o código do cartão deve ter 16 dígitos hexadecimais e o tipo um):");
         for (int recusada : lidos->recusadas)

@@ -4,16 +4,25 @@
 #include "file_choice.h"
 
 #include "dvq/thread/card_memory.h"
+#include "platform/clock/clock.h"
 #include "platform/vcl/string_grid.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
+
+namespace platform::vcl {
+class TTimer;
+}
 
 namespace dvq::ui {
 
@@ -34,6 +43,12 @@ struct CardsEnvironment {
 class CardsPage : public QWidget, public dvq::link::CardsWindow {
     Q_OBJECT
 public:
+    // A card read hands over a row per slot, hundreds a second over TCP:
+    // while it runs the rows go into the list a batch at a time, at most this
+    // many rows or this long after the first of them.
+    static constexpr int kLinhasPorEntrega = 128;
+    static constexpr std::chrono::milliseconds kEsperaEntrega{40};
+
     explicit CardsPage(CardsEnvironment environment, QWidget* parent = nullptr);
 
     void InicializaGrids();
@@ -99,11 +114,36 @@ private:
     bool PerguntaSobreADvq(const QString& texto);
     void Titulos();
     void LimpaTabela();
+    // The batch starts: it goes into the list by the time it is
+    // kEsperaEntrega old.
+    void EsperaEntrega();
+    // The rows handed over and not yet in the list go in now, and the
+    // progress dialog hears what it was told meanwhile: whatever reads or
+    // changes the list sees it whole.
+    void EntregaPendentes() const;
 
     CardsEnvironment env_;
     std::array<QString, 256> tabelaTipos_;
     int linhaAtual_ = 1;
     TForm3* editor_ = nullptr;
+    // Rows are batched while a read or an import adds them.
+    bool emLotes_ = false;
+    mutable std::vector<QStringList> pendentes_;
+    // What the progress dialog is told during a batch: it goes with the
+    // rows, so that the bar never runs ahead of the list. A new maximum, or
+    // a position with its reply line, or without one (only the last of a
+    // run of these shows).
+    struct PassoProgresso {
+        std::optional<int> maximo;
+        int posicao = 0;
+        std::string resposta;
+        std::uint32_t milissegundos = 0;
+    };
+    void Progride(const PassoProgresso& passo);
+    void AvancaProgresso(const PassoProgresso& passo) const;
+    mutable std::vector<PassoProgresso> progressoPendente_;
+    platform::Clock::Tick desdePendentes_{};
+    platform::vcl::TTimer* entrega_;
 };
 
 }  // namespace dvq::ui

@@ -2,14 +2,26 @@
 
 #include "card_editor.h"
 
+#include "connecting_dialog.h"
+#include "debug_window.h"
+#include "grid_lines.h"
+#include "main_window.h"
 #include "message_dialog.h"
+#include "pages/events_page.h"
+#include "pages/history_page.h"
+#include "pages/page_parts.h"
 #include "progress_dialog.h"
 #include "qstring_printer.h"
+#include "thread_lan_control.h"
 #include "ui_test_support.h"
 
+#include "simulator.h"
+
 #include "dvq/files/log_files.h"
+#include "dvq/transport/link_trace.h"
 #include "platform/clock/clock.h"
 #include "platform/vcl/message_box.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <algorithm>
@@ -21,9 +33,15 @@
 #include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace dvq::ui {
 namespace {
@@ -229,6 +247,118 @@ TEST_F(CardsPageTest, ATagTheEditorCouldNotStoreIsNotReportedStored)
     editor.CheckRXUDirect->setChecked(true);
     EXPECT_FALSE(editor.GravaRXU("00000000AAAABBBB"));
     editor.hide();
+}
+
+// The main window against an older firmware's card memory on the simulator:
+// the link thread keeps the system's time, the window a clock that stands
+// still, so that only the number of rows decides when the list takes them.
+class CardReadInTheWindow : public ::testing::Test {
+protected:
+    static constexpr int kSlots = 600;
+
+    void SetUp() override
+    {
+        if (!dvq::link::testing::Simulator::Available())
+            GTEST_SKIP() << "the controller simulator is not in this tree";
+        simulator = std::make_unique<dvq::link::testing::Simulator>(
+            R"({"identity": {"type": 6, "firmware": "1.9"}, "cards": [
+                {"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
+                {"slot": 290, "code": "00000000AAAABBBB", "flags": "6", "type": "7", "shifts": "0800120013001800"},
+                {"slot": 599, "code": "00000000CCCCDDDD", "flags": "2", "type": "4"}]})",
+            false);
+        ASSERT_TRUE(simulator->ok()) << simulator->error();
+        form = std::make_unique<TForm1>(
+            MainWindowEnvironment{clock, trace, dialog, debug, progresso, conectando, 1.31,
+                                  [this](TForm1& window) {
+                                      return std::make_unique<ThreadLanControl>(
+                                          window,
+                                          JanelasLeitura{window.Historico(), window.Eventos(), &window.Cartoes()},
+                                          trace, platform::SystemClock::Instance(), simulator->port(), kSlots);
+                                  },
+                                  [] {}},
+            kTecnico);
+        form->resize(900, 700);
+        form->show();
+        const auto servindo = [](auto cond) {
+            return testing_support::waitFor([&] {
+                QCoreApplication::processEvents();
+                return cond();
+            });
+        };
+        ASSERT_TRUE(servindo([&] { return form->StatusPanel(kPainelLink) == "Off Line"; }));
+        form->editIP->setText("127.0.0.1");
+        form->Button7->click();
+        ASSERT_TRUE(servindo([&] { return !form->DisplayFirmSerial->text().isEmpty(); })) << simulator->Log();
+        form->PageControl1->setCurrentIndex(kPaginaCartoes);
+        form->SetButtons(true);
+    }
+
+    void TearDown() override
+    {
+        if (form)
+            form->close();
+        form.reset();
+    }
+
+    platform::ManualClock clock;
+    dvq::link::LinkTrace trace{platform::SystemClock::Instance()};
+    testing::AnsweringDialog dialog;
+    TfrmDebug debug;
+    TForm5 progresso{clock};
+    TForm6 conectando{clock};
+    std::unique_ptr<dvq::link::testing::Simulator> simulator;
+    std::unique_ptr<TForm1> form;
+};
+
+// A read over TCP hands the list hundreds of slots a second. Each change of
+// the list is a change the view lays out and paints and that a screen reader
+// is told of (and, for the selection, keeps track of for as long as the list
+// lives): the list takes the slots in batches, and ends as the slots one by
+// one would have left it.
+TEST_F(CardReadInTheWindow, TheListTakesTheSlotsInBatchesAndEndsAsSlotBySlot)
+{
+    CardsPage& cartoes = form->Cartoes();
+    platform::vcl::TStringGrid& grade = *cartoes.StringGrid3;
+    int mudancas = 0;
+    int selecoes = 0;
+    QObject::connect(grade.model(), &QAbstractItemModel::rowsInserted, [&] { ++mudancas; });
+    QObject::connect(grade.model(), &QAbstractItemModel::dataChanged, [&] { ++mudancas; });
+    QObject::connect(grade.selectionModel(), &QItemSelectionModel::currentChanged, [&] { ++selecoes; });
+
+    cartoes.Button22->click();
+
+    EXPECT_FALSE(progresso.isVisible());
+    EXPECT_LT(mudancas, kSlots / 10) << "changes of the list for " << kSlots << " slots";
+    EXPECT_LT(selecoes, kSlots / 10) << "selections for " << kSlots << " slots";
+
+    // The same rows, selection and scrolling as the slots added one by one.
+    std::unique_ptr<platform::vcl::TStringGrid> umAUm(NovaGrade(nullptr, "umAUm"));
+    umAUm->resize(grade.size());
+    QStringList titulos;
+    for (int coluna = 0; coluna < grade.ColCount(); ++coluna)
+        titulos << grade.Cells(coluna, 0);
+    Titulos(*umAUm, titulos);
+    LimpaGrade(*umAUm);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int linha = GridTag(*umAUm);
+        AdicionaLinha(grade.Cells(0, slot + 1) + ";", *umAUm);
+        for (int coluna = 0; coluna < grade.ColCount(); ++coluna)
+            umAUm->SetCell(coluna, linha, grade.Cells(coluna, slot + 1));
+    }
+    EXPECT_EQ(grade.RowCount(), umAUm->RowCount());
+    EXPECT_EQ(grade.currentRow(), umAUm->currentRow());
+    EXPECT_EQ(grade.currentRow(), kSlots);
+    EXPECT_EQ(grade.TopRow(), umAUm->TopRow());
+    EXPECT_EQ(GridTag(grade), kSlots + 1);
+    for (int slot = 0; slot < kSlots; ++slot)
+        ASSERT_EQ(grade.Cells(0, slot + 1), QString("%1").arg(slot, 6, 10, QChar('0'))) << slot;
+    EXPECT_EQ(cartoes.Cartao(1).codigo, "0000000011112222");
+    EXPECT_EQ(cartoes.Cartao(291).codigo, "00000000AAAABBBB");
+    EXPECT_EQ(cartoes.Cartao(291).horarios[3], "18:00");
+    EXPECT_EQ(cartoes.Cartao(600).tipo, "4 - Cliente Nível 1");
+    EXPECT_EQ(cartoes.Cartao(2).codigo, "0000000000000000");
+    EXPECT_TRUE(cartoes.Cartao(601).posicao.empty());
+    EXPECT_TRUE(dialog.texts.empty());
 }
 
 }  // namespace

@@ -30,6 +30,50 @@ TEST(TStringGrid, CellsSurviveRowCountChangesAndStayInBounds)
     EXPECT_EQ(grid.RowCount(), 2) << "one scrolling row stays below the titles";
 }
 
+// Rows given whole, over rows that held text and past the grid's end; the
+// view hears of the rows it had as one change and of the new ones as one
+// insertion.
+TEST(TStringGrid, RowsGivenWholeReplaceTheirCellsAndGrowTheGridInOneChange)
+{
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    for (int row = 1; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            grid.SetCell(column, row, "antes");
+    int mudancas = 0, insercoes = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, [&] { ++mudancas; });
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsInserted, [&] { ++insercoes; });
+
+    const QString longa(70000, QChar('y'));
+    grid.SetRows(2, {{"a", "b", "c", "past the columns"}, {"d"}, {"", "", ""}, {longa, "", "f"}, {}});
+    struct Caso {
+        int row;
+        const char* cells[3];
+    } casos[] = {
+        {1, {"antes", "antes", "antes"}},   // before the first row given
+        {2, {"a", "b", "c"}},               // texts past the columns left out
+        {3, {"d", "", ""}},                 // cells past those given emptied
+        {4, {"", "", ""}},                  // a new row of empty texts
+        {6, {"", "", ""}},                  // a new row given no texts
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.row);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(grid.Cells(column, caso.row), caso.cells[column]);
+    }
+    EXPECT_EQ(grid.Cells(0, 5), longa);
+    EXPECT_EQ(grid.Cells(2, 5), "f");
+    EXPECT_EQ(grid.RowCount(), 7);
+    EXPECT_EQ(mudancas, 1);
+    EXPECT_EQ(insercoes, 1);
+
+    grid.SetRows(9, {{"g"}});
+    EXPECT_EQ(grid.RowCount(), 10);
+    EXPECT_EQ(grid.Cells(0, 8), "") << "the rows up to the first given are added empty";
+    EXPECT_EQ(grid.Cells(0, 9), "g");
+}
+
 TEST(TStringGrid, EachCellKeepsItsTextWhileItsNeighboursChange)
 {
     TStringGrid grid;

@@ -9,9 +9,11 @@
 // string, and only once one of them holds text: a history grid of 10,000 rows
 // or a card list of 20,000 slots costs little more than its texts.
 #include <QTableView>
+#include <QStringList>
 #include <QTableWidgetSelectionRange>
 
 #include <memory>
+#include <vector>
 
 namespace platform::vcl {
 
@@ -25,6 +27,10 @@ public:
 
     QString Cells(int column, int row) const;
     void SetCell(int column, int row, const QString& text);
+    // Rows first, first + 1, ... get the texts of rows, each row whole (its
+    // cells past those given are emptied); the grid grows to hold them. The
+    // view hears of all of them at once, not row by row.
+    void SetRows(int first, const std::vector<QStringList>& rows);
 
     int RowCount() const;
     void SetRowCount(int rows);
