@@ -393,6 +393,24 @@ void PublishedPort::opened()
     programOpen_ = true;
     others_ = 0;
     lineGone_ = false;
+    testGate("OPEN");
+    // Its output held since its open, what the master has is the notice of
+    // the settings calls it made meanwhile: taken, with the settings then,
+    // before its output goes on, and recorded once the line is open, before
+    // its bytes. The output goes on before the line is opened, so that the
+    // capture never shows the program in while the port still holds its
+    // output: a stop of the output the program made then would change
+    // nothing the port could see, and the port's start would undo it.
+    const bool held = outputHeld_;
+    std::optional<char> heldStatus;
+    std::optional<serial::Settings> heldSettings;
+    if (held)
+        takeHeldNotice(heldStatus, heldSettings);
+    // A program that started its output itself (and perhaps stopped it
+    // again) has taken it over: the port has nothing more to let go on.
+    if (heldStatus && (*heldStatus & (TIOCPKT_START | TIOCPKT_STOP)))
+        outputHeld_ = false;
+    releaseOutput();
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
         std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program on it is hung up\n", com_,
@@ -423,18 +441,48 @@ void PublishedPort::opened()
     // the notice of the call that switched it off, which overtakes any
     // bytes. (Taking all the program had written first would never end for a
     // program that streams from its first byte.)
-    testGate("OPEN");
     notified_ = changesNotified();
-    if (!notified_) {
+    // A program whose output was held made its calls up to then before the
+    // notice was read, and the notice of each later one comes in its turn.
+    if (held) {
+        if (heldStatus)
+            forwardFlow(*heldStatus);
+        if (heldSettings)
+            recordSettings(*heldSettings, true);
+    } else if (!notified_) {
         forwardFromProgram();
         forwardSettings();
-    } else if (outputHeld_) {
-        // Its output held since its open, what the master has is the notice
-        // of the settings calls it made meanwhile: recorded before its bytes.
-        forwardFromProgram();
     }
-    // Its output goes on.
-    releaseOutput();
+    while (programOpen_ && !rest_.empty())
+        forwardFromProgram();
+}
+
+void PublishedPort::takeHeldNotice(std::optional<char>& status, std::optional<serial::Settings>& settings)
+{
+    std::string packet;
+    if (!rest_.empty()) {
+        packet = std::move(rest_.front());
+        rest_.pop_front();
+    } else {
+        char read[kChunk + 1];
+        const ssize_t n = ::read(master_, read, sizeof read);
+        if (n > 0)
+            packet.assign(read, static_cast<std::size_t>(n));
+    }
+    if (packet.empty())
+        return;
+    // Bytes: the program started its output itself, and they follow that
+    // start's notice.
+    if (packet[0] == TIOCPKT_DATA) {
+        rest_.push_front(std::move(packet));
+        return;
+    }
+    status = packet[0];
+    if (packet[0] & TIOCPKT_IOCTL) {
+        const auto read = serial::ReadLineSettings(master_);
+        if (read.ok())
+            settings = read.value();
+    }
 }
 
 void PublishedPort::takeUnannounced()
@@ -465,7 +513,10 @@ void PublishedPort::releaseOutput()
     if (hold_ < 0 || !outputHeld_)
         return;
     // The status byte that says so is the port's own, not the program's XON.
-    outputStartedByPort_ = true;
+    // A program that has started its output itself meanwhile leaves the port
+    // nothing to start, and no such byte.
+    pollfd output{hold_, POLLOUT, 0};
+    outputStartedByPort_ = ::poll(&output, 1, 0) == 0 || !(output.revents & POLLOUT);
     ::ioctl(hold_, TCXONC, TCOON);
     outputHeld_ = false;
 }
@@ -636,12 +687,22 @@ PublishedPort::Packet PublishedPort::takePacket()
             forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
         return Packet::Data;
     }
-    const bool startedByPort = (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false);
-    if (packet[0] & TIOCPKT_STOP)
-        deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
-    if ((packet[0] & TIOCPKT_START) && !startedByPort)
-        deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+    forwardFlow(packet[0]);
     return (packet[0] & TIOCPKT_IOCTL) ? Packet::Settings : Packet::Data;
+}
+
+void PublishedPort::forwardFlow(char status)
+{
+    // The kernel keeps the last of a stop and a start: a stop read after the
+    // port let the output go on overtook the port's start, whose byte then
+    // never comes.
+    const bool startedByPort = (status & TIOCPKT_START) && std::exchange(outputStartedByPort_, false);
+    if (status & TIOCPKT_STOP) {
+        outputStartedByPort_ = false;
+        deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
+    }
+    if ((status & TIOCPKT_START) && !startedByPort)
+        deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
 }
 
 PublishedPort::Forwarded PublishedPort::forwardFromProgram()

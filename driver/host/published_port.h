@@ -88,6 +88,11 @@ private:
     // the next open.
     void readyForNextProgram();
     void releaseOutput();
+    // At the open of a program whose output the port held: the status byte
+    // of what it did meanwhile, with the settings then.
+    void takeHeldNotice(std::optional<char>& status, std::optional<platform::serial::Settings>& settings);
+    // The program's stop or start of its output, as a status byte tells it.
+    void forwardFlow(char status);
     // Bytes or a settings call from the program's side while no program is
     // known to have it open.
     void takeUnannounced();

@@ -983,6 +983,82 @@ TEST_F(GatedOpenTest, AProgramOpeningWhileTheHostTakesUpAnotherIsRefused)
     EXPECT_EQ(records.poll(), expected);
 }
 
+// However far the host has got with a program's open, once the capture
+// shows the program in, its output is its own: no longer held by the host,
+// and a stop of it made then is captured.
+TEST_F(GatedOpenTest, AProgramShownOpenHasItsOutputAndItsStopIsCaptured)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    bool stopped = false;
+    const auto stopOnceShownOpen = [&] {
+        if (stopped || !records.has({MONREC_PORT_OPENED, ""}))
+            return;
+        pollfd output{program_, POLLOUT, 0};
+        EXPECT_EQ(::poll(&output, 1, 0), 1) << "the output of a program shown open is still held";
+        ASSERT_EQ(::tcflow(program_, TCOOFF), 0);
+        stopped = true;
+    };
+    gate(stopOnceShownOpen);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    stopOnceShownOpen();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XOFF_SET, ""}); }))
+        << ::testing::PrintToString(records.poll());
+    ASSERT_EQ(::tcflow(program_, TCOON), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }))
+        << ::testing::PrintToString(records.poll());
+    const std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_XOFF_SET, ""}, {MONREC_XON_SET, ""}};
+    EXPECT_EQ(records.poll(), expected);
+}
+
+// Program after program starts, or starts and stops, its output in the
+// moment the host has woken for its open and has yet to look, while the host
+// still holds that output: what it did is captured as its own (a start and
+// a stop the kernel joined into the stop as that stop), the output stays as
+// the program left it, and each later stop and start is captured once.
+TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysTheProgramsOwn)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const auto flowRecord = [](int action) { return Record{action == TCOOFF ? MONREC_XOFF_SET : MONREC_XON_SET, ""}; };
+    const struct {
+        const char* name;
+        std::vector<int> atTheGate;
+        std::vector<int> recordedAtTheGate;
+        std::vector<int> then;
+    } cases[] = {
+        {"nothing at the open", {}, {}, {TCOOFF, TCOON}},
+        {"started at the open", {TCOON}, {TCOON}, {TCOOFF, TCOON}},
+        {"started and stopped at the open", {TCOON, TCOOFF}, {TCOOFF}, {TCOON, TCOOFF, TCOON}},
+        {"nothing at the open, after the others", {}, {}, {TCOOFF, TCOON}},
+    };
+    std::vector<Record> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openProgram();
+        gate([&] {
+            for (const int action : c.atTheGate)
+                ASSERT_EQ(::tcflow(program_, action), 0);
+        });
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        for (const int action : c.recordedAtTheGate)
+            expected.push_back(flowRecord(action));
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        for (const int action : c.then) {
+            ASSERT_EQ(::tcflow(program_, action), 0);
+            expected.push_back(flowRecord(action));
+            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+                << ::testing::PrintToString(records.poll());
+        }
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_EQ(records.poll(), expected);
+    }
+}
+
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
 {
     struct stat st {};
@@ -1051,6 +1127,40 @@ TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XOFF_SET, ""}); }));
     ASSERT_EQ(::tcflow(program_, TCOON), 0);
     ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }));
+}
+
+// Program after program on a loaded machine, each stopping its output as
+// soon as the capture shows it open (while the port may still be letting go
+// on the output it held since the open, or since the last one's close);
+// most start it again, some close with it stopped. Each stop and start is
+// captured once, as the program's, and the port's own holding and letting
+// go of the output is not.
+TEST_F(TrzmonProcessTest, EachProgramsOutputStopAndStartRightAfterItsOpenAreCaptured)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    BusyLoops load;
+    std::vector<Record> expected;
+    const auto recordedSoFar = [&](std::int32_t type) {
+        expected.push_back({type, ""});
+        return testing_support::waitFor([&] { return records.poll().size() >= expected.size(); });
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const bool startsAgain = round % 3 != 2;
+        openProgram();
+        ASSERT_TRUE(recordedSoFar(MONREC_PORT_OPENED));
+        ASSERT_EQ(::tcflow(program_, TCOOFF), 0);
+        ASSERT_TRUE(recordedSoFar(MONREC_XOFF_SET)) << ::testing::PrintToString(records.poll());
+        if (startsAgain) {
+            ASSERT_EQ(::tcflow(program_, TCOON), 0);
+            ASSERT_TRUE(recordedSoFar(MONREC_XON_SET)) << ::testing::PrintToString(records.poll());
+        }
+        ::close(program_);
+        program_ = -1;
+        ASSERT_TRUE(recordedSoFar(MONREC_PORT_CLOSED)) << ::testing::PrintToString(records.poll());
+        ASSERT_EQ(records.poll(), expected);
+    }
 }
 
 // A program still holds the port when the host is asked to end: it is
