@@ -9,20 +9,16 @@
 #include <QScrollBar>
 
 #include <memory>
-#include <QScrollBar>
 
 namespace dvq::ui {
 
 TfrmDebug::TfrmDebug(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle("Debug");
-    Memo5 = new QPlainTextEdit(this);
-    Memo1 = new QPlainTextEdit(this);
-    for (QPlainTextEdit* memo : {Memo5, Memo1}) {
-        memo->setReadOnly(true);
-        memo->setMaximumBlockCount(kLinhasMaximas);
+    Memo5 = new ListaDeLinhas(kLinhasMaximas, this);
+    Memo1 = new ListaDeLinhas(kLinhasMaximas, this);
+    for (ListaDeLinhas* memo : {Memo5, Memo1})
         SegueOFim(*memo);
-    }
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Memo5);
     layout->addWidget(Memo1);
@@ -57,12 +53,12 @@ void TfrmDebug::Attach(dvq::link::LinkTrace& trace)
     trace.SetVisible(isVisible());
 }
 
-void TfrmDebug::AddLine(QPlainTextEdit* memo, const std::string& line)
+void TfrmDebug::AddLine(ListaDeLinhas* memo, const std::string& line)
 {
     const QString text = QString::fromStdString(platform::text::Cp1252ToUtf8(line));
     // Directly on the user-interface thread, queued from the link thread; the
     // queued call is dropped if the window is gone by then.
-    QMetaObject::invokeMethod(memo, [memo, text] { memo->appendPlainText(text); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(memo, [memo, text] { memo->Acrescenta(text); }, Qt::AutoConnection);
 }
 
 void TfrmDebug::showEvent(QShowEvent* event)

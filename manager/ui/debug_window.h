@@ -3,10 +3,11 @@
 // and exchange trace (Memo1). Method lines reach the trace only while this
 // window is visible. Lines come from any thread and are added on the
 // user-interface thread; each list keeps its newest lines only, so that a
-// link polling for days does not fill the memory.
-#include <QWidget>
+// link polling for days does not fill the memory, and takes its lines once a
+// frame while shown (see ListaDeLinhas).
+#include "line_list.h"
 
-class QPlainTextEdit;
+#include <QWidget>
 
 namespace dvq::link {
 class LinkTrace;
@@ -25,15 +26,15 @@ public:
     // From now on this window receives the trace (replacing any earlier one).
     void Attach(dvq::link::LinkTrace& trace);
 
-    QPlainTextEdit* Memo5;  // method trace
-    QPlainTextEdit* Memo1;  // exchange trace
+    ListaDeLinhas* Memo5;  // method trace
+    ListaDeLinhas* Memo1;  // exchange trace
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void AddLine(QPlainTextEdit* memo, const std::string& line);
+    void AddLine(ListaDeLinhas* memo, const std::string& line);
     static void SegueOFim(QPlainTextEdit& memo);
 
     dvq::link::LinkTrace* trace_ = nullptr;

@@ -80,13 +80,9 @@ TerminalPage::TerminalPage(std::function<LinkControl*()> link, QWidget* parent)
     layout->addWidget(kinds);
 
     auto* right = new QVBoxLayout;
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    terminalPermanente = new QPlainTextEdit(this);
-    terminalPermanente->setReadOnly(true);
+    Memo1 = new ListaDeLinhas(kLinhasMaximas, this);
+    terminalPermanente = new ListaDeLinhas(kLinhasMaximas, this);
     terminalPermanente->hide();
-    for (QPlainTextEdit* memo : {Memo1, terminalPermanente})
-        memo->setMaximumBlockCount(kLinhasMaximas);
     auto* buttons = new QHBoxLayout;
     Button11 = new QPushButton("Pausar terminal", this);
     Button2 = new QPushButton("Limpar terminal", this);
@@ -116,8 +112,8 @@ void TerminalPage::SetButtons(bool enabled)
 void TerminalPage::MostraLinha(const QString& linha, bool terminalAtivo)
 {
     if (terminalAtivo)
-        Memo1->appendPlainText(linha);
-    terminalPermanente->appendPlainText(linha);
+        Memo1->Acrescenta(linha);
+    terminalPermanente->Acrescenta(linha);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // The page "Terminal": the commands by kind with their fields, and the
 // terminal that shows each exchange with the controller.
+#include "line_list.h"
+
 #include <QWidget>
 
 #include <array>
@@ -32,7 +34,8 @@ public:
     void InicializaGraphics();
     void SetButtons(bool enabled);
     // One line of the exchange: the permanent copy takes every line, the
-    // terminal only those that come while it runs.
+    // terminal only those that come while it runs; either list shows it
+    // within a frame (see ListaDeLinhas).
     void MostraLinha(const QString& linha, bool terminalAtivo);
 
     // Handlers.
@@ -43,9 +46,9 @@ public:
     // The checked kind of command, 0 for "Leitura de totais".
     int TipoMarcado() const;
 
-    QPlainTextEdit* Memo1;
+    ListaDeLinhas* Memo1;
     QPlainTextEdit* Memo4;
-    QPlainTextEdit* terminalPermanente;
+    ListaDeLinhas* terminalPermanente;
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button11;

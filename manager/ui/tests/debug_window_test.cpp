@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextBlock>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ namespace {
 using dvq::link::LinkTrace;
 using dvq::ui::TfrmDebug;
 
-QStringList Lines(const QPlainTextEdit* memo)
+QStringList Lines(dvq::ui::ListaDeLinhas* memo)
 {
     QStringList lines = memo->toPlainText().split('\n');
     lines.removeAll(QString());
@@ -66,6 +68,47 @@ TEST(TfrmDebug, LinesFromTheLinkThreadArriveAndAReplacedWindowLetsGo)
         QCoreApplication::processEvents();
         return Lines(second.Memo1).size() == 10;
     }));
+}
+
+// The link adds its lines one by one; a shown list takes those of a frame in
+// one insertion, in order, keeping its newest lines, and a hidden one takes
+// none until someone reads it.
+TEST(TfrmDebug, AListTakesTheLinesOfAFrameInOneInsertionAndAHiddenOneNone)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        LinkTrace trace;
+        TfrmDebug window;
+        window.Attach(trace);
+        window.setVisible(shown);
+        QCoreApplication::processEvents();
+        // Counted on the list as it stands, without putting in what it holds back.
+        QTextDocument& document = *static_cast<QPlainTextEdit*>(window.Memo1)->document();
+        int insercoes = 0;
+        QObject::connect(&document, &QTextDocument::contentsChange, [&] { ++insercoes; });
+
+        const int linhas = TfrmDebug::kLinhasMaximas + 300;
+        QStringList esperadas;
+        for (int i = 0; i < linhas; ++i) {
+            const QString linha = QString("Resposta:(%1)").arg(i, 6, 10, QChar('0'));
+            trace.Exchange(linha.toStdString());
+            if (i >= linhas - TfrmDebug::kLinhasMaximas)
+                esperadas << linha;
+        }
+        EXPECT_EQ(insercoes, 0) << "nothing laid out line by line";
+        if (shown) {
+            EXPECT_TRUE(testing_support::waitFor([&] {
+                QCoreApplication::processEvents();
+                return document.lastBlock().text() == esperadas.back();
+            })) << "the frame's lines arrive by themselves";
+            // The insertion and the removal of the oldest lines.
+            EXPECT_LE(insercoes, 3);
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(insercoes, 0);
+        }
+        EXPECT_EQ(Lines(window.Memo1), esperadas);
+    }
 }
 
 TEST(TfrmDebug, BothListsFollowNewLinesUnlessScrolledBack)

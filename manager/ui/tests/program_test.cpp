@@ -21,6 +21,7 @@
 
 #include "simulator.h"
 
+#include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
 #include "platform/text/date_time_text.h"
 #include "platform/vcl/framework_language.h"
@@ -1077,6 +1078,48 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
     EXPECT_TRUE(std::any_of(amostras.begin(), amostras.end(), [](const Amostra& a) { return a.valor > 100 && a.valor < 300; }))
         << "seen in the long gap between the cards";
     EXPECT_TRUE(dialog->texts.empty());
+}
+
+// A card read sends an exchange per slot, each listed in the terminal's two
+// lists and the debug window's exchange trace. Lists nobody sees take none of
+// those lines during the read; whoever then looks at a list finds every line.
+TEST_F(ProgramWithOlderFirmware, ACardReadLaysOutNoLineInAListNobodySees)
+{
+    TForm1& form = LogIn(1, "qd,5172364415");
+    Connect(form);
+    program->Debug().close();
+    form.PageControl1->setCurrentIndex(kPaginaCartoes);
+    form.SetButtons(true);
+    QCoreApplication::processEvents();
+    TerminalPage& terminal = form.Terminal();
+    struct Lista {
+        const char* nome;
+        ListaDeLinhas* lista;
+        const char* comando;  // how the list shows a command sent
+        int insercoes = 0;
+    };
+    Lista listas[] = {{"terminal", terminal.Memo1, "Comando : "},
+                      {"permanent terminal", terminal.terminalPermanente, "Comando : "},
+                      {"exchange trace", program->Debug().Memo1, "Comando :"}};
+    for (Lista& l : listas) {
+        ASSERT_FALSE(l.lista->isVisible()) << l.nome;
+        QObject::connect(l.lista->document(), &QTextDocument::contentsChange, [&l] { ++l.insercoes; });
+    }
+
+    form.Cartoes().Button22->click();
+    ASSERT_EQ(form.Cartoes().Cartao(400).posicao, "000399");
+    for (Lista& l : listas)
+        EXPECT_EQ(l.insercoes, 0) << l.nome;
+
+    const QString ultimo = QString::fromStdString(dvq::protocol::ComandoLeCartao(399));
+    EXPECT_TRUE(terminal.terminalPermanente->toPlainText().contains(listas[1].comando + ultimo));
+    program->Debug().show();
+    form.PageControl1->setCurrentIndex(kPaginaTerminal);
+    QCoreApplication::processEvents();
+    for (Lista& l : listas) {
+        EXPECT_TRUE(l.lista->toPlainText().contains(l.comando + ultimo)) << l.nome;
+        EXPECT_LE(l.lista->blockCount(), TerminalPage::kLinhasMaximas) << l.nome;
+    }
 }
 
 // Newer firmware stores a card in the first free slot, which the list read

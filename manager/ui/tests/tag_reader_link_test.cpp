@@ -32,7 +32,7 @@ bool Peer(const std::string& device, const std::vector<std::string>& frames)
     return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
 }
 
-int Linhas(const QPlainTextEdit& memo, const QString& texto)
+int Linhas(ListaDeLinhas& memo, const QString& texto)
 {
     return int(memo.toPlainText().count(texto));
 }
@@ -51,7 +51,7 @@ TEST(TagReaderLinkTest, FramesFromARealLineReachTheTerminalAndTheEditorAndBadCod
     // Noise, a good frame, a short one, garbage in the code, and two in one write.
     ASSERT_TRUE(Peer(pty.b(), {"zz", "(1R0123456789ABCDEF01)", "(1R0123)", "(1R0123456789ABCDEG)",
                                "(1R1111222233334444)(2R5555666677778888)", "(1X9999999999999999)"}));
-    QPlainTextEdit& terminal = *f.form.Terminal().terminalPermanente;
+    ListaDeLinhas& terminal = *f.form.Terminal().terminalPermanente;
     ASSERT_TRUE(testing_support::waitFor([&] {
         QApplication::processEvents();
         return Linhas(terminal, "[RXU]:") >= 7;

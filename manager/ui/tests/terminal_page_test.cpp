@@ -39,7 +39,7 @@ TEST_F(TerminalPageTest, TheTerminalListsKeepTheirNewestLines)
     const int linhas = TerminalPage::kLinhasMaximas + 300;
     for (int i = 0; i < linhas; ++i)
         page().MostraLinha(QString("Comando : (?LF%1)").arg(i, 6, 10, QChar('0')), true);
-    for (QPlainTextEdit* memo : {page().Memo1, page().terminalPermanente}) {
+    for (ListaDeLinhas* memo : {page().Memo1, page().terminalPermanente}) {
         EXPECT_EQ(memo->blockCount(), TerminalPage::kLinhasMaximas);
         EXPECT_EQ(memo->document()->lastBlock().text(),
                   QString("Comando : (?LF%1)").arg(linhas - 1, 6, 10, QChar('0')));
