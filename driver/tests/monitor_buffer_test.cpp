@@ -481,7 +481,12 @@ TEST_F(MonitorBufferTest, AWriterWaitsForRoomUntilItsReaderMakesSomeOrLeaves)
             MonHoldWriter(1);
             passed = true;
         });
-        ASSERT_TRUE(testing_support::waitFor([] { return g_monRoomEvent[0].Waiters.load() == 1; }));
+        ASSERT_TRUE(testing_support::waitFor([&] { return g_monRoomEvent[0].Waiters.load() == 1 || passed; }));
+        if (passed) {
+            writer.join();
+            MonCloseReader(full);
+            FAIL() << "the write went on although its reader's blocks were full";
+        }
         MonHoldWriter(4);
         EXPECT_FALSE(passed);
         c.release(full);

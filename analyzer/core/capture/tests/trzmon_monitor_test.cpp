@@ -414,11 +414,16 @@ os.close(fd)
     };
     int status = -1;
     bool ended = false;
+    std::size_t before = std::numeric_limits<std::size_t>::max();
     const auto limit = std::chrono::steady_clock::now() + 120s;
     for (;;) {
         const std::size_t sofar = captured();
         ended = program.Ended(status);
-        if ((ended && sofar >= kFlood) || std::chrono::steady_clock::now() > limit)
+        // Each byte is recorded before the host hands it to the line: once
+        // the far end has them all, a poll that takes nothing more has taken
+        // all the capture will get.
+        const bool allTaken = onTheLine.load() == kFlood && std::exchange(before, sofar) == sofar;
+        if ((ended && (sofar >= kFlood || allTaken)) || std::chrono::steady_clock::now() > limit)
             break;
         std::this_thread::sleep_for(kTrzPollPeriod);
     }
