@@ -60,21 +60,30 @@ void RecordsReadAsTheAnalyzerDoes(benchmark::State& state)
     trzmon::MonStartMonitoring(reader, 1);
     std::int64_t records = 0;
     std::int64_t recordBytes = 0;
+    // A period's records take at most one read per block and one for a loss
+    // record: reads beyond that would never end.
+    bool readsEnded = true;
     for (auto _ : state) {
         for (std::size_t i = 0; i < perPeriod; ++i)
             trzmon::MonAppendRecord(1, trzmon::MONREC_RX_DATA, length, data.data());
         records += static_cast<std::int64_t>(perPeriod);
         nt::ULONG bytes = 0;
+        std::uint32_t reads = 0;
         do {
             trzmon::MonReadRecords(reader, output.data(), trzmon::MONITOR_READ_BUFFER_SIZE, &bytes);
             recordBytes += bytes;
-        } while (bytes > 0);
+        } while (bytes > 0 && ++reads <= trzmon::MONITOR_MAX_BLOCKS + 1);
+        readsEnded = bytes == 0;
+        if (!readsEnded) {
+            state.SkipWithError("the reads did not end: more came than the buffer held");
+            break;
+        }
     }
     trzmon::MonCloseReader(reader);
     trzmon::MonFreeAllBlocks();
     state.SetItemsProcessed(records);
     state.SetBytesProcessed(recordBytes);
-    if (recordBytes != records * (length + trzmon::MONITOR_RECORD_HEADER_SIZE))
+    if (readsEnded && recordBytes != records * (length + trzmon::MONITOR_RECORD_HEADER_SIZE))
         state.SkipWithError("records were lost");
 }
 BENCHMARK(RecordsReadAsTheAnalyzerDoes)->Arg(1)->Arg(64)->Arg(4096);

@@ -26,7 +26,7 @@ struct TermiosSerialPorts::Port {
     // the device was absent at the open or went away, and every request
     // tries to take it up again.
     bool opened = false;
-    serial::TermiosPort line;
+    std::unique_ptr<serial::Port> line;
     // Signalled by a cleanup: the read that waits ends, and so does every
     // read until the next open.
     serial::WakeEvent cleanedUp;
@@ -84,7 +84,7 @@ NTSTATUS openLine(TermiosSerialPorts::Port* port)
     if (port->opened)
         return STATUS_ACCESS_DENIED;
     port->cleanedUp.reset();
-    const NTSTATUS status = statusOf(port->line.open(port->path));
+    const NTSTATUS status = statusOf(port->line->open(port->path));
     if (status != STATUS_SUCCESS && status != STATUS_NO_SUCH_DEVICE)
         return status;
     port->opened = true;
@@ -99,12 +99,12 @@ void closeLine(TermiosSerialPorts::Port* port)
     // Only a queue that holds bytes is emptied: on a pseudo-terminal, whose
     // close never waits and whose queue shows empty, the purge would drop
     // what its far end has received and not read yet.
-    if (port->ending.isSignalled() && port->line.isOpen()) {
-        const auto queued = port->line.queueCounts();
+    if (port->ending.isSignalled() && port->line->isOpen()) {
+        const auto queued = port->line->queueCounts();
         if (!queued.ok() || queued.value().output > 0)
-            port->line.purge(serial::Purge::Output);
+            port->line->purge(serial::Purge::Output);
     }
-    port->line.close();
+    port->line->close();
     port->opened = false;
 }
 
@@ -116,25 +116,25 @@ NTSTATUS lineUp(TermiosSerialPorts::Port* port)
     std::lock_guard guard(port->lock);
     if (!port->opened)
         return STATUS_INVALID_DEVICE_REQUEST;
-    if (port->line.isOpen())
+    if (port->line->isOpen())
         return STATUS_SUCCESS;
-    const NTSTATUS status = statusOf(port->line.open(port->path));
+    const NTSTATUS status = statusOf(port->line->open(port->path));
     return status == STATUS_SUCCESS ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
 }
 
 NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
     auto* buffer = static_cast<std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
-    const auto waited = port->line.waitForInput(port->cleanedUp, port->readTimeout);
+    const auto waited = port->line->waitForInput(port->cleanedUp, port->readTimeout);
     if (!waited.ok())
         return complete(irp, statusOf(waited.status()));
     if (waited.value() != serial::WaitResult::Input)
         return complete(irp, STATUS_SUCCESS, 0);
-    const serial::Transfer t = port->line.readAvailable({buffer, length});
+    const serial::Transfer t = port->line->readAvailable({buffer, length});
     if (!t.status.ok())
         return complete(irp, statusOf(t.status), static_cast<ULONG>(t.count));
     // Woken with nothing to read: the line hung up, its device is gone.
-    if (t.count == 0 && port->line.hungUp())
+    if (t.count == 0 && port->line->hungUp())
         return complete(irp, STATUS_NO_SUCH_DEVICE);
     return complete(irp, STATUS_SUCCESS, static_cast<ULONG>(t.count));
 }
@@ -142,7 +142,7 @@ NTSTATUS readLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 NTSTATUS writeLine(TermiosSerialPorts::Port* port, IRP* irp, ULONG length)
 {
     const auto* buffer = static_cast<const std::uint8_t*>(irp->AssociatedIrp.SystemBuffer);
-    const serial::Transfer t = port->line.write({buffer, length}, &port->ending);
+    const serial::Transfer t = port->line->writeUntil({buffer, length}, port->ending);
     const NTSTATUS status = t.status.ok()                         ? STATUS_SUCCESS
                             : t.status.systemError() == ECANCELED ? STATUS_CANCELLED
                                                                   : statusOf(t.status);
@@ -241,9 +241,11 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
 
 }  // namespace
 
-TermiosSerialPorts::TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout)
-    : readTimeout_(readTimeout)
+TermiosSerialPorts::TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout, LineFactory makeLine)
+    : readTimeout_(readTimeout), makeLine_(std::move(makeLine))
 {
+    if (!makeLine_)
+        makeLine_ = [] { return std::make_unique<serial::TermiosPort>(); };
     IoLoadDriver(
         [](DRIVER_OBJECT* driver, const std::string&) {
             for (UCHAR major : {IRP_MJ_CREATE, IRP_MJ_CLOSE, IRP_MJ_READ, IRP_MJ_WRITE, IRP_MJ_FLUSH_BUFFERS,
@@ -270,6 +272,7 @@ void TermiosSerialPorts::addPort(int com, const std::string& path)
     port->com = com;
     port->path = path;
     port->readTimeout = readTimeout_;
+    port->line = makeLine_();
     const std::string name = "\\Device\\Serial" + std::to_string(com - 1);
     if (!NT_SUCCESS(IoCreateDevice(driver_, sizeof(Port*), &name, FILE_DEVICE_SERIAL_PORT, 0, false, &port->device)))
         return;
@@ -315,9 +318,9 @@ NTSTATUS TermiosSerialPorts::dispatch(DEVICE_OBJECT* device, IRP* irp)
     case IRP_MJ_WRITE:
         return writeLine(port, irp, location->Parameters.Write.Length);
     case IRP_MJ_FLUSH_BUFFERS:
-        return flushLine(port->line, port->ending, irp);
+        return flushLine(*port->line, port->ending, irp);
     default:
-        return deviceControl(port->line, irp);
+        return deviceControl(*port->line, irp);
     }
 }
 

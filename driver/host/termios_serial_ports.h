@@ -6,18 +6,24 @@
 // time-out (none: until bytes come) and may return none; a cleanup ends the
 // read that waits, and a flush waits until the line has sent its queue.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/nt/io_manager.h"
+#include "platform/serial/port.h"
 
 namespace trzmon_host {
 
 class TermiosSerialPorts {
 public:
-    explicit TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout);
+    // Makes the line under each port: the terminal line its path names,
+    // unless a test stands another in for it.
+    using LineFactory = std::function<std::unique_ptr<platform::serial::Port>()>;
+
+    explicit TermiosSerialPorts(std::optional<std::chrono::milliseconds> readTimeout, LineFactory makeLine = {});
     ~TermiosSerialPorts();
     TermiosSerialPorts(const TermiosSerialPorts&) = delete;
     TermiosSerialPorts& operator=(const TermiosSerialPorts&) = delete;
@@ -35,6 +41,7 @@ private:
     static nt::NTSTATUS dispatch(nt::DEVICE_OBJECT* device, nt::IRP* irp);
 
     std::optional<std::chrono::milliseconds> readTimeout_;
+    LineFactory makeLine_;
     nt::DRIVER_OBJECT* driver_ = nullptr;
     std::map<int, std::unique_ptr<Port>> ports_;
 };

@@ -55,14 +55,16 @@ protected:
     std::vector<nt::ULONG> readSizes(MonitorReader* reader)
     {
         std::vector<nt::ULONG> sizes;
-        for (;;) {
+        trzmon_test::readUntilEmpty([&] {
             nt::ULONG bytes = 0;
             EXPECT_EQ(MonReadRecords(reader, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
-            if (bytes == 0)
-                return sizes;
-            sizes.push_back(bytes);
-            records_.push_back(trzmon_test::splitRecords(buffer_.data(), bytes));
-        }
+            if (bytes > 0) {
+                sizes.push_back(bytes);
+                records_.push_back(trzmon_test::splitRecords(buffer_.data(), bytes));
+            }
+            return bytes;
+        });
+        return sizes;
     }
 
     MonitorReader* reader_ = nullptr;
@@ -320,8 +322,8 @@ TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
         EXPECT_EQ(MonReadRecords(reader_, buffer_.data(), MONITOR_READ_BUFFER_SIZE, &bytes), nt::STATUS_SUCCESS);
         for (const Record& r : trzmon_test::splitRecords(buffer_.data(), bytes)) {
             std::uint32_t value[2];
-            if (r.data.size() != sizeof value) {
-                ADD_FAILURE() << "record of " << r.data.size() << " bytes";
+            if (r.type != MONREC_TX_DATA || r.data.size() != sizeof value) {
+                ADD_FAILURE() << "record of type " << r.type << ", " << r.data.size() << " bytes";
                 return 0;
             }
             std::memcpy(value, r.data.data(), sizeof value);
@@ -335,8 +337,7 @@ TEST_F(MonitorBufferTest, ConcurrentAppendsAndReadsLoseNothingAndKeepOrder)
         drain();
     for (auto& t : writers)
         t.join();
-    while (drain() > 0) {
-    }
+    trzmon_test::readUntilEmpty(drain);
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(received, kWriters * kRecordsEach);
     EXPECT_TRUE(debugLines_.empty());
@@ -480,7 +481,12 @@ TEST_F(MonitorBufferTest, AWriterWaitsForRoomUntilItsReaderMakesSomeOrLeaves)
             MonHoldWriter(1);
             passed = true;
         });
-        ASSERT_TRUE(testing_support::waitFor([] { return g_monRoomEvent[0].Waiters.load() == 1; }));
+        ASSERT_TRUE(testing_support::waitFor([&] { return g_monRoomEvent[0].Waiters.load() == 1 || passed; }));
+        if (passed) {
+            writer.join();
+            MonCloseReader(full);
+            FAIL() << "the write went on although its reader's blocks were full";
+        }
         MonHoldWriter(4);
         EXPECT_FALSE(passed);
         c.release(full);

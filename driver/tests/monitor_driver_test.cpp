@@ -70,14 +70,14 @@ protected:
     std::vector<Record> readAll()
     {
         std::vector<Record> all;
-        for (;;) {
+        trzmon_test::readUntilEmpty([&] {
             const IoResult result = control(IOCTL_MONITOR_READ, {}, MONITOR_READ_BUFFER_SIZE);
             EXPECT_EQ(result.Status, STATUS_SUCCESS);
-            if (result.Information == 0)
-                return all;
             for (auto& r : trzmon_test::splitRecords(output_.data(), result.Information))
                 all.push_back(r);
-        }
+            return result.Information;
+        });
+        return all;
     }
 
     FILE_OBJECT* open(int com)

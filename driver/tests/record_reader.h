@@ -1,9 +1,14 @@
 #pragma once
-// Splits what a read of the record buffer returned into its records.
+// Splits what a read of the record buffer returned into its records, and
+// reads a reader's buffer until it is empty.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "driver/monitor_protocol.h"
 
 namespace trzmon_test {
 
@@ -12,6 +17,11 @@ struct Record {
     std::string data;
     bool operator==(const Record&) const = default;
 };
+
+inline void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << "{" << r.type << ", " << ::testing::PrintToString(r.data) << "}";
+}
 
 inline std::vector<Record> splitRecords(const char* bytes, std::size_t size)
 {
@@ -31,6 +41,24 @@ inline std::vector<Record> splitRecords(const char* bytes, std::size_t size)
     if (at != size)
         records.push_back({-1, "malformed tail"});
     return records;
+}
+
+// Calls `readOnce` (a read of one block: its byte count, 0 for nothing)
+// until a read gives nothing. What a reader's buffer held when the reads
+// began takes at most one read per block and one for the loss record behind
+// them; reads that go on past that would never end (a loss told again at
+// every read), so the test fails there instead of reading until it runs out
+// of memory. False when the reads did not end.
+template <typename ReadOnce>
+bool readUntilEmpty(ReadOnce readOnce)
+{
+    constexpr std::uint32_t kMostReads = trzmon::MONITOR_MAX_BLOCKS + 1;
+    for (std::uint32_t reads = 0; reads <= kMostReads; ++reads)
+        if (readOnce() == 0)
+            return true;
+    ADD_FAILURE() << "the reads did not end: more than " << kMostReads
+                  << " reads gave records, more than the buffer held when they began";
+    return false;
 }
 
 }  // namespace trzmon_test

@@ -6,7 +6,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <future>
+#include <thread>
+
 #include "driver/serial_ioctl.h"
+#include "platform/serial/fake_port.h"
 #include "termios_serial_ports.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
@@ -164,6 +168,58 @@ TEST(TermiosSerialPorts, AnAbsentDeviceAnswersNoSuchDeviceUntilItComesBack)
     }));
     ::close(remote);
     NtClose(file);
+}
+
+// A real port's line held by flow control (RTS/CTS, its CTS low) keeps what
+// was written in its driver's queue, and a flush, which the published port
+// sends before it applies a program's settings call, waits for that queue:
+// at most twice the time it takes at the line's speed and a second, here
+// hours (a pseudo-terminal keeps no queue, so a line of memory stands in for
+// the port). When the host is stopped meanwhile, the flush ends at once, so
+// that the host exits when asked instead of after that wait, and the close
+// that follows empties the queue instead of waiting for it.
+TEST(TermiosSerialPorts, AStopEndsAFlushWaitingForALineHeldByFlowControlAndTheCloseEmptiesItsQueue)
+{
+    platform::ManualClock clock;
+    platform::serial::FakePort* line = nullptr;
+    trzmon_host::TermiosSerialPorts ports{std::chrono::milliseconds(1), [&] {
+                                              auto port = std::make_unique<platform::serial::FakePort>(clock);
+                                              line = port.get();
+                                              return port;
+                                          }};
+    ports.addPort(1, "/dev/ttyS0");
+    ASSERT_NE(line, nullptr);
+    FILE_OBJECT* file = nullptr;
+    ASSERT_EQ(NtCreateFile(&file, "\\??\\COM1", FILE_ALL_ACCESS).Status, STATUS_SUCCESS);
+    platform::serial::Settings settings = line->settings().value();
+    settings.baudRate = 50;
+    settings.rtsCts = true;
+    ASSERT_TRUE(line->applySettings(settings).ok());
+    line->setModemLines({});
+    const std::string written(1024, 'q');
+    ASSERT_EQ(NtWriteFile(file, written.data(), static_cast<ULONG>(written.size())).Status, STATUS_SUCCESS);
+    // 64 KiB take about four hours at 50 baud; the flush would wait eight.
+    constexpr std::size_t kQueued = 64 * 1024;
+    line->setOutputQueued(kQueued);
+    ASSERT_TRUE(line->queueCounts().value().ctsHold);
+
+    std::promise<NTSTATUS> answered;
+    std::future<NTSTATUS> answer = answered.get_future();
+    std::thread flush([&] { answered.set_value(NtSendRequest(file, IRP_MJ_FLUSH_BUFFERS).Status); });
+    // Before the flush looks at the line or while it waits for it: either way
+    // it waits no more.
+    ports.endWaits();
+    const bool ended = testing_support::waitFor(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!ended)
+        line->setOutputQueued(0);  // the line lets the queue go, and the flush ends
+    flush.join();
+    NtClose(file);
+    ASSERT_TRUE(ended) << "after the stop the flush still waited for the held line (up to "
+                       << 2 * kQueued * 11 / 50 + 1 << " s)";
+    EXPECT_EQ(answer.get(), STATUS_TIMEOUT) << "the queue was not sent";
+    EXPECT_EQ(line->purges(), std::vector<platform::serial::Purge>{platform::serial::Purge::Output})
+        << "the close empties the queue instead of waiting for it";
 }
 
 }  // namespace

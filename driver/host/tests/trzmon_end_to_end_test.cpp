@@ -67,10 +67,13 @@ class RecordReader {
 public:
     explicit RecordReader(Device& device) : device_(device) {}
 
+    // What has come so far: reads until one gives nothing, a buffer's worth
+    // (its blocks and the loss record behind them) at most, so that reads
+    // that never run dry cannot hold the test here.
     const std::vector<Record>& poll()
     {
         std::vector<char> buffer(MONITOR_READ_BUFFER_SIZE);
-        for (;;) {
+        for (std::uint32_t reads = 0; reads <= MONITOR_MAX_BLOCKS + 1; ++reads) {
             const auto result = device_.DeviceIoControl(IOCTL_MONITOR_READ, nullptr, 0, buffer.data(),
                                                         MONITOR_READ_BUFFER_SIZE);
             ended_ = ended_ || result.status == platform::devices::kStatusPipeBroken;
@@ -84,6 +87,12 @@ public:
                 std::memcpy(&length, buffer.data() + at + 4, 4);
                 r.data.assign(buffer.data() + at + 8, length);
                 at += 8 + length;
+                // No program here writes more than its reader takes, nor
+                // does the line bring more than a buffer's worth.
+                if (r.type == MONREC_DATA_LOST && !lossSeen_) {
+                    lossSeen_ = true;
+                    ADD_FAILURE() << "the capture says records were dropped: " << ::testing::PrintToString(r);
+                }
                 const bool isData = r.type == MONREC_RX_DATA || r.type == MONREC_TX_DATA;
                 if (isData && !records_.empty() && records_.back().type == r.type)
                     records_.back().data += r.data;
@@ -91,6 +100,7 @@ public:
                     records_.push_back(r);
             }
         }
+        return records_;
     }
 
     bool has(const Record& wanted)
@@ -106,6 +116,7 @@ private:
     Device& device_;
     std::vector<Record> records_;
     bool ended_ = false;
+    bool lossSeen_ = false;
 };
 
 // Reads what is there without waiting; appends it to text.

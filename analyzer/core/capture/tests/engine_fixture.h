@@ -90,9 +90,11 @@ inline std::vector<std::uint8_t> DocumentBytes(const CTrzDoc& doc, std::vector<D
 }
 
 struct EngineFixture {
+    // The engine's clock is `clock` unless `engineClock` is given.
     explicit EngineFixture(CaptureEngine::PortFactory factory,
                            std::chrono::milliseconds stopLimit = std::chrono::milliseconds(5000),
-                           SocketWatcher* watcher = nullptr, TrqMonMonitor::PortIndexer portIndexOf = {})
+                           SocketWatcher* watcher = nullptr, TrqMonMonitor::PortIndexer portIndexOf = {},
+                           platform::Clock* engineClock = nullptr)
         : engine({state, frame, options, messages, timers, std::move(factory),
                   [](const std::string& name, std::string& device) {
                       auto path = platform::paths::ComDevicePath(name);
@@ -101,7 +103,8 @@ struct EngineFixture {
                       device = path.value();
                       return true;
                   },
-                  clock, stopLimit, watcher, std::chrono::milliseconds(5000), std::move(portIndexOf)})
+                  engineClock ? *engineClock : clock, stopLimit, watcher, std::chrono::milliseconds(5000),
+                  std::move(portIndexOf)})
     {
     }
 

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <thread>
+#include <limits>
+#include <utility>
 
 #include <csignal>
 #include <fcntl.h>
@@ -38,6 +40,16 @@ struct FakePortHolder {
     platform::ManualClock portClock;
     std::shared_ptr<platform::serial::FakePort> port = std::make_shared<platform::serial::FakePort>(portClock);
 };
+
+// The engine reads the real host on the real clock, as the analyzer does: a
+// poll reads for half a second at most, so that a driver whose reads never
+// run dry (a loss told again at every read) fails the test instead of
+// holding it in one poll.
+std::unique_ptr<EngineFixture> MonitorEngine(CaptureEngine::PortFactory factory)
+{
+    return std::make_unique<EngineFixture>(std::move(factory), std::chrono::milliseconds(5000), nullptr,
+                                           TrqMonMonitor::PortIndexer{}, &platform::SystemClock::Instance());
+}
 
 // The capture so far, one entry per byte: its value and attribute.
 std::vector<std::pair<std::uint8_t, DataAttr>> CapturedBy(EngineFixture& f)
@@ -102,7 +114,7 @@ protected:
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime_.path()));
         env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config_.path()));
         testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
-        f_ = std::make_unique<EngineFixture>([this] { return port; });
+        f_ = MonitorEngine([this] { return port; });
         f_->options.type = TYPE_MONITOR;
         f_->options.port = "COM1";
         f_->options.monitor = MONITOR_DATA_AND_EVENTS;
@@ -290,7 +302,8 @@ TEST_F(TrzMonCapture, TwoCapturesOnTwoPortsEachGetOnlyTheirOwnPort)
     ASSERT_EQ(::write(first.fd, "A1", 2), 2);
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas('1', ATTR_SENT); }));
 
-    EngineFixture other([this] { return port; });
+    const auto otherEngine = MonitorEngine([this] { return port; });
+    EngineFixture& other = *otherEngine;
     other.options.type = TYPE_MONITOR;
     other.options.port = "COM3";
     other.options.monitor = MONITOR_DATA_AND_EVENTS;
@@ -401,11 +414,16 @@ os.close(fd)
     };
     int status = -1;
     bool ended = false;
+    std::size_t before = std::numeric_limits<std::size_t>::max();
     const auto limit = std::chrono::steady_clock::now() + 120s;
     for (;;) {
         const std::size_t sofar = captured();
         ended = program.Ended(status);
-        if ((ended && sofar >= kFlood) || std::chrono::steady_clock::now() > limit)
+        // Each byte is recorded before the host hands it to the line: once
+        // the far end has them all, a poll that takes nothing more has taken
+        // all the capture will get.
+        const bool allTaken = onTheLine.load() == kFlood && std::exchange(before, sofar) == sofar;
+        if ((ended && (sofar >= kFlood || allTaken)) || std::chrono::steady_clock::now() > limit)
             break;
         std::this_thread::sleep_for(kTrzPollPeriod);
     }
@@ -461,7 +479,17 @@ signal.pause()
     });
     ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::exists(allRead); }, 120s));
 
-    f_->engine.OnTimer(TIMER_POLL);
+    // Every byte, or its loss, is in the driver now; the loss is told behind
+    // the bytes kept, at the read that made room. Polls until one takes
+    // nothing more, or more than the one loss has been told.
+    std::size_t taken = std::numeric_limits<std::size_t>::max();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        f_->engine.OnTimer(TIMER_POLL);
+        const std::size_t kept =
+            f_->frame.docs.empty() ? 0 : static_cast<std::size_t>(f_->frame.docs[0]->GetData().GetCount());
+        const std::size_t now = kept + f_->frame.reports().size();
+        return std::exchange(taken, now) == now || f_->frame.reports().size() > 1;
+    }));
     ASSERT_FALSE(f_->frame.docs.empty());
     const auto bytes = DocumentBytes(*f_->frame.docs[0]);
     ASSERT_GT(bytes.size(), 1u);
@@ -507,7 +535,7 @@ TEST_F(TrzMonCapture, PortsTheMonitorCannotStartOnLeaveTheConnectionDown)
     for (const auto& c : cases) {
         if (c.hostRunning && !host_.running())
             StartHost();
-        f_ = std::make_unique<EngineFixture>([this] { return port; });
+        f_ = MonitorEngine([this] { return port; });
         f_->options.type = TYPE_MONITOR;
         f_->options.port = c.port;
         f_->engine.OnConnect();

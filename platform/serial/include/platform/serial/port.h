@@ -101,6 +101,14 @@ public:
     // Writes all bytes, waiting while the line is busy, until done or the
     // write time-out has passed. The count is what the device took.
     virtual Transfer write(std::span<const std::uint8_t> bytes) = 0;
+    // As write; a wait for room that `stop` ends or finds signalled ends the
+    // write with what went out and ECANCELED. A port that never waits for
+    // room has nothing for it to end.
+    virtual Transfer writeUntil(std::span<const std::uint8_t> bytes, const WakeEvent& stop)
+    {
+        (void)stop;
+        return write(bytes);
+    }
 
     virtual Result<QueueCounts> queueCounts() const = 0;
     virtual Status purge(Purge which) = 0;

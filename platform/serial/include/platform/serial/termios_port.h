@@ -34,6 +34,10 @@ public:
     // As write; a wait for room that stop (if given) ends or finds signalled
     // ends the write with what went out and ECANCELED.
     Transfer write(std::span<const std::uint8_t> bytes, const WakeEvent* stop);
+    Transfer writeUntil(std::span<const std::uint8_t> bytes, const WakeEvent& stop) override
+    {
+        return write(bytes, &stop);
+    }
 
     Result<QueueCounts> queueCounts() const override;
     Status purge(Purge which) override;
