@@ -827,10 +827,8 @@ void RunProgramPairs(const std::string& path, RecordReader& records, int pairs)
                 ++refused;
             ExpectProgram(expected, *program);
         }
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
-            << ::testing::PrintToString(records.poll());
+        ASSERT_TRUE(CaptureShows(records, expected));
     }
-    EXPECT_EQ(records.poll(), expected);
     std::printf("%d of %d programs were refused as busy before they had the port\n", refused, 2 * pairs);
 }
 
@@ -978,13 +976,11 @@ TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
         expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_TRUE(CaptureShows(records, expected));
         ::close(program_);
         program_ = -1;
         expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}) &&
-                                                          records.poll().back().type == MONREC_PORT_CLOSED; }));
-        ASSERT_EQ(records.poll(), expected) << "round " << round;
+        ASSERT_TRUE(CaptureShows(records, expected));
     }
 }
 
