@@ -624,6 +624,13 @@ void PublishedPort::closed()
         ::ioctl(hold_, TIOCNXCL);
     while (!lineGone_ && !stopping_ && forwardFromProgram() == Forwarded::Some) {
     }
+    // A program whose settings calls gave no notice has its settings looked
+    // at once more, in those it left: a change it made since the last look
+    // shows before its close.
+    if (closing_ && !notified_ && restSettings_ && !(*restSettings_ == settings_)) {
+        flushLine();
+        recordSettings(*restSettings_, false);
+    }
     closing_ = false;
     rest_.clear();
     openedUnannounced_ = false;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <linux/capability.h>
@@ -648,6 +649,38 @@ TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
     EXPECT_EQ(recordedReceived, sent);
 }
 
+// Waits until the capture shows exactly the records expected, and says so at
+// once when it shows something else instead: a record other than the one
+// expected at its place (data that is still coming aside), one more than
+// expected, or the end of the connection. What is missing then never comes.
+::testing::AssertionResult CaptureShows(RecordReader& records, const std::vector<Record>& expected)
+{
+    const auto goneAstray = [&](const std::vector<Record>& all) {
+        if (all.size() > expected.size() || records.ended())
+            return true;
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            const Record& shown = all[at];
+            const Record& wanted = expected[at];
+            const bool growing = at + 1 == all.size() && shown.type == wanted.type &&
+                                 (shown.type == MONREC_TX_DATA || shown.type == MONREC_RX_DATA) &&
+                                 wanted.data.compare(0, shown.data.size(), shown.data) == 0;
+            if (!(shown == wanted) && !growing)
+                return true;
+        }
+        return false;
+    };
+    testing_support::waitFor([&] {
+        const auto& all = records.poll();
+        return all == expected || goneAstray(all);
+    });
+    const auto& all = records.poll();
+    if (all == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the capture shows " << ::testing::PrintToString(all) << "\nexpected "
+                                         << ::testing::PrintToString(expected)
+                                         << (goneAstray(all) ? "" : "\n(nothing more came within the limit)");
+}
+
 // Three programs in a row, as an engineer runs them; the first zeroes its
 // local modes as some Modbus pollers do, which clears the settings notice:
 // its later calls are found by looking, so only changes show. The next two
@@ -667,7 +700,7 @@ TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
         ASSERT_EQ(::tcgetattr(program_, &settings), 0);
         EXPECT_NE(settings.c_lflag & EXTPROC, 0u) << "the notice is set at the open";
         expected.push_back({MONREC_PORT_OPENED, ""});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_TRUE(CaptureShows(records, expected));
         std::uint32_t last = 0;
         for (const auto& [speed, baud] : speeds) {
             ASSERT_EQ(::tcgetattr(program_, &settings), 0);
@@ -683,15 +716,13 @@ TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
                 expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
             last = baud;
             // A program that waits for its peer between calls.
-            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
-                << baud;
+            ASSERT_TRUE(CaptureShows(records, expected)) << baud;
         }
         ::close(program_);
         program_ = -1;
         expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_TRUE(CaptureShows(records, expected));
     }
-    EXPECT_EQ(records.poll(), expected);
 }
 
 // A program of its own on the published port, as an engineer runs one: it
@@ -807,10 +838,8 @@ void RunProgramPairs(const std::string& path, RecordReader& records, int pairs)
                 ++refused;
             ExpectProgram(expected, *program);
         }
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
-            << ::testing::PrintToString(records.poll());
+        ASSERT_TRUE(CaptureShows(records, expected));
     }
-    EXPECT_EQ(records.poll(), expected);
     std::printf("%d of %d programs were refused as busy before they had the port\n", refused, 2 * pairs);
 }
 
@@ -958,13 +987,11 @@ TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
         expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_TRUE(CaptureShows(records, expected));
         ::close(program_);
         program_ = -1;
         expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}) &&
-                                                          records.poll().back().type == MONREC_PORT_CLOSED; }));
-        ASSERT_EQ(records.poll(), expected) << "round " << round;
+        ASSERT_TRUE(CaptureShows(records, expected));
     }
 }
 
@@ -1068,6 +1095,136 @@ TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysThePr
         ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
         ASSERT_EQ(records.poll(), expected);
     }
+}
+
+// A program of its own on the published port (without CAP_SYS_ADMIN, as
+// StartProgram's) that takes its steps one at a time, each when the test
+// says so, so that a step can fall where the test holds the host. A step
+// gets the port's descriptor (-1 until a step opens it) and says whether it
+// went as it should.
+class SteppedProgram {
+public:
+    using Step = std::function<bool(int& port)>;
+
+    explicit SteppedProgram(const std::vector<Step>& steps)
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ends[0]);
+            WithoutSystemAdministration();
+            int port = -1;
+            for (const Step& step : steps) {
+                char byte = 0;
+                if (::read(ends[1], &byte, 1) != 1)
+                    ::_exit(kProgramFailed);
+                byte = step(port) ? 1 : 0;
+                if (::write(ends[1], &byte, 1) != 1)
+                    ::_exit(kProgramFailed);
+            }
+            ::_exit(kProgramDone);
+        }
+        ::close(ends[1]);
+        control_ = ends[0];
+        process_ = pid;
+    }
+    ~SteppedProgram()
+    {
+        if (control_ >= 0)
+            ::close(control_);
+    }
+
+    // Lets the program take its next step and waits until it has taken it:
+    // whether it went as it should. A program that has ended says so at once.
+    ::testing::AssertionResult step()
+    {
+        if (!process_.running())
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (::send(control_, "", 1, MSG_NOSIGNAL) != 1)
+            return ::testing::AssertionFailure() << "the program has ended";
+        pollfd answer{control_, POLLIN, 0};
+        if (::poll(&answer, 1, 30000) != 1)
+            return ::testing::AssertionFailure() << "the program's step did not end within 30 s";
+        char byte = 0;
+        if (::read(control_, &byte, 1) != 1)
+            return ::testing::AssertionFailure() << "the program ended in its step";
+        if (byte != 1)
+            return ::testing::AssertionFailure() << "the program's step failed";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    int control_ = -1;
+    testing_support::ChildProcess process_;
+};
+
+// A settings call of a program: its speed, its local modes zeroed where it
+// clears them (which clears the settings notice).
+bool SetSpeed(int port, speed_t speed, bool clearsLocalModes)
+{
+    termios settings{};
+    if (::tcgetattr(port, &settings) != 0)
+        return false;
+    ::cfsetispeed(&settings, speed);
+    ::cfsetospeed(&settings, speed);
+    if (clearsLocalModes)
+        settings.c_lflag = 0;
+    return ::tcsetattr(port, TCSANOW, &settings) == 0;
+}
+
+// A program clears the settings notice in a settings call made before the
+// host has looked at its open (held here at the step before it looks): the
+// host finds the notice off there, so it looks at the program's settings
+// from then on. The call is recorded whole; later changes show as changes
+// (the same speed again does not), the last one, made right before the
+// close, too; and the next program finds the notice set again at its open
+// and has its call of the same speed recorded.
+TEST_F(GatedOpenTest, AProgramThatClearsTheNoticeBeforeTheHostLooksHasItsChangesCaptured)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const std::string path = link();
+    const auto opens = [path](int& port) {
+        port = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        return port >= 0;
+    };
+    SteppedProgram first({opens, [](int& port) { return SetSpeed(port, B19200, true); },
+                          [](int& port) { return ::write(port, "one;", 4) == 4; },
+                          [](int& port) {
+                              return SetSpeed(port, B19200, true) && SetSpeed(port, B57600, true) &&
+                                     ::close(port) == 0;
+                          }});
+    ASSERT_TRUE(first.step());
+    gate([&] { ASSERT_TRUE(first.step()); });
+    std::vector<Record> expected{
+        {MONREC_PORT_OPENED, ""}, {MONREC_BAUDRATE_SET, u32(19200)}, {MONREC_PORT_PARAMETERS_SET, kEightNoneOne}};
+    ASSERT_TRUE(CaptureShows(records, expected));
+    ASSERT_TRUE(first.step());
+    expected.push_back({MONREC_TX_DATA, "one;"});
+    ASSERT_TRUE(CaptureShows(records, expected));
+    ASSERT_TRUE(first.step());
+    expected.push_back({MONREC_BAUDRATE_SET, u32(57600)});
+    expected.push_back({MONREC_PORT_CLOSED, ""});
+    ASSERT_TRUE(CaptureShows(records, expected));
+
+    SteppedProgram next({[path](int& port) {
+                             port = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+                             termios settings{};
+                             return port >= 0 && ::tcgetattr(port, &settings) == 0 &&
+                                    (settings.c_lflag & EXTPROC) != 0;
+                         },
+                         [](int& port) { return SetSpeed(port, B57600, false) && ::close(port) == 0; }});
+    ASSERT_TRUE(next.step()) << "the next program opens the port and finds the notice set";
+    gate([] {});
+    expected.push_back({MONREC_PORT_OPENED, ""});
+    ASSERT_TRUE(CaptureShows(records, expected));
+    ASSERT_TRUE(next.step());
+    expected.push_back({MONREC_BAUDRATE_SET, u32(57600)});
+    expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+    expected.push_back({MONREC_PORT_CLOSED, ""});
+    ASSERT_TRUE(CaptureShows(records, expected));
 }
 
 TEST_F(TrzmonProcessTest, OnlyThisUserReachesThePublishedPortAndTheControlSocket)
