@@ -3,6 +3,7 @@
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
 #include "card_editor.h"
+#include "file_dialog_hands.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
 #include "pages/configuration_page.h"
@@ -521,29 +522,7 @@ TEST_F(ProgramTest, AHistoryReadGoesOnWhenTheWindowIsBusyForSecondsBetweenTwoRec
 void SaveThroughTheFileDialog(QPushButton& botao, const QString& arquivo,
                               const std::function<void(QFileDialog&)>& inspect = {})
 {
-    bool visto = false;
-    QTimer espera;
-    espera.setInterval(20);
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        QFileDialog* dialogo = nullptr;
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (auto* aberto = qobject_cast<QFileDialog*>(janela); aberto != nullptr && aberto->isVisible())
-                dialogo = aberto;
-        if (dialogo == nullptr)
-            return;
-        espera.stop();
-        visto = true;
-        if (inspect)
-            inspect(*dialogo);
-        // The name typed in the dialog's name field, then Enter.
-        auto* nome = dialogo->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(nome, nullptr);
-        nome->setText(arquivo);
-        QTest::keyClick(nome, Qt::Key_Return);
-    });
-    espera.start();
-    botao.click();
-    EXPECT_TRUE(visto) << "the file dialog opened";
+    testing::EscolheNoDialogo(arquivo, [&] { botao.click(); }, inspect);
 }
 
 // Reads the history and takes the controller away after 30 records: the
@@ -878,17 +857,7 @@ std::map<std::string, std::string> SlotsDaLista(CardsPage& cartoes)
 // "Importar" as the user does it: the file chosen in the open dialog.
 void Importa(CardsPage& cartoes, const std::string& path)
 {
-    QTimer usuario;
-    usuario.setInterval(10);
-    QObject::connect(&usuario, &QTimer::timeout, [&] {
-        if (auto* escolha = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            escolha->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(
-                escolha, [escolha] { static_cast<QDialog*>(escolha)->accept(); }, Qt::QueuedConnection);
-        }
-    });
-    usuario.start();
-    cartoes.Button31->click();
+    testing::EscolheNoDialogo(QString::fromStdString(path), [&] { cartoes.Button31->click(); });
 }
 
 // Slot 0 and the card after the gap must come back in a new read.
