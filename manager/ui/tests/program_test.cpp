@@ -945,32 +945,63 @@ TEST_F(ProgramTest, TheHistorysSaveDialogNamesAFolderInPortuguese)
     EXPECT_EQ(tipo, "Pasta");
 }
 
-// A list read to the memory's end and then emptied with "Limpa tabela" no
-// longer shows the memory: "Aplicar" of an imported card, which on this
-// firmware rewrites the whole memory, refuses aloud and erases nothing.
-TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterClearingTheTableRefusesAloudAndErasesNothing)
+// A list read to the memory's end and then emptied, by "Limpa tabela" or by
+// "Limpa memória", no longer shows the memory: "Aplicar" of an imported card,
+// which on this firmware erases the whole memory and writes the list again,
+// refuses aloud, erases nothing and writes nothing.
+TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterEmptyingTheListRefusesAloudAndWritesNothing)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
     Connect(form);
     CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
-    ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
-    const auto memoria = SlotsDaLista(cartoes);
-    cartoes.Button3->click();
     testing_support::TempDir pasta;
     testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
-    Importa(cartoes, pasta.file("um.log"));
-    ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000BEEF0042");
-    ASSERT_TRUE(cartoes.Cartao(2).posicao.empty());
+    cartoes.Button22->click();
+    const struct {
+        const char* nome;
+        QPushButton* botao;
+        bool apagaMemoria;
+    } modos[] = {{"Limpa tabela", cartoes.Button3, false}, {"Limpa memória", cartoes.Button30, true}};
+    for (const auto& modo : modos) {
+        SCOPED_TRACE(modo.nome);
+        ASSERT_EQ(cartoes.Cartao(fimMemoriaCartoesAntiga).posicao, "000399") << "read to the memory's end";
+        const auto memoria = SlotsDaLista(cartoes);
+        dialog->answer = platform::vcl::mrYes;
+        modo.botao->click();
+        dialog->answer = 1;
+        if (modo.apagaMemoria)
+            ASSERT_TRUE(WaitServing([&] { return !thread.Pendente(dvq::link::Pedido::EraseMemTgx); }));
+        dialog->texts.clear();
+        Importa(cartoes, pasta.file("um.log"));
+        ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000BEEF0042");
+        ASSERT_TRUE(cartoes.Cartao(2).posicao.empty());
 
-    cartoes.Button21->click();
-    ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
-    EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
-    EXPECT_EQ(simulator->Log().find("(?F00L"), std::string::npos) << "the card memory was erased";
-    EXPECT_TRUE(cartoes.Cartao(1).Pendente());
-    LeDeNovoEConfere(cartoes, memoria);
+        // A send that goes ahead shows its progress: that is the failure,
+        // said at once and stopped there.
+        const std::size_t ouvido = simulator->Log().size();
+        QTimer vigia;
+        vigia.setInterval(20);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!progresso.isVisible())
+                return;
+            ADD_FAILURE() << "\"Aplicar\" went ahead";
+            progresso.Button29->click();
+        });
+        vigia.start();
+        cartoes.Button21->click();
+        vigia.stop();
+        ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
+        EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
+        const std::string depois = simulator->Log().substr(ouvido);
+        EXPECT_EQ(depois.find("(?F00L"), std::string::npos) << "the card memory was erased";
+        EXPECT_EQ(depois.find("G00000000BEEF0042"), std::string::npos) << "the imported card was written";
+        EXPECT_TRUE(cartoes.Cartao(1).Pendente());
+        LeDeNovoEConfere(cartoes, modo.apagaMemoria ? std::map<std::string, std::string>{} : memoria);
+    }
 }
 
 // After "Aplicar" on this firmware the cards sent again sit in slots 0 on:
