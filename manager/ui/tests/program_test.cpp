@@ -1043,6 +1043,10 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
 
 // The read of a memory without an end mark goes through every slot: the
 // dialog shows the slots read of the memory's size, not the cards found.
+// Each slot is read, shown in the bar and listed in one turn of the link on
+// the window's thread, and the bar and the list take a turn's work together:
+// between two turns, where the samples are taken, the bar shows exactly the
+// slots listed.
 TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
@@ -1062,6 +1066,10 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
             return;
         amostras.push_back(
             {progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum(), GridTag(*cartoes.StringGrid3) - 1});
+        if (amostras.back().linhas > fimMemoriaCartoesAntiga) {
+            ADD_FAILURE() << "the read went on past the memory's last slot";
+            progresso.Button29->click();
+        }
         if (amostras.back().valor > 200 && amostras.back().valor < 300 && amostras.size() % 4 == 0)
             progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-read-old.png");
     });
@@ -1071,7 +1079,7 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
     ASSERT_EQ(cartoes.Cartao(400).posicao, "000399");
     ASSERT_FALSE(amostras.empty());
     const auto errada = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& a) {
-        return a.maximo != fimMemoriaCartoesAntiga || std::abs(a.valor - a.linhas) > 1;
+        return a.maximo != fimMemoriaCartoesAntiga || a.valor != a.linhas;
     });
     EXPECT_TRUE(errada == amostras.end()) << "the bar showed " << errada->valor << " of " << errada->maximo
                                           << " with " << errada->linhas << " slots listed";
