@@ -622,6 +622,25 @@ TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway
     ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
 }
 
+// "Ler Cartões" on a memory of quantos slots, watched: a read that goes on
+// past the memory's last slot can no longer end as it should. It fails at
+// once and is stopped with "Parar", rather than reading on through the
+// largest memory for many minutes.
+void LeCartoes(CardsPage& cartoes, TForm5& progresso, int quantos)
+{
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible() || GridTag(*cartoes.StringGrid3) - 1 <= quantos)
+            return;
+        vigia.stop();
+        ADD_FAILURE() << "the card read went on past the memory's last slot, " << quantos - 1;
+        progresso.Button29->click();
+    });
+    vigia.start();
+    cartoes.Button22->click();
+}
+
 TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsBack)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
@@ -630,7 +649,7 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
     // The read ends at the memory's end and closes the dialog by itself.
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     EXPECT_FALSE(program->Progresso().isVisible());
     EXPECT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
     EXPECT_EQ(cartoes.Cartao(2).tipo, "2 - TAG Máquina de lavar");
@@ -642,7 +661,7 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     cartoes.Button21->click();
     EXPECT_EQ(cartoes.Cartao(4).posicao, "000003");
     // What the controller holds now, read again.
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 4);
     EXPECT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
     EXPECT_EQ(cartoes.Cartao(4).tipo, "7 - Funcionário Nível 1");
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards.png"));
@@ -676,7 +695,7 @@ TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenA
         EXPECT_TRUE(cartoes.Editor().ComboBox2->isEnabled());
         EXPECT_GE(cartoes.Editor().ComboBox2->findText("00000000A1B2C3D4"), 0);
     });
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
     cartoes.StringGrid3->setCurrentCell(1, 1);
     WhileOpen(cartoes.Editor(), *cartoes.btAltCard, [&] {
@@ -751,7 +770,7 @@ TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 301);
     EXPECT_FALSE(program->Progresso().isVisible());
     EXPECT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300") << "the read ended at the memory's end, not at the gap";
     EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
@@ -777,7 +796,7 @@ TEST_F(ProgramWithACardGap, TheCardReadShowsTheCardsFoundOfThoseStored)
             noIntervalo.emplace_back(progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum());
     });
     vigia.start();
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 301);
     vigia.stop();
     ASSERT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300");
     ASSERT_FALSE(noIntervalo.empty());
@@ -861,9 +880,10 @@ void Importa(CardsPage& cartoes, const std::string& path)
 }
 
 // Slot 0 and the card after the gap must come back in a new read.
-void LeDeNovoEConfere(CardsPage& cartoes, const std::map<std::string, std::string>& esperado)
+void LeDeNovoEConfere(CardsPage& cartoes, TForm5& progresso, int quantos,
+                      const std::map<std::string, std::string>& esperado)
 {
-    cartoes.Button22->click();
+    LeCartoes(cartoes, progresso, quantos);
     EXPECT_EQ(SlotsDaLista(cartoes), esperado) << "the controller holds what the list showed";
 }
 
@@ -878,7 +898,7 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     TForm5& progresso = program->Progresso();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     EXPECT_FALSE(progresso.isVisible()) << "the read ends at the memory's last slot";
     EXPECT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
     cartoes.AdicionaCartao(dvq::protocol::CartaoDaLinha("-----;00000000BEEF0042;27;;;;;"));
@@ -914,7 +934,7 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     const std::set<std::string> lista = Guardados(cartoes);
     EXPECT_EQ(lista.size(), 5u);
     EXPECT_FALSE(cartoes.Cartao(1).Pendente());
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     EXPECT_EQ(Guardados(cartoes), lista) << "the controller holds what the list showed";
     EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
 }
@@ -960,7 +980,7 @@ TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterEmptyingTheListRefusesAlou
     form.SetButtons(true);
     testing_support::TempDir pasta;
     testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     const struct {
         const char* nome;
         QPushButton* botao;
@@ -1000,7 +1020,8 @@ TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterEmptyingTheListRefusesAlou
         EXPECT_EQ(depois.find("(?F00L"), std::string::npos) << "the card memory was erased";
         EXPECT_EQ(depois.find("G00000000BEEF0042"), std::string::npos) << "the imported card was written";
         EXPECT_TRUE(cartoes.Cartao(1).Pendente());
-        LeDeNovoEConfere(cartoes, modo.apagaMemoria ? std::map<std::string, std::string>{} : memoria);
+        LeDeNovoEConfere(cartoes, program->Progresso(), fimMemoriaCartoesAntiga,
+                         modo.apagaMemoria ? std::map<std::string, std::string>{} : memoria);
     }
 }
 
@@ -1014,7 +1035,7 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
     testing_support::TempDir pasta;
     testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
@@ -1038,7 +1059,7 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
     lista.erase("000003");
     EXPECT_EQ(SlotsDaLista(cartoes), lista);
     EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
-    LeDeNovoEConfere(cartoes, lista);
+    LeDeNovoEConfere(cartoes, program->Progresso(), fimMemoriaCartoesAntiga, lista);
 }
 
 // The read of a memory without an end mark goes through every slot: the
@@ -1114,7 +1135,7 @@ TEST_F(ProgramWithOlderFirmware, ACardReadLaysOutNoLineInAListNobodySees)
         QObject::connect(l.lista->document(), &QTextDocument::contentsChange, [&l] { ++l.insercoes; });
     }
 
-    form.Cartoes().Button22->click();
+    LeCartoes(form.Cartoes(), program->Progresso(), fimMemoriaCartoesAntiga);
     ASSERT_EQ(form.Cartoes().Cartao(400).posicao, "000399");
     for (Lista& l : listas)
         EXPECT_EQ(l.insercoes, 0) << l.nome;
@@ -1140,7 +1161,7 @@ TEST_F(ProgramTest, ACardAppliedIntoAFreedSlotTakesThatSlotsRow)
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     ASSERT_EQ(cartoes.Cartao(3).posicao, "000002");
     cartoes.StringGrid3->setCurrentCell(2, 1);
     const std::string apagado = cartoes.Cartao(2).codigo;
@@ -1161,7 +1182,7 @@ TEST_F(ProgramTest, ACardAppliedIntoAFreedSlotTakesThatSlotsRow)
     EXPECT_EQ(lista.size(), 3u);
     EXPECT_EQ(std::count_if(lista.begin(), lista.end(), [&](const auto& c) { return c.second == apagado; }), 0);
     EXPECT_TRUE(dialog->texts.size() == 1u) << "only the question of Apagar";
-    LeDeNovoEConfere(cartoes, lista);
+    LeDeNovoEConfere(cartoes, program->Progresso(), 3, lista);
 }
 
 }  // namespace
