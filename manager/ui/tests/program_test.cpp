@@ -116,11 +116,22 @@ protected:
         // press a button before its first turn, a test can.
         ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
         form.editIP->setText("127.0.0.1");
+        // Each step comes, or a box instead ("Falha ao conectar."): after
+        // the box the step never comes, and the test says so at once.
+        const std::size_t ditos = dialog->texts.size();
+        const auto chega = [&](const std::function<bool()>& passo) {
+            return WaitServing([&] { return passo() || dialog->texts.size() > ditos; }) &&
+                   dialog->texts.size() == ditos;
+        };
+        const auto estado = [&] {
+            return form.StatusPanel(kPainelAutomacao).toStdString() + " | " +
+                   (dialog->texts.size() > ditos ? dialog->texts.back().toStdString() : std::string()) + " | " +
+                   simulator->Log().substr(0, 600);
+        };
         form.Button7->click();
-        ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }))
-            << form.StatusPanel(kPainelAutomacao).toStdString() << " | " << simulator->Log();
-        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
-        ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
+        ASSERT_TRUE(chega([&] { return form.Button7->text() == "Fecha Ethernet"; })) << estado();
+        ASSERT_TRUE(chega([&] { return form.StatusPanel(kPainelLink) == "On Line"; })) << estado();
+        ASSERT_TRUE(chega([&] { return !form.DisplayFirmSerial->text().isEmpty(); })) << estado();
     }
 
     static QString Cell(platform::vcl::TStringGrid& grid, int column, int row) { return grid.Cells(column, row); }
