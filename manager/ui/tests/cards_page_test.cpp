@@ -4,6 +4,7 @@
 
 #include "connecting_dialog.h"
 #include "debug_window.h"
+#include "file_dialog_hands.h"
 #include "grid_lines.h"
 #include "main_window.h"
 #include "message_dialog.h"
@@ -28,9 +29,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -118,31 +116,11 @@ TEST(CardsPageExport, AnExistingCardLogIsRefusedWithoutFirstOfferingToReplaceIt)
     testing_support::TempDir dir;
     const std::string existente = dir.file("cartoes.log");
     testing_support::writeFile(existente, "antes\r\n");
-    // Plays the user: the name in the save dialog and "Save"; any question
-    // that comes after it is noted and answered "No".
-    std::vector<QString> perguntas;
-    bool escolhido = false;
-    QTimer usuario;
-    usuario.setInterval(10);
-    QObject::connect(&usuario, &QTimer::timeout, [&] {
-        QWidget* ativo = QApplication::activeModalWidget();
-        if (auto* pergunta = qobject_cast<QMessageBox*>(ativo)) {
-            perguntas.push_back(pergunta->text());
-            pergunta->reject();
-        } else if (auto* escolha = qobject_cast<QFileDialog*>(ativo); escolha && escolhido) {
-            escolha->reject();   // back in the dialog after a "No": "Cancel"
-        } else if (escolha) {
-            escolhido = true;
-            escolha->selectFile(QString::fromStdString(existente));
-            // "Save", from the event loop: a question it asks must find this
-            // timer free to answer it.
-            QMetaObject::invokeMethod(
-                escolha, [escolha] { static_cast<QDialog*>(escolha)->accept(); }, Qt::QueuedConnection);
-        }
-    });
-    usuario.start();
-    page.Button27Click();
-    EXPECT_TRUE(perguntas.empty()) << perguntas.front().toStdString();
+    // The user types the name in the save dialog and presses Enter; a
+    // question that comes after it is noted and answered "No".
+    const auto escolha =
+        testing::EscolheNoDialogo(QString::fromStdString(existente), [&] { page.Button27Click(); });
+    EXPECT_TRUE(escolha.perguntas.empty()) << escolha.perguntas.front().toStdString();
     ASSERT_EQ(dialog.texts.size(), 1u);
     EXPECT_EQ(dialog.texts[0], QString::fromUtf8("Arquivo já existe, por favor, crie um arquivo novo."));
     EXPECT_EQ(testing_support::readFile(existente), "antes\r\n");

@@ -220,6 +220,14 @@ TEST(MainWindowAccessTest, EachCommandReachesTheLinkOnlyAtTheLevelsThatHaveItsPa
          comandos, {false, false, false, true}},
         {"Histórico: Limpar memória", [](TForm1& f) { f.Historico().Button10Click(); }, chamada("SetEraseMemAb"),
          {false, true, true, true}, true},
+        // The page hides the button from a client; with the page letting
+        // the erase through, the link still holds it back, and says so.
+        {"Histórico: Limpar memória, let through by the page",
+         [](TForm1& f) {
+             f.Historico().PermiteLimparMemoria(true);
+             f.Historico().Button10Click();
+         },
+         chamada("SetEraseMemAb"), {false, true, true, true}},
     };
     struct Nivel {
         NivelAcesso nivel;

@@ -3,6 +3,7 @@
 // simulator's timeline runs. Saves one screenshot per page in the build
 // folder (screenshots/) for a person to look at.
 #include "card_editor.h"
+#include "file_dialog_hands.h"
 #include "grid_lines.h"
 #include "pages/cards_page.h"
 #include "pages/configuration_page.h"
@@ -115,11 +116,22 @@ protected:
         // press a button before its first turn, a test can.
         ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
         form.editIP->setText("127.0.0.1");
+        // Each step comes, or a box instead ("Falha ao conectar."): after
+        // the box the step never comes, and the test says so at once.
+        const std::size_t ditos = dialog->texts.size();
+        const auto chega = [&](const std::function<bool()>& passo) {
+            return WaitServing([&] { return passo() || dialog->texts.size() > ditos; }) &&
+                   dialog->texts.size() == ditos;
+        };
+        const auto estado = [&] {
+            return form.StatusPanel(kPainelAutomacao).toStdString() + " | " +
+                   (dialog->texts.size() > ditos ? dialog->texts.back().toStdString() : std::string()) + " | " +
+                   simulator->Log().substr(0, 600);
+        };
         form.Button7->click();
-        ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Fecha Ethernet"; }))
-            << form.StatusPanel(kPainelAutomacao).toStdString() << " | " << simulator->Log();
-        ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "On Line"; }));
-        ASSERT_TRUE(WaitServing([&] { return !form.DisplayFirmSerial->text().isEmpty(); }));
+        ASSERT_TRUE(chega([&] { return form.Button7->text() == "Fecha Ethernet"; })) << estado();
+        ASSERT_TRUE(chega([&] { return form.StatusPanel(kPainelLink) == "On Line"; })) << estado();
+        ASSERT_TRUE(chega([&] { return !form.DisplayFirmSerial->text().isEmpty(); })) << estado();
     }
 
     static QString Cell(platform::vcl::TStringGrid& grid, int column, int row) { return grid.Cells(column, row); }
@@ -521,29 +533,7 @@ TEST_F(ProgramTest, AHistoryReadGoesOnWhenTheWindowIsBusyForSecondsBetweenTwoRec
 void SaveThroughTheFileDialog(QPushButton& botao, const QString& arquivo,
                               const std::function<void(QFileDialog&)>& inspect = {})
 {
-    bool visto = false;
-    QTimer espera;
-    espera.setInterval(20);
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        QFileDialog* dialogo = nullptr;
-        for (QWidget* janela : QApplication::topLevelWidgets())
-            if (auto* aberto = qobject_cast<QFileDialog*>(janela); aberto != nullptr && aberto->isVisible())
-                dialogo = aberto;
-        if (dialogo == nullptr)
-            return;
-        espera.stop();
-        visto = true;
-        if (inspect)
-            inspect(*dialogo);
-        // The name typed in the dialog's name field, then Enter.
-        auto* nome = dialogo->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(nome, nullptr);
-        nome->setText(arquivo);
-        QTest::keyClick(nome, Qt::Key_Return);
-    });
-    espera.start();
-    botao.click();
-    EXPECT_TRUE(visto) << "the file dialog opened";
+    testing::EscolheNoDialogo(arquivo, [&] { botao.click(); }, inspect);
 }
 
 // Reads the history and takes the controller away after 30 records: the
@@ -643,6 +633,25 @@ TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway
     ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
 }
 
+// "Ler Cartões" on a memory of quantos slots, watched: a read that goes on
+// past the memory's last slot can no longer end as it should. It fails at
+// once and is stopped with "Parar", rather than reading on through the
+// largest memory for many minutes.
+void LeCartoes(CardsPage& cartoes, TForm5& progresso, int quantos)
+{
+    QTimer vigia;
+    vigia.setInterval(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!progresso.isVisible() || GridTag(*cartoes.StringGrid3) - 1 <= quantos)
+            return;
+        vigia.stop();
+        ADD_FAILURE() << "the card read went on past the memory's last slot, " << quantos - 1;
+        progresso.Button29->click();
+    });
+    vigia.start();
+    cartoes.Button22->click();
+}
+
 TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsBack)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
@@ -651,7 +660,7 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
     // The read ends at the memory's end and closes the dialog by itself.
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     EXPECT_FALSE(program->Progresso().isVisible());
     EXPECT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
     EXPECT_EQ(cartoes.Cartao(2).tipo, "2 - TAG Máquina de lavar");
@@ -663,7 +672,7 @@ TEST_F(ProgramTest, ATechnicianReadsTheCardMemoryAndStoresAPendingCardThatReadsB
     cartoes.Button21->click();
     EXPECT_EQ(cartoes.Cartao(4).posicao, "000003");
     // What the controller holds now, read again.
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 4);
     EXPECT_EQ(cartoes.Cartao(4).codigo, "00000000BEEF0042");
     EXPECT_EQ(cartoes.Cartao(4).tipo, "7 - Funcionário Nível 1");
     EXPECT_TRUE(form.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards.png"));
@@ -697,7 +706,7 @@ TEST_F(ProgramTest, ACardReadAtAPumpIsOfferedInTheEditorWhoseCodeStaysFixedWhenA
         EXPECT_TRUE(cartoes.Editor().ComboBox2->isEnabled());
         EXPECT_GE(cartoes.Editor().ComboBox2->findText("00000000A1B2C3D4"), 0);
     });
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000A1B2C3D4");
     cartoes.StringGrid3->setCurrentCell(1, 1);
     WhileOpen(cartoes.Editor(), *cartoes.btAltCard, [&] {
@@ -772,7 +781,7 @@ TEST_F(ProgramWithACardGap, TheCardReadGoesOnThroughHundredsOfFreeSlots)
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 301);
     EXPECT_FALSE(program->Progresso().isVisible());
     EXPECT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300") << "the read ended at the memory's end, not at the gap";
     EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
@@ -798,7 +807,7 @@ TEST_F(ProgramWithACardGap, TheCardReadShowsTheCardsFoundOfThoseStored)
             noIntervalo.emplace_back(progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum());
     });
     vigia.start();
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 301);
     vigia.stop();
     ASSERT_EQ(cartoes.Cartao(301).codigo, "00000000FACE0300");
     ASSERT_FALSE(noIntervalo.empty());
@@ -878,23 +887,14 @@ std::map<std::string, std::string> SlotsDaLista(CardsPage& cartoes)
 // "Importar" as the user does it: the file chosen in the open dialog.
 void Importa(CardsPage& cartoes, const std::string& path)
 {
-    QTimer usuario;
-    usuario.setInterval(10);
-    QObject::connect(&usuario, &QTimer::timeout, [&] {
-        if (auto* escolha = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            escolha->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(
-                escolha, [escolha] { static_cast<QDialog*>(escolha)->accept(); }, Qt::QueuedConnection);
-        }
-    });
-    usuario.start();
-    cartoes.Button31->click();
+    testing::EscolheNoDialogo(QString::fromStdString(path), [&] { cartoes.Button31->click(); });
 }
 
 // Slot 0 and the card after the gap must come back in a new read.
-void LeDeNovoEConfere(CardsPage& cartoes, const std::map<std::string, std::string>& esperado)
+void LeDeNovoEConfere(CardsPage& cartoes, TForm5& progresso, int quantos,
+                      const std::map<std::string, std::string>& esperado)
 {
-    cartoes.Button22->click();
+    LeCartoes(cartoes, progresso, quantos);
     EXPECT_EQ(SlotsDaLista(cartoes), esperado) << "the controller holds what the list showed";
 }
 
@@ -909,7 +909,7 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     TForm5& progresso = program->Progresso();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     EXPECT_FALSE(progresso.isVisible()) << "the read ends at the memory's last slot";
     EXPECT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
     cartoes.AdicionaCartao(dvq::protocol::CartaoDaLinha("-----;00000000BEEF0042;27;;;;;"));
@@ -945,7 +945,7 @@ TEST_F(ProgramWithOlderFirmware, ApplyingShowsItsProgressStopsOnPararAndLeavesTh
     const std::set<std::string> lista = Guardados(cartoes);
     EXPECT_EQ(lista.size(), 5u);
     EXPECT_FALSE(cartoes.Cartao(1).Pendente());
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     EXPECT_EQ(Guardados(cartoes), lista) << "the controller holds what the list showed";
     EXPECT_TRUE(dialog->texts.empty()) << dialog->texts.front().toStdString();
 }
@@ -976,32 +976,64 @@ TEST_F(ProgramTest, TheHistorysSaveDialogNamesAFolderInPortuguese)
     EXPECT_EQ(tipo, "Pasta");
 }
 
-// A list read to the memory's end and then emptied with "Limpa tabela" no
-// longer shows the memory: "Aplicar" of an imported card, which on this
-// firmware rewrites the whole memory, refuses aloud and erases nothing.
-TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterClearingTheTableRefusesAloudAndErasesNothing)
+// A list read to the memory's end and then emptied, by "Limpa tabela" or by
+// "Limpa memória", no longer shows the memory: "Aplicar" of an imported card,
+// which on this firmware erases the whole memory and writes the list again,
+// refuses aloud, erases nothing and writes nothing.
+TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterEmptyingTheListRefusesAloudAndWritesNothing)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
     Connect(form);
     CardsPage& cartoes = form.Cartoes();
+    TForm5& progresso = program->Progresso();
+    auto& thread = dynamic_cast<ThreadLanControl&>(*form.ThreadLan()).Thread();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
-    ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
-    const auto memoria = SlotsDaLista(cartoes);
-    cartoes.Button3->click();
     testing_support::TempDir pasta;
     testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
-    Importa(cartoes, pasta.file("um.log"));
-    ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000BEEF0042");
-    ASSERT_TRUE(cartoes.Cartao(2).posicao.empty());
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
+    const struct {
+        const char* nome;
+        QPushButton* botao;
+        bool apagaMemoria;
+    } modos[] = {{"Limpa tabela", cartoes.Button3, false}, {"Limpa memória", cartoes.Button30, true}};
+    for (const auto& modo : modos) {
+        SCOPED_TRACE(modo.nome);
+        ASSERT_EQ(cartoes.Cartao(fimMemoriaCartoesAntiga).posicao, "000399") << "read to the memory's end";
+        const auto memoria = SlotsDaLista(cartoes);
+        dialog->answer = platform::vcl::mrYes;
+        modo.botao->click();
+        dialog->answer = 1;
+        if (modo.apagaMemoria)
+            ASSERT_TRUE(WaitServing([&] { return !thread.Pendente(dvq::link::Pedido::EraseMemTgx); }));
+        dialog->texts.clear();
+        Importa(cartoes, pasta.file("um.log"));
+        ASSERT_EQ(cartoes.Cartao(1).codigo, "00000000BEEF0042");
+        ASSERT_TRUE(cartoes.Cartao(2).posicao.empty());
 
-    cartoes.Button21->click();
-    ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
-    EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
-    EXPECT_EQ(simulator->Log().find("(?F00L"), std::string::npos) << "the card memory was erased";
-    EXPECT_TRUE(cartoes.Cartao(1).Pendente());
-    LeDeNovoEConfere(cartoes, memoria);
+        // A send that goes ahead shows its progress: that is the failure,
+        // said at once and stopped there.
+        const std::size_t ouvido = simulator->Log().size();
+        QTimer vigia;
+        vigia.setInterval(20);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!progresso.isVisible())
+                return;
+            ADD_FAILURE() << "\"Aplicar\" went ahead";
+            progresso.Button29->click();
+        });
+        vigia.start();
+        cartoes.Button21->click();
+        vigia.stop();
+        ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
+        EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
+        const std::string depois = simulator->Log().substr(ouvido);
+        EXPECT_EQ(depois.find("(?F00L"), std::string::npos) << "the card memory was erased";
+        EXPECT_EQ(depois.find("G00000000BEEF0042"), std::string::npos) << "the imported card was written";
+        EXPECT_TRUE(cartoes.Cartao(1).Pendente());
+        LeDeNovoEConfere(cartoes, program->Progresso(), fimMemoriaCartoesAntiga,
+                         modo.apagaMemoria ? std::map<std::string, std::string>{} : memoria);
+    }
 }
 
 // After "Aplicar" on this firmware the cards sent again sit in slots 0 on:
@@ -1014,7 +1046,7 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), fimMemoriaCartoesAntiga);
     ASSERT_EQ(cartoes.Cartao(351).codigo, "00000000FACE0350");
     testing_support::TempDir pasta;
     testing_support::writeFile(pasta.file("um.log"), "00000000BEEF0042;27;;;;;\r\n");
@@ -1038,11 +1070,15 @@ TEST_F(ProgramWithOlderFirmware, AfterApplyingEachCardShowsItsNewSlotAndDeleting
     lista.erase("000003");
     EXPECT_EQ(SlotsDaLista(cartoes), lista);
     EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
-    LeDeNovoEConfere(cartoes, lista);
+    LeDeNovoEConfere(cartoes, program->Progresso(), fimMemoriaCartoesAntiga, lista);
 }
 
 // The read of a memory without an end mark goes through every slot: the
 // dialog shows the slots read of the memory's size, not the cards found.
+// Each slot is read, shown in the bar and listed in one turn of the link on
+// the window's thread, and the bar and the list take a turn's work together:
+// between two turns, where the samples are taken, the bar shows exactly the
+// slots listed.
 TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
 {
     TForm1& form = LogIn(1, "qd,5172364415");
@@ -1062,6 +1098,10 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
             return;
         amostras.push_back(
             {progresso.ProgressBar1->value(), progresso.ProgressBar1->maximum(), GridTag(*cartoes.StringGrid3) - 1});
+        if (amostras.back().linhas > fimMemoriaCartoesAntiga) {
+            ADD_FAILURE() << "the read went on past the memory's last slot";
+            progresso.Button29->click();
+        }
         if (amostras.back().valor > 200 && amostras.back().valor < 300 && amostras.size() % 4 == 0)
             progresso.grab().save(ScreenshotFolder() + "/DVQManagerR7Q-cards-read-old.png");
     });
@@ -1071,7 +1111,7 @@ TEST_F(ProgramWithOlderFirmware, TheCardReadShowsTheSlotsReadOfTheMemorysSize)
     ASSERT_EQ(cartoes.Cartao(400).posicao, "000399");
     ASSERT_FALSE(amostras.empty());
     const auto errada = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& a) {
-        return a.maximo != fimMemoriaCartoesAntiga || std::abs(a.valor - a.linhas) > 1;
+        return a.maximo != fimMemoriaCartoesAntiga || a.valor != a.linhas;
     });
     EXPECT_TRUE(errada == amostras.end()) << "the bar showed " << errada->valor << " of " << errada->maximo
                                           << " with " << errada->linhas << " slots listed";
@@ -1106,7 +1146,7 @@ TEST_F(ProgramWithOlderFirmware, ACardReadLaysOutNoLineInAListNobodySees)
         QObject::connect(l.lista->document(), &QTextDocument::contentsChange, [&l] { ++l.insercoes; });
     }
 
-    form.Cartoes().Button22->click();
+    LeCartoes(form.Cartoes(), program->Progresso(), fimMemoriaCartoesAntiga);
     ASSERT_EQ(form.Cartoes().Cartao(400).posicao, "000399");
     for (Lista& l : listas)
         EXPECT_EQ(l.insercoes, 0) << l.nome;
@@ -1132,7 +1172,7 @@ TEST_F(ProgramTest, ACardAppliedIntoAFreedSlotTakesThatSlotsRow)
     CardsPage& cartoes = form.Cartoes();
     form.PageControl1->setCurrentIndex(kPaginaCartoes);
     form.SetButtons(true);
-    cartoes.Button22->click();
+    LeCartoes(cartoes, program->Progresso(), 3);
     ASSERT_EQ(cartoes.Cartao(3).posicao, "000002");
     cartoes.StringGrid3->setCurrentCell(2, 1);
     const std::string apagado = cartoes.Cartao(2).codigo;
@@ -1153,7 +1193,7 @@ TEST_F(ProgramTest, ACardAppliedIntoAFreedSlotTakesThatSlotsRow)
     EXPECT_EQ(lista.size(), 3u);
     EXPECT_EQ(std::count_if(lista.begin(), lista.end(), [&](const auto& c) { return c.second == apagado; }), 0);
     EXPECT_TRUE(dialog->texts.size() == 1u) << "only the question of Apagar";
-    LeDeNovoEConfere(cartoes, lista);
+    LeDeNovoEConfere(cartoes, program->Progresso(), 3, lista);
 }
 
 }  // namespace

@@ -123,6 +123,20 @@ protected:
         return waitServing([&] { return !thread->Pendente(pedido); }, 120s);
     }
 
+    // The card read ends by the last of the memory's quantos slots. A read that
+    // lists more can no longer end as it should: it is stopped and the wait
+    // fails at once, rather than reading on through the largest memory.
+    bool LeuAteOFim(std::size_t quantos)
+    {
+        const auto passou = [&] { return lista.linhas.size() > quantos; };
+        waitServing([&] { return !thread->Pendente(Pedido::Card) || passou(); }, 120s);
+        if (!thread->Pendente(Pedido::Card))
+            return true;
+        cartoes->stopCardRead();
+        ADD_FAILURE() << (passou() ? "the card read went on past the memory's last slot" : "the card read did not end");
+        return false;
+    }
+
     platform::ManualClock espera;
     RecordingCardsWindow lista;
     std::unique_ptr<MemoriaCartoes> cartoes;
@@ -140,7 +154,7 @@ TEST_F(CardMemoryTest, TheReadStopsAtTheEndOfTheMemoryAndShowsFreeSlots)
                   {"slot": 3, "code": "00000000CCCCDDDD", "flags": "0", "type": "F"}]})"));
     cartoes->startCardRead();
     EXPECT_EQ(lista.maximo, MemoriaCartoes::kFimMemoria);
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(4));
     ASSERT_EQ(lista.linhas.size(), 4u);
     EXPECT_EQ(lista.linhas[0].posicao, "000000");
     EXPECT_EQ(lista.linhas[1].tipo, "7 - Funcionário Nível 1");
@@ -181,7 +195,7 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
                   {"slot": 3000, "code": "00000000BBBBCCCC", "flags": "2", "type": "7"}]})"));
     // The whole memory is read first, its gap of free slots too.
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(kFimMemoriaAntigaDoTeste));
     ASSERT_TRUE(cartoes->ListaCompleta());
     ASSERT_EQ(lista.linhas.size(), std::size_t(kFimMemoriaAntigaDoTeste));
     EXPECT_EQ(lista.linhas[3000].codigo, "00000000BBBBCCCC");
@@ -227,7 +241,7 @@ TEST_F(CardMemoryTest, OlderFirmwareAsksBeforeErasingCardsTheListDoesNotHold)
                   {"slot": 7, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}],
         "faults": {"refuse_cards": {"7": 99}}})"));
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(kFimMemoriaAntigaDoTeste));
     ASSERT_TRUE(cartoes->ListaCompleta());
     lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
     lista.resposta = false;
@@ -285,7 +299,7 @@ TEST_F(CardMemoryTest, ASlotThatNeverAnswersIsGivenUpAndTheReadGoesOnToTheEnd)
                   {"slot": 9, "code": "00000000CCCCDDDD", "flags": "2", "type": "7"}],
         "faults": {"refuse_cards": {"2": 99}}})"));
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(9));
     EXPECT_TRUE(cartoes->ListaCompleta());
     std::vector<std::string> codigos;
     for (const auto& linha : lista.linhas)
@@ -339,7 +353,7 @@ TEST_F(CardMemoryTest, AlteringAStoredCardUpdatesItsOneRowAndDeletingItLeavesNon
         "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
                   {"slot": 1, "code": "00000000AAAABBBB", "flags": "2", "type": "7"}]})"));
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(2));
     ASSERT_EQ(lista.linhas.size(), 2u);
     const auto linhasCom = [&](const std::string& codigo) {
         return std::count_if(lista.linhas.begin(), lista.linhas.end(),
@@ -375,7 +389,7 @@ TEST_F(CardMemoryTest, CardOperationsAreTracedWhileTheDebugWindowIsOpen)
                  [&](const std::string& l) { std::lock_guard lock(guarda); trocas.push_back(l); });
     trace.SetVisible(true);
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(1));
     thread->Suspend();
     ASSERT_TRUE(cartoes->SaveCardExpress("27", "00000000AAAABBBB", {"0000", "0000", "0000", "0000"}, false));
     EXPECT_TRUE(cartoes->EraseCard("000001", "00000000AAAABBBB"));
@@ -400,7 +414,7 @@ TEST_F(CardMemoryTest, ErasingOneCardClearsItsRowAndTheWholeMemoryEmptiesTheList
         "cards": [{"slot": 0, "code": "0000000011112222"},
                   {"slot": 1, "code": "00000000AAAABBBB"}]})"));
     cartoes->startCardRead();
-    ASSERT_TRUE(Terminou(Pedido::Card));
+    ASSERT_TRUE(LeuAteOFim(2));
     ASSERT_EQ(lista.linhas.size(), 2u);
     cartoes->SetEraseTag("00000000AAAABBBB", "1");
     ASSERT_TRUE(Terminou(Pedido::EraseTag));
