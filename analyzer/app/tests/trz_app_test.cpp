@@ -949,7 +949,8 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
 
 // A TCP server with no client: what is typed in terminal mode goes to
 // nobody, so nothing shows as sent and the Status/Error list says so, once;
-// a client that connects then gets what is typed, shown as sent.
+// a client that connects then gets what is typed, shown as sent. Once that
+// client has left, the server is without one again: the same, said again.
 TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
 {
     app_.emplace(services_);
@@ -980,14 +981,15 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
         }
     };
     const std::string noClient = "Error    -   No client is connected: nothing was sent.";
+    const auto said = [&] {
+        const auto lines = frame.StatusLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.ends_with(noClient); });
+    };
     type("NOCLIENT");
     QCoreApplication::processEvents();
     EXPECT_EQ(document->GetData().GetCount(), 0);
-    const auto lines = frame.StatusLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.ends_with(noClient); }),
-              1)
-        << testing::PrintToString(lines);
+    EXPECT_EQ(said(), 1) << testing::PrintToString(frame.StatusLines());
 
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -995,12 +997,49 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
         QCoreApplication::processEvents();
         return app_->GetConnection()->Engine().ClientCount() == 1;
     }));
+    // What a client is sent, up to the byte typed last.
+    const auto receivedBy = [&](int peer, char last) {
+        std::string received;
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            char buffer[64];
+            const ssize_t n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            return received.find(last) != std::string::npos;
+        })) << received;
+        return received;
+    };
     type("X");
-    char received = 0;
-    EXPECT_TRUE(testing_support::waitFor([&] { return ::recv(client, &received, 1, MSG_DONTWAIT) == 1; }));
-    EXPECT_EQ(received, 'X');
+    EXPECT_EQ(receivedBy(client, 'X'), "X");
     EXPECT_EQ(document->GetData().GetCount(), 1);
+
+    // The client leaves: the server is without one again, and says so again.
     ::close(client);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 0;
+    }));
+    type("LEFT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said(), 2) << testing::PrintToString(frame.StatusLines());
+    type("AGAIN");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said(), 2) << "once until a client comes";
+    EXPECT_EQ(document->GetData().GetCount(), 1) << "nothing shows as sent";
+
+    // What was typed meanwhile went nowhere: the next client gets only what
+    // is typed after it came.
+    const int next = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(next, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 1;
+    }));
+    type("Y");
+    EXPECT_EQ(receivedBy(next, 'Y'), "Y");
+    EXPECT_EQ(document->GetData().GetCount(), 2);
+    ::close(next);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
