@@ -73,6 +73,17 @@ bool ServeUntil(Cond cond)
     return cond();
 }
 
+// Runs what is queued now and what that queues in turn: the frame's work
+// after a resize and the new layout that work asks for.
+void Settle()
+{
+    for (int round = 0; round < 2; ++round) {
+        bool reached = false;
+        QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
+        ServeUntil([&] { return reached; });
+    }
+}
+
 // No window manager hands out the focus under Xvfb: the window is made the
 // active one and the widget given the keys, as the user's click does.
 void GiveKeysTo(QWidget& window, QWidget& widget)
@@ -610,7 +621,8 @@ bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
 }
 
 // "Docked height" is the workspace bar's height however the window manager
-// places the frame, and only the user's drag of the bar's edge changes it.
+// places the frame, and only the user's drag of the bar's edge changes it:
+// the window manager's later sizes give the bar the dragged height again.
 TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
 {
     WindowManager manager;
@@ -672,6 +684,36 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
                 << "the bar is " << bar.Client()->height() << " high";
             EXPECT_EQ(bar.dockedHeight, 230);
             Screenshot("TRZ-window-manager.png");
+
+            // Later the window manager gives the frame other sizes: the bar
+            // is dragged's height again each time the frame has its size.
+            const auto placed = [&](const char* what, const auto& done) {
+                ASSERT_TRUE(ServeUntil(done)) << what << ": the frame is " << frame.width() << "x" << frame.height();
+                Settle();
+            };
+            frame.showNormal();
+            ASSERT_NO_FATAL_FAILURE(placed("restored", [&] { return !frame.isMaximized(); }));
+            frame.resize(940, 690);
+            ASSERT_NO_FATAL_FAILURE(placed("resized", [&] { return frame.size() == QSize(940, 690); }));
+            EXPECT_EQ(bar.Client()->height(), 230) << "resized";
+            // Too low for the bar, which gives way; a click that is no drag
+            // of the edge keeps the height the user dragged.
+            const int lowest = frame.minimumSizeHint().height();
+            frame.resize(940, lowest);
+            ASSERT_NO_FATAL_FAILURE(placed("made low", [&] { return frame.height() == lowest; }));
+            EXPECT_LT(bar.Client()->height(), 230);
+            const int clicked = bar.geometry().center().y();
+            ASSERT_FALSE(frame.isSeparator(QPoint(x, clicked)));
+            send(QEvent::MouseButtonPress, clicked, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, clicked, Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(bar.dockedHeight, 230) << "a click stored the height the frame left the bar";
+            // The window as wide as the screen (the side borders the frame
+            // had are gone, whatever Qt read of them before).
+            frame.showMaximized();
+            ASSERT_NO_FATAL_FAILURE(placed("maximised", [&] {
+                return frame.isMaximized() && frame.width() == frame.windowHandle()->screen()->availableGeometry().width();
+            }));
+            EXPECT_EQ(bar.Client()->height(), 230) << "maximised";
         },
         false);
     EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
