@@ -711,7 +711,8 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
             // had are gone, whatever Qt read of them before).
             frame.showMaximized();
             ASSERT_NO_FATAL_FAILURE(placed("maximised", [&] {
-                return frame.isMaximized() && frame.width() == frame.windowHandle()->screen()->availableGeometry().width();
+                return frame.isMaximized() &&
+                       frame.width() == frame.windowHandle()->screen()->availableGeometry().width();
             }));
             EXPECT_EQ(bar.Client()->height(), 230) << "maximised";
         },
