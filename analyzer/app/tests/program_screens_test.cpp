@@ -30,6 +30,7 @@
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "started_launchers.h"
 #include "x_keyboard.h"
 
 #include <QApplication>
@@ -955,16 +956,29 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
                 ASSERT_NO_FATAL_FAILURE(told());
 
                 // F1, and the About box's link to the download page: the
-                // launcher says after a moment that it found no browser.
-                ASSERT_TRUE(app_->RouteCommand(ID_HELP_INDEX));
-                ASSERT_NO_FATAL_FAILURE(told());
+                // launcher says after a moment that it found no browser,
+                // and the box has come once the launcher has ended.
+                const auto toldOfTheLauncher = [&](const std::function<void()>& command) {
+                    StartedLaunchers launcher;
+                    command();
+                    launcher.Take();
+                    ASSERT_EQ(launcher.Count(), 1);
+                    ++shown;
+                    ASSERT_TRUE(ServeUntil([&] {
+                        return boxes.Gone(shown) || (launcher.Ended() && !QApplication::activeModalWidget());
+                    }));
+                    ASSERT_TRUE(boxes.Gone(shown)) << "the launcher ended and nothing was said, or the box stays: "
+                                                   << testing::PrintToString(boxes.texts());
+                };
+                const auto helpKey = [&] { EXPECT_TRUE(app_->RouteCommand(ID_HELP_INDEX)); };
+                ASSERT_NO_FATAL_FAILURE(toldOfTheLauncher(helpKey));
                 CAboutDlg about(&frame);
                 about.show();
                 ASSERT_TRUE(ServeUntil([&] { return about.isVisible(); }));
                 auto* link = about.findChild<QLabel*>(QString::number(CAboutDlg::IDC_WEB_PAGE));
                 ASSERT_NE(link, nullptr);
-                QTest::mouseClick(link, Qt::LeftButton);
-                ASSERT_NO_FATAL_FAILURE(told());
+                const auto linkClick = [&] { QTest::mouseClick(link, Qt::LeftButton); };
+                ASSERT_NO_FATAL_FAILURE(toldOfTheLauncher(linkClick));
                 about.close();
 
                 // Capture files that do not fit the document, or were cut.

@@ -1,4 +1,5 @@
 #include "analyzer/app/trz_app.h"
+#include "started_launchers.h"
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
@@ -1242,12 +1243,17 @@ TEST_F(AppStart, HelpWhoseLauncherFindsNoBrowserSaysSo)
     CTrzApp app(services_);
     Start(app);
     const std::size_t before = dialogs_.messages().size();
-    // F1's command, with the desktop's launcher.
+    // F1's command, with the desktop's launcher; what the program says of
+    // it has come once the launcher has ended.
+    StartedLaunchers started;
     EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    started.Take();
+    ASSERT_EQ(started.Count(), 1);
     ASSERT_TRUE(testing_support::waitFor([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return dialogs_.messages().size() > before;
+        return dialogs_.messages().size() > before || started.Ended();
     }, std::chrono::seconds(60)));
+    ASSERT_GT(dialogs_.messages().size(), before) << "the launcher ended and nothing was said";
     EXPECT_EQ(testing_support::readFile(opened), services_.helpFile + "\n") << "the guide went to the launcher";
     EXPECT_EQ(dialogs_.messages().back(),
               "Cannot show the help file " + services_.helpFile +
