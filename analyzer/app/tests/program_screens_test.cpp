@@ -50,13 +50,16 @@
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -1010,16 +1013,20 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
 // the user's own answer. After that answer the key is held on while the
 // program goes on (holdOn) or let go once the box is gone. Any other box,
 // or a first box that went before its ten presses or never got them, gets
-// the key let go and is answered No, else OK, with a click.
-class HeldKey : public QObject {
+// the key let go and is answered No, else OK, with a click. So is a first
+// box that is still there once the user's own press has been delivered, so
+// that the program goes on and the test says so at once.
+class HeldKey : public QObject, public QAbstractNativeEventFilter {
 public:
     HeldKey(XKeyboard::Key key, Qt::Key qtKey, bool holdOn) : key_(key), qtKey_(qtKey), holdOn_(holdOn)
     {
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
         QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
     }
     ~HeldKey() override
     {
+        qApp->removeNativeEventFilter(this);
         qApp->removeEventFilter(this);
         if (keyboard_.ok())
             keyboard_.Send(key_, false);
@@ -1037,6 +1044,30 @@ public:
     int boxes = 0;
     // The first box was still open after ten presses of the held key.
     bool firstWaited = false;
+    // The first box was still open after the user's own press.
+    bool answerIgnored = false;
+
+    // The display's key events as they come in, before the program takes
+    // them. The user's own press follows a release of the key at another
+    // moment; a repeat still on its way is a press alone or a release and
+    // a press of the same moment.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !firstWaited || answerCame_)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (key->detail != keyboard_.Code(key_))
+            return false;
+        if (kind == XCB_KEY_RELEASE)
+            releasedAt_ = key->time;
+        else if (releasedAt_ && *releasedAt_ != key->time)
+            answerCame_ = true;
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -1071,7 +1102,11 @@ private:
             answered_ = true;
         if (!answered_)
             return;
-        const bool other = box && (box != first_ || !firstWaited);
+        // The press came in at a tick before the last: the program has had
+        // it, and the box should have gone with it.
+        if (answerCame_ && ++ticksSinceAnswer_ > 2 && box && box == first_ && !answerIgnored)
+            answerIgnored = true;
+        const bool other = box && (box != first_ || !firstWaited || answerIgnored);
         if (!released_ && (other || !firstWaited || (!holdOn_ && !first_))) {
             released_ = true;
             keyboard_.Send(key_, false);
@@ -1092,6 +1127,11 @@ private:
     int presses_ = 0;
     bool answered_ = false;
     bool released_ = false;
+    // The last release of the key since the first box waited, and whether
+    // the user's own press has come in since.
+    std::optional<xcb_timestamp_t> releasedAt_;
+    bool answerCame_ = false;
+    int ticksSinceAnswer_ = 0;
 };
 
 // A key held down is no answer to a message box: Esc held to cancel the
@@ -1137,6 +1177,7 @@ TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
                 ASSERT_NE(loaded, nullptr);
                 EXPECT_TRUE(escape.Done());
                 EXPECT_TRUE(escape.firstWaited) << "the box went with the repeats of the key that brought it";
+                EXPECT_FALSE(escape.answerIgnored) << "the box stayed after the press of its own";
                 EXPECT_EQ(escape.boxes, 1) << "asked again while the key that said No was still down";
                 EXPECT_EQ(loaded->GetData().GetCount(), 20000) << "No lets the load go on to its end";
             }
@@ -1149,6 +1190,7 @@ TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
             enter.Hold();
             EXPECT_TRUE(ServeUntil([&] { return enter.Done() && !tree->IsEditingLabel(); }));
             EXPECT_TRUE(enter.firstWaited) << "the refusal went with the repeats of the key that brought it";
+            EXPECT_FALSE(enter.answerIgnored) << "the refusal stayed after the press of its own";
             EXPECT_EQ(enter.boxes, 1);
         },
         false);
