@@ -440,12 +440,17 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
         // The edit has ended and its refusal has been said, once: the boxes
         // so far come to shown.
         const auto refusedOnce = [&](const platform::mfc::AnsweredBoxes& boxes, std::size_t shown) {
+            // The refusal has been said and answered (one more ends the
+            // wait too: the refusal comes again and again); the editor had
+            // closed before it.
             ASSERT_TRUE(ServeUntil([&] {
-                return boxes.texts().size() >= shown && !QApplication::activeModalWidget() && !tree->IsEditingLabel();
+                return boxes.texts().size() > shown ||
+                       (boxes.texts().size() == shown && !QApplication::activeModalWidget());
             }));
             // Anything more the ended edit had to say comes now.
             QTest::qWait(200);
             ASSERT_EQ(boxes.texts().size(), shown) << testing::PrintToString(boxes.texts());
+            ASSERT_FALSE(tree->IsEditingLabel()) << "the edit goes on after its refusal";
         };
         for (const bool byClick : {false, true}) {
             SCOPED_TRACE(byClick ? "ended by a click elsewhere" : "ended with Enter");
