@@ -30,6 +30,7 @@
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "started_launchers.h"
 #include "x_keyboard.h"
 
 #include <QApplication>
@@ -49,13 +50,16 @@
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,17 @@ bool ServeUntil(Cond cond)
     while (!cond() && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return cond();
+}
+
+// Runs what is queued now and what that queues in turn: the frame's work
+// after a resize and the new layout that work asks for.
+void Settle()
+{
+    for (int round = 0; round < 2; ++round) {
+        bool reached = false;
+        QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
+        ServeUntil([&] { return reached; });
+    }
 }
 
 // No window manager hands out the focus under Xvfb: the window is made the
@@ -425,12 +440,17 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
         // The edit has ended and its refusal has been said, once: the boxes
         // so far come to shown.
         const auto refusedOnce = [&](const platform::mfc::AnsweredBoxes& boxes, std::size_t shown) {
+            // The refusal has been said and answered (one more ends the
+            // wait too: the refusal comes again and again); the editor had
+            // closed before it.
             ASSERT_TRUE(ServeUntil([&] {
-                return boxes.texts().size() >= shown && !QApplication::activeModalWidget() && !tree->IsEditingLabel();
+                return boxes.texts().size() > shown ||
+                       (boxes.texts().size() == shown && !QApplication::activeModalWidget());
             }));
             // Anything more the ended edit had to say comes now.
             QTest::qWait(200);
             ASSERT_EQ(boxes.texts().size(), shown) << testing::PrintToString(boxes.texts());
+            ASSERT_FALSE(tree->IsEditingLabel()) << "the edit goes on after its refusal";
         };
         for (const bool byClick : {false, true}) {
             SCOPED_TRACE(byClick ? "ended by a click elsewhere" : "ended with Enter");
@@ -610,7 +630,8 @@ bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
 }
 
 // "Docked height" is the workspace bar's height however the window manager
-// places the frame, and only the user's drag of the bar's edge changes it.
+// places the frame, and only the user's drag of the bar's edge changes it:
+// the window manager's later sizes give the bar the dragged height again.
 TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
 {
     WindowManager manager;
@@ -672,6 +693,37 @@ TEST_F(ProgramScreens, TheWorkspaceBarKeepsItsDockedHeightUnderAWindowManager)
                 << "the bar is " << bar.Client()->height() << " high";
             EXPECT_EQ(bar.dockedHeight, 230);
             Screenshot("TRZ-window-manager.png");
+
+            // Later the window manager gives the frame other sizes: the bar
+            // is dragged's height again each time the frame has its size.
+            const auto placed = [&](const char* what, const auto& done) {
+                ASSERT_TRUE(ServeUntil(done)) << what << ": the frame is " << frame.width() << "x" << frame.height();
+                Settle();
+            };
+            frame.showNormal();
+            ASSERT_NO_FATAL_FAILURE(placed("restored", [&] { return !frame.isMaximized(); }));
+            frame.resize(940, 690);
+            ASSERT_NO_FATAL_FAILURE(placed("resized", [&] { return frame.size() == QSize(940, 690); }));
+            EXPECT_EQ(bar.Client()->height(), 230) << "resized";
+            // Too low for the bar, which gives way; a click that is no drag
+            // of the edge keeps the height the user dragged.
+            const int lowest = frame.minimumSizeHint().height();
+            frame.resize(940, lowest);
+            ASSERT_NO_FATAL_FAILURE(placed("made low", [&] { return frame.height() == lowest; }));
+            EXPECT_LT(bar.Client()->height(), 230);
+            const int clicked = bar.geometry().center().y();
+            ASSERT_FALSE(frame.isSeparator(QPoint(x, clicked)));
+            send(QEvent::MouseButtonPress, clicked, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, clicked, Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(bar.dockedHeight, 230) << "a click stored the height the frame left the bar";
+            // The window as wide as the screen (the side borders the frame
+            // had are gone, whatever Qt read of them before).
+            frame.showMaximized();
+            ASSERT_NO_FATAL_FAILURE(placed("maximised", [&] {
+                return frame.isMaximized() &&
+                       frame.width() == frame.windowHandle()->screen()->availableGeometry().width();
+            }));
+            EXPECT_EQ(bar.Client()->height(), 230) << "maximised";
         },
         false);
     EXPECT_EQ(treeBar.QueryDword("Docked height").value_or(0), 230u);
@@ -912,16 +964,29 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
                 ASSERT_NO_FATAL_FAILURE(told());
 
                 // F1, and the About box's link to the download page: the
-                // launcher says after a moment that it found no browser.
-                ASSERT_TRUE(app_->RouteCommand(ID_HELP_INDEX));
-                ASSERT_NO_FATAL_FAILURE(told());
+                // launcher says after a moment that it found no browser,
+                // and the box has come once the launcher has ended.
+                const auto toldOfTheLauncher = [&](const std::function<void()>& command) {
+                    StartedLaunchers launcher;
+                    command();
+                    launcher.Take();
+                    ASSERT_EQ(launcher.Count(), 1);
+                    ++shown;
+                    ASSERT_TRUE(ServeUntil([&] {
+                        return boxes.Gone(shown) || (launcher.Ended() && !QApplication::activeModalWidget());
+                    }));
+                    ASSERT_TRUE(boxes.Gone(shown)) << "the launcher ended and nothing was said, or the box stays: "
+                                                   << testing::PrintToString(boxes.texts());
+                };
+                const auto helpKey = [&] { EXPECT_TRUE(app_->RouteCommand(ID_HELP_INDEX)); };
+                ASSERT_NO_FATAL_FAILURE(toldOfTheLauncher(helpKey));
                 CAboutDlg about(&frame);
                 about.show();
                 ASSERT_TRUE(ServeUntil([&] { return about.isVisible(); }));
                 auto* link = about.findChild<QLabel*>(QString::number(CAboutDlg::IDC_WEB_PAGE));
                 ASSERT_NE(link, nullptr);
-                QTest::mouseClick(link, Qt::LeftButton);
-                ASSERT_NO_FATAL_FAILURE(told());
+                const auto linkClick = [&] { QTest::mouseClick(link, Qt::LeftButton); };
+                ASSERT_NO_FATAL_FAILURE(toldOfTheLauncher(linkClick));
                 about.close();
 
                 // Capture files that do not fit the document, or were cut.
@@ -953,16 +1018,20 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
 // the user's own answer. After that answer the key is held on while the
 // program goes on (holdOn) or let go once the box is gone. Any other box,
 // or a first box that went before its ten presses or never got them, gets
-// the key let go and is answered No, else OK, with a click.
-class HeldKey : public QObject {
+// the key let go and is answered No, else OK, with a click. So is a first
+// box that is still there once the user's own press has been delivered, so
+// that the program goes on and the test says so at once.
+class HeldKey : public QObject, public QAbstractNativeEventFilter {
 public:
     HeldKey(XKeyboard::Key key, Qt::Key qtKey, bool holdOn) : key_(key), qtKey_(qtKey), holdOn_(holdOn)
     {
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
         QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
     }
     ~HeldKey() override
     {
+        qApp->removeNativeEventFilter(this);
         qApp->removeEventFilter(this);
         if (keyboard_.ok())
             keyboard_.Send(key_, false);
@@ -980,6 +1049,30 @@ public:
     int boxes = 0;
     // The first box was still open after ten presses of the held key.
     bool firstWaited = false;
+    // The first box was still open after the user's own press.
+    bool answerIgnored = false;
+
+    // The display's key events as they come in, before the program takes
+    // them. The user's own press follows a release of the key at another
+    // moment; a repeat still on its way is a press alone or a release and
+    // a press of the same moment.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !firstWaited || answerCame_)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (key->detail != keyboard_.Code(key_))
+            return false;
+        if (kind == XCB_KEY_RELEASE)
+            releasedAt_ = key->time;
+        else if (releasedAt_ && *releasedAt_ != key->time)
+            answerCame_ = true;
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -1014,7 +1107,11 @@ private:
             answered_ = true;
         if (!answered_)
             return;
-        const bool other = box && (box != first_ || !firstWaited);
+        // The press came in at a tick before the last: the program has had
+        // it, and the box should have gone with it.
+        if (answerCame_ && ++ticksSinceAnswer_ > 2 && box && box == first_ && !answerIgnored)
+            answerIgnored = true;
+        const bool other = box && (box != first_ || !firstWaited || answerIgnored);
         if (!released_ && (other || !firstWaited || (!holdOn_ && !first_))) {
             released_ = true;
             keyboard_.Send(key_, false);
@@ -1035,6 +1132,11 @@ private:
     int presses_ = 0;
     bool answered_ = false;
     bool released_ = false;
+    // The last release of the key since the first box waited, and whether
+    // the user's own press has come in since.
+    std::optional<xcb_timestamp_t> releasedAt_;
+    bool answerCame_ = false;
+    int ticksSinceAnswer_ = 0;
 };
 
 // A key held down is no answer to a message box: Esc held to cancel the
@@ -1080,6 +1182,7 @@ TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
                 ASSERT_NE(loaded, nullptr);
                 EXPECT_TRUE(escape.Done());
                 EXPECT_TRUE(escape.firstWaited) << "the box went with the repeats of the key that brought it";
+                EXPECT_FALSE(escape.answerIgnored) << "the box stayed after the press of its own";
                 EXPECT_EQ(escape.boxes, 1) << "asked again while the key that said No was still down";
                 EXPECT_EQ(loaded->GetData().GetCount(), 20000) << "No lets the load go on to its end";
             }
@@ -1092,6 +1195,7 @@ TEST_F(ProgramScreens, AKeyHeldDownIsNoAnswerToABox)
             enter.Hold();
             EXPECT_TRUE(ServeUntil([&] { return enter.Done() && !tree->IsEditingLabel(); }));
             EXPECT_TRUE(enter.firstWaited) << "the refusal went with the repeats of the key that brought it";
+            EXPECT_FALSE(enter.answerIgnored) << "the refusal stayed after the press of its own";
             EXPECT_EQ(enter.boxes, 1);
         },
         false);

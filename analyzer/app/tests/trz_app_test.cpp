@@ -1,4 +1,5 @@
 #include "analyzer/app/trz_app.h"
+#include "started_launchers.h"
 #include "analyzer/app/capture_connection.h"
 #include "analyzer/ui/frame/main_frame.h"
 #include "analyzer/common/resource_ids.h"
@@ -156,6 +157,36 @@ protected:
         Settings("InlineFilters\\" + filter).SetString(setting, value);
         ASSERT_NO_FATAL_FAILURE(StartOnALine());
         CTrzApp::Options()->SetValueText(OPTION_INLINE_FILTER, filter);
+    }
+
+    // What the chosen decoders make of records (attribute and byte) when
+    // they are read from a capture file that holds just them: the run's
+    // output as text.
+    void DecodedFromAFile(const std::vector<std::uint8_t>& bytes, const std::vector<DataAttr>& attrs,
+                          std::string& decoded)
+    {
+        std::string file;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            file += {static_cast<char>(attrs[i]), static_cast<char>(bytes[i])};
+        const std::string path = config_.file("stored.hex");
+        testing_support::writeFile(path, file);
+        CMainFrame& frame = *app_->GetMainFrame();
+        dialogs_.answerNextFile(path);
+        ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_OPEN));
+        CTrzDoc* stored = frame.GetActiveCaptureDoc();
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetData().GetCount(), static_cast<std::int32_t>(bytes.size()));
+        ASSERT_TRUE(app_->RouteCommand(ID_RUN_THROUGH_FILTER));
+        CTrzDoc* output = frame.GetActiveCaptureDoc();
+        ASSERT_NE(output, stored);
+        decoded = BytesOf(*output);
+    }
+
+    static std::string BytesOf(const CTrzDoc& doc)
+    {
+        std::string all(static_cast<std::size_t>(doc.GetData().GetCount()), '\0');
+        doc.GetData().CopyData(0, reinterpret_cast<std::uint8_t*>(all.data()), doc.GetData().GetCount());
+        return all;
     }
 
     platform::settings::Key Settings(const std::string& section)
@@ -949,7 +980,8 @@ TEST_F(AppStart, TerminalTypingPutsTheKeysOnTheLineAndShowsThemOnce)
 
 // A TCP server with no client: what is typed in terminal mode goes to
 // nobody, so nothing shows as sent and the Status/Error list says so, once;
-// a client that connects then gets what is typed, shown as sent.
+// a client that connects then gets what is typed, shown as sent. Once that
+// client has left, the server is without one again: the same, said again.
 TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
 {
     app_.emplace(services_);
@@ -980,14 +1012,15 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
         }
     };
     const std::string noClient = "Error    -   No client is connected: nothing was sent.";
+    const auto said = [&] {
+        const auto lines = frame.StatusLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.ends_with(noClient); });
+    };
     type("NOCLIENT");
     QCoreApplication::processEvents();
     EXPECT_EQ(document->GetData().GetCount(), 0);
-    const auto lines = frame.StatusLines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) { return line.ends_with(noClient); }),
-              1)
-        << testing::PrintToString(lines);
+    EXPECT_EQ(said(), 1) << testing::PrintToString(frame.StatusLines());
 
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -995,12 +1028,49 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
         QCoreApplication::processEvents();
         return app_->GetConnection()->Engine().ClientCount() == 1;
     }));
+    // What a client is sent, up to the byte typed last.
+    const auto receivedBy = [&](int peer, char last) {
+        std::string received;
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            char buffer[64];
+            const ssize_t n = ::recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            return received.find(last) != std::string::npos;
+        })) << received;
+        return received;
+    };
     type("X");
-    char received = 0;
-    EXPECT_TRUE(testing_support::waitFor([&] { return ::recv(client, &received, 1, MSG_DONTWAIT) == 1; }));
-    EXPECT_EQ(received, 'X');
+    EXPECT_EQ(receivedBy(client, 'X'), "X");
     EXPECT_EQ(document->GetData().GetCount(), 1);
+
+    // The client leaves: the server is without one again, and says so again.
     ::close(client);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 0;
+    }));
+    type("LEFT");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said(), 2) << testing::PrintToString(frame.StatusLines());
+    type("AGAIN");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said(), 2) << "once until a client comes";
+    EXPECT_EQ(document->GetData().GetCount(), 1) << "nothing shows as sent";
+
+    // What was typed meanwhile went nowhere: the next client gets only what
+    // is typed after it came.
+    const int next = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(next, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 1;
+    }));
+    type("Y");
+    EXPECT_EQ(receivedBy(next, 'Y'), "Y");
+    EXPECT_EQ(document->GetData().GetCount(), 2);
+    ::close(next);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
@@ -1173,12 +1243,17 @@ TEST_F(AppStart, HelpWhoseLauncherFindsNoBrowserSaysSo)
     CTrzApp app(services_);
     Start(app);
     const std::size_t before = dialogs_.messages().size();
-    // F1's command, with the desktop's launcher.
+    // F1's command, with the desktop's launcher; what the program says of
+    // it has come once the launcher has ended.
+    StartedLaunchers started;
     EXPECT_TRUE(app.RouteCommand(ID_HELP_INDEX));
+    started.Take();
+    ASSERT_EQ(started.Count(), 1);
     ASSERT_TRUE(testing_support::waitFor([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return dialogs_.messages().size() > before;
+        return dialogs_.messages().size() > before || started.Ended();
     }, std::chrono::seconds(60)));
+    ASSERT_GT(dialogs_.messages().size(), before) << "the launcher ended and nothing was said";
     EXPECT_EQ(testing_support::readFile(opened), services_.helpFile + "\n") << "the guide went to the launcher";
     EXPECT_EQ(dialogs_.messages().back(),
               "Cannot show the help file " + services_.helpFile +
@@ -1426,29 +1501,13 @@ TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentGoesOnAfterNoWhileTheLine
         EXPECT_GT(live->GetData().GetCount(), atRun) << "the line went on meanwhile";
         CTrzDoc* decoded = frame.GetActiveCaptureDoc();
         ASSERT_NE(decoded, live);
-        const auto text = [](const CTrzDoc& doc) {
-            std::string all(static_cast<std::size_t>(doc.GetData().GetCount()), '\0');
-            doc.GetData().CopyData(0, reinterpret_cast<std::uint8_t*>(all.data()), doc.GetData().GetCount());
-            return all;
-        };
-        const std::string liveOutput = text(*decoded);
+        const std::string liveOutput = BytesOf(*decoded);
         EXPECT_EQ(liveOutput.find("Aborted"), std::string::npos);
 
         // The same bytes from a capture file.
-        std::string file;
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            file += {static_cast<char>(attrs[i]), static_cast<char>(bytes[i])};
-        const std::string path = config_.file("stored.hex");
-        testing_support::writeFile(path, file);
-        dialogs_.answerNextFile(path);
-        ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_OPEN));
-        CTrzDoc* stored = frame.GetActiveCaptureDoc();
-        ASSERT_NE(stored, nullptr);
-        ASSERT_EQ(stored->GetData().GetCount(), atRun);
-        ASSERT_TRUE(app_->RouteCommand(ID_RUN_THROUGH_FILTER));
-        CTrzDoc* fromFile = frame.GetActiveCaptureDoc();
-        ASSERT_NE(fromFile, stored);
-        EXPECT_EQ(liveOutput, text(*fromFile));
+        std::string fromFile;
+        ASSERT_NO_FATAL_FAILURE(DecodedFromAFile(bytes, attrs, fromFile));
+        EXPECT_EQ(liveOutput, fromFile);
         ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
     };
     // Its start serves events too, so the steps may end before the
@@ -1461,6 +1520,67 @@ TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentGoesOnAfterNoWhileTheLine
         end.start(20);
     });
     EXPECT_EQ(app_->Run({"TRZ"}), 0);
+}
+
+// "Run through filter" on the document the line is filling, with a
+// selection in its middle: the decoders get exactly the selected bytes, as
+// they do from a capture file that holds just those.
+TEST_F(AppStart, RunThroughFilterOnTheCapturingDocumentDecodesTheSelectionInItsMiddle)
+{
+    services_.filtersDir = TRZ_PROGRAM_DIR;
+    CTrzDoc* live = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(live));
+    CMainFrame& frame = *app_->GetMainFrame();
+    CTrzApp::Options()->SetValueText(OPTION_FILTER1, "Modbus RTU");
+    const int peer = testing_support::OpenRawPeer(line_->b());
+    ASSERT_GE(peer, 0);
+    // Polls of one register after the other, each poll with its answer: a
+    // stretch of the line decodes unlike any other.
+    std::vector<std::uint8_t> polls;
+    std::vector<std::int32_t> pollStarts;
+    for (std::uint8_t reg = 0; reg < 20; ++reg) {
+        pollStarts.push_back(static_cast<std::int32_t>(polls.size()));
+        for (const auto& part : {WithModbusCrc({1, 3, 0, reg, 0, 1}), WithModbusCrc({1, 3, 2, 0, reg})})
+            polls.insert(polls.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(::write(peer, polls.data(), polls.size()), static_cast<ssize_t>(polls.size()));
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return live->GetData().GetCount() == static_cast<std::int32_t>(polls.size());
+    })) << live->GetData().GetCount() << " of " << polls.size();
+
+    // Polls 7 to 12 selected with the keys.
+    const std::int32_t first = pollStarts[7];
+    const std::int32_t end = pollStarts[13];
+    CTrzRecView* view = frame.ChildFrameOf(*live)->GetActiveView();
+    const auto caret = [&] {
+        std::int32_t index = -1;
+        view->RowColToIndex(view->Caret().row, view->Caret().column, index);
+        return index;
+    };
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (std::int32_t keys = 0; caret() < first && keys < end; ++keys)
+        QTest::keyClick(view, Qt::Key_Right);
+    for (std::int32_t keys = 0; caret() < end && keys < end; ++keys)
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    std::int32_t selected = 0, selectedEnd = 0;
+    ASSERT_TRUE(view->GetSelection(selected, selectedEnd));
+    ASSERT_EQ(selected, first);
+    ASSERT_EQ(selectedEnd, end);
+
+    ASSERT_TRUE(app_->RouteCommand(ID_RUN_THROUGH_FILTER));
+    ASSERT_TRUE(app_->GetConnection()->Engine().IsConnected()) << "the capture goes on";
+    CTrzDoc* decoded = frame.GetActiveCaptureDoc();
+    ASSERT_NE(decoded, live);
+    const std::string liveOutput = BytesOf(*decoded);
+    ::close(peer);
+
+    std::vector<std::uint8_t> bytes(polls.begin() + first, polls.begin() + end);
+    std::string fromFile;
+    ASSERT_NO_FATAL_FAILURE(DecodedFromAFile(bytes, std::vector<DataAttr>(bytes.size(), 0), fromFile));
+    EXPECT_FALSE(fromFile.empty());
+    EXPECT_EQ(liveOutput, fromFile);
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 
 // F4 given while a decoder run holds the window is taken when the run ends,

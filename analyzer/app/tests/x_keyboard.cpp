@@ -27,10 +27,14 @@ void XKeyboard::RepeatHeldKeys()
     XSync(display_, False);
 }
 
+unsigned XKeyboard::Code(Key key) const
+{
+    return XKeysymToKeycode(display_, key == Key::Escape ? XK_Escape : XK_Return);
+}
+
 void XKeyboard::Send(Key key, bool down, unsigned long delay)
 {
-    const KeyCode code = XKeysymToKeycode(display_, key == Key::Escape ? XK_Escape : XK_Return);
-    XTestFakeKeyEvent(display_, code, down ? True : False, delay);
+    XTestFakeKeyEvent(display_, Code(key), down ? True : False, delay);
     XSync(display_, False);
 }
 

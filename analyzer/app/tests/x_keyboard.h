@@ -23,6 +23,8 @@ public:
     // The key goes down or up delay milliseconds after the server has the
     // request; returns once the server has it.
     void Send(Key key, bool down, unsigned long delay = 0);
+    // The server's code of the key, as its key events carry it.
+    unsigned Code(Key key) const;
 
 private:
     _XDisplay* display_;

@@ -115,6 +115,9 @@ void CToolbarFrameWnd::ApplyDockedHeights()
         if (bar->isFloating() || !bar->DockedAcross())
             continue;
         bars.append(bar);
+        // The bar's layout keeps the client's hint as it last read it; the
+        // docked height may have changed since (a drag of the edge).
+        bar->Client()->updateGeometry();
         heights.append(bar->sizeHint().height());
     }
     if (!bars.isEmpty())

@@ -507,12 +507,16 @@ TEST_F(Tree, ARefusedNameEndedWithEnterOrAClickElsewhereIsSaidOnceAndTheTreeGoes
                                   tree_.visualRect(tree_.Model().IndexOf(*other)).center());
             else
                 QTest::keyClick(editor, Qt::Key_Return);
+            // The refusal has been said and answered (a second one ends the
+            // wait too: the refusal comes again and again); the editor had
+            // closed before it.
             ASSERT_TRUE(ServeUntil([&] {
-                return !boxes.texts().empty() && !QApplication::activeModalWidget() && !tree_.IsEditingLabel();
+                return boxes.texts().size() > 1 || (!boxes.texts().empty() && !QApplication::activeModalWidget());
             }));
             // Anything further the ended edit had to say comes now.
             QTest::qWait(100);
-            ASSERT_EQ(boxes.texts().size(), 1u);
+            ASSERT_EQ(boxes.texts().size(), 1u) << testing::PrintToString(boxes.texts());
+            EXPECT_FALSE(tree_.IsEditingLabel()) << "the edit goes on after its refusal";
             EXPECT_NE(boxes.texts().front().find(name.said), std::string::npos) << boxes.texts().front();
             EXPECT_EQ(m->name, "m");
             EXPECT_FALSE(tree_.IsEditingLabel());
