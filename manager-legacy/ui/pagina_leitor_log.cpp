@@ -323,7 +323,10 @@ bool PaginaLeitorLog::Respondido()
     atrasadas_ = std::max(envios_ - 1, 0);
     envios_ = 0;
     if (atrasadas_ > 0) {
-        silencio_.SetInterval(estado_ == Estado::Blocos ? kEsperaBlocoMs : kEsperaRegistroMs);
+        // The answers to the later sendings come about one wait apart, each
+        // as late as the first: twice the wait leaves room for that lateness
+        // to vary.
+        silencio_.SetInterval(2 * (estado_ == Estado::Blocos ? kEsperaBlocoMs : kEsperaRegistroMs));
         silencio_.SetEnabled(true);
     }
     return true;

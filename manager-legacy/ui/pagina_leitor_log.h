@@ -110,8 +110,9 @@ private:
     int envios_ = 0;
     // An item asked again may be answered once for each asking. After the
     // first answer the answers still due are dropped, until they have all
-    // come or the line has been quiet for one wait: only then is the next
-    // item asked, so that no late answer is filed under the next item.
+    // come or the line has been quiet for twice the wait: only then is the
+    // next item asked, so that no late answer is filed under the next item.
+    // Answers carry no number: one later still cannot be told apart.
     platform::vcl::TTimer silencio_;
     int atrasadas_ = 0;
 
