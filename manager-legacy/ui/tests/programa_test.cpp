@@ -316,7 +316,7 @@ std::vector<std::string> NaoEnviados(const std::string& mensagens)
     std::vector<std::string> nomes;
     std::istringstream lista(mensagens.substr(at + marca.size(), mensagens.find('\n', at) - at - marca.size()));
     for (std::string nome; std::getline(lista, nome, ',');)
-        nomes.push_back(nome.substr(nome.find_first_not_of(' ')));
+        nomes.push_back(nome.erase(0, std::min(nome.size(), nome.find_first_not_of(' '))));
     return nomes;
 }
 
