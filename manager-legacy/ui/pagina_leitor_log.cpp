@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dvq::legacy {
@@ -42,11 +43,13 @@ QPlainTextEdit* Lista(const char* nome)
 }  // namespace
 
 PaginaLeitorLog::PaginaLeitorLog(LigacaoLeitor ligacao, QWidget* parent)
-    : QWidget(parent), ligacao_(std::move(ligacao)), analisador_(ligacao_.ano()), espera_(this)
+    : QWidget(parent), ligacao_(std::move(ligacao)), analisador_(ligacao_.ano()), espera_(this), silencio_(this)
 {
     setObjectName("LeitorLog");
     espera_.SetEnabled(false);
     espera_.OnTimer = [this] { TempoEsgotado(); };
+    silencio_.SetEnabled(false);
+    silencio_.OnTimer = [this] { SilencioDepoisDaResposta(); };
 
     auto* l = new QGridLayout(this);
     auto* paginas = new QTabWidget;
@@ -137,6 +140,8 @@ void PaginaLeitorLog::Button4Click()
     estado_ = Estado::Blocos;
     atual_ = 1;
     envios_ = 0;
+    atrasadas_ = 0;
+    silencio_.SetEnabled(false);
     PedeBloco();
 }
 
@@ -222,6 +227,8 @@ std::optional<QString> PaginaLeitorLog::LinhaFechada()
 void PaginaLeitorLog::Termina(bool portaFechada)
 {
     espera_.SetEnabled(false);
+    silencio_.SetEnabled(false);
+    atrasadas_ = 0;
     const Estado era = estado_;
     estado_ = Estado::Ocioso;
     if (era == Estado::Blocos && !portaFechada)
@@ -277,32 +284,76 @@ void PaginaLeitorLog::MostraRegistro(const RegistroAnalisado& r)
 
 void PaginaLeitorLog::FormatLE(const std::string& resposta)
 {
-    if (estado_ != Estado::Blocos)
+    if (estado_ != Estado::Blocos || !Respondido())
         return;
     const EventoAnalisado e = analisador_.FormatLE(atual_, resposta);
     All(e.all);
     MostraEvento(e);
-    espera_.SetEnabled(false);
-    envios_ = 0;
-    if (++atual_ > kBlocos)
-        IniciaRegistros();
-    else
-        PedeBloco();
+    ++atual_;
+    if (atrasadas_ == 0)
+        PedeProximo();
 }
 
 void PaginaLeitorLog::FormatLR(const std::string& resposta)
 {
-    if (estado_ != Estado::Registros)
+    if (estado_ != Estado::Registros || !Respondido())
         return;
     const RegistroAnalisado r = analisador_.FormatLR(atual_, resposta);
     All(r.all);
     MostraRegistro(r);
+    ++atual_;
+    if (atrasadas_ == 0)
+        PedeProximo();
+}
+
+// An answer came: false when it is a late one to the item already answered.
+bool PaginaLeitorLog::Respondido()
+{
+    if (atrasadas_ > 0) {
+        if (--atrasadas_ == 0) {
+            silencio_.SetEnabled(false);
+            PedeProximo();
+        } else {
+            silencio_.SetEnabled(false);
+            silencio_.SetEnabled(true);
+        }
+        return false;
+    }
     espera_.SetEnabled(false);
+    atrasadas_ = std::max(envios_ - 1, 0);
     envios_ = 0;
-    if (++atual_ >= kRegistros)
+    if (atrasadas_ > 0) {
+        // The answers to the later sendings come about one wait apart, each
+        // as late as the first: twice the wait leaves room for that lateness
+        // to vary.
+        silencio_.SetInterval(2 * (estado_ == Estado::Blocos ? kEsperaBlocoMs : kEsperaRegistroMs));
+        silencio_.SetEnabled(true);
+    }
+    return true;
+}
+
+// The item after the one answered; the end of a part after its last.
+void PaginaLeitorLog::PedeProximo()
+{
+    if (estado_ == Estado::Blocos) {
+        if (atual_ > kBlocos)
+            IniciaRegistros();
+        else
+            PedeBloco();
+    } else if (atual_ >= kRegistros) {
         Termina(false);
-    else
+    } else {
         PedeRegistro();
+    }
+}
+
+void PaginaLeitorLog::SilencioDepoisDaResposta()
+{
+    silencio_.SetEnabled(false);
+    if (estado_ == Estado::Ocioso || atrasadas_ == 0)
+        return;
+    atrasadas_ = 0;
+    PedeProximo();
 }
 
 void PaginaLeitorLog::FormatCnf(const std::string& resposta)

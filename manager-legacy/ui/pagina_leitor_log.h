@@ -72,6 +72,9 @@ public:
     void FormatCnf(const std::string& resposta);
     // The wait for an answer ran out.
     void TempoEsgotado();
+    // The line stayed quiet after an answer to an item asked more than once:
+    // the next item is asked.
+    void SilencioDepoisDaResposta();
     // The port closed: a reading still running ends here, so that nothing of
     // it goes on with the controller found when the port opens again, and
     // the ALL list says what was not read. Gives the message for the user.
@@ -79,6 +82,7 @@ public:
 
     bool Lendo() const { return estado_ != Estado::Ocioso; }
     platform::vcl::TTimer& Espera() { return espera_; }
+    platform::vcl::TTimer& Silencio() { return silencio_; }
 
 private:
     enum class Estado { Ocioso, Blocos, Registros };
@@ -86,6 +90,8 @@ private:
     void PedeBloco();
     void PedeRegistro();
     void IniciaRegistros();
+    bool Respondido();
+    void PedeProximo();
     void Termina(bool portaFechada);
     std::string NaoLido() const;
     void LeConfigLog();
@@ -102,6 +108,13 @@ private:
     bool parar_ = false;
     int atual_ = 0;
     int envios_ = 0;
+    // An item asked again may be answered once for each asking. After the
+    // first answer the answers still due are dropped, until they have all
+    // come or the line has been quiet for twice the wait: only then is the
+    // next item asked, so that no late answer is filed under the next item.
+    // Answers carry no number: one later still cannot be told apart.
+    platform::vcl::TTimer silencio_;
+    int atrasadas_ = 0;
 
     platform::vcl::TStringGrid* grid_ = nullptr;
     QPlainTextEdit* power_ = nullptr;

@@ -116,6 +116,41 @@ TEST_F(LeitorLogTest, ASilentControllerIsAskedABoundedNumberOfTimes)
     EXPECT_EQ(Sent("(&R)"), "(&R)");
 }
 
+// A block asked again because its answer was late is answered twice: the
+// second answer is dropped, not filed under the next block, and the next
+// block is asked once it has come, or once the line stayed quiet.
+TEST_F(LeitorLogTest, ALateAnswerToABlockAskedAgainIsNotTakenForTheNext)
+{
+    // The waits are the test's to end.
+    int quieto = 0;
+    Page().Espera().OnTimer = [] {};
+    Page().Silencio().OnTimer = [&] { ++quieto; };
+    Open(false);
+    Page().Button4Click();
+    const std::string pedido1 = protocol::ComandoLeEnderecos(1);
+    ASSERT_EQ(Sent(pedido1), pedido1);
+    Page().TempoEsgotado();
+    ASSERT_EQ(Sent(pedido1), pedido1);
+    Reply(kBloco);
+    ASSERT_TRUE(Until([&] { return !List("PowerOnOff").empty(); }));
+    EXPECT_EQ(NothingSent(), "") << "the next block asked while an answer to the first is due";
+    Reply(kBloco);
+    const std::string pedido2 = protocol::ComandoLeEnderecos(2);
+    EXPECT_EQ(Sent(pedido2), pedido2);
+
+    // Asked again, and only one answer comes: the next is asked when the
+    // line has been quiet.
+    Page().TempoEsgotado();
+    ASSERT_EQ(Sent(pedido2), pedido2);
+    const std::string all = List("ALL");
+    Reply(kBloco);
+    ASSERT_TRUE(Until([&] { return List("ALL") != all; }));
+    EXPECT_EQ(NothingSent(), "");
+    Page().SilencioDepoisDaResposta();
+    const std::string pedido3 = protocol::ComandoLeEnderecos(3);
+    EXPECT_EQ(Sent(pedido3), pedido3);
+}
+
 TEST_F(LeitorLogTest, AClosedPortIsRefused)
 {
     Page().Button4Click();
