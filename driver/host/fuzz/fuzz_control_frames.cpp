@@ -16,6 +16,7 @@
 //                  1 an open, a short write and read and a close, 2 a write
 //                  longer than one block of records, 3 both
 //   plan bits 4-7  before (0 to 15)
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>

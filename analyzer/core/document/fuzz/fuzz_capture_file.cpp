@@ -10,6 +10,7 @@
 // (16 bits, little-endian, taken modulo a little more than the store's
 // count so that a position just past the end is tried too), a byte and an
 // attribute.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

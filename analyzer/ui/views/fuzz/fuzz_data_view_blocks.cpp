@@ -9,6 +9,7 @@
 // Input: one byte of flags (bit 0: a hex-data block, bit 1: text; bits 2-3:
 // the break rule; bits 4-7: the caret's byte), one byte that splits the
 // rest between the block and the text when both are offered, then the rest.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
