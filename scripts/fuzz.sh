@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the "fuzz" preset and runs each libFuzzer target for a bounded time:
-# the five decoders, the controller's replies, the capture file, the send
-# tree's item records, the settings hive and trzmon's control socket.
+# the five decoders, the controller's replies, the capture file and its
+# edits, the send tree's item records, the workspace file, what a paste or a
+# drop hands a data view, the settings hive and trzmon's control socket.
 # usage: scripts/fuzz.sh [seconds per target, default 60] [target...]
 # A crash leaves its input in build/fuzz/artifacts/<target>/; make it a
 # regression test.
@@ -21,11 +22,14 @@ declare -A home=(
   [fuzz_dvq_replies]=manager/link/protocol/fuzz
   [fuzz_capture_file]=analyzer/core/document/fuzz
   [fuzz_workspace_records]=analyzer/core/workspace/fuzz
+  [fuzz_workspace_file]=analyzer/core/workspace/fuzz
+  [fuzz_data_view_blocks]=analyzer/ui/views/fuzz
   [fuzz_settings_hive]=platform/settings/fuzz
   [fuzz_control_frames]=driver/host/fuzz
 )
 all=(fuzz_velden fuzz_pppfilter fuzz_modbusrtufilter fuzz_ipfilter fuzz_modbustcpfilter
-     fuzz_dvq_replies fuzz_capture_file fuzz_workspace_records fuzz_settings_hive fuzz_control_frames)
+     fuzz_dvq_replies fuzz_capture_file fuzz_workspace_records fuzz_workspace_file fuzz_data_view_blocks
+     fuzz_settings_hive fuzz_control_frames)
 targets=("${@:-${all[@]}}")
 for target in "${targets[@]}"; do
   [ -n "${home[$target]:-}" ] || { echo "unknown target: $target (known: ${all[*]})" >&2; exit 2; }

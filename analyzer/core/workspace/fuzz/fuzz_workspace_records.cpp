@@ -7,32 +7,11 @@
 #include <string>
 
 #include "analyzer/workspace/send_tree_record.h"
-
-namespace {
-
-struct FuzzStoreOptions final : analyzer::StoreOptions {
-    analyzer::RowRules GetRowRules() const override { return {16, analyzer::BREAK_NO, 13}; }
-    std::int32_t GetMaxDocumentSize() const override { return 0; }
-};
-
-void List(const analyzer::SendTreeItem& item, int depth, std::string& out)
-{
-    for (const auto& child : item.children) {
-        out += std::to_string(depth) + (child->IsMessage() ? 'M' : 'G') + child->name + '\0';
-        if (child->IsMessage()) {
-            const auto bytes = child->object->Bytes();
-            out.append(bytes.begin(), bytes.end());
-            out += '\n';
-        }
-        List(*child, depth + 1, out);
-    }
-}
-
-}  // namespace
+#include "workspace_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const FuzzStoreOptions options;
+    const fuzz_support::FuzzStoreOptions options;
     analyzer::SendTreeItem root;
     root.kind = analyzer::SendTreeKind::Root;
     const analyzer::RecordReadResult read = analyzer::ReadRecords(data, size, root, options);
@@ -50,10 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                options)
              .ok())
         std::abort();
-    std::string before, after;
-    List(root, 1, before);
-    List(again, 1, after);
-    if (before != after)
+    if (fuzz_support::ListItems(root) != fuzz_support::ListItems(again))
         std::abort();
     return 0;
 }
