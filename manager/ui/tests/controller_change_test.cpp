@@ -651,6 +651,35 @@ protected:
         ASSERT_EQ(cartoes.Cartao(kFimMemoriaAntiga).posicao, "000059") << "read to the end";
     }
 
+    // Connected to the controller, its cards read to the end and the
+    // pending rows added below them.
+    void ListaLida(TForm1& form, const Simulator& controlador, const std::string& serie, int pendentes)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, controlador, serie));
+        ASSERT_NO_FATAL_FAILURE(LeAteOFim(Cartoes(form)));
+        AdicionaPendentes(Cartoes(form), pendentes);
+    }
+
+    // The read of a slot no memory of the tests reaches: the command at
+    // which the next controller takes the line.
+    static std::string Gatilho() { return protocol::ComandoLeCartao(19999); }
+
+    // A controller that the next one replaces on the same line, the line not
+    // dropping, at TrocaSemQueda.
+    static std::unique_ptr<Simulator> ComSucessor(const std::string& cenario, const std::string& sucessor)
+    {
+        auto controlador = std::make_unique<Simulator>(
+            cenario, true, R"({"on": ")" + Gatilho().substr(1, 9) + R"(", "hangup": false, "scenario": )" + sucessor + "}");
+        EXPECT_TRUE(controlador->ok()) << controlador->error();
+        return controlador;
+    }
+
+    static void TrocaSemQueda(const Simulator& linha)
+    {
+        OutroGerente(linha, Gatilho(), 1500ms);
+        ASSERT_NE(linha.Log().find("\treplaced"), std::string::npos) << "the next controller took the line";
+    }
+
     static bool Contem(const std::string& texto, const char* utf8) { return texto.find(utf8) != std::string::npos; }
 };
 
@@ -674,18 +703,11 @@ TEST_F(OlderFirmwareApplyTest, AnotherControllerOnTheSameLineIsFoundRightBeforeT
         TearDown();
         SetUp();
         TForm1& form = Tecnico();
-        const std::string b = Cenario("00022222", "1.9", 6, caso.deB);
-        auto linha = std::make_unique<Simulator>(Cenario("00011111", "1.9", 6, {0, 1, 2, 3, 4}), true,
-                                            R"({"on": "?LF019999", "hangup": false, "scenario": )" + b + "}");
-        ASSERT_TRUE(linha->ok()) << linha->error();
-        ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *linha, "00011111"));
+        auto linha = ComSucessor(Cenario("00011111", "1.9", 6, {0, 1, 2, 3, 4}),
+                                 Cenario("00022222", "1.9", 6, caso.deB));
+        ASSERT_NO_FATAL_FAILURE(ListaLida(form, *linha, "00011111", 2));
         CardsPage& cartoes = Cartoes(form);
-        ASSERT_NO_FATAL_FAILURE(LeAteOFim(cartoes));
-        AdicionaPendentes(cartoes, 2);
-
-        // Its own reply-less command: from here on the other one answers.
-        OutroGerente(*linha, protocol::ComandoLeCartao(19999), 1500ms);
-        ASSERT_NE(linha->Log().find("\treplaced"), std::string::npos);
+        ASSERT_NO_FATAL_FAILURE(TrocaSemQueda(*linha));
         dialog->texts.clear();
         EXPECT_FALSE(Aplica(cartoes, *linha)) << "stopped at a change to the memory";
         EXPECT_FALSE(Disse("Prosseguir?")) << Dito();
@@ -694,6 +716,8 @@ TEST_F(OlderFirmwareApplyTest, AnotherControllerOnTheSameLineIsFoundRightBeforeT
         EXPECT_EQ(MudancasNosCartoes(linha->Log()), std::vector<std::string>{});
         EXPECT_EQ(MemoriaDe(*linha), CartoesEm(caso.deB)) << "the other controller keeps its own cards";
         EXPECT_TRUE(Origem(cartoes).contains("G - 00011111"));
+        if (HasFailure())
+            return;
     }
 }
 
@@ -705,10 +729,8 @@ TEST_F(OlderFirmwareApplyTest, ACardErasedByAnotherManagerIsFoundRightBeforeTheE
 {
     TForm1& form = Tecnico();
     auto b = Controlador(Cenario("00022222", "1.9", 6, {0, 1, 2}));
-    ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *b, "00022222"));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *b, "00022222", 1));
     CardsPage& cartoes = Cartoes(form);
-    ASSERT_NO_FATAL_FAILURE(LeAteOFim(cartoes));
-    AdicionaPendentes(cartoes, 1);
     ASSERT_EQ(GravaOutro(*b, "00000000CAFE0001").substr(0, 3), "(FG") << "stored by the other manager";
 
     dialog->answer = platform::vcl::mrNo;
@@ -736,10 +758,8 @@ TEST_F(OlderFirmwareApplyTest, ACardStoredWhileTheQuestionIsOpenStopsTheEraseAft
 {
     TForm1& form = Tecnico();
     auto a = Controlador(Cenario("00019019", "1.9", 6, {0, 1}));
-    ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *a, "00019019"));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00019019", 1));
     CardsPage& cartoes = Cartoes(form);
-    ASSERT_NO_FATAL_FAILURE(LeAteOFim(cartoes));
-    AdicionaPendentes(cartoes, 1);
     ASSERT_EQ(GravaOutro(*a, "00000000CAFE0001").substr(0, 3), "(FG");
 
     std::string segundo;
@@ -788,10 +808,8 @@ TEST_F(OlderFirmwareApplyTest, TheSameControllerBackKeepsItsListAndTakesItsCards
         SetUp();
         TForm1& form = Tecnico();
         auto a = Controlador(Cenario("00011111", "1.9", 6, deA));
-        ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *a, "00011111"));
+        ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 2));
         CardsPage& cartoes = Cartoes(form);
-        ASSERT_NO_FATAL_FAILURE(LeAteOFim(cartoes));
-        AdicionaPendentes(cartoes, 2);
         std::vector<int> deVolta = deA;
         if (caso.volta == Volta::ParadoNoApagarEQueda) {
             TForm5& progresso = program->Progresso();
@@ -834,6 +852,8 @@ TEST_F(OlderFirmwareApplyTest, TheSameControllerBackKeepsItsListAndTakesItsCards
         EXPECT_EQ(Guardados(cartoes), static_cast<int>(deA.size()) + 2);
         EXPECT_EQ(Ocorrencias(deNovo->Log(), "(?F00L"), 1u);
         EXPECT_EQ(MudancasNosCartoes(deNovo->Log()).size(), 1u + deA.size() + 2) << "the erase, then every card";
+        if (HasFailure())
+            return;
     }
 }
 
@@ -844,16 +864,11 @@ TEST_F(OlderFirmwareApplyTest, TheSameControllerBackKeepsItsListAndTakesItsCards
 TEST_F(OlderFirmwareApplyTest, ACheckThatGetsNoReplyErasesNothingAndTheWindowDoesNotWaitForIt)
 {
     TForm1& form = Tecnico();
-    const std::string cenario = Cenario("00011111", "1.9", 6, {0, 1});
-    const std::string mudo = Cenario("00011111", "1.9", 6, {0, 1}, R"(, "faults": {"silent": ["?L"]})");
-    auto a = std::make_unique<Simulator>(cenario, true, R"({"on": "?LF019999", "hangup": false, "scenario": )" + mudo + "}");
-    ASSERT_TRUE(a->ok()) << a->error();
-    ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *a, "00011111"));
+    auto a = ComSucessor(Cenario("00011111", "1.9", 6, {0, 1}),
+                         Cenario("00011111", "1.9", 6, {0, 1}, R"(, "faults": {"silent": ["?L"]})"));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 1));
     CardsPage& cartoes = Cartoes(form);
-    ASSERT_NO_FATAL_FAILURE(LeAteOFim(cartoes));
-    AdicionaPendentes(cartoes, 1);
-    OutroGerente(*a, protocol::ComandoLeCartao(19999), 1500ms);
-    ASSERT_NE(a->Log().find("\treplaced"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(TrocaSemQueda(*a));
 
     const std::string leSlot0 = protocol::ComandoLeCartao(0);
     const std::size_t lidosAntes = Ocorrencias(a->Log(), leSlot0);
