@@ -197,17 +197,6 @@ void MemoriaCartoes::CartoesNaMemoria(const std::string& texto)
     window_.SetCartoesNaMemoria(texto);
 }
 
-int MemoriaCartoes::CartoesGuardadosNaLista() const
-{
-    int guardados = 0;
-    for (int linha = 1; linha < fimLinha_; ++linha) {
-        const LinhaCartao cartao = window_.Cartao(linha);
-        if (!cartao.Pendente() && cartao.codigo != kLivre)
-            ++guardados;
-    }
-    return guardados;
-}
-
 bool MemoriaCartoes::StartSaveCards() { return IniciaGravacao(std::nullopt); }
 
 bool MemoriaCartoes::ApagaAlemDaLista(int cartoes) { return IniciaGravacao(cartoes); }
@@ -222,10 +211,23 @@ std::string MemoriaCartoes::PerguntaApagaAlemDaLista(int cartoes)
 
 bool MemoriaCartoes::IniciaGravacao(std::optional<int> aceitos)
 {
+    // One pass over the list: its end, and the slots it shows stored, with
+    // slot 0 first whatever it shows (its reply tells the count too).
+    aConferir_.assign(1, {0, LinhaCartao{}});
+    guardadosNaLista_ = 0;
+    for (fimLinha_ = 1;; ++fimLinha_) {
+        LinhaCartao cartao = window_.Cartao(fimLinha_);
+        if (cartao.posicao.empty())
+            break;
+        if (cartao.Pendente() || cartao.codigo == kLivre)
+            continue;
+        ++guardadosNaLista_;
+        if (const int posicao = std::atoi(cartao.posicao.c_str()); posicao == 0)
+            aConferir_.front().second = std::move(cartao);
+        else
+            aConferir_.emplace_back(posicao, std::move(cartao));
+    }
     linha_ = 1;
-    fimLinha_ = 1;
-    while (!window_.Cartao(fimLinha_).posicao.empty())
-        ++fimLinha_;
     falhasGravacao_ = 0;
     progresso_ = 0;
     passoApaga_ = -1;
@@ -247,19 +249,6 @@ bool MemoriaCartoes::IniciaGravacao(std::optional<int> aceitos)
         // The memory may have changed since the read, with the line up or
         // while it was down: right before the erase the controller says who
         // it is and what its slots hold.
-        aConferir_.clear();
-        aConferir_.emplace_back(0, LinhaCartao{});
-        for (int linha = 1; linha < fimLinha_; ++linha) {
-            const LinhaCartao cartao = window_.Cartao(linha);
-            if (cartao.Pendente() || cartao.codigo == kLivre)
-                continue;
-            const int posicao = std::atoi(cartao.posicao.c_str());
-            if (posicao == 0)
-                aConferir_.front().second = cartao;
-            else
-                aConferir_.emplace_back(posicao, cartao);
-        }
-        guardadosNaLista_ = CartoesGuardadosNaLista();
         conferidos_ = 0;
         enviosConferencia_ = 0;
         aceitos_ = aceitos;

@@ -166,9 +166,6 @@ private:
     void LimpaLinhaApagada(const std::string& posicao);
     // The count the controller sent with a slot reply.
     void CartoesNaMemoria(const std::string& texto);
-    // The cards the list shows stored, and the pending ones, from row 1 to
-    // the end row.
-    int CartoesGuardadosNaLista() const;
     void ListaParaRegravar();
     // The row, other than linha, that shows the slot.
     int LinhaQueMostra(const std::string& posicao, int linha) const;
