@@ -571,14 +571,13 @@ protected:
     }
 
     // A second manager on the controller's TCP side: one command, its reply
-    // ("" for none within the wait).
-    static std::string OutroGerente(const Simulator& controlador, const std::string& comando,
-                                    std::chrono::milliseconds espera = 10s)
+    // ("" for none).
+    static std::string OutroGerente(const Simulator& controlador, const std::string& comando)
     {
         platform::net::TcpConnection outro;
         EXPECT_TRUE(outro.Connect("127.0.0.1", controlador.port(), 10s).ok());
         EXPECT_TRUE(outro.WriteAll(comando, 10s).ok());
-        const auto lido = outro.ReadUntil(')', espera);
+        const auto lido = outro.ReadUntil(')', 10s);
         return lido.status.ok() ? lido.data + ")" : std::string();
     }
 
@@ -676,8 +675,11 @@ protected:
 
     static void TrocaSemQueda(const Simulator& linha)
     {
-        OutroGerente(linha, Gatilho(), 1500ms);
-        ASSERT_NE(linha.Log().find("\treplaced"), std::string::npos) << "the next controller took the line";
+        platform::net::TcpConnection outro;
+        ASSERT_TRUE(outro.Connect("127.0.0.1", linha.port(), 10s).ok());
+        ASSERT_TRUE(outro.WriteAll(Gatilho(), 10s).ok());
+        ASSERT_TRUE(WaitServing([&] { return linha.Log().find("\treplaced") != std::string::npos; }))
+            << "the next controller did not take the line";
     }
 
     static bool Contem(const std::string& texto, const char* utf8) { return texto.find(utf8) != std::string::npos; }
