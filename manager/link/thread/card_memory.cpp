@@ -259,15 +259,18 @@ bool MemoriaCartoes::IniciaGravacao(std::optional<int> aceitos)
     return true;
 }
 
+std::string MemoriaCartoes::ComandoDaConferencia() const
+{
+    return conferencia_ == Conferencia::Serie
+               ? protocol::ComandoNumeroSerie()
+               : protocol::ComandoLeCartao(static_cast<std::uint32_t>(aConferir_[conferidos_].first));
+}
+
 bool MemoriaCartoes::TrocaDaConferencia()
 {
     if (conferencia_ == Conferencia::Nenhuma)
         return false;
-    thread_.DataCom() =
-        TDataCom{conferencia_ == Conferencia::Serie
-                     ? protocol::ComandoNumeroSerie()
-                     : protocol::ComandoLeCartao(static_cast<std::uint32_t>(aConferir_[conferidos_].first)),
-                 "", kTempoLista};
+    thread_.DataCom() = TDataCom{ComandoDaConferencia(), "", kTempoLista};
     return true;
 }
 
@@ -300,6 +303,10 @@ std::string MemoriaCartoes::DiferencaNoSlot(int posicao, const protocol::TSlotCa
 void MemoriaCartoes::Confere()
 {
     const TDataCom& troca = thread_.DataCom();
+    // An exchange a send stopped meanwhile had asked for: this step's goes
+    // out next turn.
+    if (troca.command != ComandoDaConferencia())
+        return;
     thread_.WriteTerminal();
     const std::string mudou = "A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado. ";
     const std::string leiaDeNovo = " Leia os cartões de novo antes de aplicar.";

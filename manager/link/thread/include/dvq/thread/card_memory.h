@@ -154,6 +154,7 @@ private:
     // The check before the erase: the exchange of its next step, for the link
     // thread to make, and the judgement of its reply.
     bool TrocaDaConferencia();
+    std::string ComandoDaConferencia() const;
     void Confere();
     // What the slot reply shows against the list; empty when it is what the
     // list shows.
