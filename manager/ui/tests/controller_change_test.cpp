@@ -891,5 +891,44 @@ TEST_F(OlderFirmwareApplyTest, ACheckThatGetsNoReplyErasesNothingAndTheWindowDoe
     EXPECT_EQ(MudancasNosCartoes(a->Log()), std::vector<std::string>{});
 }
 
+// Cards of every form (shifts, the wash machine, full control) pass the
+// check before the erase as the list shows them, and the list after an
+// "Aplicar" is the memory: a second one goes through too. A card another
+// manager then stores again with another type, in its own slot, leaves the
+// count and the code as they were; the check finds it and nothing is erased.
+TEST_F(OlderFirmwareApplyTest, ACardOfTheListChangedInItsSlotIsFoundRightBeforeTheErase)
+{
+    TForm1& form = Tecnico();
+    auto a = Controlador(R"({"identity": {"type": 6, "firmware": "1.9", "serial": "00011111"}, "cards": [
+        {"slot": 0, "code": "00000000C0C00000", "flags": "6", "type": "7", "shifts": "0800120013001800"},
+        {"slot": 1, "code": "00000000C0C00001", "flags": "0", "type": "F"},
+        {"slot": 3, "code": "00000000C0C00003", "flags": "A", "type": "3", "shifts": "0600070000002359"}]})");
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 1));
+    CardsPage& cartoes = Cartoes(form);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_FALSE(Aplica(cartoes, *a, true)) << "the send did not end";
+        EXPECT_TRUE(dialog->texts.empty()) << Dito();
+        EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), std::size_t(vez));
+        ASSERT_FALSE(HasFailure());
+    }
+    const std::map<int, std::string> gravados{{0, "00000000C0C00000"},
+                                             {1, "00000000C0C00001"},
+                                             {2, "00000000C0C00003"},
+                                             {3, "00000000BEEF0000"}};
+    EXPECT_EQ(MemoriaDe(*a), gravados);
+
+    const std::string outroTipo =
+        OutroGerente(*a, protocol::ComandoGravaCartao('2', '9', "00000000C0C00003", {"0000", "0000", "0000", "0000"}));
+    ASSERT_EQ(outroTipo.substr(0, 9), "(FG000002") << outroTipo;
+    EXPECT_FALSE(Aplica(cartoes, *a)) << "stopped at a change to the memory";
+    EXPECT_TRUE(Disse("A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado. Na posição "
+                      "000002 a lista mostra o cartão 00000000C0C00003 e a DVQ tem esse cartão com outro tipo, outras "
+                      "marcas ou outros horários."))
+        << Dito();
+    EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 2u);
+    EXPECT_EQ(MemoriaDe(*a), gravados);
+}
+
 }  // namespace
 }  // namespace dvq::ui
