@@ -1,5 +1,6 @@
 #include "dvq/thread/card_memory.h"
 
+#include "dvq/protocol/command_reply.h"
 #include "dvq/protocol/commands.h"
 #include "platform/text/cp1252.h"
 
@@ -24,6 +25,7 @@ constexpr const char* kListaIncompleta =
     "até o fim antes de aplicar, para não apagar cartões que a lista não mostra.";
 constexpr const char* kSemContagem =
     "A DVQ não informou quantos cartões tem na memória: nada foi apagado.";
+constexpr const char* kSemSerie = "A DVQ não informou o número de série: nada foi apagado.";
 constexpr const char* kDesconhecido = "?";
 constexpr int kEnviosContagem = 3;
 
@@ -59,8 +61,12 @@ MemoriaCartoes::MemoriaCartoes(ThreadLan& thread, CardsWindow& window, platform:
     thread_.SetAcao(Pedido::SaveCards, [this] { SaveCards(); },
                     [this] {
                         gravacaoInterrompida_ = true;
+                        conferencia_ = Conferencia::Nenhuma;
                         window_.ConcluiProgresso();
                     });
+    // The check before an older firmware's erase waits for its replies on
+    // the link thread.
+    thread_.SetTrocaNoLink(Pedido::SaveCards, [this] { return TrocaDaConferencia(); });
     thread_.SetAcao(Pedido::EraseTag, [this] { EraseTag(); },
                     [this] { window_.ShowError("Não foi possível apagar o cartão."); });
     thread_.SetAcao(Pedido::EraseMemTgx, [this] { EraseMemTgx(); },
@@ -191,29 +197,46 @@ void MemoriaCartoes::CartoesNaMemoria(const std::string& texto)
     window_.SetCartoesNaMemoria(texto);
 }
 
-int MemoriaCartoes::CartoesGuardadosNaLista() const
+bool MemoriaCartoes::StartSaveCards() { return IniciaGravacao(std::nullopt); }
+
+bool MemoriaCartoes::ApagaAlemDaLista(int cartoes) { return IniciaGravacao(cartoes); }
+
+std::string MemoriaCartoes::PerguntaApagaAlemDaLista(int cartoes)
 {
-    int guardados = 0;
-    for (int linha = 1; linha < fimLinha_; ++linha) {
-        const LinhaCartao cartao = window_.Cartao(linha);
-        if (!cartao.Pendente() && cartao.codigo != kLivre)
-            ++guardados;
-    }
-    return guardados;
+    return "Com este firmware a memória de cartões é apagada e a lista inteira é gravada de novo: " +
+           textoCartoes(cartoes, " cartão da memória da DVQ não está na lista e será apagado.",
+                        " cartões da memória da DVQ não estão na lista e serão apagados.") +
+           " Prosseguir?";
 }
 
-bool MemoriaCartoes::StartSaveCards()
+bool MemoriaCartoes::IniciaGravacao(std::optional<int> aceitos)
 {
+    // One pass over the list: its end, and the slots it shows stored, with
+    // slot 0 first whatever it shows (its reply tells the count too).
+    aConferir_.assign(1, {0, LinhaCartao{}});
+    guardadosNaLista_ = 0;
+    for (fimLinha_ = 1;; ++fimLinha_) {
+        LinhaCartao cartao = window_.Cartao(fimLinha_);
+        if (cartao.posicao.empty())
+            break;
+        if (cartao.Pendente() || cartao.codigo == kLivre)
+            continue;
+        ++guardadosNaLista_;
+        if (const int posicao = std::atoi(cartao.posicao.c_str()); posicao == 0)
+            aConferir_.front().second = std::move(cartao);
+        else
+            aConferir_.emplace_back(posicao, std::move(cartao));
+    }
     linha_ = 1;
-    fimLinha_ = 1;
-    while (!window_.Cartao(fimLinha_).posicao.empty())
-        ++fimLinha_;
     falhasGravacao_ = 0;
     progresso_ = 0;
     passoApaga_ = -1;
     window_.SetMaximo(fimLinha_);
     apagou_ = false;
     gravacaoInterrompida_ = false;
+    conferencia_ = Conferencia::Nenhuma;
+    alemDaLista_.reset();
+    recusa_.clear();
     if (thread_.GetFirmware() < kFirmwareMemoriaNova) {
         if (geracaoLista_ && !ListaDoControlador()) {
             window_.ShowError(listaDeOutraDvq(origemLista_));
@@ -223,57 +246,139 @@ bool MemoriaCartoes::StartSaveCards()
             window_.ShowError(kListaIncompleta);
             return false;
         }
-        // A card the read gave up on, or one stored since by another
-        // manager, is in the controller but not in the list: the controller
-        // says how many it holds right before the question.
-        const unsigned geracao = thread_.Geracao();
-        const auto naMemoria = PerguntaCartoesNaMemoria();
-        if (!naMemoria || thread_.Geracao() != geracao) {
-            window_.ShowError(kSemContagem);
-            return false;
-        }
-        const int perdidos = *naMemoria - CartoesGuardadosNaLista();
-        if (perdidos > 0) {
-            if (!window_.Confirma("Com este firmware a memória de cartões é apagada e a lista inteira é gravada de "
-                                  "novo: " +
-                                  textoCartoes(perdidos, " cartão da memória da DVQ não está na lista e será apagado.",
-                                          " cartões da memória da DVQ não estão na lista e serão apagados.") +
-                                  " Prosseguir?"))
-                return false;
-            // "Sim" given for a controller that is no longer on the line.
-            if (thread_.Geracao() != geracao) {
-                window_.ShowError(kPerguntaSemLigacao);
-                return false;
-            }
-        }
-        passoApaga_ = 0;
+        // The memory may have changed since the read, with the line up or
+        // while it was down: right before the erase the controller says who
+        // it is and what its slots hold.
+        conferidos_ = 0;
+        enviosConferencia_ = 0;
+        aceitos_ = aceitos;
+        conferencia_ = Conferencia::Serie;
+        window_.SetMaximo(static_cast<int>(aConferir_.size()) + 1);
     }
     thread_.Pede(Pedido::SaveCards);
     return true;
 }
 
-std::optional<int> MemoriaCartoes::PerguntaCartoesNaMemoria()
+std::string MemoriaCartoes::ComandoDaConferencia() const
 {
-    std::optional<int> naMemoria;
-    ComLinkSuspenso([&] {
-        TDataCom& troca = thread_.DataCom();
-        for (int envio = 0; envio < kEnviosContagem && !naMemoria; ++envio) {
-            troca = TDataCom{protocol::ComandoLeCartao(0), "", kTempoLista};
-            thread_.Write(troca);
-            thread_.WriteTerminal();
-            if (const auto slot = protocol::DecodificaSlotCartao(troca.response)) {
-                naMemoria = std::atoi(slot->cartoesArmazenados.c_str());
-                CartoesNaMemoria(slot->cartoesArmazenados);
-            }
-        }
-    });
-    return naMemoria;
+    return conferencia_ == Conferencia::Serie
+               ? protocol::ComandoNumeroSerie()
+               : protocol::ComandoLeCartao(static_cast<std::uint32_t>(aConferir_[conferidos_].first));
 }
 
-void MemoriaCartoes::StopSaveCards() { thread_.Limpa(Pedido::SaveCards); }
+bool MemoriaCartoes::TrocaDaConferencia()
+{
+    if (conferencia_ == Conferencia::Nenhuma)
+        return false;
+    thread_.DataCom() = TDataCom{ComandoDaConferencia(), "", kTempoLista};
+    return true;
+}
+
+void MemoriaCartoes::RecusaGravacao(const std::string& texto)
+{
+    recusa_ = texto;
+    conferencia_ = Conferencia::Nenhuma;
+    thread_.Limpa(Pedido::SaveCards);
+    window_.ConcluiProgresso();
+}
+
+std::string MemoriaCartoes::DiferencaNoSlot(int posicao, const protocol::TSlotCartao& slot) const
+{
+    const LinhaCartao& naLista = aConferir_[conferidos_].second;
+    if (naLista.codigo.empty())
+        return {};
+    const std::string onde = "Na posição " + seisDigitos(std::to_string(posicao)) + " a lista mostra o cartão " +
+                             naLista.codigo + " e a DVQ tem ";
+    if (slot.Livre())
+        return onde + "a posição livre.";
+    if (slot.codigo != naLista.codigo)
+        return onde + "o cartão " + slot.codigo + ".";
+    // The card as the erase would store it back.
+    const auto lido = protocol::LinhaDoSlot(posicao, slot);
+    if (!lido || protocol::ComandoGravaLinha(protocol::CartaoDaLinha(*lido)) != protocol::ComandoGravaLinha(naLista))
+        return onde + "esse cartão com outro tipo, outras marcas ou outros horários.";
+    return {};
+}
+
+void MemoriaCartoes::Confere()
+{
+    const TDataCom& troca = thread_.DataCom();
+    // An exchange a send stopped meanwhile had asked for: this step's goes
+    // out next turn.
+    if (troca.command != ComandoDaConferencia())
+        return;
+    thread_.WriteTerminal();
+    const std::string mudou = "A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado. ";
+    const std::string leiaDeNovo = " Leia os cartões de novo antes de aplicar.";
+    if (conferencia_ == Conferencia::Serie) {
+        const auto serie = protocol::DecodificaNumeroSerie(troca.response);
+        if (!serie) {
+            if (++enviosConferencia_ >= kEnviosContagem)
+                RecusaGravacao(kSemSerie);
+            return;
+        }
+        enviosConferencia_ = 0;
+        window_.Progresso(1, troca.response, troca.time);
+        if (serie->numero != serieLista_) {
+            RecusaGravacao(mudou + "Responde agora a DVQ " + std::string(1, serie->modelo) + " - " + serie->texto +
+                           ", e a lista foi lida da " + origemLista_ + "." + leiaDeNovo);
+            return;
+        }
+        conferencia_ = Conferencia::Slots;
+        return;
+    }
+    const int posicao = aConferir_[conferidos_].first;
+    const auto slot = protocol::DecodificaSlotCartao(troca.response);
+    // A reply for another slot (a late one) is none.
+    if (!slot || slot->posicao != seisDigitos(std::to_string(posicao))) {
+        if (++enviosConferencia_ >= kEnviosContagem)
+            RecusaGravacao(conferidos_ == 0 ? std::string(kSemContagem)
+                                            : "A DVQ não respondeu à leitura da posição " +
+                                                  seisDigitos(std::to_string(posicao)) + ": nada foi apagado.");
+        return;
+    }
+    enviosConferencia_ = 0;
+    window_.Progresso(static_cast<int>(conferidos_) + 2, troca.response, troca.time);
+    CartoesNaMemoria(slot->cartoesArmazenados);
+    if (const std::string diferenca = DiferencaNoSlot(posicao, *slot); !diferenca.empty()) {
+        RecusaGravacao(mudou + diferenca + leiaDeNovo);
+        return;
+    }
+    const int naMemoria = std::atoi(slot->cartoesArmazenados.c_str());
+    if (!aceitos_ && naMemoria > guardadosNaLista_) {
+        // The window asks the user; a "Sim" starts the check again.
+        alemDaLista_ = naMemoria - guardadosNaLista_;
+        conferencia_ = Conferencia::Nenhuma;
+        thread_.Limpa(Pedido::SaveCards);
+        window_.ConcluiProgresso();
+        return;
+    }
+    const int esperados = guardadosNaLista_ + aceitos_.value_or(0);
+    if (naMemoria != esperados) {
+        RecusaGravacao(mudou + "A DVQ tem " + textoCartoes(naMemoria, " cartão", " cartões") +
+                       (aceitos_ ? "; quando a pergunta foi feita, tinha " : "; a lista mostra ") +
+                       std::to_string(esperados) + "." + leiaDeNovo);
+        return;
+    }
+    if (++conferidos_ < aConferir_.size())
+        return;
+    // Every slot the list shows stored holds its card, and the memory holds
+    // nothing else the user was not told of: the erase goes now.
+    conferencia_ = Conferencia::Nenhuma;
+    passoApaga_ = 0;
+    PassoApagaParaRegravar();
+}
+
+void MemoriaCartoes::StopSaveCards()
+{
+    thread_.Limpa(Pedido::SaveCards);
+    conferencia_ = Conferencia::Nenhuma;
+}
 
 std::string MemoriaCartoes::GravacaoIncompleta() const
 {
+    if (!recusa_.empty())
+        return recusa_;
     int pendentes = 0;
     for (int linha = 1;; ++linha) {
         const LinhaCartao cartao = window_.Cartao(linha);
@@ -391,6 +496,10 @@ bool MemoriaCartoes::GravaLinha(int linha)
 
 void MemoriaCartoes::SaveCards()
 {
+    if (conferencia_ != Conferencia::Nenhuma) {
+        Confere();
+        return;
+    }
     if (passoApaga_ >= 0) {
         PassoApagaParaRegravar();
         return;

@@ -64,6 +64,11 @@ void ThreadLan::SetAcao(Pedido pedido, std::function<void()> acao, std::function
     interrompidas_[static_cast<int>(pedido)] = std::move(interrompida);
 }
 
+void ThreadLan::SetTrocaNoLink(Pedido pedido, std::function<bool()> troca)
+{
+    trocasNoLink_[static_cast<int>(pedido)] = std::move(troca);
+}
+
 bool ThreadLan::Trabalho(Pedido pedido)
 {
     switch (pedido) {
@@ -80,6 +85,7 @@ bool ThreadLan::Trabalho(Pedido pedido)
 void ThreadLan::FimDoControlador()
 {
     ++geracao_;
+    serieLida_ = false;
     for (int i = 0; i < kPedidos; ++i) {
         const auto pedido = static_cast<Pedido>(i);
         if (!Trabalho(pedido) || !Pendente(pedido))
@@ -89,6 +95,15 @@ void ThreadLan::FimDoControlador()
         if (interrompidas_[i])
             interrompidas_[i]();
     }
+}
+
+void ThreadLan::FimDaIdentificacao()
+{
+    if (!serieLida_ || Identificando())
+        return;
+    serieLida_ = false;
+    for (const auto& aviso : aoIdentificar_)
+        aviso();
 }
 
 void ThreadLan::SetReadDVQStatus()
@@ -254,6 +269,14 @@ void ThreadLan::Turn()
         // request withdrawn while its action waited for the window (a read
         // stopped) is not run.
         try {
+            const int i = static_cast<int>(*pedido);
+            if (trocasNoLink_[i]) {
+                bool troca = false;
+                Synchronize([&] { troca = Pendente(*pedido) && trocasNoLink_[i](); });
+                // Only this thread touches the exchange between the two.
+                if (troca)
+                    link_.Write(dataCom_);
+            }
             Synchronize([this, pedido = *pedido] {
                 if (Pendente(pedido))
                     acoes_[static_cast<int>(pedido)]();
@@ -449,8 +472,8 @@ void ThreadLan::ReadDVQSerie()
         window_.SetLabelSerie(std::string(1, serie->modelo) + " - " + serie->texto);
         Limpa(Pedido::ReadDVQSerie);
         window_.StageDone(2);
-        for (const auto& aviso : aoIdentificar_)
-            aviso();
+        serieLida_ = true;
+        FimDaIdentificacao();
     } else if (tentativasSerie_ >= kTentativasIdentificacao) {
         window_.StageFailed(2);
         Limpa(Pedido::ReadDVQSerie);
@@ -478,9 +501,11 @@ void ThreadLan::ReadDVQStatus()
             WriteAutomacao(*automacao);
         Limpa(Pedido::ReadDVQStatus);
         window_.StageDone(3);
+        FimDaIdentificacao();
     } else if (tentativasStatus_ >= kTentativasIdentificacao) {
         Limpa(Pedido::ReadDVQStatus);
         window_.StageFailed(3);
+        FimDaIdentificacao();
     }
     if (trace_.Visible()) {
         trace_.Exchange("Tentativas de leitura de status:" + std::to_string(tentativasStatus_));

@@ -273,8 +273,6 @@ void CardsPage::ShowError(const std::string& texto) { env_.dialog.ShowDialog(Q(t
 
 void CardsPage::ShowMessage(const std::string& texto) { env_.dialog.ShowDialog(Q(texto), kInformacao, kBotaoOk); }
 
-bool CardsPage::Confirma(const std::string& texto) { return Pergunta(Q(texto)); }
-
 void CardsPage::SetBotoesLink(bool enabled)
 {
     if (env_.setButtons)
@@ -373,10 +371,23 @@ void CardsPage::Button21Click()
         return;
     if (!memoria->StartSaveCards())
         return;
-    // The send closes the dialog at its end; "Parar" ends it early.
-    env_.progresso.SemVigia();
-    env_.progresso.exec();
-    memoria->StopSaveCards();
+    for (;;) {
+        // The send closes the dialog at its end; "Parar" ends it early.
+        env_.progresso.SemVigia();
+        env_.progresso.exec();
+        memoria->StopSaveCards();
+        // An older firmware's check found cards the list does not hold: they
+        // go only with the user's "Sim", and the check before the erase is
+        // made again.
+        const auto alem = memoria->CartoesAlemDaLista();
+        if (!alem)
+            break;
+        if (!PerguntaSobreADvq(Q(dvq::link::MemoriaCartoes::PerguntaApagaAlemDaLista(*alem))))
+            return;
+        memoria = Memoria();
+        if (memoria == nullptr || !memoria->ApagaAlemDaLista(*alem))
+            return;
+    }
     // Stopped, or the controller went away: what the memory and the list
     // are left with.
     if (const std::string faltou = memoria->GravacaoIncompleta(); !faltou.empty())

@@ -87,7 +87,6 @@ public:
     void ConcluiProgresso() override;
     void ShowError(const std::string& texto) override;
     void ShowMessage(const std::string& texto) override;
-    bool Confirma(const std::string& texto) override;
     void SetBotoesLink(bool enabled) override;
     void SetMaximo(int maximo) override;
     void Progresso(int posicao, const std::string& resposta, std::uint32_t milissegundos) override;

@@ -16,6 +16,7 @@
 
 #include "dvq/access/access_codes.h"
 #include "dvq/protocol/card_list.h"
+#include "dvq/protocol/cards.h"
 #include "dvq/protocol/commands.h"
 #include "dvq/thread/polling_list.h"
 #include "platform/net/tcp_connection.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -531,6 +534,400 @@ TEST_F(ControllerChangeTest, AnInterruptedHistoryReadAsksTheNextControllerForNot
     EXPECT_TRUE(texto.contains(QString::fromUtf8("Configurações não lidas"))) << texto.right(600).toStdString();
     EXPECT_FALSE(texto.contains("00099999"));
     EXPECT_EQ(texto.split('\n').back(), QString::fromUtf8("Número de Série : G - 00031415"));
+}
+
+// --- An older firmware's "Aplicar" checks the memory right before its erase ---
+
+// Runs f when the watched widget is shown, inside the show itself.
+class AoMostrar : public QObject {
+public:
+    explicit AoMostrar(std::function<void()> f) : f_(std::move(f)) {}
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show)
+            f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+class OlderFirmwareApplyTest : public ControllerChangeTest {
+protected:
+    // The changes to the card memory that came on the serial line, from the
+    // manager: not those of a second manager on the TCP side.
+    static std::size_t MudancasDoGerente(const std::string& log)
+    {
+        std::size_t mudancas = 0;
+        std::istringstream linhas(log);
+        for (std::string linha; std::getline(linhas, linha);) {
+            const auto fonte = linha.find('\t');
+            if (fonte != std::string::npos && linha.compare(fonte + 1, 4, "pty\t") == 0 &&
+                linha.compare(fonte + 5, 3, "(?F") == 0)
+                ++mudancas;
+        }
+        return mudancas;
+    }
+
+    // A second manager on the controller's TCP side: one command, its reply
+    // ("" for none).
+    static std::string OutroGerente(const Simulator& controlador, const std::string& comando)
+    {
+        platform::net::TcpConnection outro;
+        EXPECT_TRUE(outro.Connect("127.0.0.1", controlador.port(), 10s).ok());
+        EXPECT_TRUE(outro.WriteAll(comando, 10s).ok());
+        const auto lido = outro.ReadUntil(')', 10s);
+        return lido.status.ok() ? lido.data + ")" : std::string();
+    }
+
+    static std::string GravaOutro(const Simulator& controlador, const std::string& codigo)
+    {
+        return OutroGerente(controlador, protocol::ComandoGravaCartao('2', '1', codigo, {"0000", "0000", "0000", "0000"}));
+    }
+
+    // The controller's memory as another manager reads it: slot -> code.
+    static std::map<int, std::string> MemoriaDe(const Simulator& controlador, int quantos = 12)
+    {
+        std::map<int, std::string> memoria;
+        platform::net::TcpConnection outro;
+        EXPECT_TRUE(outro.Connect("127.0.0.1", controlador.port(), 10s).ok());
+        for (int slot = 0; slot < quantos; ++slot) {
+            EXPECT_TRUE(outro.WriteAll(protocol::ComandoLeCartao(slot), 10s).ok());
+            const auto lido = outro.ReadUntil(')', 10s);
+            const auto cartao = protocol::DecodificaSlotCartao(lido.data + ")");
+            if (!cartao) {
+                ADD_FAILURE() << "slot " << slot << ": " << lido.data;
+                break;
+            }
+            if (!cartao->Livre())
+                memoria[slot] = cartao->codigo;
+        }
+        return memoria;
+    }
+
+    // The cards of Cenario's slots.
+    static std::map<int, std::string> CartoesEm(const std::vector<int>& posicoes)
+    {
+        std::map<int, std::string> memoria;
+        for (int posicao : posicoes) {
+            char codigo[17];
+            std::snprintf(codigo, sizeof codigo, "00000000CA5E%04d", posicao);
+            memoria[posicao] = codigo;
+        }
+        return memoria;
+    }
+
+    // "Aplicar", watched: the first change to the card memory that the
+    // test does not allow stops the send with "Parar", and so does a send
+    // that has not ended after two minutes. Whether it was stopped so.
+    bool Aplica(CardsPage& cartoes, const Simulator& controlador, bool podeMudar = false)
+    {
+        TForm5& progresso = program->Progresso();
+        const std::size_t antes = MudancasDoGerente(controlador.Log());
+        const auto inicio = std::chrono::steady_clock::now();
+        bool parado = false;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!progresso.isVisible() || parado)
+                return;
+            const bool mudou = !podeMudar && MudancasDoGerente(controlador.Log()) > antes;
+            if (!mudou && std::chrono::steady_clock::now() - inicio < 120s)
+                return;
+            parado = true;
+            progresso.Button29->click();
+        });
+        vigia.start();
+        cartoes.Button21->click();
+        vigia.stop();
+        return parado;
+    }
+
+    void LeAteOFim(CardsPage& cartoes)
+    {
+        cartoes.Button22->click();
+        ASSERT_EQ(cartoes.Cartao(kFimMemoriaAntiga).posicao, "000059") << "read to the end";
+    }
+
+    // Connected to the controller, its cards read to the end and the
+    // pending rows added below them.
+    void ListaLida(TForm1& form, const Simulator& controlador, const std::string& serie, int pendentes)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, controlador, serie));
+        ASSERT_NO_FATAL_FAILURE(LeAteOFim(Cartoes(form)));
+        AdicionaPendentes(Cartoes(form), pendentes);
+    }
+
+    // The read of a slot no memory of the tests reaches: the command at
+    // which the next controller takes the line.
+    static std::string Gatilho() { return protocol::ComandoLeCartao(19999); }
+
+    // A controller that the next one replaces on the same line, the line not
+    // dropping, at TrocaSemQueda.
+    static std::unique_ptr<Simulator> ComSucessor(const std::string& cenario, const std::string& sucessor)
+    {
+        auto controlador = std::make_unique<Simulator>(
+            cenario, true, R"({"on": ")" + Gatilho().substr(1, 9) + R"(", "hangup": false, "scenario": )" + sucessor + "}");
+        EXPECT_TRUE(controlador->ok()) << controlador->error();
+        return controlador;
+    }
+
+    static void TrocaSemQueda(const Simulator& linha)
+    {
+        platform::net::TcpConnection outro;
+        ASSERT_TRUE(outro.Connect("127.0.0.1", linha.port(), 10s).ok());
+        ASSERT_TRUE(outro.WriteAll(Gatilho(), 10s).ok());
+        ASSERT_TRUE(WaitServing([&] { return linha.Log().find("\treplaced") != std::string::npos; }))
+            << "the next controller did not take the line";
+    }
+
+    static bool Contem(const std::string& texto, const char* utf8) { return texto.find(utf8) != std::string::npos; }
+};
+
+// The cable moves to another controller of the same firmware without the
+// line dropping: "Aplicar" of the first one's list finds another serial
+// number right before the erase, erases nothing and says so, whether the
+// other holds fewer cards than the list or more (when a count alone would
+// have asked about the wrong controller's cards).
+TEST_F(OlderFirmwareApplyTest, AnotherControllerOnTheSameLineIsFoundRightBeforeTheEraseAndNothingIsErased)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<int> deB;
+    };
+    const std::vector<Caso> casos = {
+        {"it holds fewer cards than the list", {0, 1, 2}},
+        {"it holds more cards than the list", {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TearDown();
+        SetUp();
+        TForm1& form = Tecnico();
+        auto linha = ComSucessor(Cenario("00011111", "1.9", 6, {0, 1, 2, 3, 4}),
+                                 Cenario("00022222", "1.9", 6, caso.deB));
+        ASSERT_NO_FATAL_FAILURE(ListaLida(form, *linha, "00011111", 2));
+        CardsPage& cartoes = Cartoes(form);
+        ASSERT_NO_FATAL_FAILURE(TrocaSemQueda(*linha));
+        dialog->texts.clear();
+        EXPECT_FALSE(Aplica(cartoes, *linha)) << "stopped at a change to the memory";
+        EXPECT_FALSE(Disse("Prosseguir?")) << Dito();
+        EXPECT_TRUE(Disse("A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado.")) << Dito();
+        EXPECT_TRUE(Disse("Responde agora a DVQ G - 00022222, e a lista foi lida da G - 00011111.")) << Dito();
+        EXPECT_EQ(MudancasNosCartoes(linha->Log()), std::vector<std::string>{});
+        EXPECT_EQ(MemoriaDe(*linha), CartoesEm(caso.deB)) << "the other controller keeps its own cards";
+        EXPECT_TRUE(Origem(cartoes).contains("G - 00011111"));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A second manager stores a card after the read (the question counts it)
+// and then erases the card of slot 0, so that the count is the list's
+// again: the slot the list shows stored is found free right before the
+// erase, and nothing is erased.
+TEST_F(OlderFirmwareApplyTest, ACardErasedByAnotherManagerIsFoundRightBeforeTheEraseThoughTheCountIsTheListsAgain)
+{
+    TForm1& form = Tecnico();
+    auto b = Controlador(Cenario("00022222", "1.9", 6, {0, 1, 2}));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *b, "00022222", 1));
+    CardsPage& cartoes = Cartoes(form);
+    ASSERT_EQ(GravaOutro(*b, "00000000CAFE0001").substr(0, 3), "(FG") << "stored by the other manager";
+
+    dialog->answer = platform::vcl::mrNo;
+    EXPECT_FALSE(Aplica(cartoes, *b));
+    ASSERT_EQ(dialog->texts.size(), 1u) << Dito();
+    EXPECT_TRUE(Disse("1 cartão da memória da DVQ não está na lista e será apagado. Prosseguir?")) << Dito();
+
+    const std::string apagado = OutroGerente(*b, protocol::ComandoApagaCartao("00000000CA5E0000", "000000"));
+    ASSERT_EQ(apagado.substr(0, 3), "(FA") << apagado;
+    dialog->texts.clear();
+    dialog->answer = platform::vcl::mrOk;
+    EXPECT_FALSE(Aplica(cartoes, *b)) << "stopped at a change to the memory";
+    EXPECT_FALSE(Disse("Prosseguir?")) << Dito();
+    EXPECT_TRUE(Disse("A memória da DVQ mudou desde a leitura dos cartões")) << Dito();
+    EXPECT_TRUE(Disse("Na posição 000000 a lista mostra o cartão 00000000CA5E0000 e a DVQ tem a posição livre.")) << Dito();
+    EXPECT_EQ(Ocorrencias(b->Log(), "(?F00L"), 0u);
+    EXPECT_EQ(MemoriaDe(*b), (std::map<int, std::string>{
+                                 {1, "00000000CA5E0001"}, {2, "00000000CA5E0002"}, {3, "00000000CAFE0001"}}));
+}
+
+// A second manager stores a card while the question about the one it
+// stored before is open: "Sim" was given for one card, and the erase step
+// finds two; nothing is erased.
+TEST_F(OlderFirmwareApplyTest, ACardStoredWhileTheQuestionIsOpenStopsTheEraseAfterYes)
+{
+    TForm1& form = Tecnico();
+    auto a = Controlador(Cenario("00019019", "1.9", 6, {0, 1}));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00019019", 1));
+    CardsPage& cartoes = Cartoes(form);
+    ASSERT_EQ(GravaOutro(*a, "00000000CAFE0001").substr(0, 3), "(FG");
+
+    std::string segundo;
+    dialog->answer = platform::vcl::mrYes;
+    dialog->whileShown = [&](testing::AnsweringDialog& aberto) {
+        if (aberto.Label1->text().contains("Prosseguir?") && segundo.empty())
+            segundo = GravaOutro(*a, "00000000CAFE0002");
+    };
+    EXPECT_FALSE(Aplica(cartoes, *a)) << "stopped at a change to the memory";
+    dialog->whileShown = nullptr;
+    ASSERT_EQ(segundo.substr(0, 3), "(FG") << Dito();
+    EXPECT_EQ(segundo.substr(9, 6), "000004") << "the controller counted four cards";
+    EXPECT_TRUE(Disse("1 cartão da memória da DVQ não está na lista e será apagado. Prosseguir?")) << Dito();
+    EXPECT_TRUE(Disse("A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado. A DVQ tem 4 "
+                      "cartões; quando a pergunta foi feita, tinha 3."))
+        << Dito();
+    EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 0u);
+    EXPECT_EQ(MemoriaDe(*a), (std::map<int, std::string>{{0, "00000000CA5E0000"},
+                                                          {1, "00000000CA5E0001"},
+                                                          {2, "00000000CAFE0001"},
+                                                          {3, "00000000CAFE0002"}}));
+    EXPECT_EQ(cartoes.labelCardMem->text(), "000004");
+}
+
+// The same controller back on the line, after a hang-up or after "Fecha
+// Serial" and a new connection: the list stays its memory ("Cartões na
+// memória" keeps its count) and "Aplicar" goes through. Also when the
+// line dropped after "Parar" in the erase steps: the memory left empty
+// takes the cards the list still holds, none asked for again.
+TEST_F(OlderFirmwareApplyTest, TheSameControllerBackKeepsItsListAndTakesItsCards)
+{
+    enum class Volta { DepoisDeQueda, DepoisDeFechar, ParadoNoApagarEQueda };
+    struct Caso {
+        const char* nome;
+        Volta volta;
+    };
+    const std::vector<Caso> casos = {
+        {"after a hang-up", Volta::DepoisDeQueda},
+        {"after \"Fecha Serial\" and a new connection", Volta::DepoisDeFechar},
+        {"after \"Parar\" in the erase steps and a hang-up", Volta::ParadoNoApagarEQueda},
+    };
+    const std::vector<int> deA = {0, 1, 2, 3, 4};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TearDown();
+        SetUp();
+        TForm1& form = Tecnico();
+        auto a = Controlador(Cenario("00011111", "1.9", 6, deA));
+        ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 2));
+        CardsPage& cartoes = Cartoes(form);
+        std::vector<int> deVolta = deA;
+        if (caso.volta == Volta::ParadoNoApagarEQueda) {
+            TForm5& progresso = program->Progresso();
+            QTimer vigia;
+            vigia.setInterval(10);
+            QObject::connect(&vigia, &QTimer::timeout, [&] {
+                if (progresso.isVisible() && Ocorrencias(a->Log(), "(?F00L") > 0) {
+                    vigia.stop();
+                    progresso.Button29->click();
+                }
+            });
+            vigia.start();
+            cartoes.Button21->click();
+            vigia.stop();
+            ASSERT_TRUE(Disse("Gravação interrompida: a memória de cartões da DVQ foi apagada e 7 cartões da lista "
+                              "não foram gravados"))
+                << Dito();
+            ASSERT_EQ(MudancasNosCartoes(a->Log()).size(), 1u) << "stopped in the erase steps";
+            deVolta.clear();
+        }
+        // The same controller, its memory as it is now.
+        auto deNovo = Controlador(Cenario("00011111", "1.9", 6, deVolta));
+        if (caso.volta == Volta::DepoisDeFechar) {
+            form.Button6->click();
+            a.reset();
+            ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *deNovo, "00011111"));
+        } else {
+            Troca(a, *deNovo);
+        }
+        ASSERT_NO_FATAL_FAILURE(EsperaIdentificacaoEPolls(form, *deNovo, "00011111"));
+        EXPECT_EQ(cartoes.labelCardMem->text(), deVolta.empty() ? "0" : "000005") << "the count is still its own";
+        EXPECT_TRUE(Origem(cartoes).contains("G - 00011111"));
+
+        dialog->texts.clear();
+        form.SetButtons(true);
+        EXPECT_FALSE(Aplica(cartoes, *deNovo, true)) << "the send did not end";
+        EXPECT_TRUE(dialog->texts.empty()) << Dito();
+        const auto depois = MemoriaDe(*deNovo);
+        EXPECT_EQ(depois.size(), deA.size() + 2) << "every card of the list stored";
+        EXPECT_EQ(Guardados(cartoes), static_cast<int>(deA.size()) + 2);
+        EXPECT_EQ(Ocorrencias(deNovo->Log(), "(?F00L"), 1u);
+        EXPECT_EQ(MudancasNosCartoes(deNovo->Log()).size(), 1u + deA.size() + 2) << "the erase, then every card";
+        if (HasFailure())
+            return;
+    }
+}
+
+// The controller stops answering the slot reads right before an erase: the
+// window shows the send's dialog at once, not after the tries; after them
+// the send stops, erases nothing and says why. No count is taken from
+// earlier replies.
+TEST_F(OlderFirmwareApplyTest, ACheckThatGetsNoReplyErasesNothingAndTheWindowDoesNotWaitForIt)
+{
+    TForm1& form = Tecnico();
+    auto a = ComSucessor(Cenario("00011111", "1.9", 6, {0, 1}),
+                         Cenario("00011111", "1.9", 6, {0, 1}, R"(, "faults": {"silent": ["?L"]})"));
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 1));
+    CardsPage& cartoes = Cartoes(form);
+    ASSERT_NO_FATAL_FAILURE(TrocaSemQueda(*a));
+
+    const std::string leSlot0 = protocol::ComandoLeCartao(0);
+    const std::size_t lidosAntes = Ocorrencias(a->Log(), leSlot0);
+    std::optional<std::size_t> aoMostrar;
+    AoMostrar filtro([&] {
+        if (!aoMostrar)
+            aoMostrar = Ocorrencias(a->Log(), leSlot0) - lidosAntes;
+    });
+    program->Progresso().installEventFilter(&filtro);
+    dialog->texts.clear();
+    EXPECT_FALSE(Aplica(cartoes, *a)) << "stopped at a change to the memory";
+    program->Progresso().removeEventFilter(&filtro);
+    ASSERT_TRUE(aoMostrar) << "the send's dialog was never shown: " << Dito();
+    EXPECT_LT(*aoMostrar, 3u) << "the dialog came only after the controller's tries";
+    EXPECT_EQ(Ocorrencias(a->Log(), leSlot0) - lidosAntes, 3u) << "three tries";
+    EXPECT_EQ(dialog->texts.size(), 1u) << Dito();
+    EXPECT_TRUE(Disse("A DVQ não informou quantos cartões tem na memória: nada foi apagado.")) << Dito();
+    EXPECT_EQ(MudancasNosCartoes(a->Log()), std::vector<std::string>{});
+}
+
+// Cards of every form (shifts, the wash machine, full control) pass the
+// check before the erase as the list shows them, and the list after an
+// "Aplicar" is the memory: a second one goes through too. A card another
+// manager then stores again with another type, in its own slot, leaves the
+// count and the code as they were; the check finds it and nothing is erased.
+TEST_F(OlderFirmwareApplyTest, ACardOfTheListChangedInItsSlotIsFoundRightBeforeTheErase)
+{
+    TForm1& form = Tecnico();
+    auto a = Controlador(R"({"identity": {"type": 6, "firmware": "1.9", "serial": "00011111"}, "cards": [
+        {"slot": 0, "code": "00000000C0C00000", "flags": "6", "type": "7", "shifts": "0800120013001800"},
+        {"slot": 1, "code": "00000000C0C00001", "flags": "0", "type": "F"},
+        {"slot": 3, "code": "00000000C0C00003", "flags": "A", "type": "3", "shifts": "0600070000002359"}]})");
+    ASSERT_NO_FATAL_FAILURE(ListaLida(form, *a, "00011111", 1));
+    CardsPage& cartoes = Cartoes(form);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_FALSE(Aplica(cartoes, *a, true)) << "the send did not end";
+        EXPECT_TRUE(dialog->texts.empty()) << Dito();
+        EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), std::size_t(vez));
+        ASSERT_FALSE(HasFailure());
+    }
+    const std::map<int, std::string> gravados{{0, "00000000C0C00000"},
+                                             {1, "00000000C0C00001"},
+                                             {2, "00000000C0C00003"},
+                                             {3, "00000000BEEF0000"}};
+    EXPECT_EQ(MemoriaDe(*a), gravados);
+
+    const std::string outroTipo =
+        OutroGerente(*a, protocol::ComandoGravaCartao('2', '9', "00000000C0C00003", {"0000", "0000", "0000", "0000"}));
+    ASSERT_EQ(outroTipo.substr(0, 9), "(FG000002") << outroTipo;
+    EXPECT_FALSE(Aplica(cartoes, *a)) << "stopped at a change to the memory";
+    EXPECT_TRUE(Disse("A memória da DVQ mudou desde a leitura dos cartões: nada foi apagado nem gravado. Na posição "
+                      "000002 a lista mostra o cartão 00000000C0C00003 e a DVQ tem esse cartão com outro tipo, outras "
+                      "marcas ou outros horários."))
+        << Dito();
+    EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 2u);
+    EXPECT_EQ(MemoriaDe(*a), gravados);
 }
 
 }  // namespace

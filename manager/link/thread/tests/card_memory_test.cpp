@@ -37,8 +37,6 @@ public:
     std::vector<std::string> progresso;
     std::vector<std::string> erros;
     std::vector<std::string> avisos;
-    std::vector<std::string> perguntas;
-    bool resposta = false;
     std::vector<bool> botoes;
     std::string naMemoria;
     std::string origem;
@@ -68,11 +66,6 @@ public:
     void ConcluiProgresso() override { ++concluidos; }
     void ShowError(const std::string& texto) override { erros.push_back(texto); }
     void ShowMessage(const std::string& texto) override { avisos.push_back(texto); }
-    bool Confirma(const std::string& texto) override
-    {
-        perguntas.push_back(texto);
-        return resposta;
-    }
     void SetBotoesLink(bool enabled) override { botoes.push_back(enabled); }
     void SetMaximo(int m) override { maximo = m; }
     void Progresso(int, const std::string& texto, std::uint32_t) override
@@ -207,7 +200,7 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
     EXPECT_TRUE(lista.erros.empty());
     EXPECT_EQ(lista.concluidos, 1) << "the end closes the dialog";
     EXPECT_EQ(espera.Sleeps().size(), std::size_t(MemoriaCartoes::kPassosApagaMemoria));
-    EXPECT_TRUE(lista.perguntas.empty()) << "the list held every card of the memory";
+    EXPECT_FALSE(cartoes->CartoesAlemDaLista()) << "the list held every card of the memory";
     // The erased memory takes the list's cards in order from slot 0: slot 1,
     // free before, now holds the card of slot 2, and slot 3000 is free.
     const std::map<int, std::string> depois{
@@ -233,8 +226,9 @@ TEST_F(CardMemoryTest, OlderFirmwareErasesTheMemoryAndSendsEveryCardOfTheListAga
 }
 
 // A slot the read gave up on holds a card the list never showed: rewriting
-// the memory would erase it. The user is told how many and decides.
-TEST_F(CardMemoryTest, OlderFirmwareAsksBeforeErasingCardsTheListDoesNotHold)
+// the memory would erase it. The send stops before the erase and says how
+// many, for the user to decide; erasing them is asked for apart.
+TEST_F(CardMemoryTest, OlderFirmwareStopsBeforeErasingCardsTheListDoesNotHold)
 {
     ASSERT_NO_FATAL_FAILURE(Start(R"({"identity": {"type": 6, "firmware": "1.9"},
         "cards": [{"slot": 0, "code": "0000000011112222", "flags": "2", "type": "1"},
@@ -244,20 +238,19 @@ TEST_F(CardMemoryTest, OlderFirmwareAsksBeforeErasingCardsTheListDoesNotHold)
     ASSERT_TRUE(LeuAteOFim(kFimMemoriaAntigaDoTeste));
     ASSERT_TRUE(cartoes->ListaCompleta());
     lista.linhas.push_back(CartaoDaLinha("-----;00000000CCCCDDDD;29;;;;;"));
-    lista.resposta = false;
-    EXPECT_FALSE(cartoes->StartSaveCards());
-    ASSERT_EQ(lista.perguntas.size(), 1u);
-    EXPECT_NE(lista.perguntas[0].find(" 1 cartão da memória da DVQ não está na lista e será apagado."),
-              std::string::npos)
-        << lista.perguntas[0];
-    EXPECT_FALSE(thread->Pendente(Pedido::SaveCards));
+    ASSERT_TRUE(cartoes->StartSaveCards());
+    ASSERT_TRUE(Terminou(Pedido::SaveCards));
+    EXPECT_EQ(cartoes->CartoesAlemDaLista(), 1);
+    EXPECT_NE(MemoriaCartoes::PerguntaApagaAlemDaLista(1).find(
+                  " 1 cartão da memória da DVQ não está na lista e será apagado."),
+              std::string::npos);
     EXPECT_TRUE(espera.Sleeps().empty()) << "no erase was waited for";
     EXPECT_TRUE(simulator->Log().find("?F00L") == std::string::npos) << "nothing was erased";
 
-    lista.resposta = true;
-    ASSERT_TRUE(cartoes->StartSaveCards());
+    ASSERT_TRUE(cartoes->ApagaAlemDaLista(1));
     ASSERT_TRUE(Terminou(Pedido::SaveCards));
-    EXPECT_EQ(lista.perguntas.size(), 2u);
+    EXPECT_FALSE(cartoes->CartoesAlemDaLista());
+    EXPECT_TRUE(cartoes->GravacaoIncompleta().empty()) << cartoes->GravacaoIncompleta();
     EXPECT_EQ(Memoria(7), (std::map<int, std::string>{{0, "0000000011112222"}, {1, "00000000CCCCDDDD"}}));
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dvq::link {
 
@@ -45,8 +47,6 @@ public:
     virtual void ConcluiProgresso() = 0;
     virtual void ShowError(const std::string& texto) = 0;
     virtual void ShowMessage(const std::string& texto) = 0;
-    // A yes/no question: true for yes.
-    virtual bool Confirma(const std::string& texto) = 0;
 };
 
 class MemoriaCartoes {
@@ -77,18 +77,33 @@ public:
     // Firmware 2.0 or later: the pending rows, as the link thread's turns
     // allow. Older firmware cannot store a card in place: the memory is
     // erased (a step of its wait per turn) and every card of the list sent
-    // again; that is refused, with a message, unless the list holds the card
-    // memory of the controller on the line read to its end, so that no card
-    // the list never showed is erased; the controller is asked how many cards
-    // it holds now, and when that is more than the list shows, the user is
-    // told how many will go and asked. False when refused. The end closes the
-    // progress dialog. Either way each stored card ends in the row of its
-    // slot, and no other row shows that slot.
+    // again. That is refused at once, with a message, unless the list holds
+    // the card memory of the controller on the line read to its end. Then,
+    // in the link thread's turns and right before the erase, the controller
+    // is asked who it is and the slots the list shows stored (slot 0 first)
+    // are read: a serial number, a card or a count other than the list's
+    // stops the send before anything is erased (GravacaoIncompleta says what
+    // changed); a count above the list's stops it too, with
+    // CartoesAlemDaLista telling how many cards the erase would take that the
+    // list does not hold, for the window to ask. False when refused. The end
+    // closes the progress dialog. Either way each stored card ends in the row
+    // of its slot, and no other row shows that slot.
     bool StartSaveCards();
+    // After the send's dialog closed: the cards of the memory that the list
+    // does not hold, when the check stopped to have the user asked whether
+    // they may go.
+    std::optional<int> CartoesAlemDaLista() const { return alemDaLista_; }
+    // The question for those cards.
+    static std::string PerguntaApagaAlemDaLista(int cartoes);
+    // "Sim" to it: the send again, with its check before the erase, which now
+    // expects the memory to hold exactly that many cards beyond the list.
+    bool ApagaAlemDaLista(int cartoes);
     // "Parar": no more turns of the send.
     void StopSaveCards();
-    // After a send: what was left undone when it ended early (by "Parar" or
-    // because the controller went away), empty when it finished.
+    // After a send: what was left undone when it ended early (by "Parar",
+    // because the controller went away or because the check before an
+    // erase found the memory changed or got no reply), empty when it
+    // finished.
     std::string GravacaoIncompleta() const;
     // After a card read: the first slot not read when the controller went
     // away before the read ended.
@@ -133,9 +148,18 @@ private:
     // A controller was identified: a list read from another one is not its
     // memory.
     void ConfereControlador();
-    // The number of cards the controller holds now, asked with the link
-    // thread suspended; none when it did not answer.
-    std::optional<int> PerguntaCartoesNaMemoria();
+    // The older firmware's send from its check on; aceitos: the cards beyond
+    // the list the user let go, none before the question.
+    bool IniciaGravacao(std::optional<int> aceitos);
+    // The check before the erase: the exchange of its next step, for the link
+    // thread to make, and the judgement of its reply.
+    bool TrocaDaConferencia();
+    std::string ComandoDaConferencia() const;
+    void Confere();
+    // What the slot reply shows against the list; empty when it is what the
+    // list shows.
+    std::string DiferencaNoSlot(int posicao, const protocol::TSlotCartao& slot) const;
+    void RecusaGravacao(const std::string& texto);
     // One try at the row: true when it is done with (stored or given up).
     bool GravaLinha(int linha);
     void PassoApagaParaRegravar();
@@ -143,9 +167,6 @@ private:
     void LimpaLinhaApagada(const std::string& posicao);
     // The count the controller sent with a slot reply.
     void CartoesNaMemoria(const std::string& texto);
-    // The cards the list shows stored, and the pending ones, from row 1 to
-    // the end row.
-    int CartoesGuardadosNaLista() const;
     void ListaParaRegravar();
     // The row, other than linha, that shows the slot.
     int LinhaQueMostra(const std::string& posicao, int linha) const;
@@ -180,6 +201,19 @@ private:
     // This send erased the memory; the controller went away before it ended.
     bool apagou_ = false;
     bool gravacaoInterrompida_ = false;
+    // The check before an older firmware's erase: the step (the serial
+    // number, then the slots), the slots to read (0 first) with the card the
+    // list shows in each (an empty code for none), the next one, the tries of
+    // the step's exchange, the cards beyond the list the user let go.
+    enum class Conferencia { Nenhuma, Serie, Slots };
+    Conferencia conferencia_ = Conferencia::Nenhuma;
+    std::vector<std::pair<int, protocol::LinhaCartao>> aConferir_;
+    std::size_t conferidos_ = 0;
+    int enviosConferencia_ = 0;
+    int guardadosNaLista_ = 0;
+    std::optional<int> aceitos_;
+    std::optional<int> alemDaLista_;
+    std::string recusa_;
     // Erase of one card.
     std::string codigoApagar_;
     std::string posicaoApagar_;

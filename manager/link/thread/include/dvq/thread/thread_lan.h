@@ -60,6 +60,12 @@ public:
     // dropped because its controller went away: the link closed, dropped or
     // opened again.
     void SetAcao(Pedido pedido, std::function<void()> acao, std::function<void()> interrompida = {});
+    // A request whose turns may make their exchange here, on the link
+    // thread, so that the window does not wait for the reply: before the
+    // action, troca (on the user-interface thread) puts the exchange to make
+    // in DataCom and returns true, or returns false for none; the action then
+    // finds the exchange made in DataCom.
+    void SetTrocaNoLink(Pedido pedido, std::function<bool()> troca);
     // Whether the request is work on the controller, as opposed to the
     // link's own (its identification and its closing).
     static bool Trabalho(Pedido pedido);
@@ -70,8 +76,8 @@ public:
     // The link is open and its controller is still being asked who it is:
     // nothing but that and the polls goes out meanwhile.
     bool Identificando() const { return Pendente(Pedido::ReadDVQSerie) || Pendente(Pedido::ReadDVQStatus); }
-    // Runs (inside the action) each time a serial-number read identified the
-    // controller.
+    // Runs (inside the action) each time the controller on a link that opened
+    // has told its serial number, once its identification has ended.
     void AoIdentificar(std::function<void()> aviso) { aoIdentificar_.push_back(std::move(aviso)); }
 
     void SetReadDVQStatus();
@@ -131,6 +137,9 @@ private:
     // requests are dropped and their owners told. On the user-interface
     // thread.
     void FimDoControlador();
+    // The identification's reads are over: those waiting for it hear of a
+    // serial number read on this link.
+    void FimDaIdentificacao();
     void WriteAutomacao(const protocol::TAutomacao& automacao);
 
     // Built-in actions.
@@ -148,8 +157,12 @@ private:
     std::array<std::atomic<bool>, kPedidos> pedidos_{};
     std::array<std::function<void()>, kPedidos> acoes_;
     std::array<std::function<void()>, kPedidos> interrompidas_;
+    std::array<std::function<bool()>, kPedidos> trocasNoLink_;
     std::atomic<unsigned> geracao_{0};
     std::vector<std::function<void()>> aoIdentificar_;
+    // The serial number was read on this link, and those waiting for it
+    // have not heard yet.
+    bool serieLida_ = false;
     std::atomic<bool> reconstroi_{true};
     std::atomic<bool> abreTcp_{false};
     std::atomic<bool> abreSerial_{false};
