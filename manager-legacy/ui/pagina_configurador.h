@@ -57,6 +57,11 @@ public:
     void Button19Click();  // "Ler Nro. de série"
     void Button15Click();  // "Limpa Memória"
 
+    // A configuration read is about to be asked: it replaces the whole form,
+    // the channel pages and the "Modem" page, so that what the controller on
+    // the line does not report shows as absent instead of as what an earlier
+    // controller reported, and a send afterwards sends only what it reported.
+    void NovaLeitura();
     void FormatLeConfig(const std::string& resposta);
     // The reply to the serial number question.
     void NumeroSerie(const std::string& resposta);
@@ -72,6 +77,7 @@ private:
     QWidget* CriaModem();
     QWidget* CriaManual();
     void LimpaTextos();
+    void LimpaModem();
     void EnviaConfigModem(std::vector<SequenciaPassos::Passo>& passos);
     void ColoreModem(bool enviando);
     void RotulosManual();

@@ -801,6 +801,7 @@ void Tpista::PageControl1Change()
         timer1_.SetEnabled(false);
         timer2_.SetEnabled(false);
         pedido_ = kPedidoConfigurador;
+        configurador_->NovaLeitura();
         EscreveSerial(proto::ComandoLeConfiguracao());
     } else if (LeituraAutomatica()) {
         timer1_.SetEnabled(true);

@@ -8,6 +8,7 @@
 
 #include "simulator.h"
 
+#include "dvq/protocol/frame.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/string_grid.h"
 #include "testing/pty_pair.h"
@@ -24,10 +25,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -400,6 +404,104 @@ TEST(DVQManagerProgram, ALogReadEndsWithTheLineAndItsSavedLogHoldsOneController)
     EXPECT_EQ(saved.find("[0300]"), std::string::npos);
     EXPECT_EQ(saved.find("[CONF]"), std::string::npos);
     EXPECT_NE(saved.find("registros 0300 a 0999"), std::string::npos);
+}
+
+// --- the configurator on one controller, then on another ---------------------
+
+// The nozzle configuration frames a controller received on its line, in order.
+std::vector<std::string> Configuracoes(const Simulator& simulator)
+{
+    std::vector<std::string> frames;
+    for (const std::string& c : PtyCommands(simulator.Log()))
+        if (c.rfind("(&C", 0) == 0)
+            frames.push_back(c);
+    return frames;
+}
+
+// A technician reads the configuration of one controller, closes the port,
+// moves the cable to another, opens the port and reads again: the form shows
+// the second controller's configuration alone, and "Envia Configuração"
+// sends that controller nothing but what it reported.
+TEST(DVQManagerProgram, AConfigurationReadShowsOnlyTheControllerOnTheLine)
+{
+    // A: channels 1 to 4, each at address 4; B: channel 1 at address 1, two nozzles.
+    Simulator a(R"({"identity": {"type": 4, "serial": "00011111"},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 2, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 3, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 4, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2}]})");
+    Simulator b(R"({"identity": {"type": 5, "serial": "00022222"},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 2}]})");
+    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_TRUE(b.ok()) << b.error();
+    std::vector<std::string> messages;
+    Respondedor responder(messages);
+    std::optional<testing_support::ScopedEnv> cabo;
+    cabo.emplace("TRZ_COM1", a.ptyLink());
+    testing_support::TempDir drive;
+    testing_support::ScopedEnv driveC("TRZ_DRIVE_C", drive.path());
+    Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
+    pista.resize(1280, 800);
+    pista.show();
+    pista.findChild<QSlider*>("TrackBar1")->setValue(1);
+
+    auto clica = [&](const char* nome) {
+        auto* botao = pista.findChild<QPushButton*>(nome);
+        ASSERT_TRUE(botao && botao->isVisible() && botao->isEnabled()) << nome;
+        QTest::mouseClick(botao, Qt::LeftButton);
+    };
+    auto aba = [&](const char* controle, int indice) {
+        QTabBar* abas = pista.findChild<QTabWidget*>(controle)->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(indice).center());
+        QCoreApplication::processEvents();
+    };
+    auto painel = [&](int i) {
+        return pista.findChild<QLabel*>(QString("StatusBar1.%1").arg(i))->text().toStdString();
+    };
+    auto caixa = [&](const QString& nome) { return pista.findChild<QComboBox*>(nome)->currentText().toStdString(); };
+    // The boxes of the channel pages that show something, by name and text.
+    auto formulario = [&] {
+        std::vector<std::string> preenchidas;
+        for (int n = 1; n <= 32; ++n)
+            for (const char* tipo : {"TB", "CV", "NB"}) {
+                const QString nome = QString("%1%2").arg(tipo).arg(n);
+                if (!caixa(nome).empty())
+                    preenchidas.push_back(nome.toStdString() + "=" + caixa(nome));
+            }
+        return preenchidas;
+    };
+    const std::vector<std::string> deB = {"TB1=W - Wayne", "CV1=3A", "NB1=02"};
+
+    clica("Button3");
+    ASSERT_TRUE(Serving([&] { return painel(1) == "Automação: DVQ-04"; })) << painel(1);
+    aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return caixa("TB16") == "W - Wayne"; }));
+    ASSERT_EQ(caixa("TB4"), "W - Wayne");
+
+    aba("PageControl1", kPaginaAbastecimentos);
+    clica("Button7");
+    ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
+    cabo.reset();
+    cabo.emplace("TRZ_COM1", b.ptyLink());
+    clica("Button3");
+    ASSERT_TRUE(Serving([&] { return painel(1) == "Automação: DVQ-05"; })) << painel(1);
+    aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return caixa("TB1") == "W - Wayne" && caixa("NB1") == "02"; })) << caixa("TB1");
+    EXPECT_EQ(formulario(), deB);
+
+    aba("PageControl2", 0);
+    clica("Button8.1");
+    ASSERT_TRUE(Serving([&] { return !pista.Configurador().Envio().Ativa(); }, 60s));
+    EXPECT_EQ(Configuracoes(b), std::vector<std::string>{protocol::AdicionaCheck("&CW013A0102")});
+    EXPECT_TRUE(Configuracoes(a).empty());
+
+    // B holds what it held: read again with "Lê Configuração".
+    aba("PageControl2", 9);
+    clica("Button1");
+    auto* memo3 = pista.findChild<QPlainTextEdit*>("Memo3");
+    ASSERT_TRUE(Serving([&] { return memo3->toPlainText().contains(")"); }));
+    EXPECT_EQ(formulario(), deB) << memo3->toPlainText().toStdString();
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 }  // namespace
