@@ -90,8 +90,8 @@ void GravaConfigIni(const std::string& linha)
 
 }  // namespace
 
-PaginaConfigurador::PaginaConfigurador(LigacaoConfigurador ligacao, QWidget* parent)
-    : QWidget(parent), ligacao_(std::move(ligacao)), envio_(this)
+PaginaConfigurador::PaginaConfigurador(LigacaoConfigurador ligacao, const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent), ligacao_(std::move(ligacao)), envio_(clock, this)
 {
     setObjectName("Configurador");
     auto* l = new QVBoxLayout(this);

@@ -48,7 +48,8 @@ struct LigacaoConfigurador {
 class PaginaConfigurador : public QWidget {
     Q_OBJECT
 public:
-    explicit PaginaConfigurador(LigacaoConfigurador ligacao, QWidget* parent = nullptr);
+    // The send's waits are measured on `clock`.
+    PaginaConfigurador(LigacaoConfigurador ligacao, const platform::Clock& clock, QWidget* parent = nullptr);
 
     void Button8Click();   // "Envia Configuração" of the channel and modem pages
     void Button1Click();   // "Lê Configuração"

@@ -8,6 +8,7 @@
 
 #include "simulator.h"
 
+#include "dvq/protocol/commands.h"
 #include "dvq/protocol/frame.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/string_grid.h"
@@ -406,7 +407,95 @@ TEST(DVQManagerProgram, ALogReadEndsWithTheLineAndItsSavedLogHoldsOneController)
     EXPECT_NE(saved.find("registros 0300 a 0999"), std::string::npos);
 }
 
-// --- the configurator on one controller, then on another ---------------------
+// --- the window as a technician uses it, on one line and then another ------
+
+// The window on a simulator's serial line, used with the mouse; every message
+// it shows is noted and answered.
+class Janela {
+public:
+    explicit Janela(const std::string& linha)
+        : respondedor(messages),
+          driveC("TRZ_DRIVE_C", drive.path()),
+          pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}})
+    {
+        Cabo(linha);
+        pista.resize(1280, 800);
+        pista.show();
+        W<QSlider>("TrackBar1")->setValue(1);
+    }
+    // COM1 is now the cable to `linha`.
+    void Cabo(const std::string& linha)
+    {
+        cabo.reset();
+        cabo.emplace("TRZ_COM1", linha);
+    }
+
+    template <class T = QWidget>
+    T* W(const QString& name) { return pista.findChild<T*>(name); }
+    std::string Panel(int i) { return W<QLabel>(QString("StatusBar1.%1").arg(i))->text().toStdString(); }
+    std::string Caixa(const QString& nome) { return W<QComboBox>(nome)->currentText().toStdString(); }
+    // A click on a button the user can see and press; false when there is none.
+    bool Clica(const QString& nome)
+    {
+        auto* botao = W<QPushButton>(nome);
+        if (!botao || !botao->isVisible() || !botao->isEnabled())
+            return false;
+        QTest::mouseClick(botao, Qt::LeftButton);
+        return true;
+    }
+    void Aba(const QString& controle, int indice)
+    {
+        QTabBar* abas = W<QTabWidget>(controle)->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(indice).center());
+        QCoreApplication::processEvents();
+    }
+    // "Abre Serial", and the controller's type in the status bar.
+    bool AbreEIdentifica(char tipo)
+    {
+        return Clica("Button3") && Serving([&] { return Panel(1) == std::string("Automação: DVQ-0") + tipo; });
+    }
+
+    std::vector<std::string> messages;
+    Respondedor respondedor;
+    std::optional<testing_support::ScopedEnv> cabo;
+    testing_support::TempDir drive;
+    testing_support::ScopedEnv driveC;
+    Tpista pista;
+};
+
+// A controller that stops answering in the middle of a log reading: the
+// reader asks a few times, then ends with a message naming the records it
+// did not read, the same line in the ALL list, and asks for the
+// configuration. The reading took the line: "Leitura Autom." stays clear.
+TEST(DVQManagerProgram, ALogReadOfAControllerThatStopsAnsweringSaysWhatWasNotRead)
+{
+    Simulator simulator(R"({"identity": {"type": 4},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 1}],
+      "records": [{"number": 0, "nozzle": "04", "volume": 1000, "totaliser": 1000},
+                  {"number": 1, "nozzle": "04", "volume": 2000, "totaliser": 3000}],
+      "faults": {"refuse_records": {"2": 1000}}})");
+    ASSERT_TRUE(simulator.ok()) << simulator.error();
+    Janela j(simulator.ptyLink());
+    ASSERT_TRUE(j.AbreEIdentifica('4')) << j.Panel(1);
+    j.Aba("PageControl1", kPaginaLeitorLog);
+    ASSERT_TRUE(j.Clica("Button4"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.LeitorLog().Lendo(); }, 120s));
+
+    const std::string naoLido = "Leitura interrompida: registros 0002 a 0999 não lidos.";
+    EXPECT_EQ(j.messages, std::vector<std::string>{"Automação não responde.\n" + naoLido});
+    const QString all = j.W<QPlainTextEdit>("ALL")->toPlainText();
+    EXPECT_TRUE(all.contains(QString::fromStdString("\n" + naoLido))) << all.right(400).toStdString();
+    EXPECT_FALSE(j.W<QCheckBox>("CheckBox10")->isChecked());
+    // Record 2 asked as many times as the reader asks one, nothing after it
+    // but the configuration.
+    ASSERT_TRUE(Serving([&] { return PtyCommands(simulator.Log()).back() == "(&R)"; }));
+    const auto commands = PtyCommands(simulator.Log());
+    const auto r2 = std::find(commands.begin(), commands.end(), protocol::ComandoLeRegistro(2));
+    ASSERT_NE(r2, commands.end());
+    std::vector<std::string> esperados(PaginaLeitorLog::kMaxEnvios, protocol::ComandoLeRegistro(2));
+    esperados.push_back("(&R)");
+    EXPECT_EQ(std::vector<std::string>(r2, commands.end()), esperados);
+}
 
 // The nozzle configuration frames a controller received on its line, in order.
 std::vector<std::string> Configuracoes(const Simulator& simulator)
@@ -434,74 +523,47 @@ TEST(DVQManagerProgram, AConfigurationReadShowsOnlyTheControllerOnTheLine)
       "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 2}]})");
     ASSERT_TRUE(a.ok()) << a.error();
     ASSERT_TRUE(b.ok()) << b.error();
-    std::vector<std::string> messages;
-    Respondedor responder(messages);
-    std::optional<testing_support::ScopedEnv> cabo;
-    cabo.emplace("TRZ_COM1", a.ptyLink());
-    testing_support::TempDir drive;
-    testing_support::ScopedEnv driveC("TRZ_DRIVE_C", drive.path());
-    Tpista pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}});
-    pista.resize(1280, 800);
-    pista.show();
-    pista.findChild<QSlider*>("TrackBar1")->setValue(1);
-
-    auto clica = [&](const char* nome) {
-        auto* botao = pista.findChild<QPushButton*>(nome);
-        ASSERT_TRUE(botao && botao->isVisible() && botao->isEnabled()) << nome;
-        QTest::mouseClick(botao, Qt::LeftButton);
-    };
-    auto aba = [&](const char* controle, int indice) {
-        QTabBar* abas = pista.findChild<QTabWidget*>(controle)->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(indice).center());
-        QCoreApplication::processEvents();
-    };
-    auto painel = [&](int i) {
-        return pista.findChild<QLabel*>(QString("StatusBar1.%1").arg(i))->text().toStdString();
-    };
-    auto caixa = [&](const QString& nome) { return pista.findChild<QComboBox*>(nome)->currentText().toStdString(); };
+    Janela j(a.ptyLink());
     // The boxes of the channel pages that show something, by name and text.
     auto formulario = [&] {
         std::vector<std::string> preenchidas;
         for (int n = 1; n <= 32; ++n)
             for (const char* tipo : {"TB", "CV", "NB"}) {
                 const QString nome = QString("%1%2").arg(tipo).arg(n);
-                if (!caixa(nome).empty())
-                    preenchidas.push_back(nome.toStdString() + "=" + caixa(nome));
+                if (!j.Caixa(nome).empty())
+                    preenchidas.push_back(nome.toStdString() + "=" + j.Caixa(nome));
             }
         return preenchidas;
     };
     const std::vector<std::string> deB = {"TB1=W - Wayne", "CV1=3A", "NB1=02"};
 
-    clica("Button3");
-    ASSERT_TRUE(Serving([&] { return painel(1) == "Automação: DVQ-04"; })) << painel(1);
-    aba("PageControl1", kPaginaConfiguradorDvq);
-    ASSERT_TRUE(Serving([&] { return caixa("TB16") == "W - Wayne"; }));
-    ASSERT_EQ(caixa("TB4"), "W - Wayne");
+    ASSERT_TRUE(j.AbreEIdentifica('4')) << j.Panel(1);
+    j.Aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return j.Caixa("TB16") == "W - Wayne"; }));
+    ASSERT_EQ(j.Caixa("TB4"), "W - Wayne");
 
-    aba("PageControl1", kPaginaAbastecimentos);
-    clica("Button7");
-    ASSERT_TRUE(Serving([&] { return !pista.ComPort1().Connected(); }));
-    cabo.reset();
-    cabo.emplace("TRZ_COM1", b.ptyLink());
-    clica("Button3");
-    ASSERT_TRUE(Serving([&] { return painel(1) == "Automação: DVQ-05"; })) << painel(1);
-    aba("PageControl1", kPaginaConfiguradorDvq);
-    ASSERT_TRUE(Serving([&] { return caixa("TB1") == "W - Wayne" && caixa("NB1") == "02"; })) << caixa("TB1");
+    j.Aba("PageControl1", kPaginaAbastecimentos);
+    ASSERT_TRUE(j.Clica("Button7"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.ComPort1().Connected(); }));
+    j.Cabo(b.ptyLink());
+    ASSERT_TRUE(j.AbreEIdentifica('5')) << j.Panel(1);
+    j.Aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return j.Caixa("TB1") == "W - Wayne" && j.Caixa("NB1") == "02"; })) << j.Caixa("TB1");
     EXPECT_EQ(formulario(), deB);
 
-    aba("PageControl2", 0);
-    clica("Button8.1");
-    ASSERT_TRUE(Serving([&] { return !pista.Configurador().Envio().Ativa(); }, 60s));
+    j.Aba("PageControl2", 0);
+    ASSERT_TRUE(j.Clica("Button8.1"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.Configurador().Envio().Ativa(); }, 60s));
     EXPECT_EQ(Configuracoes(b), std::vector<std::string>{protocol::AdicionaCheck("&CW013A0102")});
     EXPECT_TRUE(Configuracoes(a).empty());
 
     // B holds what it held: read again with "Lê Configuração".
-    aba("PageControl2", 9);
-    clica("Button1");
-    auto* memo3 = pista.findChild<QPlainTextEdit*>("Memo3");
+    j.Aba("PageControl2", 9);
+    ASSERT_TRUE(j.Clica("Button1"));
+    auto* memo3 = j.W<QPlainTextEdit>("Memo3");
     ASSERT_TRUE(Serving([&] { return memo3->toPlainText().contains(")"); }));
     EXPECT_EQ(formulario(), deB) << memo3->toPlainText().toStdString();
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(j.messages.empty()) << j.messages.front();
 }
 
 }  // namespace
