@@ -34,14 +34,16 @@ protected:
     PaginaConfigurador& Page() { return pista->Configurador(); }
     void Set(const char* combo, const char* text) { W<QComboBox>(combo)->setEditText(text); }
     std::string Combo(const char* combo) { return W<QComboBox>(combo)->currentText().toStdString(); }
-    // Runs the configuration's steps, noting the wait after each send.
+    // Lets the configuration's steps run, each wait passing on the window's
+    // clock, and notes the waits.
     std::vector<int> RunSteps()
     {
         std::vector<int> waits;
-        while (Page().Envio().Ativa()) {
+        for (int guarda = 0; guarda < 100 && Page().Envio().Ativa(); ++guarda) {
             waits.push_back(Page().Envio().EsperaAtual());
-            Page().Envio().Avanca();
+            Passa(std::chrono::milliseconds(waits.back()));
         }
+        EXPECT_FALSE(Page().Envio().Ativa()) << "the steps did not end";
         return waits;
     }
     std::string Memo3() { return W<QPlainTextEdit>("Memo3")->toPlainText().toStdString(); }

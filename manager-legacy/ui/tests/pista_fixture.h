@@ -77,25 +77,31 @@ protected:
         ASSERT_TRUE(Until([&] { return pista->Timer1().Enabled(); }));
     }
 
-    // What the window has sent, waited for until `expected` has come.
+    // What the window has sent, waited for until `expected` has come;
+    // without `expected`, what it has sent by now (see NothingSent).
     std::string Sent(std::string_view expected = {})
     {
+        if (expected.empty())
+            return SentByNow();
         std::string got;
         testing_support::waitFor([&] {
             QCoreApplication::processEvents();
             char c[256];
             for (ssize_t n; (n = ::read(peer, c, sizeof c)) > 0;)
                 got.append(c, std::size_t(n));
-            return expected.empty() ? !got.empty() : got.size() >= expected.size();
+            return got.size() >= expected.size();
         }, 5s);
         return got;
     }
     // What the window has sent by now and not yet read, which should be
-    // nothing: a mark written into the window's end of the line after the
-    // window's events are handled comes out behind everything the window
-    // wrote before it, however slow the line is. The window handles no event
-    // while the mark is awaited.
-    std::string NothingSent()
+    // nothing. Sends are written at once, so this is the moment by which a
+    // send would have happened.
+    std::string NothingSent() { return SentByNow(); }
+    // A mark written into the window's end of the line after the window's
+    // events are handled comes out behind everything the window wrote before
+    // it, however slow the line is. The window handles no event while the
+    // mark is awaited.
+    std::string SentByNow()
     {
         static constexpr std::string_view kMarca = "<marca>";
         QCoreApplication::processEvents();
