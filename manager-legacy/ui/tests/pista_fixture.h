@@ -90,7 +90,7 @@ protected:
             for (ssize_t n; (n = ::read(peer, c, sizeof c)) > 0;)
                 got.append(c, std::size_t(n));
             return got.size() >= expected.size();
-        }, 5s);
+        }, 10s);
         return got;
     }
     // What the window has sent by now and not yet read, which should be

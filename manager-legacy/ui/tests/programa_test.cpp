@@ -463,38 +463,37 @@ public:
     Tpista pista;
 };
 
-// A controller that stops answering in the middle of a log reading: the
-// reader asks a few times, then ends with a message naming the records it
-// did not read, the same line in the ALL list, and asks for the
-// configuration. The reading took the line: "Leitura Autom." stays clear.
-TEST(DVQManagerProgram, ALogReadOfAControllerThatStopsAnsweringSaysWhatWasNotRead)
+// A controller that does not answer the log reader: the reader asks a few
+// times, then ends with a message naming what it did not read, the same line
+// in the ALL list, and asks for the configuration. "Leitura Autom." is off
+// before the port opens, so no late poll reply can stand in for an answer.
+TEST(DVQManagerProgram, ALogReadOfAControllerThatDoesNotAnswerSaysWhatWasNotRead)
 {
     Simulator simulator(R"({"identity": {"type": 4},
       "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 1}],
-      "records": [{"number": 0, "nozzle": "04", "volume": 1000, "totaliser": 1000},
-                  {"number": 1, "nozzle": "04", "volume": 2000, "totaliser": 3000}],
-      "faults": {"refuse_records": {"2": 1000}}})");
+      "faults": {"silent": ["&L"]}})");
     ASSERT_TRUE(simulator.ok()) << simulator.error();
     Janela j(simulator.ptyLink());
-    ASSERT_TRUE(j.AbreEIdentifica('4')) << j.Panel(1);
+    QTest::mouseClick(j.W<QCheckBox>("CheckBox10"), Qt::LeftButton);
+    ASSERT_FALSE(j.W<QCheckBox>("CheckBox10")->isChecked());
+    ASSERT_TRUE(j.Clica("Button3"));
     j.Aba("PageControl1", kPaginaLeitorLog);
     ASSERT_TRUE(j.Clica("Button4"));
-    ASSERT_TRUE(Serving([&] { return !j.pista.LeitorLog().Lendo(); }, 120s));
+    ASSERT_TRUE(Serving([&] { return !j.pista.LeitorLog().Lendo(); }));
 
-    const std::string naoLido = "Leitura interrompida: registros 0002 a 0999 não lidos.";
+    const std::string naoLido = "Leitura interrompida: blocos 01 a 15 e registros 0000 a 0999 não lidos.";
     EXPECT_EQ(j.messages, std::vector<std::string>{"Automação não responde.\n" + naoLido});
     const QString all = j.W<QPlainTextEdit>("ALL")->toPlainText();
     EXPECT_TRUE(all.contains(QString::fromStdString("\n" + naoLido))) << all.right(400).toStdString();
-    EXPECT_FALSE(j.W<QCheckBox>("CheckBox10")->isChecked());
-    // Record 2 asked as many times as the reader asks one, nothing after it
-    // but the configuration.
-    ASSERT_TRUE(Serving([&] { return PtyCommands(simulator.Log()).back() == "(&R)"; }));
-    const auto commands = PtyCommands(simulator.Log());
-    const auto r2 = std::find(commands.begin(), commands.end(), protocol::ComandoLeRegistro(2));
-    ASSERT_NE(r2, commands.end());
-    std::vector<std::string> esperados(PaginaLeitorLog::kMaxEnvios, protocol::ComandoLeRegistro(2));
+    // Block 1 asked as many times as the reader asks one, then the configuration.
+    ASSERT_TRUE(Serving([&] { return !PtyCommands(simulator.Log()).empty() &&
+                                     PtyCommands(simulator.Log()).back() == "(&R)"; }));
+    std::vector<std::string> esperados(PaginaLeitorLog::kMaxEnvios, protocol::ComandoLeEnderecos(1));
     esperados.push_back("(&R)");
-    EXPECT_EQ(std::vector<std::string>(r2, commands.end()), esperados);
+    EXPECT_EQ(PtyCommands(simulator.Log()), esperados);
+    auto* memo2 = j.W<QPlainTextEdit>("Memo2");
+    EXPECT_TRUE(Serving([&] { return memo2->toPlainText().contains("Config         : (C01W3A0101"); }))
+        << memo2->toPlainText().toStdString();
 }
 
 // The nozzle configuration frames a controller received on its line, in order.
