@@ -229,7 +229,8 @@ TEST_F(ConfiguradorTest, TheLinePrefixFilledWithItsDefaultGoesOutWhole)
     RunSteps();
     EXPECT_EQ(Text("Edit9"), "00");
     const std::string prefixo = protocol::AdicionaCheck("&CO00E000FF");
-    EXPECT_EQ(Sent(prefixo).find(prefixo) != std::string::npos, true) << "(&CO00E000FF79)";
+    const std::string enviado = Sent();
+    EXPECT_NE(enviado.find(prefixo), std::string::npos) << enviado;
 
     QLineEdit* caixa = W<QLineEdit>("Edit9");
     caixa->clear();
@@ -247,10 +248,9 @@ TEST_F(ConfiguradorTest, ABadTelephoneCharacterStopsOnlyTheTelephone)
     RunSteps();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Erro caractere nro. telefone");
-    const std::string sent = Sent(protocol::AdicionaCheck("&CH01F00000") + protocol::AdicionaCheck("&CH11000000") +
-                                  protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&COFFF000FF"));
-    EXPECT_EQ(sent.find("&CY"), std::string::npos);
-    EXPECT_NE(sent.find("&CO"), std::string::npos);
+    // Everything but the telephone.
+    EXPECT_EQ(Sent(), protocol::AdicionaCheck("&CH01F00000") + protocol::AdicionaCheck("&CH11000000") +
+                          protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&COFFF000FF"));
 }
 
 TEST_F(ConfiguradorTest, ManualConfigurationAndOptionRegister)
