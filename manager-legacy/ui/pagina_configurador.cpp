@@ -53,13 +53,19 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Primeira(const QString& t) { return t.isEmpty() ? std::string() : S(t.left(1)); }
 
+// An editable box with nothing chosen and nothing typed.
+void Esvazia(QComboBox* c)
+{
+    c->setCurrentIndex(-1);
+    c->setEditText({});
+}
+
 QComboBox* Combo(const QStringList& itens, const char* nome)
 {
     auto* c = new QComboBox;
     c->setEditable(true);
     c->addItems(itens);
-    c->setCurrentIndex(-1);
-    c->setEditText({});
+    Esvazia(c);
     c->setObjectName(nome);
     return c;
 }
@@ -84,8 +90,8 @@ void GravaConfigIni(const std::string& linha)
 
 }  // namespace
 
-PaginaConfigurador::PaginaConfigurador(LigacaoConfigurador ligacao, QWidget* parent)
-    : QWidget(parent), ligacao_(std::move(ligacao)), envio_(this)
+PaginaConfigurador::PaginaConfigurador(LigacaoConfigurador ligacao, const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent), ligacao_(std::move(ligacao)), envio_(clock, this)
 {
     setObjectName("Configurador");
     auto* l = new QVBoxLayout(this);
@@ -297,8 +303,7 @@ QWidget* PaginaConfigurador::CriaManual()
         connect(especiais_[i], &QCheckBox::clicked, this, [this] {
             for (QComboBox* c : {comboBox12_, comboBox13_, comboBox14_, comboBox15_, comboBox16_}) {
                 const QSignalBlocker quieto(c);
-                c->setCurrentIndex(-1);
-                c->setEditText({});
+                Esvazia(c);
             }
             RotulosManual();
         });
@@ -328,15 +333,37 @@ void PaginaConfigurador::LimpaTextos()
 {
     marcaCanal_.fill({});
     for (Endereco& e : enderecos_)
-        for (QComboBox* c : {e.tb, e.cv, e.nb}) {
-            c->setCurrentIndex(-1);
-            c->setEditText({});
-        }
+        for (QComboBox* c : {e.tb, e.cv, e.nb})
+            Esvazia(c);
+}
+
+// The "Modem" page as it is before anything was read: modem off, every box
+// clear, the times at 00:00.
+void PaginaConfigurador::LimpaModem()
+{
+    desabilitado_->setChecked(true);
+    for (QCheckBox* c : {atende_, discaRequisicao_, discaHorario_, linhaGvt_, pedeLinha_, verificarNoHorario_,
+                         verificarHorario_})
+        c->setChecked(false);
+    for (QTimeEdit* t : {horario1_, horario2_, horario3_})
+        t->setTime(QTime(0, 0));
+    edit9_->clear();
+    edit10_->clear();
+    for (QComboBox* c : {comboBox8_, comboBox9_, comboBox10_})
+        Esvazia(c);
+    edit9_->setEnabled(false);
+    comboBox8_->setEnabled(false);
+}
+
+void PaginaConfigurador::NovaLeitura()
+{
+    LimpaTextos();
+    LimpaModem();
 }
 
 void PaginaConfigurador::Button1Click()
 {
-    LimpaTextos();
+    NovaLeitura();
     memo3_->clear();
     ligacao_.limpaBuffers();
     // The answers must reach this page whatever was asked before.

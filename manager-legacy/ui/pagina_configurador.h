@@ -48,7 +48,8 @@ struct LigacaoConfigurador {
 class PaginaConfigurador : public QWidget {
     Q_OBJECT
 public:
-    explicit PaginaConfigurador(LigacaoConfigurador ligacao, QWidget* parent = nullptr);
+    // The send's waits are measured on `clock`.
+    PaginaConfigurador(LigacaoConfigurador ligacao, const platform::Clock& clock, QWidget* parent = nullptr);
 
     void Button8Click();   // "Envia Configuração" of the channel and modem pages
     void Button1Click();   // "Lê Configuração"
@@ -57,6 +58,11 @@ public:
     void Button19Click();  // "Ler Nro. de série"
     void Button15Click();  // "Limpa Memória"
 
+    // A configuration read is about to be asked: it replaces the whole form,
+    // the channel pages and the "Modem" page, so that what the controller on
+    // the line does not report shows as absent instead of as what an earlier
+    // controller reported, and a send afterwards sends only what it reported.
+    void NovaLeitura();
     void FormatLeConfig(const std::string& resposta);
     // The reply to the serial number question.
     void NumeroSerie(const std::string& resposta);
@@ -72,6 +78,7 @@ private:
     QWidget* CriaModem();
     QWidget* CriaManual();
     void LimpaTextos();
+    void LimpaModem();
     void EnviaConfigModem(std::vector<SequenciaPassos::Passo>& passos);
     void ColoreModem(bool enviando);
     void RotulosManual();

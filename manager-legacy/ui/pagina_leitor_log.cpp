@@ -42,8 +42,12 @@ QPlainTextEdit* Lista(const char* nome)
 
 }  // namespace
 
-PaginaLeitorLog::PaginaLeitorLog(LigacaoLeitor ligacao, QWidget* parent)
-    : QWidget(parent), ligacao_(std::move(ligacao)), analisador_(ligacao_.ano()), espera_(this), silencio_(this)
+PaginaLeitorLog::PaginaLeitorLog(LigacaoLeitor ligacao, const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      ligacao_(std::move(ligacao)),
+      analisador_(ligacao_.ano()),
+      espera_(this, &clock),
+      silencio_(this, &clock)
 {
     setObjectName("LeitorLog");
     espera_.SetEnabled(false);
@@ -199,27 +203,34 @@ void PaginaLeitorLog::PedeRegistro()
     espera_.SetEnabled(true);
 }
 
-std::string PaginaLeitorLog::NaoLido() const
+std::string PaginaLeitorLog::NaoLido(bool configuracao) const
 {
     char texto[128];
     if (estado_ == Estado::Blocos)
-        std::snprintf(texto, sizeof texto,
-                      "Leitura interrompida: blocos %02d a %02d, registros 0000 a %04d e configuração não lidos.",
-                      atual_, kBlocos, kRegistros - 1);
+        std::snprintf(texto, sizeof texto, "Leitura interrompida: blocos %02d a %02d%sregistros 0000 a %04d%s não lidos.",
+                      atual_, kBlocos, configuracao ? ", " : " e ", kRegistros - 1,
+                      configuracao ? " e configuração" : "");
     else
-        std::snprintf(texto, sizeof texto, "Leitura interrompida: registros %04d a %04d e configuração não lidos.",
-                      atual_, kRegistros - 1);
+        std::snprintf(texto, sizeof texto, "Leitura interrompida: registros %04d a %04d%s não lidos.", atual_,
+                      kRegistros - 1, configuracao ? " e configuração" : "");
     return texto;
+}
+
+// The reading ends before its last item: the ALL list and the message say
+// what was not read. The configuration is still asked unless the port closed.
+QString PaginaLeitorLog::Interrompe(const char* motivo, bool portaFechada)
+{
+    const std::string naoLido = NaoLido(portaFechada);
+    Termina(portaFechada);
+    All(naoLido);
+    return QString::fromUtf8(motivo) + "\n" + QString::fromUtf8(naoLido);
 }
 
 std::optional<QString> PaginaLeitorLog::LinhaFechada()
 {
     if (estado_ == Estado::Ocioso)
         return std::nullopt;
-    const std::string naoLido = NaoLido();
-    Termina(true);
-    All(naoLido);
-    return QString::fromUtf8(kPortaNaoConectada) + "\n" + QString::fromUtf8(naoLido);
+    return Interrompe(kPortaNaoConectada, true);
 }
 
 // The end of the reading: the configuration header, the buttons back, and
@@ -255,8 +266,7 @@ void PaginaLeitorLog::TempoEsgotado()
     if (envios_ >= kMaxEnvios && !parar_ && ligacao_.portaAberta()) {
         // A controller that stays silent ends the reading rather than holding
         // the line for ever.
-        Termina(false);
-        ligacao_.erro(QString::fromUtf8(kSemResposta));
+        ligacao_.erro(Interrompe(kSemResposta, false));
         return;
     }
     if (estado_ == Estado::Blocos)

@@ -6,6 +6,7 @@
 // sent again after its wait, a bounded number of times.
 #include "analisador_log.h"
 
+#include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
 #include <QWidget>
@@ -58,7 +59,8 @@ public:
     static constexpr int kRegistros = 1000;
     static constexpr int kBlocos = 15;
 
-    explicit PaginaLeitorLog(LigacaoLeitor ligacao, QWidget* parent = nullptr);
+    // The waits for answers and for quiet are measured on `clock`.
+    PaginaLeitorLog(LigacaoLeitor ligacao, const platform::Clock& clock, QWidget* parent = nullptr);
 
     void Button4Click();   // "Iniciar"
     void Button5Click();   // "Parar"
@@ -93,7 +95,10 @@ private:
     bool Respondido();
     void PedeProximo();
     void Termina(bool portaFechada);
-    std::string NaoLido() const;
+    // What is left to read from the current item on; the configuration
+    // with it when it will not be asked.
+    std::string NaoLido(bool configuracao) const;
+    QString Interrompe(const char* motivo, bool portaFechada);
     void LeConfigLog();
     void Habilita(bool ocioso);
     void All(const std::string& linha);

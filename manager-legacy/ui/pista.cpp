@@ -99,7 +99,10 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
     : QMainWindow(parent),
       ambiente_(std::move(ambiente)),
       comPort1_(std::make_unique<platform::vcl::TComPort>(
-          ambiente_.criaPorta ? ambiente_.criaPorta() : std::make_unique<platform::serial::TermiosPort>()))
+          ambiente_.criaPorta ? ambiente_.criaPorta() : std::make_unique<platform::serial::TermiosPort>())),
+      timer1_(this, &ambiente_.clock),
+      timer2_(this, &ambiente_.clock),
+      timer3_(this, &ambiente_.clock)
 {
     setObjectName("pista");
     setWindowTitle(QStringLiteral("DVQ Manager Vr. 2.0 - Tarvolen"));
@@ -174,7 +177,8 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
         [this](const QString& texto) {
             return MessageDlg(texto, MsgDlgType::Confirmation, platform::vcl::mbYes | platform::vcl::mbNo, this) ==
                    platform::vcl::mrYes;
-        }});
+        }},
+        ambiente_.clock);
     pageControl1_->addTab(configurador_, QStringLiteral("Configurador DVQ"));
     leitor_ = new PaginaLeitorLog(LigacaoLeitor{
         [this] { return comPort1_->Connected(); },
@@ -201,7 +205,8 @@ Tpista::Tpista(Ambiente ambiente, QWidget* parent)
                 listBox1_->addItem(Q(c));
         },
         [this](const std::string& linha) { memo2_->appendPlainText(Q(linha)); },
-        [this] { return pageControl1_->currentIndex() == kPaginaLeitorLog; }});
+        [this] { return pageControl1_->currentIndex() == kPaginaLeitorLog; }},
+        ambiente_.clock);
     pageControl1_->addTab(leitor_, QStringLiteral("Leitor / Analizador de Log"));
     meio->addWidget(pageControl1_, 1);
     // The command side keeps to its width; the pages, whose tabs must all
@@ -801,6 +806,7 @@ void Tpista::PageControl1Change()
         timer1_.SetEnabled(false);
         timer2_.SetEnabled(false);
         pedido_ = kPedidoConfigurador;
+        configurador_->NovaLeitura();
         EscreveSerial(proto::ComandoLeConfiguracao());
     } else if (LeituraAutomatica()) {
         timer1_.SetEnabled(true);

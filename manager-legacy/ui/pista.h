@@ -56,6 +56,8 @@ class Tpista : public QMainWindow {
     Q_OBJECT
 public:
     struct Ambiente {
+        // The wall time shown and set, and the time every timer of the
+        // window and its pages counts on.
         platform::Clock& clock;
         // A new port each time the window is made; a termios port by default.
         std::function<std::unique_ptr<platform::serial::Port>()> criaPorta;

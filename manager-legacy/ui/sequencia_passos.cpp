@@ -2,7 +2,8 @@
 
 namespace dvq::legacy {
 
-SequenciaPassos::SequenciaPassos(QObject* parent) : QObject(parent), timer_(this)
+SequenciaPassos::SequenciaPassos(const platform::Clock& clock, QObject* parent)
+    : QObject(parent), timer_(this, &clock)
 {
     timer_.SetEnabled(false);
     timer_.OnTimer = [this] { Avanca(); };

@@ -2,6 +2,7 @@
 // Steps run one after another with a wait after each, on the window thread:
 // what used to block the window for seconds now runs from a timer, in the
 // same order and with the same waits, and the window stays live between.
+#include "platform/clock/clock.h"
 #include "platform/vcl/timer.h"
 
 #include <QObject>
@@ -23,7 +24,8 @@ public:
         std::string nome;
     };
 
-    explicit SequenciaPassos(QObject* parent = nullptr);
+    // The waits are measured on `clock`.
+    SequenciaPassos(const platform::Clock& clock, QObject* parent = nullptr);
 
     // Runs the first step now and the others from the timer. A sequence
     // still running is dropped first.

@@ -18,6 +18,7 @@
 #include <QTimeEdit>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace dvq::legacy {
@@ -33,14 +34,16 @@ protected:
     PaginaConfigurador& Page() { return pista->Configurador(); }
     void Set(const char* combo, const char* text) { W<QComboBox>(combo)->setEditText(text); }
     std::string Combo(const char* combo) { return W<QComboBox>(combo)->currentText().toStdString(); }
-    // Runs the configuration's steps, noting the wait after each send.
+    // Lets the configuration's steps run, each wait passing on the window's
+    // clock, and notes the waits.
     std::vector<int> RunSteps()
     {
         std::vector<int> waits;
-        while (Page().Envio().Ativa()) {
+        for (int guarda = 0; guarda < 100 && Page().Envio().Ativa(); ++guarda) {
             waits.push_back(Page().Envio().EsperaAtual());
-            Page().Envio().Avanca();
+            Passa(std::chrono::milliseconds(waits.back()));
         }
+        EXPECT_FALSE(Page().Envio().Ativa()) << "the steps did not end";
         return waits;
     }
     std::string Memo3() { return W<QPlainTextEdit>("Memo3")->toPlainText().toStdString(); }
@@ -70,6 +73,56 @@ TEST_F(ConfiguradorTest, EnteringThePageReadsTheConfigurationAndFilesEachReplyBy
     EXPECT_EQ(Combo("CV7"), "2E");
     EXPECT_EQ(Combo("NB7"), "02");
     EXPECT_NE(Memo3().find("(C09G2E0302)"), std::string::npos);
+}
+
+// What the form showed before a read, typed or read from another controller,
+// is gone once the read is asked: channel boxes and the whole "Modem" page.
+TEST_F(ConfiguradorTest, EveryReadReplacesTheWholeForm)
+{
+    const std::function<void()> leituras[] = {
+        [&] {
+            W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaAbastecimentos);
+            W<QTabWidget>("PageControl1")->setCurrentIndex(kPaginaConfiguradorDvq);
+        },
+        [&] { Page().Button1Click(); },
+    };
+    Open(false);
+    for (const auto& le : leituras) {
+        Set("TB5", "G - Gilbarco");
+        Set("CV5", "2E");
+        Set("NB5", "02");
+        W<QRadioButton>("Habilitado")->setChecked(true);
+        for (const char* box : {"AtendeChamada", "LinhaGVT", "CheckBox7", "CheckBox8", "CheckBox9"})
+            W<QCheckBox>(box)->click();
+        W<QTimeEdit>("Horario1")->setTime(QTime(7, 45));
+        W<QTimeEdit>("Horario2")->setTime(QTime(8, 0));
+        W<QLineEdit>("Edit9")->setText("0");
+        W<QLineEdit>("Edit10")->setText("1234");
+        Set("ComboBox8", "2 Segundos");
+        Set("ComboBox9", "14 - Brasil Telecom");
+        Set("ComboBox10", "41 - Curitiba");
+        le();
+        EXPECT_EQ(Sent("(&R)"), "(&R)");
+        Reply("(C01W3A0101)");
+        ASSERT_TRUE(Until([&] { return Combo("TB1") == "W - Wayne"; }));
+        for (const char* box : {"TB5", "CV5", "NB5", "ComboBox8", "ComboBox9", "ComboBox10"})
+            EXPECT_EQ(Combo(box), "") << box;
+        EXPECT_TRUE(W<QRadioButton>("Desabilitado")->isChecked());
+        for (const char* box : {"AtendeChamada", "LinhaGVT", "CheckBox7", "CheckBox8", "CheckBox9"})
+            EXPECT_FALSE(W<QCheckBox>(box)->isChecked()) << box;
+        for (const char* box : {"Horario1", "Horario2"})
+            EXPECT_EQ(W<QTimeEdit>(box)->time(), QTime(0, 0)) << box;
+        EXPECT_FALSE(W<QTimeEdit>("Horario2")->isEnabled());
+        EXPECT_EQ(Text("Edit9"), "");
+        EXPECT_FALSE(W<QLineEdit>("Edit9")->isEnabled());
+        EXPECT_EQ(Text("Edit10"), "");
+        // A send now sends what the controller reported, and no modem.
+        Page().Button8Click();
+        RunSteps();
+        const std::string bico = protocol::AdicionaCheck("&CW013A0101");
+        EXPECT_EQ(Sent(bico), bico);
+        EXPECT_EQ(NothingSent(), "");
+    }
 }
 
 TEST_F(ConfiguradorTest, ReadAgainFromTheButtonClearsThePagesAndIsNotDropped)
@@ -176,7 +229,8 @@ TEST_F(ConfiguradorTest, TheLinePrefixFilledWithItsDefaultGoesOutWhole)
     RunSteps();
     EXPECT_EQ(Text("Edit9"), "00");
     const std::string prefixo = protocol::AdicionaCheck("&CO00E000FF");
-    EXPECT_EQ(Sent(prefixo).find(prefixo) != std::string::npos, true) << "(&CO00E000FF79)";
+    const std::string enviado = Sent();
+    EXPECT_NE(enviado.find(prefixo), std::string::npos) << enviado;
 
     QLineEdit* caixa = W<QLineEdit>("Edit9");
     caixa->clear();
@@ -194,10 +248,9 @@ TEST_F(ConfiguradorTest, ABadTelephoneCharacterStopsOnlyTheTelephone)
     RunSteps();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Erro caractere nro. telefone");
-    const std::string sent = Sent(protocol::AdicionaCheck("&CH01F00000") + protocol::AdicionaCheck("&CH11000000") +
-                                  protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&COFFF000FF"));
-    EXPECT_EQ(sent.find("&CY"), std::string::npos);
-    EXPECT_NE(sent.find("&CO"), std::string::npos);
+    // Everything but the telephone.
+    EXPECT_EQ(Sent(), protocol::AdicionaCheck("&CH01F00000") + protocol::AdicionaCheck("&CH11000000") +
+                          protocol::AdicionaCheck("&CH21000000") + protocol::AdicionaCheck("&COFFF000FF"));
 }
 
 TEST_F(ConfiguradorTest, ManualConfigurationAndOptionRegister)

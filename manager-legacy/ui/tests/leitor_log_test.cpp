@@ -98,55 +98,88 @@ TEST_F(LeitorLogTest, ReadsBlocksThenRecordsAndStopsBeforeTheNextRecord)
     EXPECT_NE(List("Memo2").find("Config         : (C01W3A0101"), std::string::npos);
 }
 
-TEST_F(LeitorLogTest, ASilentControllerIsAskedABoundedNumberOfTimes)
+// A request is asked again each time its wait is over, and not before; after
+// the last asking the reading ends, says what it did not read and still asks
+// for the configuration.
+TEST_F(LeitorLogTest, ASilentControllerIsAskedABoundedNumberOfTimesAndWhatWasNotReadIsSaid)
 {
+    struct Caso {
+        bool registros;  // silent on record 2 rather than on block 1
+        std::string pedido;
+        std::chrono::milliseconds espera;
+        std::string naoLido;
+    };
+    const Caso casos[] = {
+        {false, protocol::ComandoLeEnderecos(1), std::chrono::milliseconds(PaginaLeitorLog::kEsperaBlocoMs),
+         "Leitura interrompida: blocos 01 a 15 e registros 0000 a 0999 não lidos."},
+        {true, protocol::ComandoLeRegistro(2), std::chrono::milliseconds(PaginaLeitorLog::kEsperaRegistroMs),
+         "Leitura interrompida: registros 0002 a 0999 não lidos."},
+    };
     Open(false);
-    Page().Button4Click();
-    const std::string pedido = protocol::ComandoLeEnderecos(1);
-    EXPECT_EQ(Sent(pedido), pedido);
-    EXPECT_EQ(Page().Espera().Interval(), PaginaLeitorLog::kEsperaBlocoMs);
-    for (int i = 1; i < PaginaLeitorLog::kMaxEnvios; ++i) {
-        Page().TempoEsgotado();
-        EXPECT_EQ(Sent(pedido), pedido) << i;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.pedido);
+        messages.clear();
+        Page().Button4Click();
+        if (caso.registros) {
+            AnswerBlocks();
+            for (unsigned n = 0; n < 2; ++n) {
+                const std::string pedido = protocol::ComandoLeRegistro(n);
+                ASSERT_EQ(Sent(pedido), pedido);
+                Reply(Registro("001000", "0000500000"));
+            }
+        }
+        ASSERT_EQ(Sent(caso.pedido), caso.pedido);
+        for (int i = 1; i < PaginaLeitorLog::kMaxEnvios; ++i) {
+            Passa(caso.espera - 1ms);
+            ASSERT_EQ(NothingSent(), "") << "asked again before its wait was over, " << i;
+            Passa(1ms);
+            ASSERT_EQ(Sent(caso.pedido), caso.pedido) << i;
+        }
+        EXPECT_TRUE(messages.empty());
+        Passa(caso.espera);
+        EXPECT_FALSE(Page().Lendo());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], "Automação não responde.\n" + caso.naoLido);
+        EXPECT_EQ(Sent("(&R)"), "(&R)");
+        const std::string all = List("ALL");
+        EXPECT_EQ(all.substr(all.rfind('\n') + 1), caso.naoLido);
+        Passa(caso.espera);
+        EXPECT_EQ(NothingSent(), "");
     }
-    Page().TempoEsgotado();
-    EXPECT_FALSE(Page().Lendo());
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "Automação não responde.");
-    EXPECT_EQ(Sent("(&R)"), "(&R)");
 }
 
 // A block asked again because its answer was late is answered twice: the
 // second answer is dropped, not filed under the next block, and the next
-// block is asked once it has come, or once the line stayed quiet.
+// block is asked once it has come, or once the line stayed quiet for twice
+// the wait.
 TEST_F(LeitorLogTest, ALateAnswerToABlockAskedAgainIsNotTakenForTheNext)
 {
-    // The waits are the test's to end.
-    int quieto = 0;
-    Page().Espera().OnTimer = [] {};
-    Page().Silencio().OnTimer = [&] { ++quieto; };
+    const auto espera = std::chrono::milliseconds(PaginaLeitorLog::kEsperaBlocoMs);
     Open(false);
     Page().Button4Click();
     const std::string pedido1 = protocol::ComandoLeEnderecos(1);
     ASSERT_EQ(Sent(pedido1), pedido1);
-    Page().TempoEsgotado();
+    Passa(espera);
     ASSERT_EQ(Sent(pedido1), pedido1);
     Reply(kBloco);
     ASSERT_TRUE(Until([&] { return !List("PowerOnOff").empty(); }));
+    Passa(2 * espera - 1ms);
     EXPECT_EQ(NothingSent(), "") << "the next block asked while an answer to the first is due";
     Reply(kBloco);
     const std::string pedido2 = protocol::ComandoLeEnderecos(2);
     EXPECT_EQ(Sent(pedido2), pedido2);
+    EXPECT_EQ(List("PowerOnOff").find("ON  :"), List("PowerOnOff").rfind("ON  :")) << "one block shown";
 
     // Asked again, and only one answer comes: the next is asked when the
-    // line has been quiet.
-    Page().TempoEsgotado();
+    // line has been quiet for twice the wait.
+    Passa(espera);
     ASSERT_EQ(Sent(pedido2), pedido2);
     const std::string all = List("ALL");
     Reply(kBloco);
     ASSERT_TRUE(Until([&] { return List("ALL") != all; }));
+    Passa(2 * espera - 1ms);
     EXPECT_EQ(NothingSent(), "");
-    Page().SilencioDepoisDaResposta();
+    Passa(1ms);
     const std::string pedido3 = protocol::ComandoLeEnderecos(3);
     EXPECT_EQ(Sent(pedido3), pedido3);
 }

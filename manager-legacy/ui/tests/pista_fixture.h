@@ -1,11 +1,13 @@
 #pragma once
 // The older manager's window on one end of a pseudo-terminal pair, with the
-// test playing the controller on the other end. The clock is a manual one;
-// message boxes are answered by the test.
+// test playing the controller on the other end. The clock is a manual one, so
+// no timer of the window ticks unless the test moves the clock or calls the
+// tick itself; message boxes are answered by the test.
 #include "pista.h"
 
 #include "platform/clock/clock.h"
 #include "platform/vcl/message_box.h"
+#include "platform/vcl/timer.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
@@ -34,6 +36,8 @@ protected:
         com = std::make_unique<testing_support::ScopedEnv>("TRZ_COM1", pair.a());
         peer = ::open(pair.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(peer, 0);
+        marca = ::open(pair.a().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(marca, 0);
         platform::vcl::SetMessageResponder([this](const platform::vcl::MessageRequest& r) {
             messages.push_back(r.text.toStdString());
             return answer;
@@ -47,6 +51,8 @@ protected:
         platform::vcl::SetMessageResponder({});
         if (peer >= 0)
             ::close(peer);
+        if (marca >= 0)
+            ::close(marca);
     }
 
     template <class T = QWidget>
@@ -71,26 +77,52 @@ protected:
         ASSERT_TRUE(Until([&] { return pista->Timer1().Enabled(); }));
     }
 
-    // What the window has sent, waited for until `expected` has come.
+    // What the window has sent, waited for until `expected` has come;
+    // without `expected`, what it has sent by now (see NothingSent).
     std::string Sent(std::string_view expected = {})
     {
+        if (expected.empty())
+            return SentByNow();
         std::string got;
         testing_support::waitFor([&] {
             QCoreApplication::processEvents();
             char c[256];
             for (ssize_t n; (n = ::read(peer, c, sizeof c)) > 0;)
                 got.append(c, std::size_t(n));
-            return expected.empty() ? !got.empty() : got.size() >= expected.size();
-        }, 5s);
+            return got.size() >= expected.size();
+        }, 10s);
         return got;
     }
-    // Nothing at all arrives while the window handles its events.
-    std::string NothingSent()
+    // What the window has sent by now and not yet read, which should be
+    // nothing. Sends are written at once, so this is the moment by which a
+    // send would have happened.
+    std::string NothingSent() { return SentByNow(); }
+    // A mark written into the window's end of the line after the window's
+    // events are handled comes out behind everything the window wrote before
+    // it, however slow the line is. The window handles no event while the
+    // mark is awaited.
+    std::string SentByNow()
     {
+        static constexpr std::string_view kMarca = "<marca>";
         QCoreApplication::processEvents();
-        char c[256];
-        const ssize_t n = ::read(peer, c, sizeof c);
-        return n > 0 ? std::string(c, std::size_t(n)) : std::string();
+        std::string got;
+        if (::write(marca, kMarca.data(), kMarca.size()) != ssize_t(kMarca.size()))
+            return "the mark could not be written";
+        const bool chegou = testing_support::waitFor([&] {
+            char c[256];
+            for (ssize_t n; (n = ::read(peer, c, sizeof c)) > 0;)
+                got.append(c, std::size_t(n));
+            return got.size() >= kMarca.size() && got.compare(got.size() - kMarca.size(), kMarca.size(), kMarca) == 0;
+        }, 10s);
+        return chegou ? got.substr(0, got.size() - kMarca.size()) : got + " (and the mark never came)";
+    }
+    // Time passes on the window's clock: every timer of the window whose
+    // period is over by now ticks.
+    void Passa(std::chrono::milliseconds tempo)
+    {
+        clock.Advance(tempo);
+        for (auto* timer : pista->findChildren<platform::vcl::TTimer*>())
+            timer->TickIfDue();
     }
     // Writes all of it, letting the window read while the line is full.
     void Reply(const std::string& text)
@@ -129,6 +161,8 @@ protected:
     testing_support::PtyPair pair;
     std::unique_ptr<testing_support::ScopedEnv> com;
     int peer = -1;
+    // The window's end of the line, opened a second time for NothingSent's mark.
+    int marca = -1;
     platform::ManualClock clock{Start()};
     std::string logFile;
     // The log reader's file to save or open.

@@ -1,7 +1,8 @@
 // The older manager's window against a controller played by the test: the
 // clock set at opening, the poll cycle, closing while polling, the reply
-// routing, the displays and the commands. Timer ticks are the handlers
-// called by the test, so no test waits for a period to pass.
+// routing, the displays and the commands. The window's timers count on the
+// fixture's manual clock: their ticks are the handlers called by the test,
+// so no test waits for a period to pass and none fires behind its back.
 #include "pista_fixture.h"
 
 #include "formatos.h"
@@ -31,8 +32,6 @@ protected:
     void SetUp() override
     {
         PistaFixture::SetUp();
-        // The longest reading interval, so Timer1 never ticks on its own
-        // while a test runs; the tests tick it themselves.
         W<QSlider>("TrackBar1")->setValue(30);
     }
     platform::vcl::TStringGrid* GridAb() { return W<platform::vcl::TStringGrid>("GridAb"); }

@@ -8,6 +8,8 @@
 
 #include "simulator.h"
 
+#include "dvq/protocol/commands.h"
+#include "dvq/protocol/frame.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/string_grid.h"
 #include "testing/pty_pair.h"
@@ -24,10 +26,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -400,6 +405,164 @@ TEST(DVQManagerProgram, ALogReadEndsWithTheLineAndItsSavedLogHoldsOneController)
     EXPECT_EQ(saved.find("[0300]"), std::string::npos);
     EXPECT_EQ(saved.find("[CONF]"), std::string::npos);
     EXPECT_NE(saved.find("registros 0300 a 0999"), std::string::npos);
+}
+
+// --- the window as a technician uses it, on one line and then another ------
+
+// The window on a simulator's serial line, used with the mouse; every message
+// it shows is noted and answered.
+class Janela {
+public:
+    explicit Janela(const std::string& linha)
+        : respondedor(messages),
+          driveC("TRZ_DRIVE_C", drive.path()),
+          pista({platform::SystemClock::Instance(), {}, [] { return std::string(); }, [] {}, {}})
+    {
+        Cabo(linha);
+        pista.resize(1280, 800);
+        pista.show();
+        W<QSlider>("TrackBar1")->setValue(1);
+    }
+    // COM1 is now the cable to `linha`.
+    void Cabo(const std::string& linha)
+    {
+        cabo.reset();
+        cabo.emplace("TRZ_COM1", linha);
+    }
+
+    template <class T = QWidget>
+    T* W(const QString& name) { return pista.findChild<T*>(name); }
+    std::string Panel(int i) { return W<QLabel>(QString("StatusBar1.%1").arg(i))->text().toStdString(); }
+    std::string Caixa(const QString& nome) { return W<QComboBox>(nome)->currentText().toStdString(); }
+    // A click on a button the user can see and press; false when there is none.
+    bool Clica(const QString& nome)
+    {
+        auto* botao = W<QPushButton>(nome);
+        if (!botao || !botao->isVisible() || !botao->isEnabled())
+            return false;
+        QTest::mouseClick(botao, Qt::LeftButton);
+        return true;
+    }
+    void Aba(const QString& controle, int indice)
+    {
+        QTabBar* abas = W<QTabWidget>(controle)->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(indice).center());
+        QCoreApplication::processEvents();
+    }
+    // "Abre Serial", and the controller's type in the status bar.
+    bool AbreEIdentifica(char tipo)
+    {
+        return Clica("Button3") && Serving([&] { return Panel(1) == std::string("Automação: DVQ-0") + tipo; });
+    }
+
+    std::vector<std::string> messages;
+    Respondedor respondedor;
+    std::optional<testing_support::ScopedEnv> cabo;
+    testing_support::TempDir drive;
+    testing_support::ScopedEnv driveC;
+    Tpista pista;
+};
+
+// A controller that does not answer the log reader: the reader asks a few
+// times, then ends with a message naming what it did not read, the same line
+// in the ALL list, and asks for the configuration. "Leitura Autom." is off
+// before the port opens, so no late poll reply can stand in for an answer.
+TEST(DVQManagerProgram, ALogReadOfAControllerThatDoesNotAnswerSaysWhatWasNotRead)
+{
+    Simulator simulator(R"({"identity": {"type": 4},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 1}],
+      "faults": {"silent": ["&L"]}})");
+    ASSERT_TRUE(simulator.ok()) << simulator.error();
+    Janela j(simulator.ptyLink());
+    QTest::mouseClick(j.W<QCheckBox>("CheckBox10"), Qt::LeftButton);
+    ASSERT_FALSE(j.W<QCheckBox>("CheckBox10")->isChecked());
+    ASSERT_TRUE(j.Clica("Button3"));
+    j.Aba("PageControl1", kPaginaLeitorLog);
+    ASSERT_TRUE(j.Clica("Button4"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.LeitorLog().Lendo(); }));
+
+    const std::string naoLido = "Leitura interrompida: blocos 01 a 15 e registros 0000 a 0999 não lidos.";
+    EXPECT_EQ(j.messages, std::vector<std::string>{"Automação não responde.\n" + naoLido});
+    const QString all = j.W<QPlainTextEdit>("ALL")->toPlainText();
+    EXPECT_TRUE(all.contains(QString::fromStdString("\n" + naoLido))) << all.right(400).toStdString();
+    // Block 1 asked as many times as the reader asks one, then the configuration.
+    ASSERT_TRUE(Serving([&] { return !PtyCommands(simulator.Log()).empty() &&
+                                     PtyCommands(simulator.Log()).back() == "(&R)"; }));
+    std::vector<std::string> esperados(PaginaLeitorLog::kMaxEnvios, protocol::ComandoLeEnderecos(1));
+    esperados.push_back("(&R)");
+    EXPECT_EQ(PtyCommands(simulator.Log()), esperados);
+    auto* memo2 = j.W<QPlainTextEdit>("Memo2");
+    EXPECT_TRUE(Serving([&] { return memo2->toPlainText().contains("Config         : (C01W3A0101"); }))
+        << memo2->toPlainText().toStdString();
+}
+
+// The nozzle configuration frames a controller received on its line, in order.
+std::vector<std::string> Configuracoes(const Simulator& simulator)
+{
+    std::vector<std::string> frames;
+    for (const std::string& c : PtyCommands(simulator.Log()))
+        if (c.rfind("(&C", 0) == 0)
+            frames.push_back(c);
+    return frames;
+}
+
+// A technician reads the configuration of one controller, closes the port,
+// moves the cable to another, opens the port and reads again: the form shows
+// the second controller's configuration alone, and "Envia Configuração"
+// sends that controller nothing but what it reported.
+TEST(DVQManagerProgram, AConfigurationReadShowsOnlyTheControllerOnTheLine)
+{
+    // A: channels 1 to 4, each at address 4; B: channel 1 at address 1, two nozzles.
+    Simulator a(R"({"identity": {"type": 4, "serial": "00011111"},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 2, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 3, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2},
+                   {"channel": 4, "brand": "W", "decimal": "3A", "nozzle": 4, "count": 2}]})");
+    Simulator b(R"({"identity": {"type": 5, "serial": "00022222"},
+      "channels": [{"channel": 1, "brand": "W", "decimal": "3A", "nozzle": 1, "count": 2}]})");
+    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_TRUE(b.ok()) << b.error();
+    Janela j(a.ptyLink());
+    // The boxes of the channel pages that show something, by name and text.
+    auto formulario = [&] {
+        std::vector<std::string> preenchidas;
+        for (int n = 1; n <= 32; ++n)
+            for (const char* tipo : {"TB", "CV", "NB"}) {
+                const QString nome = QString("%1%2").arg(tipo).arg(n);
+                if (!j.Caixa(nome).empty())
+                    preenchidas.push_back(nome.toStdString() + "=" + j.Caixa(nome));
+            }
+        return preenchidas;
+    };
+    const std::vector<std::string> deB = {"TB1=W - Wayne", "CV1=3A", "NB1=02"};
+
+    ASSERT_TRUE(j.AbreEIdentifica('4')) << j.Panel(1);
+    j.Aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return j.Caixa("TB16") == "W - Wayne"; }));
+    ASSERT_EQ(j.Caixa("TB4"), "W - Wayne");
+
+    j.Aba("PageControl1", kPaginaAbastecimentos);
+    ASSERT_TRUE(j.Clica("Button7"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.ComPort1().Connected(); }));
+    j.Cabo(b.ptyLink());
+    ASSERT_TRUE(j.AbreEIdentifica('5')) << j.Panel(1);
+    j.Aba("PageControl1", kPaginaConfiguradorDvq);
+    ASSERT_TRUE(Serving([&] { return j.Caixa("TB1") == "W - Wayne" && j.Caixa("NB1") == "02"; })) << j.Caixa("TB1");
+    EXPECT_EQ(formulario(), deB);
+
+    j.Aba("PageControl2", 0);
+    ASSERT_TRUE(j.Clica("Button8.1"));
+    ASSERT_TRUE(Serving([&] { return !j.pista.Configurador().Envio().Ativa(); }, 60s));
+    EXPECT_EQ(Configuracoes(b), std::vector<std::string>{protocol::AdicionaCheck("&CW013A0102")});
+    EXPECT_TRUE(Configuracoes(a).empty());
+
+    // B holds what it held: read again with "Lê Configuração".
+    j.Aba("PageControl2", 9);
+    ASSERT_TRUE(j.Clica("Button1"));
+    auto* memo3 = j.W<QPlainTextEdit>("Memo3");
+    ASSERT_TRUE(Serving([&] { return memo3->toPlainText().contains(")"); }));
+    EXPECT_EQ(formulario(), deB) << memo3->toPlainText().toStdString();
+    EXPECT_TRUE(j.messages.empty()) << j.messages.front();
 }
 
 }  // namespace
