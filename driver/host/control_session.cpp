@@ -5,7 +5,10 @@
 #include <new>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <linux/sockios.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/monitor_protocol.h"
@@ -66,6 +69,21 @@ Waited waitForRequest(int fd, int ending, std::optional<platform::Clock::Tick> d
             return Waited::Over;
         if (n > 0)
             return ready[0].revents ? Waited::Request : Waited::Ending;
+    }
+}
+
+// Whether the peer has read everything sent to it, by the deadline. A stop
+// has no notice of a peer's reads, so it looks every few milliseconds, for
+// as long as a stop waits on one peer at most.
+bool peerTookEverything(int fd, platform::Clock::Tick deadline)
+{
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || unread == 0)
+            return true;
+        if (platform::SystemClock::Instance().Now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -160,6 +178,11 @@ void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& l
     auto deadline = [&] { return platform::SystemClock::Instance().Now() + limits.requestTimeout; };
     std::optional<LastRecords> last;
     for (;;) {
+        // Stopping, a peer is answered only once it has taken its earlier
+        // answers: one that goes on asking without reading them is not
+        // waited for beyond the limit, as one that went silent.
+        if (last && !peerTookEverything(fd, deadline()))
+            return;
         unsigned char head[kRequestHeaderSize];
         const Waited waited = waitForRequest(fd, last ? -1 : ending, last ? std::optional(deadline()) : std::nullopt);
         if (waited == Waited::Over)

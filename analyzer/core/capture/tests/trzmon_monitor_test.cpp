@@ -8,6 +8,7 @@
 #include "platform/serial/termios_port.h"
 #include "testing/child_process.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -150,6 +151,7 @@ protected:
 
     testing_support::PtyPair line_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     testing_support::TempDir config_;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
@@ -601,6 +603,7 @@ protected:
 
     testing_support::PtyPair first_, second_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
     std::vector<int> far_;
