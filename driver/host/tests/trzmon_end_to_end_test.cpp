@@ -1389,13 +1389,20 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostWhileItsReadersNeitherReadNorHangUp)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket().c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(asking, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request =
+        platform::devices::EncodeRequestHeader({platform::devices::kMajorDeviceControl, IOCTL_MONITOR_START, 4, 0}) +
+        u32(1);
+    // Its first answer, read, says the host serves it; the next ones, a few
+    // bytes each asked every second, would take minutes to fill what the
+    // connection buffers.
+    ASSERT_EQ(::send(asking, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    unsigned char answer[platform::devices::kReplyHeaderSize];
+    ASSERT_TRUE(platform::devices::ReadFully(asking, answer, sizeof answer));
+    ASSERT_EQ(platform::devices::DecodeReplyHeader(answer).status, 0u);
     std::atomic<bool> done{false};
     std::thread asker([&] {
-        const std::string request =
-            platform::devices::EncodeRequestHeader({platform::devices::kMajorDeviceControl, IOCTL_MONITOR_START, 4, 0}) +
-            u32(1);
         while (!done && ::send(asking, request.data(), request.size(), MSG_NOSIGNAL) > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     });
 
     EXPECT_EQ(::kill(pid_, SIGTERM), 0);
