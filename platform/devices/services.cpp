@@ -332,6 +332,7 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     if (const pid_t serving = ServingProcess(control); serving > 0) {
         if (!IsHost(serving, name))
             return Status(StatusCode::Busy, EADDRINUSE, "another program serves " + control);
+        RemoveLinksOfEndedHosts(name);
         const auto pidFile = OpenOwnFile(PidFile(name), O_RDWR | O_CREAT);
         return pidFile.ok() ? WritePidFile(pidFile.value(), PidFile(name), serving) : pidFile.status();
     }

@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/devices/device.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
 #include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
@@ -629,12 +630,12 @@ TEST_F(DriverControl, AnUninstallThatCannotEndTheHostSaysWhyAndFails)
         EXPECT_EQ(uninstall.exitCode, 1) << uninstall.output;
         EXPECT_NE(uninstall.output.find("TRZ: Service could not be stopped. " + pidFile + c.why), std::string::npos)
             << uninstall.output;
-        EXPECT_EQ(::kill(host, 0), 0) << "the host is said to be still running";
+        EXPECT_FALSE(testing_support::ProcessEnded(host)) << "the host is said to be still running";
 
         ASSERT_EQ(::kill(host, SIGTERM), 0);
         EXPECT_TRUE(testing_support::waitFor([&] { return !platform::devices::Device::Open("TrzMon").valid(); }));
         std::filesystem::remove_all(pidFile);
-        EXPECT_TRUE(testing_support::waitFor([&] { return ::kill(host, 0) != 0; }));
+        EXPECT_TRUE(testing_support::waitFor([&] { return testing_support::ProcessEnded(host); }));
     }
 }
 
