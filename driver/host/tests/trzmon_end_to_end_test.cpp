@@ -1397,7 +1397,9 @@ TEST_F(TrzmonProcessTest, TermEndsTheHostWhileItsReadersNeitherReadNorHangUp)
     // connection buffers.
     ASSERT_EQ(::send(asking, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     unsigned char answer[platform::devices::kReplyHeaderSize];
-    ASSERT_TRUE(platform::devices::ReadFully(asking, answer, sizeof answer));
+    ASSERT_TRUE(platform::devices::ReadFullyBefore(asking, answer, sizeof answer,
+                                                   platform::SystemClock::Instance().Now() + std::chrono::seconds(10)))
+        << "no answer within 10 s";
     ASSERT_EQ(platform::devices::DecodeReplyHeader(answer).status, 0u);
     std::atomic<bool> done{false};
     std::thread asker([&] {
