@@ -163,8 +163,9 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
     // Replaced in one step: a program never finds the link missing. It
     // leads through this process, to nothing once the host has ended.
     const std::string fresh = linkPath_ + ".new";
+    const std::string target = platform::devices::PathThroughProcess(::getpid(), slavePath_);
     ::unlink(fresh.c_str());
-    if (::symlink(platform::devices::PathThroughProcess(::getpid(), slavePath_).c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), linkPath_.c_str()) != 0)
+    if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), linkPath_.c_str()) != 0)
         return fail(linkPath_.c_str());
     return true;
 }

@@ -282,7 +282,8 @@ void ServiceManager::RemoveLinksOfEndedHosts(const std::string& name) const
             runtimeFolder_ + "/." + entry.path().filename().string() + ".ended." + std::to_string(::getpid());
         if (::rename(path.c_str(), aside.c_str()) != 0)
             continue;
-        if (!hostRuns(target(aside)) || ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+        if (!hostRuns(target(aside)) ||
+            ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
             ::unlink(aside.c_str());
     }
 }
