@@ -1,12 +1,24 @@
 #include "testing/child_process.h"
 
 #include "testing/pty_pair.h"
+#include "testing/scoped_env.h"
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
 
 namespace testing_support {
+
+bool ProcessEnded(pid_t pid)
+{
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    // The state follows the name in brackets, which may hold blanks.
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto name = stat.rfind(')');
+    return name == std::string::npos || stat.size() < name + 3 || stat[name + 2] == 'Z';
+}
 
 ChildProcess& ChildProcess::operator=(pid_t pid)
 {

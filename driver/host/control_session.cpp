@@ -5,7 +5,10 @@
 #include <new>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <linux/sockios.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/monitor_protocol.h"
@@ -66,6 +69,27 @@ Waited waitForRequest(int fd, int ending, std::optional<platform::Clock::Tick> d
             return Waited::Over;
         if (n > 0)
             return ready[0].revents ? Waited::Request : Waited::Ending;
+    }
+}
+
+// Whether the peer has read everything sent to it before it has been quiet
+// for the limit since `heard`, which moves on whenever it reads some. A stop
+// has no notice of a peer's reads, so it looks every few milliseconds, for
+// as long as a stop waits on one peer at most.
+bool peerTookEverything(int fd, platform::Clock::Tick& heard, std::chrono::milliseconds limit)
+{
+    int before = -1;
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || unread == 0)
+            return true;
+        const auto now = platform::SystemClock::Instance().Now();
+        if (before >= 0 && unread < before)
+            heard = now;
+        before = unread;
+        if (now >= heard + limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -159,9 +183,19 @@ void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& l
 {
     auto deadline = [&] { return platform::SystemClock::Instance().Now() + limits.requestTimeout; };
     std::optional<LastRecords> last;
+    // When the peer last asked, or took some of its answers: stopping, a
+    // peer quiet for the limit since then is not waited for, however much
+    // of its quiet came before the stop.
+    platform::Clock::Tick heard = platform::SystemClock::Instance().Now();
     for (;;) {
+        // Stopping, a peer is answered only once it has taken its earlier
+        // answers: one that goes on asking without reading them is not
+        // waited for beyond the limit either.
+        if (last && !peerTookEverything(fd, heard, limits.requestTimeout))
+            return;
         unsigned char head[kRequestHeaderSize];
-        const Waited waited = waitForRequest(fd, last ? -1 : ending, last ? std::optional(deadline()) : std::nullopt);
+        const Waited waited =
+            waitForRequest(fd, last ? -1 : ending, last ? std::optional(heard + limits.requestTimeout) : std::nullopt);
         if (waited == Waited::Over)
             return;
         if (waited == Waited::Ending) {
@@ -170,6 +204,7 @@ void ServeControlConnection(int fd, FILE_OBJECT* control, const ControlLimits& l
                 return;
             continue;
         }
+        heard = platform::SystemClock::Instance().Now();
         const auto requestDeadline = deadline();
         if (!ReadFullyBefore(fd, head, sizeof head, requestDeadline))
             return;

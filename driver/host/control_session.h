@@ -40,7 +40,8 @@ private:
 // nothing more will be recorded: the peer is served until it has read every
 // record the driver still holds for it. The connection ends once a read of
 // its comes back empty, at once when nothing is left for it, or when the
-// peer lets limits.requestTimeout pass without a request.
+// peer has been quiet for limits.requestTimeout, neither asking nor taking
+// the answers sent to it, quiet before the ending included.
 void ServeControlConnection(int fd, nt::FILE_OBJECT* control, const ControlLimits& limits, BufferBudget& budget,
                             int ending = -1);
 

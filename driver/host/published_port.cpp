@@ -18,6 +18,7 @@
 
 #include "driver/serial_ioctl.h"
 #include "line_control.h"
+#include "platform/devices/published_link.h"
 #include "platform/serial/line_settings.h"
 
 namespace trzmon_host {
@@ -159,10 +160,12 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
         return fail("packet mode");
-    // Replaced in one step: a program never finds the link missing.
+    // Replaced in one step: a program never finds the link missing. It
+    // leads through this process, to nothing once the host has ended.
     const std::string fresh = linkPath_ + ".new";
+    const std::string target = platform::devices::PathThroughProcess(::getpid(), slavePath_);
     ::unlink(fresh.c_str());
-    if (::symlink(slavePath_.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), linkPath_.c_str()) != 0)
+    if (::symlink(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), linkPath_.c_str()) != 0)
         return fail(linkPath_.c_str());
     return true;
 }
@@ -180,7 +183,8 @@ void PublishedPort::unpublish()
 {
     char target[256];
     const ssize_t n = ::readlink(linkPath_.c_str(), target, sizeof target - 1);
-    if (n > 0 && slavePath_ == std::string(target, static_cast<std::size_t>(n)))
+    if (n > 0 && platform::devices::PathThroughProcess(::getpid(), slavePath_) ==
+                     std::string(target, static_cast<std::size_t>(n)))
         ::unlink(linkPath_.c_str());
 }
 

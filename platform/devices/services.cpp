@@ -1,12 +1,14 @@
 #include "platform/devices/services.h"
 
 #include "platform/devices/device.h"
+#include "platform/devices/published_link.h"
 #include "platform/files/read_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -101,28 +103,30 @@ Status PrepareFolder(const std::string& folder)
     return Status::Ok();
 }
 
-// The host's log, appended to: only a plain file of this user's, so that
-// nobody else reads what the host says and a pipe or device placed there
-// cannot hold the caller in its open. What stands there instead is named.
-Result<int> OpenLog(const std::string& log)
+// A file of the service's own in the runtime folder (the host's log, its
+// process id), opened with flags: only a plain file of this user's, never
+// one a link leads to, so that nobody else reads what is in it, nothing is
+// written where a link points, and a pipe or device placed there cannot
+// hold the caller in its open. What stands there instead is named.
+Result<int> OpenOwnFile(const std::string& path, int flags)
 {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     struct stat st {};
     if (fd < 0) {
         const int openError = errno;
         // A link (even one to nothing), a pipe nobody reads, a folder: the
         // open fails on it, and what it is says why.
-        if (::lstat(log.c_str(), &st) == 0)
-            if (const std::string refused = Refusal(log, st, IsPlainFile, "a plain file"); !refused.empty())
+        if (::lstat(path.c_str(), &st) == 0)
+            if (const std::string refused = Refusal(path, st, IsPlainFile, "a plain file"); !refused.empty())
                 return Status::Error(StatusCode::SystemError, refused);
-        return Status::System(openError, log);
+        return Status::System(openError, path);
     }
     if (::fstat(fd, &st) != 0) {
         const int statError = errno;
         ::close(fd);
-        return Status::System(statError, log);
+        return Status::System(statError, path);
     }
-    if (const std::string refused = Refusal(log, st, IsPlainFile, "a plain file"); !refused.empty()) {
+    if (const std::string refused = Refusal(path, st, IsPlainFile, "a plain file"); !refused.empty()) {
         ::close(fd);
         return Status::Error(StatusCode::SystemError, refused);
     }
@@ -130,14 +134,13 @@ Result<int> OpenLog(const std::string& log)
     return fd;
 }
 
-// The process id as the pid file holds it, written whole or not at all.
-Status WritePidFile(const std::string& path, pid_t pid)
+// The process id into the opened pid file, in place of what it held, whole
+// or not at all; the file is closed.
+Status WritePidFile(int fd, const std::string& path, pid_t pid)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Status::System(errno, path);
     const std::string text = std::to_string(pid) + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool written = ::ftruncate(fd, 0) == 0 &&
+                         ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
     const int error = errno;
     ::close(fd);
     return written ? Status::Ok() : Status::System(error ? error : EIO, path);
@@ -149,6 +152,8 @@ Status WritePidFile(const std::string& path, pid_t pid)
 // which it closes; its process id, or -1 with errno. The program gets no
 // other descriptor of this process or of its caller: one that it kept would
 // hold a pipe open (a caller's `| cat` would never end) or a file in use.
+// Its input is /dev/null and its working folder the root, so that it keeps
+// neither the caller's terminal nor the folder the caller was started from.
 pid_t SpawnDetached(const std::string& program, int output)
 {
     int report[2];
@@ -182,6 +187,7 @@ pid_t SpawnDetached(const std::string& program, int output)
                 ::dup2(null, 0);
             ::dup2(output, 1);
             ::dup2(output, 2);
+            [[maybe_unused]] const int root = ::chdir("/");
             if (::close_range(3, ~0u, 0) != 0)
                 for (int fd = 3; fd <= lastFd; ++fd)
                     ::close(fd);
@@ -217,18 +223,23 @@ std::string ServiceManager::PidFile(const std::string& name) const
     return runtimeFolder_ + "/" + name + ".pid";
 }
 
-pid_t ServiceManager::RunningPid(const std::string& name) const
+Result<pid_t> ServiceManager::RunningPid(const std::string& name) const
 {
     if (runtimeFolder_.empty())
-        return -1;
-    const auto text = files::ReadFile(PidFile(name));
-    std::istringstream file(text.ok() ? text.value() : std::string());
+        return pid_t{-1};
+    const auto file = OpenOwnFile(PidFile(name), O_RDONLY);
+    if (!file.ok())
+        return file.status().systemError() == ENOENT ? Result<pid_t>(pid_t{-1}) : Result<pid_t>(file.status());
+    char text[32] = {};
+    const ssize_t n = ::read(file.value(), text, sizeof text - 1);
+    ::close(file.value());
+    std::istringstream read(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0));
     long pid = 0;
-    if (!(file >> pid) || pid <= 0 || pid > INT_MAX)
-        return -1;
+    if (!(read >> pid) || pid <= 0 || pid > INT_MAX)
+        return pid_t{-1};
     // The id may have been given to another program since: only the
     // service's own host counts.
-    return IsHost(static_cast<pid_t>(pid), name) ? static_cast<pid_t>(pid) : -1;
+    return IsHost(static_cast<pid_t>(pid), name) ? static_cast<pid_t>(pid) : pid_t{-1};
 }
 
 bool ServiceManager::IsHost(pid_t pid, const std::string& name) const
@@ -236,6 +247,56 @@ bool ServiceManager::IsHost(pid_t pid, const std::string& name) const
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
     return !error && exe.string() == CanonicalPath(driversFolder_ + "/" + name) && Alive(pid);
+}
+
+void ServiceManager::RemoveLinksOfEndedHosts(const std::string& name) const
+{
+    // A link of a host that still runs, wherever its program lies (a host
+    // started by hand from another folder too), is its own to replace.
+    const auto hostRuns = [&](const std::string& target) {
+        const auto pid = ProcessOfPath(target);
+        if (!pid)
+            return true;
+        // A program replaced since the host started is named "<path> (deleted)".
+        std::error_code error;
+        const std::string exe =
+            std::filesystem::read_symlink("/proc/" + std::to_string(*pid) + "/exe", error).filename().string();
+        return !error && (exe == name || exe == name + " (deleted)") && Alive(*pid);
+    };
+    const auto target = [](const std::string& path) {
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), text, sizeof text);
+        return n > 0 && n < static_cast<ssize_t>(sizeof text) ? std::string(text, static_cast<std::size_t>(n))
+                                                               : std::string();
+    };
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder_, error)) {
+        if (!entry.is_symlink(error))
+            continue;
+        const std::string path = entry.path().string();
+        if (hostRuns(target(path)))
+            continue;
+        // Moved aside first and looked at again there: a link that a host
+        // starting meanwhile has put in its place is put back, not removed.
+        const std::string aside =
+            runtimeFolder_ + "/." + entry.path().filename().string() + ".ended." + std::to_string(::getpid());
+        if (::rename(path.c_str(), aside.c_str()) != 0)
+            continue;
+        if (!hostRuns(target(aside)) ||
+            ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+            ::unlink(aside.c_str());
+    }
+}
+
+bool ServiceManager::WaitForEnd(pid_t pid, std::chrono::milliseconds limit) const
+{
+    const auto start = clock_.Now();
+    while (Alive(pid)) {
+        if (clock_.Now() - start > limit)
+            return false;
+        clock_.Sleep(kWaitStep);
+    }
+    return true;
 }
 
 Status ServiceManager::Create(const ServiceConfig& config)
@@ -261,7 +322,10 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
         return Status(StatusCode::NotFound, ENOENT, "service " + name);
     if (runtimeFolder_.empty())
         return Status(StatusCode::InvalidArgument, EINVAL, "no runtime folder for " + name);
-    if (RunningPid(name) > 0)
+    const auto running = RunningPid(name);
+    if (!running.ok())
+        return running.status();
+    if (*running > 0)
         return Status::Busy();
     const std::string control = controlName.empty() ? std::string() : runtimeFolder_ + "/" + controlName;
     // A host started by hand already serves: it is the service's from now
@@ -269,27 +333,52 @@ Status ServiceManager::Start(const std::string& name, const std::string& control
     if (const pid_t serving = ServingProcess(control); serving > 0) {
         if (!IsHost(serving, name))
             return Status(StatusCode::Busy, EADDRINUSE, "another program serves " + control);
-        return WritePidFile(PidFile(name), serving);
+        RemoveLinksOfEndedHosts(name);
+        const auto pidFile = OpenOwnFile(PidFile(name), O_RDWR | O_CREAT);
+        return pidFile.ok() ? WritePidFile(pidFile.value(), PidFile(name), serving) : pidFile.status();
     }
     if (const Status folder = PrepareFolder(runtimeFolder_); !folder.ok())
         return folder;
-    const auto log = OpenLog(runtimeFolder_ + "/" + name + ".log");
+    RemoveLinksOfEndedHosts(name);
+    // Both files are taken before the host is started: one refused leaves
+    // no host running that the service does not know of.
+    const std::string logPath = runtimeFolder_ + "/" + name + ".log";
+    const auto log = OpenOwnFile(logPath, O_WRONLY | O_CREAT | O_APPEND);
     if (!log.ok())
         return log.status();
+    const auto pidFile = OpenOwnFile(PidFile(name), O_RDWR | O_CREAT);
+    if (!pidFile.ok()) {
+        ::close(log.value());
+        return pidFile.status();
+    }
     const pid_t pid = SpawnDetached(driversFolder_ + "/" + name, log.value());
-    if (pid < 0)
-        return Status::System(errno, "start " + name);
-    if (const Status written = WritePidFile(PidFile(name), pid); !written.ok())
-        return written;
+    if (pid < 0) {
+        const int error = errno;
+        ::close(pidFile.value());
+        return Status::System(error, "start " + name);
+    }
+    // A host that cannot be recorded, or does not come up, is ended: a
+    // start that failed leaves nothing running.
+    const auto fail = [&](Status status) {
+        ::kill(pid, SIGKILL);
+        WaitForEnd(pid, stopLimit);
+        ::unlink(PidFile(name).c_str());
+        RemoveLinksOfEndedHosts(name);
+        return status;
+    };
+    if (const Status written = WritePidFile(pidFile.value(), PidFile(name), pid); !written.ok())
+        return fail(written);
     const auto start = clock_.Now();
     for (;;) {
         if (!Alive(pid))
-            return Status(StatusCode::SystemError, ECHILD, name + " ended at its start; see " + runtimeFolder_ + "/" + name + ".log");
+            return fail(Status(StatusCode::SystemError, ECHILD, name + " ended at its start; see " + logPath));
         // Started when its own socket answers, not merely when one is there.
         if (controlName.empty() || ServingProcess(control) == pid)
             return Status::Ok();
         if (clock_.Now() - start > startLimit)
-            return Status::TimedOut();
+            return fail(Status(StatusCode::TimedOut, ETIMEDOUT,
+                               name + " did not answer at " + control + " within " +
+                                   std::to_string(startLimit.count() / 1000) + " s and was ended; see " + logPath));
         clock_.Sleep(kWaitStep);
     }
 }
@@ -298,18 +387,22 @@ Status ServiceManager::Stop(const std::string& name)
 {
     if (!store_.Open(settings::Hive::LocalMachine, ServiceKey(name)).ok())
         return Status(StatusCode::NotFound, ENOENT, "service " + name);
-    const pid_t pid = RunningPid(name);
-    if (pid <= 0)
+    const auto running = RunningPid(name);
+    if (!running.ok())
+        return running.status();
+    const pid_t pid = *running;
+    if (pid <= 0) {
+        RemoveLinksOfEndedHosts(name);
         return Status::NotOpen();
+    }
     if (::kill(pid, SIGTERM) != 0)
         return Status::System(errno, "stop " + name);
-    const auto start = clock_.Now();
-    while (Alive(pid)) {
-        if (clock_.Now() - start > stopLimit)
-            return Status::TimedOut();
-        clock_.Sleep(kWaitStep);
-    }
+    if (!WaitForEnd(pid, stopLimit))
+        return Status(StatusCode::TimedOut, ETIMEDOUT,
+                      name + " (process " + std::to_string(pid) + ") has not ended within " +
+                          std::to_string(stopLimit.count() / 1000) + " s and still runs");
     ::unlink(PidFile(name).c_str());
+    RemoveLinksOfEndedHosts(name);
     return Status::Ok();
 }
 
@@ -327,7 +420,9 @@ Result<ServiceState> ServiceManager::Query(const std::string& name)
 {
     if (!store_.Open(settings::Hive::LocalMachine, ServiceKey(name)).ok())
         return Status(StatusCode::NotFound, ENOENT, "service " + name);
-    return RunningPid(name) > 0 ? ServiceState::Running : ServiceState::Stopped;
+    // A pid file that cannot be read names no host; the stop says why.
+    const auto running = RunningPid(name);
+    return running.ok() && *running > 0 ? ServiceState::Running : ServiceState::Stopped;
 }
 
 }  // namespace platform::devices

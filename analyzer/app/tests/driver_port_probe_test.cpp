@@ -6,6 +6,7 @@
 #include "platform/clock/clock.h"
 #include "platform/devices/device.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -183,6 +184,7 @@ TEST(DriverPortProbeWithHost, OffersOnlyThePortTheMonitorDriverPublished)
     ASSERT_TRUE(line.ok());
     testing_support::TempDir hive;
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{3, line.a()}});

@@ -8,6 +8,7 @@
 #include "platform/clock/clock.h"
 #include "testing/child_process.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -46,6 +47,7 @@ protected:
 
     testing_support::TempDir hive_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     testing_support::ScopedEnv env_;
     platform::settings::Store store_{hive_.path()};
     platform::devices::ServiceManager probe_{store_, Drivers(), runtime_.path() + "/trz",

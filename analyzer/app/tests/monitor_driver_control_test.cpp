@@ -7,13 +7,16 @@
 #include "platform/clock/clock.h"
 #include "platform/devices/device.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/child_process.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -51,6 +54,7 @@ protected:
 
     testing_support::TempDir hive_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     platform::settings::Store store_{hive_.path()};
     platform::devices::ServiceManager services_{store_, Drivers(), runtime_.path() + "/trz",
@@ -387,9 +391,9 @@ TEST_F(DriverControl, UninstallingWhileAProgramHoldsAPortHangsItUpAndTheNextInst
 }
 
 
-// The host's log or its folder is not what it must be: the start is refused
-// and what stands there is left as it was, and TRZ says which file and why
-// on its standard error.
+// The host's log, its pid file or its folder is not what it must be: the
+// start is refused, no host runs, what stands there is left as it was, and
+// TRZ says which file and why on its standard error.
 TEST_F(DriverControl, ARefusedStartSaysWhichFileAndWhy)
 {
     testing_support::TempDir config;
@@ -432,6 +436,21 @@ TEST_F(DriverControl, ARefusedStartSaysWhichFileAndWhy)
              return trz + "/trzmon.log";
          },
          " is a folder, not a plain file of this user"},
+        {"pid file is a link to a file",
+         [&](const std::string& trz, const std::string& elsewhere) {
+             makeFolder(trz);
+             std::ofstream(elsewhere + "/target") << "kept";
+             std::filesystem::create_symlink(elsewhere + "/target", trz + "/trzmon.pid");
+             return trz + "/trzmon.pid";
+         },
+         " is a symbolic link, not a plain file of this user"},
+        {"pid file is a folder",
+         [&](const std::string& trz, const std::string&) {
+             makeFolder(trz);
+             makeFolder(trz + "/trzmon.pid");
+             return trz + "/trzmon.pid";
+         },
+         " is a folder, not a plain file of this user"},
         {"folder is a link",
          [&](const std::string& trz, const std::string& elsewhere) {
              std::filesystem::create_symlink(elsewhere, trz);
@@ -442,6 +461,7 @@ TEST_F(DriverControl, ARefusedStartSaysWhichFileAndWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir runtime;
+        testing_support::RuntimeSweep sweep(runtime.path());
         testing_support::TempDir elsewhere;
         testing_support::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
         EndHost endHost{runtime.path() + "/trz/trzmon.pid", Drivers() + "/trzmon"};
@@ -483,9 +503,10 @@ TEST_F(DriverControl, TheTabsRefusedStartSaysWhichFileAndWhy)
 // A script starts the service in a pipeline and hands TRZ a further
 // descriptor of the pipe: `TRZ installdrivertrzmon 9>&1 | cat`. The pipeline
 // ends as soon as TRZ has: the host it started keeps none of its caller's
-// descriptors, only its log (as its output and errors) and what it opens
-// itself.
-TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCallersDescriptors)
+// descriptors (its input is /dev/null, not the caller's), only its log (as
+// its output and errors) and what it opens itself, and works in the root
+// folder, not in the one TRZ was started from.
+TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCallersDescriptorsNorItsFolder)
 {
     testing_support::TempDir config;
     env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
@@ -496,9 +517,19 @@ TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCalle
     struct stat pipeStat {};
     ASSERT_EQ(::fstat(pipe[0], &pipeStat), 0);
     const std::string callersPipe = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
+    // Its input a pipe that the test keeps open, its working folder one of
+    // the test's: the host keeps neither.
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    struct stat inputStat {};
+    ASSERT_EQ(::fstat(input[0], &inputStat), 0);
+    const std::string callersInput = "pipe:[" + std::to_string(inputStat.st_ino) + "]";
+    testing_support::TempDir callersFolder;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawn_file_actions_addchdir_np(&actions, callersFolder.path().c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // Its own group, so that whatever is left of it can be ended at once.
@@ -510,6 +541,7 @@ TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCalle
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipe[1]);
+    ::close(input[0]);
     ASSERT_EQ(spawned, 0);
 
     std::string output;
@@ -518,6 +550,7 @@ TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCalle
         ::kill(-shell, SIGKILL);
     ::waitpid(shell, nullptr, 0);
     ::close(pipe[0]);
+    ::close(input[1]);
     EXPECT_TRUE(ended) << "the pipeline does not end: " << output;
     EXPECT_EQ(output, "ended 0\n");
 
@@ -527,6 +560,8 @@ TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCalle
     std::error_code error;
     ASSERT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(host) + "/exe", error),
               std::filesystem::canonical(endHost.host));
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(host) + "/cwd", error), "/")
+        << "the host keeps the folder TRZ was started from busy";
     const std::string log = std::filesystem::canonical(runtime_.path() + "/trz/trzmon.log").string();
     for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(host) + "/fd", error)) {
         const int fd = std::stoi(entry.path().filename().string());
@@ -537,12 +572,150 @@ TEST_F(DriverControl, TheInstallWordInAPipelineEndsForTheHostKeepsNoneOfItsCalle
         else if (fd <= 2)
             EXPECT_EQ(target, log);
         else
-            EXPECT_TRUE(target != callersPipe &&
+            EXPECT_TRUE(target != callersPipe && target != callersInput &&
                         (target.starts_with("socket:") || target.starts_with("pipe:") ||
                          target.starts_with("anon_inode:") || target.starts_with("/dev/pt")))
                 << "a descriptor the host did not open itself";
     }
     EXPECT_EQ(RunTrz("uninstalldrivers").exitCode, 0);
+}
+
+// The host's process id as its pid file names it; 0 when it names none.
+pid_t RecordedHost(const std::string& pidFile)
+{
+    long pid = 0;
+    std::ifstream(pidFile) >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+// An uninstall that could not end the host says why and fails, and the host
+// it could not end is still there to be seen. The pid file is taken as
+// strictly as the log: never a folder, never through a link.
+TEST_F(DriverControl, AnUninstallThatCannotEndTheHostSaysWhyAndFails)
+{
+    testing_support::TempDir config;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    const std::string pidFile = runtime_.path() + "/trz/trzmon.pid";
+    struct Case {
+        const char* name;
+        // Puts what stands in the way where the pid file was.
+        std::function<void(pid_t host, const std::string& elsewhere)> plant;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"pid file replaced by a folder",
+         [&](pid_t, const std::string&) {
+             ASSERT_EQ(::unlink(pidFile.c_str()), 0);
+             ASSERT_EQ(::mkdir(pidFile.c_str(), 0700), 0);
+         },
+         " is a folder, not a plain file of this user"},
+        {"pid file replaced by a link to a file that names the host",
+         [&](pid_t host, const std::string& elsewhere) {
+             std::ofstream(elsewhere + "/id") << host << '\n';
+             ASSERT_EQ(::unlink(pidFile.c_str()), 0);
+             std::filesystem::create_symlink(elsewhere + "/id", pidFile);
+         },
+         " is a symbolic link, not a plain file of this user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir elsewhere;
+        const TrzRun install = RunTrz("installdrivertrzmon");
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+        const pid_t host = RecordedHost(pidFile);
+        ASSERT_GT(host, 0);
+        c.plant(host, elsewhere.path());
+
+        const TrzRun uninstall = RunTrz("uninstalldrivers");
+        EXPECT_EQ(uninstall.exitCode, 1) << uninstall.output;
+        EXPECT_NE(uninstall.output.find("TRZ: Service could not be stopped. " + pidFile + c.why), std::string::npos)
+            << uninstall.output;
+        EXPECT_FALSE(testing_support::ProcessEnded(host)) << "the host is said to be still running";
+
+        ASSERT_EQ(::kill(host, SIGTERM), 0);
+        EXPECT_TRUE(testing_support::waitFor([&] { return !platform::devices::Device::Open("TrzMon").valid(); }));
+        std::filesystem::remove_all(pidFile);
+        EXPECT_TRUE(testing_support::waitFor([&] { return testing_support::ProcessEnded(host); }));
+    }
+}
+
+// After the host was killed (SIGKILL, a crash), its published ports lead
+// nowhere, also once a later terminal session has been given the number of
+// a port's pseudo-terminal: a program that opens one finds nothing instead
+// of writing into that session. The next stop, or start, removes those
+// links; the ports a started host publishes are its own.
+TEST_F(DriverControl, AKilledHostsPortsLeadNowhereAndTheNextStopOrStartRemovesThem)
+{
+    testing_support::TempDir config;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZ_CONFIG_DIR", config.path()));
+    testing_support::PtyPair lines[3];
+    for (const auto& line : lines)
+        ASSERT_TRUE(line.ok());
+    const auto link = [&](int n) { return runtime_.path() + "/trz/COM" + std::to_string(n); };
+    const auto there = [&](int n) {
+        std::error_code error;
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(link(n), error));
+    };
+    for (const char* word : {"uninstalldrivers", "installdrivertrzmon"}) {
+        SCOPED_TRACE(word);
+        testing_support::MapOnlyPorts(env_, {{1, lines[0].a()}, {2, lines[1].a()}, {3, lines[2].a()}});
+        const TrzRun install = RunTrz("installdrivertrzmon");
+        ASSERT_EQ(install.exitCode, 0) << install.output;
+        ASSERT_TRUE(testing_support::waitFor([&] { return there(1) && there(2) && there(3); }));
+        const pid_t host = RecordedHost(runtime_.path() + "/trz/trzmon.pid");
+        ASSERT_GT(host, 0);
+        const int program = ::open(link(1).c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(program, 0) << std::strerror(errno);
+        char name[64] = {};
+        ASSERT_EQ(::ttyname_r(program, name, sizeof name), 0);
+        const std::string terminal = name;
+        ::close(program);
+
+        ASSERT_EQ(::kill(host, SIGKILL), 0);
+        // The terminal's number is free once the host's end has closed it.
+        ASSERT_TRUE(testing_support::waitFor([&] { return !std::filesystem::exists(terminal); }));
+        // A later terminal session: the system gives the lowest free number,
+        // the port's own unless another process has taken it meanwhile.
+        const int number = std::stoi(terminal.substr(terminal.rfind('/') + 1));
+        std::vector<int> session;
+        int given = -1;
+        while (given < number) {
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(master, 0);
+            session.push_back(master);
+            ASSERT_EQ(::grantpt(master), 0);
+            ASSERT_EQ(::unlockpt(master), 0);
+            ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+            given = std::stoi(std::string(name).substr(std::string(name).rfind('/') + 1));
+        }
+        const bool taken = given == number;
+        const int reached = ::open(link(1).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_LT(reached, 0) << "a program that opens COM1 reaches " << terminal
+                              << (taken ? ", the later session's terminal" : ", another process's terminal");
+        if (reached >= 0)
+            ::close(reached);
+        for (int master : session)
+            ::close(master);
+
+        // The next start publishes only COM1.
+        if (std::string_view(word) == "installdrivertrzmon")
+            testing_support::MapOnlyPorts(env_, {{1, lines[0].a()}});
+        const TrzRun next = RunTrz(word);
+        EXPECT_EQ(next.exitCode, 0) << next.output;
+        if (std::string_view(word) == "installdrivertrzmon") {
+            EXPECT_TRUE(testing_support::waitFor([&] { return std::filesystem::exists(link(1)); }))
+                << "the started host's own port";
+            const int opened = ::open(link(1).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            EXPECT_GE(opened, 0) << std::strerror(errno);
+            if (opened >= 0)
+                ::close(opened);
+            EXPECT_EQ(RunTrz("uninstalldrivers").exitCode, 0);
+        } else {
+            EXPECT_FALSE(there(1));
+        }
+        EXPECT_FALSE(there(2));
+        EXPECT_FALSE(there(3));
+    }
 }
 
 }  // namespace

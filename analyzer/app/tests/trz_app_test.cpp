@@ -19,6 +19,7 @@
 #include "platform/devices/device.h"
 #include "testing/child_process.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -631,6 +632,7 @@ TEST_F(AppStart, ClosingTheCapturingDocumentEndsItsCaptureAndLetsTheLineGo)
     testing_support::PtyPair monitored;
     ASSERT_TRUE(line_->ok() && monitored.ok());
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{1, line_->a()}, {2, monitored.a()}});
@@ -1082,6 +1084,7 @@ TEST_F(AppStart, AMonitorHostRestartedWhileConnectedEndsTheConnectionWithOneLine
     testing_support::PtyPair line;
     ASSERT_TRUE(line.ok());
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{1, line.a()}});
@@ -1130,6 +1133,7 @@ TEST_F(AppStart, AMonitorHostStoppedWhileAWriteWaitsSaysWhatDidNotGoOut)
     testing_support::PtyPair line;
     ASSERT_TRUE(line.ok());
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
     testing_support::MapOnlyPorts(env, {{1, line.a()}});

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <linux/capability.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -28,10 +29,12 @@
 #include <unistd.h>
 
 #include "driver/monitor_protocol.h"
+#include "platform/devices/control_frame.h"
 #include "platform/devices/device.h"
 #include "testing/child_process.h"
 #include "testing/command_output.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -160,9 +163,15 @@ protected:
         device_.Close();
         if (program_ >= 0)
             ::close(program_);
+        // A host whose stop hangs fails the test in a bounded time and is
+        // killed, rather than holding the test program until its limit.
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+            if (!exitStatus()) {
+                ADD_FAILURE() << "the host did not end within 30 s of SIGTERM";
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
         }
     }
 
@@ -192,6 +201,7 @@ protected:
 
     testing_support::PtyPair line_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     testing_support::TempDir config_;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     pid_t pid_ = -1;
@@ -275,6 +285,7 @@ TEST(IdleHost, ThreePublishedPortsUnusedOrHeldCostNothingForTenSeconds)
         ports[n] = lines[n - 1].a();
     }
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     testing_support::TempDir config;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
@@ -1353,6 +1364,59 @@ TEST_F(TrzmonProcessTest, TermHangsUpTheProgramOnThePortAndEndsTheHost)
 }
 
 
+// The host is asked to end while its readers neither take what is left for
+// them nor hang up: one that went silent with records left to it, and one
+// that goes on asking but reads no answer. Each is given the request limit
+// (5 s) to take its answers, not waited for without end: the host ends.
+TEST_F(TrzmonProcessTest, TermEndsTheHostWhileItsReadersNeitherReadNorHangUp)
+{
+    ASSERT_EQ(start(1), 0u);
+    // The far end's bytes are recorded before they reach the program.
+    const int peer = testing_support::OpenRawPeer(line_.b());
+    ASSERT_GE(peer, 0);
+    openProgram();
+    ASSERT_EQ(::write(peer, "z", 1), 1);
+    std::string heard;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        drain(program_, heard);
+        return heard == "z";
+    })) << "the program heard " << ::testing::PrintToString(heard);
+    // device_, with that record left to it, says nothing more from now on.
+
+    const int asking = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(asking, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket().c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(asking, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request =
+        platform::devices::EncodeRequestHeader({platform::devices::kMajorDeviceControl, IOCTL_MONITOR_START, 4, 0}) +
+        u32(1);
+    // Its first answer, read, says the host serves it; the next ones, a few
+    // bytes each asked every second, would take minutes to fill what the
+    // connection buffers.
+    ASSERT_EQ(::send(asking, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    unsigned char answer[platform::devices::kReplyHeaderSize];
+    ASSERT_TRUE(platform::devices::ReadFullyBefore(asking, answer, sizeof answer,
+                                                   platform::SystemClock::Instance().Now() + std::chrono::seconds(10)))
+        << "no answer within 10 s";
+    ASSERT_EQ(platform::devices::DecodeReplyHeader(answer).status, 0u);
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        while (!done && ::send(asking, request.data(), request.size(), MSG_NOSIGNAL) > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+
+    EXPECT_EQ(::kill(pid_, SIGTERM), 0);
+    const auto status = exitStatus(std::chrono::seconds(20));
+    done = true;
+    asker.join();
+    ::close(asking);
+    ::close(peer);
+    ASSERT_TRUE(status.has_value()) << "the host still waits for its readers 20 s after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
 // A program streams into the port, or has written and closed it, while the
 // device behind it takes nothing more (its output stopped): the host is
 // asked to end while its write waits for the line. It ends at once, and the
@@ -1562,6 +1626,7 @@ TEST(HostLog, LinesComeAsTheyAreSaidInOrderWithTheErrors)
     testing_support::PtyPair two;
     ASSERT_TRUE(one.ok() && two.ok());
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     testing_support::TempDir config;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env;
     env.push_back(std::make_unique<testing_support::ScopedEnv>("XDG_RUNTIME_DIR", runtime.path()));
@@ -1647,6 +1712,7 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
     testing_support::PtyPair line;
     ASSERT_TRUE(line.ok());
     testing_support::TempDir runtime;
+    testing_support::RuntimeSweep sweep(runtime.path());
     testing_support::TempDir config;
     const std::string device = std::filesystem::canonical(line.a()).string();
     if (root) {

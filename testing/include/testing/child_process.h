@@ -9,6 +9,10 @@
 
 namespace testing_support {
 
+// Whether the process has ended: gone, or a zombie that whoever adopted it
+// has not reaped yet (a host started through the service is nobody's child).
+bool ProcessEnded(pid_t pid);
+
 class ChildProcess {
 public:
     explicit ChildProcess(pid_t pid = -1) : pid_(pid) {}

@@ -8,6 +8,7 @@
 #include "platform/serial/termios_port.h"
 #include "testing/child_process.h"
 #include "testing/pty_pair.h"
+#include "testing/runtime_sweep.h"
 #include "testing/scoped_env.h"
 #include "testing/source_tree.h"
 
@@ -150,6 +151,7 @@ protected:
 
     testing_support::PtyPair line_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     testing_support::TempDir config_;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
@@ -189,10 +191,12 @@ TEST_F(TrzMonCapture, WhatTheProgramDoesOnThePortIsCapturedInOrder)
     const int remote = ::open(line_.b().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(remote, 0);
     ASSERT_TRUE(testing_support::waitFor([&] { return CapturedHas(EVT_PORT_OPENED, ATTR_EVENT_BYTE); }));
+    // A settings call is in the capture once its last record, the line
+    // parameters after the baud rate, is.
     const auto settingsCalls = [&] {
         const auto all = Captured();
         return std::count_if(all.begin(), all.end(), [](const auto& item) {
-            return item.first == EVT_BAUDRATE_SET && (item.second & kFollowingByteMask) == ATTR_EVENT_BYTE;
+            return item.first == EVT_PORT_PARAMETERS_SET && (item.second & kFollowingByteMask) == ATTR_EVENT_BYTE;
         });
     };
     // The far end calls once the call that made the line raw is in the
@@ -601,6 +605,7 @@ protected:
 
     testing_support::PtyPair first_, second_;
     testing_support::TempDir runtime_;
+    testing_support::RuntimeSweep sweep_{runtime_.path()};
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     std::unique_ptr<EngineFixture> f_;
     std::vector<int> far_;

@@ -7,6 +7,10 @@
 // background process of this user; its process id is recorded in the runtime
 // folder (which the system empties at every start), and a stop ends that
 // process only, after checking that the id still belongs to the program.
+// The recorded id and the host's log are the service's own files: only plain
+// files of this user's, never followed through a link. Links a host
+// published in the runtime folder (published_link.h) whose host has ended
+// are removed at every start and stop.
 #include "platform/clock/clock.h"
 #include "platform/settings/store.h"
 #include "platform/status/status.h"
@@ -48,11 +52,14 @@ public:
     // control socket <runtime folder>/<control name>, when one is given.
     // The host writes its output and errors to <runtime folder>/<name>.log;
     // the host is not started when the folder is not this user's own or the
-    // log is not a plain file of this user's.
+    // log or the pid file is not a plain file of this user's. A host that
+    // cannot be recorded, ends at its start or does not answer within
+    // startLimit is ended: a start that fails leaves no host running.
     Status Start(const std::string& name, const std::string& controlName = {});
     // Ends the host and waits, up to stopLimit, for it to end (the monitor's
     // host hangs up the programs that still hold one of its ports). NotOpen
-    // when it was not running.
+    // when it was not running; TimedOut, naming the process, when it still
+    // runs; the refusal when the pid file cannot be read.
     Status Stop(const std::string& name);
     Status Delete(const std::string& name);
     // NotFound when the service is not installed.
@@ -63,10 +70,16 @@ public:
 
 private:
     std::string PidFile(const std::string& name) const;
-    // The recorded host of the service while it still runs, else -1.
-    pid_t RunningPid(const std::string& name) const;
+    // The recorded host of the service while it still runs, else -1; why
+    // when the pid file is there but not a plain file of this user's.
+    Result<pid_t> RunningPid(const std::string& name) const;
     // Whether pid is alive and runs the service's own program.
     bool IsHost(pid_t pid, const std::string& name) const;
+    // Removes the links in the runtime folder that lead through a process
+    // which no longer runs a host of the service's program name.
+    void RemoveLinksOfEndedHosts(const std::string& name) const;
+    // Whether pid ended within limit.
+    bool WaitForEnd(pid_t pid, std::chrono::milliseconds limit) const;
 
     settings::Store& store_;
     std::string driversFolder_;
