@@ -118,7 +118,7 @@ QMargins FrameExtents(const QWindow& window)
         const char name[] = "_NET_FRAME_EXTENTS";
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(Display(), xcb_intern_atom(Display(), 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;
     }();
@@ -576,19 +576,24 @@ TEST_F(ProgramScreens, TheViewAndTheExportsShowTheSameRowsFromTheFirstPaint)
             ASSERT_TRUE(firstPaint && ServeUntil([&] { return firstPaint->painted; }));
             const std::vector<std::int32_t>& painted = firstPaint->rowStarts;
             ASSERT_GT(painted.size(), 2u);
-            if (setting.displayWidth == 1)
+            if (setting.displayWidth == 1) {
                 EXPECT_EQ(firstPaint->bytesPerRow, std::stoi(setting.bytesPerRow));
+            }
             for (const char* extension : {".txt", ".rtf"}) {
                 SCOPED_TRACE(extension);
                 const std::string exported = config_.file(std::string("exported") + extension);
                 ASSERT_TRUE(frame.ExportActiveDocument(exported));
                 const std::string text = testing_support::readFile(exported);
                 const std::vector<std::int32_t> rows = ExportedRowStarts(text);
-                EXPECT_EQ(rows, painted) << "the view's first rows " << testing::PrintToString(std::vector<std::int32_t>(painted.begin(), painted.begin() + 4))
-                                         << ", the export's " << testing::PrintToString(std::vector<std::int32_t>(rows.begin(), rows.begin() + std::min<std::size_t>(4, rows.size())));
-                if (std::string(extension) == ".txt")
+                const auto first = [](const std::vector<std::int32_t>& starts) {
+                    return std::vector<std::int32_t>(starts.begin(), starts.begin() + std::min<std::ptrdiff_t>(4, std::ssize(starts)));
+                };
+                EXPECT_EQ(rows, painted) << "the view's first rows " << ::testing::PrintToString(first(painted))
+                                         << ", the export's " << ::testing::PrintToString(first(rows));
+                if (std::string(extension) == ".txt") {
                     EXPECT_NE(text.find("[" + std::to_string(firstPaint->bytesPerRow) + "]\n"), std::string::npos)
                         << "the text export names another width than the view's " << firstPaint->bytesPerRow;
+                }
             }
             if (setting.displayWidth == 0) {
                 // The right edge of a full row's last ASCII character, at
