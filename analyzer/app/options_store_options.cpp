@@ -34,6 +34,7 @@ RowRules COptionsStoreOptions::GetRowRules() const
                           : 0;
     } else {
         rules.width = app_.automaticRowWidth > 0 ? app_.automaticRowWidth : 0;
+        rules.automatic = true;
     }
     rules.breakMode = breakMode_.GetValue();
     rules.character = character_.GetValue();

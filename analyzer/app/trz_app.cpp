@@ -8,6 +8,7 @@
 #include "analyzer/app/driver_port_probe.h"
 #include "analyzer/app/program_view_host.h"
 #include "analyzer/common/string_table.h"
+#include "analyzer/common/text_functions.h"
 #include "analyzer/options/settings_options_storage.h"
 #include "analyzer/ui/dialogs/find_dialog.h"
 #include "analyzer/resources/version_info.h"
@@ -21,6 +22,7 @@
 #include "platform/paths/program_dir.h"
 #include "platform/text/strict_number.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <algorithm>
@@ -316,9 +318,15 @@ void CTrzApp::ReleaseMainFrame()
 
 bool CTrzApp::QueryClose()
 {
-    for (platform::mfc::CDocument* document : template_->GetDocuments())
+    for (platform::mfc::CDocument* document : template_->GetDocuments()) {
+        // The document the line fills ends its capture before it is asked
+        // about, as File > Close ends it: what the line brought after the
+        // save would be dropped at the exit without a word.
+        if (auto* capture = dynamic_cast<CTrzDoc*>(document); capture && capture->IsConnected())
+            connection_->Engine().Disconnect();
         if (!document->SaveModified())
             return false;
+    }
     connection_->Engine().Disconnect();
     return true;
 }
@@ -463,6 +471,13 @@ CTrzDoc* CTrzApp::OpenCaptureFile(const std::string& path)
     }
     if (path.empty())
         return nullptr;
+    // A folder holds no capture: said as a file that cannot be read is,
+    // instead of an empty document that looks like one opened.
+    if (std::error_code error; std::filesystem::is_directory(path, error)) {
+        platform::mfc::AfxMessageBox(SystemErrorText(EISDIR) + ", not a capture file\n" + path,
+                                     platform::mfc::MB_ICONERROR);
+        return nullptr;
+    }
     if (!OnFileNew() || !frame_)
         return nullptr;
     CTrzDoc* document = frame_->LoadCaptureDocument(path);

@@ -21,6 +21,7 @@
 #include "analyzer/ui/dialogs/dlg_language.h"
 #include "analyzer/common/resource_ids.h"
 #include "analyzer/ui/views/trz_rec_view.h"
+#include "analyzer/ui/views/data_view_layout.h"
 #include "analyzer/ui/workspace/tree_bar.h"
 #include "analyzer/ui/workspace/tree_view_ex.h"
 #include "platform/mfc/qt/answered_boxes.h"
@@ -30,10 +31,12 @@
 #include "platform/settings/store.h"
 #include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
+#include "testing/served_queue.h"
 #include "started_launchers.h"
 #include "x_keyboard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -46,17 +49,23 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <cstdlib>
 #include <optional>
 
 #include <fcntl.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -81,11 +90,49 @@ bool ServeUntil(Cond cond)
 // after a resize and the new layout that work asks for.
 void Settle()
 {
-    for (int round = 0; round < 2; ++round) {
-        bool reached = false;
-        QMetaObject::invokeMethod(qApp, [&] { reached = true; }, Qt::QueuedConnection);
-        ServeUntil([&] { return reached; });
+    testing_support::ServeQueued();
+}
+
+xcb_connection_t* Display()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// Everything the window system and the program have to do so far is done:
+// the display answers a request after every event it sent before it, and
+// then what those events and the program queued runs.
+bool ServeWhatIsPending()
+{
+    std::free(xcb_get_input_focus_reply(Display(), xcb_get_input_focus(Display()), nullptr));
+    return testing_support::ServeQueued();
+}
+
+// The frame the window manager has put around a window, as it says in the
+// window's _NET_FRAME_EXTENTS: none before it has framed it. Read from the
+// display each time: the toolkit keeps the margins it read first, which
+// were none when it read them a moment before the frame came, until the
+// window is configured again.
+QMargins FrameExtents(const QWindow& window)
+{
+    static const xcb_atom_t extents = [] {
+        const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(Display(), xcb_intern_atom(Display(), 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        Display(), xcb_get_property(Display(), 0, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    QMargins margins;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        margins = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
+                           static_cast<int>(values[3]));
     }
+    std::free(reply);
+    return margins;
 }
 
 // No window manager hands out the focus under Xvfb: the window is made the
@@ -160,13 +207,31 @@ protected:
         StartupServices plain;
         CTrzApp app(services ? *services : plain);
         app_ = &app;
-        QTimer::singleShot(0, [&] {
+        // The step starts in the program's own loop, once its window is on
+        // the screen and no box of the start is left: a box before the
+        // window shows (a file that cannot be read) runs a loop of its own.
+        QTimer starting;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&starting, &QTimer::timeout, [&] {
             CMainFrame* frame = app.GetMainFrame();
-            ASSERT_NE(frame, nullptr);
-            ASSERT_TRUE(ServeUntil([&] { return frame->windowHandle() && frame->windowHandle()->isExposed(); }));
+            const bool ready = frame && frame->isVisible() && frame->windowHandle() &&
+                               frame->windowHandle()->isExposed() && !QApplication::activeModalWidget();
+            if (!ready && waited.elapsed() < 60000)
+                return;
+            starting.stop();
+            if (!ready) {
+                ADD_FAILURE() << "the program's window did not come, or a box of its start stayed";
+                if (QApplication::activeModalWidget())
+                    QApplication::activeModalWidget()->close();
+                if (frame)
+                    frame->close();
+                return;
+            }
             step(*frame);
             frame->close();
         });
+        starting.start(10);
         std::vector<std::string> arguments = {"TRZ"};
         if (withCapture)
             arguments.push_back(capture_);
@@ -406,6 +471,151 @@ TEST_F(ProgramScreens, CtrlF4ClosesTheCapturingDocumentAndEndsItsConnection)
     });
 }
 
+// The rows a capture view paints, noted at its first paint: where each row
+// of its document starts, and the bytes a full row holds.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(CTrzRecView& view) : view_(view) { view.viewport()->installEventFilter(this); }
+    bool painted = false;
+    std::vector<std::int32_t> rowStarts;
+    int bytesPerRow = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            bytesPerRow = view_.BytesPerRow();
+            const CCommData& data = view_.GetDocument()->GetData();
+            for (std::int32_t row = 0, start = 0; row < data.GetRowCount() && data.GetRowStart(row, start); ++row)
+                rowStarts.push_back(start);
+        }
+        return false;
+    }
+
+private:
+    CTrzRecView& view_;
+};
+
+// Calls back with each widget as it is being shown, before it paints.
+class WhenShown : public QObject {
+public:
+    explicit WhenShown(std::function<void(QWidget&)> shown) : shown_(std::move(shown)) { qApp->installEventFilter(this); }
+    ~WhenShown() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            shown_(static_cast<QWidget&>(*watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&)> shown_;
+};
+
+// The rows of a text or RTF export: the address each row starts with, the
+// only run of eight digits or more in a row (decimal addresses, as the
+// settings have them).
+std::vector<std::int32_t> ExportedRowStarts(const std::string& exported)
+{
+    std::vector<std::int32_t> starts;
+    for (std::size_t at = 0; at < exported.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(exported[at])) ||
+            (at > 0 && std::isalnum(static_cast<unsigned char>(exported[at - 1])))) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < exported.size() && std::isdigit(static_cast<unsigned char>(exported[end])))
+            ++end;
+        if (end - at >= 8)
+            starts.push_back(static_cast<std::int32_t>(std::stol(exported.substr(at, end - at))));
+        at = end;
+    }
+    return starts;
+}
+
+// A capture file named on the command line, "Display width" Automatic and
+// Fixed with a few "Number of bytes/row": from the first paint the rows the
+// view shows are the rows the text and RTF exports write, at the width the
+// text export names, and in Automatic the last ASCII character of a full
+// row is in sight, not under the vertical scroll bar.
+TEST_F(ProgramScreens, TheViewAndTheExportsShowTheSameRowsFromTheFirstPaint)
+{
+    // Sent and received in turn, 16 bytes at a time: rows break at the
+    // width and at each change of direction, and there are more than the
+    // window holds.
+    std::string records;
+    for (int i = 0; i < 4000; ++i)
+        records += {static_cast<char>((i / 16) % 2 ? 0 : ATTR_SENT), static_cast<char>('a' + i % 26)};
+    testing_support::writeFile(capture_, records);
+    const struct {
+        int displayWidth;
+        const char* bytesPerRow;
+    } settings[] = {{0, "10"}, {0, "40"}, {1, "10"}, {1, "40"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(std::string(setting.displayWidth == 0 ? "Automatic, " : "Fixed, ") + setting.bytesPerRow);
+        SettingsOptionsStorage storage(platform::settings::Store::Default());
+        storage.WriteInt("Display width", setting.displayWidth);
+        storage.WriteString("Number of bytes/row", setting.bytesPerRow);
+        // The view is watched from the moment the frame is first shown,
+        // before anything of it is painted.
+        std::optional<FirstPaint> firstPaint;
+        WhenShown shown([&](QWidget& widget) {
+            auto* frame = dynamic_cast<CMainFrame*>(&widget);
+            CTrzDoc* doc = frame ? frame->GetActiveCaptureDoc() : nullptr;
+            if (doc && !firstPaint && frame->ChildFrameOf(*doc))
+                firstPaint.emplace(*frame->ChildFrameOf(*doc)->GetActiveView());
+        });
+        RunProgram([&](CMainFrame& frame) {
+            CTrzDoc* doc = frame.GetActiveCaptureDoc();
+            ASSERT_NE(doc, nullptr);
+            CTrzRecView& view = *frame.ChildFrameOf(*doc)->GetActiveView();
+            ASSERT_TRUE(firstPaint && ServeUntil([&] { return firstPaint->painted; }));
+            const std::vector<std::int32_t>& painted = firstPaint->rowStarts;
+            ASSERT_GT(painted.size(), 2u);
+            if (setting.displayWidth == 1) {
+                EXPECT_EQ(firstPaint->bytesPerRow, std::stoi(setting.bytesPerRow));
+            }
+            for (const char* extension : {".txt", ".rtf"}) {
+                SCOPED_TRACE(extension);
+                const std::string exported = config_.file(std::string("exported") + extension);
+                ASSERT_TRUE(frame.ExportActiveDocument(exported));
+                const std::string text = testing_support::readFile(exported);
+                const std::vector<std::int32_t> rows = ExportedRowStarts(text);
+                const auto first = [](const std::vector<std::int32_t>& starts) {
+                    return std::vector<std::int32_t>(starts.begin(), starts.begin() + std::min<std::ptrdiff_t>(4, std::ssize(starts)));
+                };
+                EXPECT_EQ(rows, painted) << "the view's first rows " << ::testing::PrintToString(first(painted))
+                                         << ", the export's " << ::testing::PrintToString(first(rows));
+                if (std::string(extension) == ".txt") {
+                    EXPECT_NE(text.find("[" + std::to_string(firstPaint->bytesPerRow) + "]\n"), std::string::npos)
+                        << "the text export names another width than the view's " << firstPaint->bytesPerRow;
+                }
+            }
+            if (setting.displayWidth == 0) {
+                // The right edge of a full row's last ASCII character, at
+                // the first paint and at other widths of the window.
+                for (int width = 0; width <= 240; width += 17) {
+                    if (width > 0) {
+                        frame.ChildFrameOf(*doc)->resize(400 + width, 300);
+                        Settle();
+                    }
+                    const std::int64_t right =
+                        (AsciiCell(FORMAT_HEX_ASCII, view.BytesPerRow(), view.BytesPerRow() - 1) + 1) * view.Cells().width -
+                        view.ScrollX();
+                    EXPECT_LE(right, view.viewport()->width()) << "the last ASCII character of a full row is hidden ("
+                                                               << view.BytesPerRow() << " bytes a row)";
+                    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+                }
+            }
+        });
+        firstPaint.reset();
+    }
+}
+
 // Send-tree names the workspace file cannot keep, given as the user gives
 // them with the real message box: a new message named at once, an existing
 // one renamed with F2, each ended with Enter or by a click elsewhere. Each
@@ -447,8 +657,9 @@ TEST_F(ProgramScreens, RefusedSendTreeNamesAreSaidOnceAndTheProgramGoesOn)
                 return boxes.texts().size() > shown ||
                        (boxes.texts().size() == shown && !QApplication::activeModalWidget());
             }));
-            // Anything more the ended edit had to say comes now.
-            QTest::qWait(200);
+            // Anything more the ended edit had to say has been posted by
+            // now, or comes with the window system's events so far.
+            ASSERT_TRUE(ServeWhatIsPending());
             ASSERT_EQ(boxes.texts().size(), shown) << testing::PrintToString(boxes.texts());
             ASSERT_FALSE(tree->IsEditingLabel()) << "the edit goes on after its refusal";
         };
@@ -580,6 +791,19 @@ TEST_F(ProgramScreens, MenusTitleListsAndPanesAsTheUserMeetsThem)
     });
 }
 
+// What a test saw of a window that got no frame: for the failure message.
+std::string FramingSeen(const QWidget& widget)
+{
+    const QWindow* window = widget.windowHandle();
+    if (!window)
+        return "no window";
+    const QMargins extents = FrameExtents(*window);
+    const QMargins kept = window->frameMargins();
+    return std::string(window->isExposed() ? "exposed" : "not exposed") + ", " + std::to_string(widget.width()) + "x" +
+           std::to_string(widget.height()) + ", frame extents " + std::to_string(extents.top()) + " (the toolkit's " +
+           std::to_string(kept.top()) + ")";
+}
+
 // A window manager on the test's display, started for one test and ended
 // with it: it decorates, places and maximises the frame as a desktop does.
 class WindowManager {
@@ -592,6 +816,8 @@ public:
         process_.setProgram(openbox);
         process_.setArguments({QStringLiteral("--sm-disable")});
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // It ends with the test, however the test ends.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start();
         if (!process_.waitForStarted(60000))
             return;
@@ -601,7 +827,7 @@ public:
         QWidget probe;
         probe.resize(80, 40);
         probe.show();
-        managing_ = ServeUntil([&] { return probe.windowHandle() && probe.windowHandle()->frameMargins().top() > 0; });
+        managing_ = ServeUntil([&] { return probe.windowHandle() && FrameExtents(*probe.windowHandle()).top() > 0; });
     }
     ~WindowManager()
     {
@@ -618,15 +844,25 @@ private:
     bool managing_ = false;
 };
 
+// openbox on the display when managed, for as long as manager lives.
+void ManagedWhen(bool managed, std::optional<WindowManager>& manager)
+{
+    if (!managed)
+        return;
+    manager.emplace();
+    ASSERT_TRUE(manager->Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
+}
+
 // The frame as the window manager left it: decorated, and maximised when
 // it was asked to be.
 bool ManagedByTheWindowManager(CMainFrame& frame, bool maximised)
 {
     const QWindow* window = frame.windowHandle();
-    if (!window || !window->isExposed() || window->frameMargins().top() <= 0)
+    if (!window || !window->isExposed())
         return false;
-    return !maximised || (frame.isMaximized() && frame.frameGeometry().width() ==
-                                                      window->screen()->availableGeometry().width());
+    const QMargins extents = FrameExtents(*window);
+    return extents.top() > 0 && (!maximised || (frame.isMaximized() && frame.width() + extents.left() + extents.right() ==
+                                                                           window->screen()->availableGeometry().width()));
 }
 
 // "Docked height" is the workspace bar's height however the window manager
@@ -744,18 +980,17 @@ TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
         SCOPED_TRACE(text);
         QTimer::singleShot(0, [&] {
             QWidget* box = nullptr;
-            // Framed, shown, and placed at its own size: the manager frames
-            // a window before the window has its geometry from it.
+            // Framed and shown.
             const bool framed = ServeUntil([&] {
                 box = QApplication::activeModalWidget();
                 return box && box->windowHandle() && box->windowHandle()->isExposed() &&
-                       box->windowHandle()->frameMargins().top() > 0 &&
-                       box->frameGeometry().width() >= box->width() && box->width() > 1;
+                       FrameExtents(*box->windowHandle()).top() > 0 && box->width() > 1;
             });
             if (!framed) {
                 // The box is closed all the same, or the test would wait for
                 // it to the end of its time.
-                ADD_FAILURE() << "the box got no frame from the window manager";
+                ADD_FAILURE() << "the box got no frame from the window manager: "
+                              << (box ? FramingSeen(*box) : std::string("no box"));
                 if (box)
                     box->close();
                 return;
@@ -767,10 +1002,11 @@ TEST_F(ProgramScreens, AShortMessageShowsItsWholeTitle)
             // bar 19 high).
             QFont bold = box->font();
             bold.setBold(true);
-            const int bar = box->windowHandle()->frameMargins().top();
+            const QMargins extents = FrameExtents(*box->windowHandle());
+            const int framedWidth = box->width() + extents.left() + extents.right();
             EXPECT_EQ(box->windowTitle(), "TRZ");
-            EXPECT_GE(box->frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 7 * bar)
-                << "the box is " << box->frameGeometry().width() << " wide";
+            EXPECT_GE(framedWidth, QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 7 * extents.top())
+                << "the box is " << framedWidth << " wide";
             box->close();
         });
         platform::mfc::AfxMessageBox(text);
@@ -812,10 +1048,21 @@ private:
         const QWindow* window = box.windowHandle();
         if (!window || !window->isExposed() || box.width() <= 1)
             return std::nullopt;
-        // Framed, and placed at its own size: the manager frames a window
-        // before the window has its geometry from it.
-        if (managed_ && (window->frameMargins().top() <= 0 || box.frameGeometry().width() < box.width()))
-            return std::nullopt;
+        const QMargins extents = managed_ ? FrameExtents(*window) : QMargins();
+        if (managed_ && extents.top() <= 0) {
+            // A box the window manager never frames is answered after a
+            // generous while, so that the test fails with what it saw
+            // instead of waiting to the end of its time.
+            if (!unframed_.isValid() || unframed_.elapsed() < 45000) {
+                if (!unframed_.isValid())
+                    unframed_.start();
+                return std::nullopt;
+            }
+            ADD_FAILURE() << "the box got no frame from the window manager: " << FramingSeen(box);
+            unframed_.invalidate();
+            return box.button(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel;
+        }
+        unframed_.invalidate();
         measuring_ = true;
         measured_.push_back(const_cast<QMessageBox*>(&box));
         picture_("TRZ-box-" + std::string(managed_ ? "managed-" : "bare-") + std::to_string(measured_.size()) + ".png");
@@ -831,9 +1078,14 @@ private:
             EXPECT_TRUE(whole) << "a label of " << label->width() << "x" << label->height() << " for "
                                << label->sizeHint().width() << "x" << label->sizeHint().height()
                                << (label->wordWrap() ? ", wrapped" : "");
+            // And no line wider than the label: a word longer than the
+            // label is wide runs past its edge.
+            const QRect lines = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1 << 20),
+                                                                  Qt::TextWordWrap, label->text());
+            EXPECT_LE(lines.width(), label->width()) << "a line runs past the label's edge";
             EXPECT_TRUE(box.rect().contains(label->geometry()));
         }
-        EXPECT_TRUE(box.screen()->geometry().contains(box.frameGeometry()));
+        EXPECT_TRUE(box.screen()->geometry().contains(box.geometry().marginsAdded(extents)));
         if (managed_) {
             // The window manager's title bar: a bold title between an icon
             // and three buttons with their gaps and margins, which take
@@ -841,9 +1093,9 @@ private:
             // bar 19 high).
             QFont bold = box.font();
             bold.setBold(true);
-            const int bar = window->frameMargins().top();
-            EXPECT_GE(box.frameGeometry().width(), QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 7 * bar)
-                << "the box is " << box.frameGeometry().width() << " wide for the title " << box.windowTitle().toStdString();
+            const int framedWidth = box.width() + extents.left() + extents.right();
+            EXPECT_GE(framedWidth, QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 7 * extents.top())
+                << "the box is " << framedWidth << " wide for the title " << box.windowTitle().toStdString();
         }
         measuring_ = false;
         for (const QMessageBox::StandardButton answer : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
@@ -856,6 +1108,8 @@ private:
     std::function<void(const std::string&)> picture_;
     bool measuring_ = false;
     QList<QPointer<QMessageBox>> measured_;
+    // Since when the box on the screen has gone without a frame.
+    QElapsedTimer unframed_;
     platform::mfc::AnsweredBoxes boxes_;
 };
 
@@ -921,10 +1175,7 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
         std::optional<WindowManager> manager;
-        if (managed) {
-            manager.emplace();
-            ASSERT_TRUE(manager->Running()) << "openbox is missing (scripts/setup.sh installs it) or did not take the display";
-        }
+        ASSERT_NO_FATAL_FAILURE(ManagedWhen(managed, manager));
         ASSERT_TRUE(settings.SetDword("First run", 1).ok());
         MeasuredBoxes boxes(managed, [this](const std::string& name) { Screenshot(name.c_str()); });
 
@@ -1009,6 +1260,104 @@ TEST_F(ProgramScreens, EveryMessageBoxShowsItsWholeTextAndTitle)
         for (std::size_t i = 0; i < std::size(shapes); ++i)
             EXPECT_EQ(texts[met.size() + i], shapes[i].text);
     }
+}
+
+// A long name with no break in it, named on the command line and as the
+// name of documents: the boxes that say it ("Could not read file" for the
+// file cut short, "Save changes to ...?" on closing a document) wrap it
+// where they must, so that all of it shows, with and without a window
+// manager. The text selected and copied from such a box names the file as
+// it is.
+TEST_F(ProgramScreens, ALongNameWithNoBreakShowsWholeInItsBoxes)
+{
+    ASSERT_TRUE(platform::settings::Store::Default()
+                    .Create(platform::settings::Hive::CurrentUser, "Software\\TRZ\\TRZ\\Settings")
+                    .value()
+                    .SetDword("First run", 0)
+                    .ok());
+    const auto times = [](const char* part, int count) {
+        std::string whole;
+        for (int i = 0; i < count; ++i)
+            whole += part;
+        return whole;
+    };
+    capture_ = config_.file(times("Zapfsäule_sieben_", 12) + "cut.hex");
+    testing_support::writeFile(capture_, std::string("\0A\0", 3));
+    const std::vector<std::string> documents = {
+        config_.file("Überwachung_der_" + times("Zapfsäule_sieben_", 12) + "capture.hex"),
+        config_.file(times("Наблюдение_колонки_семь_", 5) + "захват.hex"),
+        config_.file(times("Παρακολούθηση_αντλίας_επτά_", 4) + "λήψη.hex"),
+    };
+    for (const std::string& document : documents)
+        testing_support::writeFile(document, std::string("\0A\0B", 4));
+    std::vector<std::string> expected = {"Could not read file\n" + capture_};
+    for (const std::string& document : documents)
+        expected.push_back("Save changes to " + std::filesystem::path(document).filename().string() + "?");
+    // The box's text as the user reads it: the breaks where a line may wrap
+    // take no room.
+    const auto read = [](const std::string& text) { return QString::fromStdString(text).remove(QChar(0x200B)).toStdString(); };
+
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::optional<WindowManager> manager;
+        ASSERT_NO_FATAL_FAILURE(ManagedWhen(managed, manager));
+        MeasuredBoxes boxes(managed, [this](const std::string& name) { Screenshot(("long-" + name).c_str()); });
+        RunProgram([&](CMainFrame&) {
+            ASSERT_TRUE(boxes.WaitFor(1)) << testing::PrintToString(boxes.texts());
+            std::size_t shown = 1;
+            for (const std::string& path : documents) {
+                CTrzDoc* document = app_->OpenCaptureFile(path);
+                ASSERT_NE(document, nullptr) << path;
+                ASSERT_EQ(document->GetData().GetCount(), 2);
+                // Changed, closed, and kept by Cancel; then closed unchanged.
+                document->SetModifiedFlag(true);
+                ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_CLOSE));
+                ASSERT_TRUE(boxes.WaitFor(++shown)) << testing::PrintToString(boxes.texts());
+                document->SetModifiedFlag(false);
+                ASSERT_TRUE(app_->RouteCommand(platform::mfc::ID_FILE_CLOSE));
+            }
+        });
+        std::vector<std::string> said;
+        for (const std::string& text : boxes.texts())
+            said.push_back(read(text));
+        EXPECT_EQ(said, expected);
+    }
+
+    // The text selected with the mouse (the window system's selection) and
+    // copied with Ctrl+C names the file as it is.
+    platform::mfc::Dialogs& before = platform::mfc::CurrentDialogs();
+    platform::mfc::QtDialogs dialogs([] { return QApplication::activeWindow(); });
+    platform::mfc::SetDialogs(&dialogs);
+    const auto restore = qScopeGuard([&] { platform::mfc::SetDialogs(&before); });
+    const std::string text = "Could not read file\n" + capture_;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        const bool shown = ServeUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->isVisible() && box->windowHandle()->isExposed();
+        });
+        if (!shown) {
+            ADD_FAILURE() << "the box did not come";
+            return;
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            // From the first line's start to past the text's end.
+            const QPoint end(label->width() - 1, label->height() - 1);
+            QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 3));
+            QTest::mouseMove(label, QPoint(label->width() / 2, label->height() / 2));
+            QTest::mouseMove(label, end);
+            QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            for (const QClipboard::Mode mode : {QClipboard::Selection, QClipboard::Clipboard}) {
+                const QString copied = QGuiApplication::clipboard()->text(mode);
+                EXPECT_EQ(copied.toStdString(), text) << (mode == QClipboard::Selection ? "selected" : "copied");
+            }
+        }
+        box->close();
+    });
+    platform::mfc::AfxMessageBox(text, platform::mfc::MB_ICONERROR);
 }
 
 // A key held down on the display as a hand holds it: pressed once, then

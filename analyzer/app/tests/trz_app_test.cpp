@@ -33,6 +33,7 @@
 #include <termios.h>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -491,11 +492,33 @@ TEST_F(AppStart, ClosingTheWindowAsksForChangesFirstAndCancelKeepsItOpen)
     EXPECT_EQ(asked, (std::vector<std::string>{"Save changes to Untitled1?", "Save changes to Untitled1?"}));
 }
 
+// A capture file named on the command line that is missing, or a folder
+// (whatever its name ends in), is said in a box, and the start fails.
 TEST_F(AppStart, AShellFileThatCannotBeReadFailsTheStart)
 {
-    CTrzApp app(services_);
-    EXPECT_NE(Start(app, {"TRZ", config_.file("absent.hex")}), 0);
-    EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+    const std::string folder = config_.file("captures");
+    const std::string hexFolder = config_.file("north.hex");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(hexFolder);
+    const struct {
+        std::string path;
+        std::string said;
+    } cases[] = {
+        {config_.file("absent.hex"), "No such file or directory\n" + config_.file("absent.hex")},
+        {folder, "Is a directory, not a capture file\n" + folder},
+        {folder + "/", "Is a directory, not a capture file\n" + folder + "/"},
+        {hexFolder, "Is a directory, not a capture file\n" + hexFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = dialogs_.messages().size();
+        CTrzApp app(services_);
+        EXPECT_NE(Start(app, {"TRZ", c.path}), 0);
+        EXPECT_TRUE(app.GetDocTemplate()->GetDocuments().empty());
+        const std::vector<std::string> messages = dialogs_.messages();
+        EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end()),
+                  std::vector<std::string>{c.said});
+    }
 }
 
 TEST_F(AppStart, AMonitorTypeWhoseDriverIsMissingIsSerialOnceTheWindowExists)
@@ -817,6 +840,73 @@ TEST_F(AppStart, ClosingTheCapturingDocumentEndsItsCaptureAndLetsTheLineGo)
     app_.reset();
 }
 
+// Notes, at each message box the program shows, whether its line was still
+// held then; the dialogs it found give the answers.
+class LineHeldAtEachBox final : public platform::mfc::Dialogs {
+public:
+    explicit LineHeldAtEachBox(std::function<bool()> held)
+        : held_(std::move(held)), previous_(&platform::mfc::CurrentDialogs())
+    {
+        platform::mfc::SetDialogs(this);
+    }
+    ~LineHeldAtEachBox() override { platform::mfc::SetDialogs(previous_); }
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override
+    {
+        heldAtBox.push_back(held_());
+        return previous_->MessageBox(text, caption, type);
+    }
+    std::optional<std::string> OpenFile(const platform::mfc::FileDialogRequest& request) override
+    {
+        return previous_->OpenFile(request);
+    }
+    std::optional<std::string> SaveFile(const platform::mfc::FileDialogRequest& request) override
+    {
+        return previous_->SaveFile(request);
+    }
+    std::vector<bool> heldAtBox;
+
+private:
+    std::function<bool()> held_;
+    platform::mfc::Dialogs* previous_;
+};
+
+// File > Exit while the line fills a document: its capture ends and the
+// port is let go before the program asks whether to save it, as File >
+// Close does, and the file saved holds what the line brought.
+TEST_F(AppStart, FileExitEndsTheCaptureBeforeAskingToSaveTheDocumentItFills)
+{
+    CTrzDoc* document = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(document));
+    CMainFrame& frame = *app_->GetMainFrame();
+    frame.show();
+    const int far = testing_support::OpenRawPeer(line_->b());
+    ASSERT_GE(far, 0);
+    const auto closeFar = qScopeGuard([far] { ::close(far); });
+    ASSERT_EQ(::write(far, "ABC", 3), 3);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return document->GetData().GetCount() == 3;
+    })) << document->GetData().GetCount();
+
+    // The new send tree is saved first, then the capture.
+    const std::string kept = config_.file("kept.hex");
+    dialogs_.answerNextFile(config_.file("messages.trz"));
+    dialogs_.answerNextMessage(platform::mfc::IDYES);
+    dialogs_.answerNextFile(kept);
+    const std::size_t asked = dialogs_.messages().size();
+    {
+        LineHeldAtEachBox line([&] { return app_->GetConnection()->Engine().IsConnected() || !SerialDeviceFree(line_->a()); });
+        QAction* exit = FileMenuCommand(frame, "E&xit");
+        ASSERT_NE(exit, nullptr);
+        exit->trigger();
+        EXPECT_EQ(line.heldAtBox, std::vector<bool>{false}) << "the line was still held when the program asked";
+    }
+    EXPECT_FALSE(frame.isVisible());
+    ASSERT_EQ(dialogs_.messages().size(), asked + 1);
+    EXPECT_EQ(dialogs_.messages().back(), "Save changes to Untitled1?");
+    EXPECT_EQ(testing_support::readFile(kept), std::string("\0A\0B\0C", 6));
+}
+
 // Peak resident memory of the process so far, in kilobytes.
 long PeakKilobytes()
 {
@@ -1072,7 +1162,35 @@ TEST_F(AppStart, TypingToATcpServerWithoutAClientSaysSoAndShowsNothingAsSent)
     type("Y");
     EXPECT_EQ(receivedBy(next, 'Y'), "Y");
     EXPECT_EQ(document->GetData().GetCount(), 2);
+
+    // It leaves too, the keys typed then are said to go nowhere, and the
+    // line is disconnected and connected again (F4, F4): the new session
+    // says so again for what is typed before its first client comes.
     ::close(next);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 0;
+    }));
+    type("GONE");
+    EXPECT_EQ(said(), 3) << testing::PrintToString(frame.StatusLines());
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    ASSERT_FALSE(app_->GetConnection()->Engine().IsConnected());
+    ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
+    ASSERT_TRUE(app_->GetConnection()->Engine().IsConnected()) << testing::PrintToString(frame.StatusLines());
+    type("NEW");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said(), 4) << "the next session dropped what was typed without a word: "
+                         << testing::PrintToString(frame.StatusLines());
+    const int again = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(again, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        QCoreApplication::processEvents();
+        return app_->GetConnection()->Engine().ClientCount() == 1;
+    }));
+    type("Z");
+    EXPECT_EQ(receivedBy(again, 'Z'), "Z");
+    EXPECT_EQ(document->GetData().GetCount(), 3);
+    ::close(again);
     ASSERT_TRUE(app_->RouteCommand(ID_CONNECT));
 }
 

@@ -234,7 +234,7 @@ bool CCommData::AddBytes(const std::uint8_t* bytes, DataAttr attribute, std::int
     const std::int32_t room = Room();
     if (room == 0)
         return false;
-    const RowRules rules = options_->GetRowRules();
+    const RowRules rules = GetRowRules();
     const Timestamp time = TimestampFromHalves(timeLow, timeHigh);
     const DataAttr following = attribute & kFollowingByteMask;
     const std::int32_t from = count_;
@@ -333,7 +333,7 @@ bool CCommData::SetByte(std::int32_t index, std::uint8_t byte)
         return false;
     data_[index] = byte;
     // Only the break character looks at the bytes themselves.
-    if (BreaksByCharacter(options_->GetRowRules()))
+    if (BreaksByCharacter(GetRowRules()))
         RebuildRowsAfterEdit(index, index + 1, 0);
     return true;
 }
@@ -369,9 +369,17 @@ void CCommData::SetTimeZero(std::int32_t index)
         timeZero_ = times_[index];
 }
 
+RowRules CCommData::GetRowRules() const
+{
+    RowRules rules = options_->GetRowRules();
+    if (rules.automatic && viewWidth_ > 0)
+        rules.width = viewWidth_;
+    return rules;
+}
+
 void CCommData::RebuildRows()
 {
-    const RowRules rules = options_->GetRowRules();
+    const RowRules rules = GetRowRules();
     rowCount_ = 0;
     if (rules.width > 0)
         RoomForRows(count_ / rules.width + 1);
@@ -444,7 +452,7 @@ void CCommData::BreakSpan(std::int32_t from, std::int32_t to, const RowRules& ru
 // old row start behind the edit where both row lengths agree.
 void CCommData::RebuildRowsAfterEdit(std::int32_t position, std::int32_t newEnd, std::int32_t delta)
 {
-    const RowRules rules = options_->GetRowRules();
+    const RowRules rules = GetRowRules();
     const bool byCharacter = BreaksByCharacter(rules);
     const bool direction = rules.breakMode == BREAK_DIRECTION_CHANGE;
     const std::int32_t oldRows = rowCount_;

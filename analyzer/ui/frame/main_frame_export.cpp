@@ -77,8 +77,10 @@ bool CMainFrame::ExportActiveDocument(std::string path)
         return false;
     // The wait cursor for as long as the export runs.
     const platform::mfc::CWaitCursor wait;
+    // The width the document's rows are broken at, its view's when the
+    // width is the automatic one.
     const ExportSettings settings{views_.DataFormat(), views_.HexadecimalAddresses() ? 0 : 1,
-                                  views_.GetStoreOptions().GetRowRules().width};
+                                  document->GetData().GetRowRules().width};
     if (path.ends_with(".txt")) {
         const ProgramVersionText program = ProgramVersionTextOf(ProgramFile());
         const TextExportHeader header{program.description, program.version,

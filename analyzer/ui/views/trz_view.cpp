@@ -194,13 +194,18 @@ void CTrzView::ComputeBytesPerRow()
     }
     bytes = std::max(bytes, 0);
     const int before = bytesPerRow_;
-    const int published = shared_.App().automaticRowWidth;
     bytesPerRow_ = bytes;
     shared_.App().automaticRowWidth = bytes;
-    // The rows follow the width whenever it changes, not only on a resize:
-    // rows wider than the view would run the hexadecimal cells into the
-    // ASCII ones. Positions keep the bytes they stood on.
-    if (!fixed && (bytes != before || published != bytes))
+    // The store shown here breaks its rows at this view's width, whatever
+    // other views (the send-data view, other documents' windows) publish:
+    // what it shows, what the exports write and what is appended later
+    // keep one width. The rows follow the width whenever it changes, not
+    // only on a resize: rows wider than the view would run the hexadecimal
+    // cells into the ASCII ones. Positions keep the bytes they stood on.
+    CCommData& data = GetData();
+    const int built = data.ViewWidth();
+    data.SetViewWidth(bytes);
+    if (!fixed && (bytes != before || built != bytes))
         RebuildKeepingPositions();
 }
 

@@ -1,13 +1,18 @@
 #include "platform/mfc/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform::mfc {
@@ -72,6 +77,74 @@ void MakeRoomForTheTitle(QMessageBox& box)
     buttons->setMinimumWidth(metrics.horizontalAdvance(box.windowTitle()) + kTitleBarButtons * (metrics.height() + 8));
 }
 
+// The box wraps its text between words only: a name with no break in it
+// wider than the box (a path of a thousand pixels without a space, slash
+// or hyphen) was cut at the box's edge. Each run of the text wider than the
+// box's wrapping width gets a zero-width space after each of its characters,
+// where its line may then break; every other run wraps as before.
+constexpr QChar kAnywhereBreak(0x200B);
+
+QString BreakableAnywhere(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = lines.toNextBoundary(); end != -1; end = lines.toNextBoundary()) {
+        const QString run = text.mid(start, end - start);
+        start = end;
+        if (metrics.horizontalAdvance(run) <= width) {
+            out += run;
+            continue;
+        }
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+        qsizetype from = 0;
+        for (qsizetype to = characters.toNextBoundary(); to != -1; to = characters.toNextBoundary()) {
+            out += QStringView(run).mid(from, to - from);
+            if (to < run.size())
+                out += kAnywhereBreak;
+            from = to;
+        }
+    }
+    return out;
+}
+
+// What the user copies from a box whose text got such breaks (its Ctrl+C, a
+// selection in its text) is the text as given: a path pasted elsewhere must
+// name the file.
+class BreaksLeftOutOfCopies final : public QObject {
+public:
+    BreaksLeftOutOfCopies()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::changed, this, [clipboard](QClipboard::Mode mode) {
+            const bool ours = mode == QClipboard::Clipboard   ? clipboard->ownsClipboard()
+                              : mode == QClipboard::Selection ? clipboard->ownsSelection()
+                                                              : false;
+            QString text = ours ? clipboard->text(mode) : QString();
+            if (text.contains(kAnywhereBreak))
+                clipboard->setText(text.remove(kAnywhereBreak), mode);
+        });
+    }
+};
+
+// The text as the box shows it: wrapped at the width the box wraps at (half
+// the screen, at most 500 pixels, as the toolkit's box decides).
+void SetWrappedText(QMessageBox& box, const QString& text, std::optional<BreaksLeftOutOfCopies>& copies)
+{
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen || text.contains(kAnywhereBreak)) {
+        box.setText(text);
+        return;
+    }
+    const int width = std::min(screen->availableGeometry().width() / 2, 500);
+    const QString shown = BreakableAnywhere(text, label->fontMetrics(), width);
+    box.setText(shown);
+    if (shown != text)
+        copies.emplace();
+}
+
 }  // namespace
 
 std::string QtFilterText(const std::string& filter)
@@ -100,7 +173,8 @@ int QtDialogs::MessageBox(const std::string& text, const std::string& caption, u
 {
     QMessageBox box(parent());
     box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
+    std::optional<BreaksLeftOutOfCopies> copies;
+    SetWrappedText(box, QString::fromStdString(text), copies);
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

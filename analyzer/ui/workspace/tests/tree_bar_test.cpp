@@ -24,6 +24,7 @@
 #include "platform/mfc/scripted_dialogs.h"
 #include "platform/mfc/timers.h"
 #include "testing/scoped_env.h"
+#include "testing/served_queue.h"
 
 #include "engine_fixture.h"
 
@@ -43,6 +44,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -707,8 +709,14 @@ TEST_F(Workspace, AClickOnTheSelectedMessageRenamesItOnlyWhileTheTreeKeepsTheFoc
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == tab.sendView; }, 10000));
     EXPECT_FALSE(barTimers_.isRunning(CTreeViewEx::kRenameTimer)) << "the click elsewhere ends the pause";
     pauseEnds();
-    // However long the item view's own pause would be.
-    QTest::qWait(2 * QApplication::doubleClickInterval());
+    // The item view's own pause for a double click, had it been started at
+    // the click, has ended once twice as long a pause started now has (the
+    // toolkit lets such a timer come up to a twentieth late).
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.setTimerType(Qt::PreciseTimer);
+    pause.start(2 * QApplication::doubleClickInterval());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pause.isActive(); }, 60000));
     EXPECT_FALSE(tab.tree->IsEditingLabel());
     QTest::keyClicks(focused(), "41");
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -782,12 +790,12 @@ TEST_F(Workspace, ANewTreeIsOfferedForSavingAndAnEmptiedNameIsRefused)
     ASSERT_EQ(editor->text(), "");
     const std::size_t said = dialogs_.messages().size();
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs_.messages().size() > said && !tab.tree->IsEditingLabel(); },
-                                10000));
+    // The refusal, and anything further the ended edit had to say, has been
+    // posted by now, and has come once what is queued has run.
+    ASSERT_TRUE(testing_support::ServeQueued());
+    EXPECT_FALSE(tab.tree->IsEditingLabel());
     EXPECT_EQ(pong->name, "pong");
-    // Anything further the ended edit had to say comes now.
-    QTest::qWait(100);
-    EXPECT_EQ(dialogs_.messages().size(), said + 1);
+    EXPECT_EQ(dialogs_.messages().size(), said + 1) << ::testing::PrintToString(dialogs_.messages());
 
     // File > Save Messages, as the user finds it.
     frame->OnIdle();

@@ -8,6 +8,7 @@
 #include "analyzer/ui/views/clipboard_formats.h"
 #include "platform/mfc/qt/answered_boxes.h"
 #include "platform/mfc/scripted_dialogs.h"
+#include "testing/served_queue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -513,8 +514,9 @@ TEST_F(Tree, ARefusedNameEndedWithEnterOrAClickElsewhereIsSaidOnceAndTheTreeGoes
             ASSERT_TRUE(ServeUntil([&] {
                 return boxes.texts().size() > 1 || (!boxes.texts().empty() && !QApplication::activeModalWidget());
             }));
-            // Anything further the ended edit had to say comes now.
-            QTest::qWait(100);
+            // Anything further the ended edit had to say has been posted
+            // by now, and comes once what is queued has run.
+            ASSERT_TRUE(testing_support::ServeQueued());
             ASSERT_EQ(boxes.texts().size(), 1u) << testing::PrintToString(boxes.texts());
             EXPECT_FALSE(tree_.IsEditingLabel()) << "the edit goes on after its refusal";
             EXPECT_NE(boxes.texts().front().find(name.said), std::string::npos) << boxes.texts().front();

@@ -46,6 +46,12 @@ public:
     void RemoveAll();
     void SetTimeZero(std::int32_t index);
     void RebuildRows();
+    // The row rules of the options, with the width of the view that shows
+    // the store when the width is the automatic one; set by that view (0:
+    // none yet, the options' width holds). Rows are not rebuilt here.
+    RowRules GetRowRules() const;
+    void SetViewWidth(int bytes) { viewWidth_ = bytes; }
+    int ViewWidth() const { return viewWidth_; }
 
     // Reading. Reads outside the store answer false and leave the outputs.
     std::int32_t GetCount() const { return count_; }
@@ -118,6 +124,7 @@ private:
                 std::int32_t count);
 
     const StoreOptions* options_;
+    int viewWidth_ = 0;
     // Start of each row, rowCount_ of them in room for rowCapacity_.
     GrowableArray<std::int32_t> rows_;
     std::int32_t rowCapacity_ = 0;

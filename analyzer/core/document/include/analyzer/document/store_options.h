@@ -21,6 +21,9 @@ struct RowRules {
     int breakMode = BREAK_NO;
     // The break character; a value outside 0..255 matches no byte.
     int character = 13;
+    // The width is the data views' automatic one ("Display width"
+    // Automatic): a store shown in a view breaks at that view's width.
+    bool automatic = false;
 };
 
 class StoreOptions {
