@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "driver/serial_ioctl.h"
 #include "line_control.h"
@@ -303,37 +304,58 @@ void PublishedPort::takeNoticesLocked()
 {
     if (opens_ < 0)
         return;
-    // The last close taken in this pass, while an open after it would show
-    // that the next program came before it was readied.
+    // Open and close, in the order the kernel told them.
+    std::vector<bool> told;
+    const auto readTold = [&] {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t n = ::read(opens_, events, sizeof events);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_OPEN)
+                    told.push_back(true);
+                if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE))
+                    told.push_back(false);
+            }
+        }
+    };
+    readTold();
+    // The last close taken in this pass, while an open after it shows that
+    // the next program came before it was readied.
     std::optional<std::size_t> lastClose;
-    alignas(inotify_event) char events[4096];
-    for (;;) {
-        const ssize_t n = ::read(opens_, events, sizeof events);
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_OPEN) {
-                const PortState before = programs_ > 0 ? PortState::Open : PortState::Closed;
-                ++programs_;
-                notices_.emplace_back(programs_ == 1 ? PortEvent::Open : PortEvent::OpenBeside);
-                readyAtTheNoticeLocked(RowFor(before, notices_.back().event).actions, notices_.back());
-                if (lastClose && programs_ == 1)
-                    notices_[*lastClose].nextCameTooSoon = true;
+    for (std::size_t at = 0; at < told.size(); ++at) {
+        if (told[at]) {
+            const PortState before = programs_ > 0 ? PortState::Open : PortState::Closed;
+            ++programs_;
+            notices_.emplace_back(programs_ == 1 ? PortEvent::Open : PortEvent::OpenBeside);
+            readyAtTheNoticeLocked(RowFor(before, notices_.back().event).actions, notices_.back(), false);
+            if (lastClose && programs_ == 1)
+                notices_[*lastClose].nextCameTooSoon = true;
+        } else if (programs_ > 0) {
+            --programs_;
+            notices_.emplace_back(programs_ == 0 ? PortEvent::Close : PortEvent::CloseBeside);
+            const std::uint32_t actions = RowFor(PortState::Open, notices_.back().event).actions;
+            if (programs_ > 0) {
+                readyAtTheNoticeLocked(actions, notices_.back(), false);
+                continue;
             }
-            if ((event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) && programs_ > 0) {
-                --programs_;
-                notices_.emplace_back(programs_ == 0 ? PortEvent::Close : PortEvent::CloseBeside);
-                readyAtTheNoticeLocked(RowFor(PortState::Open, notices_.back().event).actions, notices_.back());
-                if (programs_ == 0)
-                    lastClose = notices_.size() - 1;
-            }
+            lastClose = notices_.size() - 1;
+            // Whether the next program is in already: then the port is
+            // readied without a step that could undo a call of its.
+            readyAtTheNoticeLocked(actions & kTakeWhatIsLeft, notices_.back(), false);
+            readTold();
+            const bool nextIn = std::find(told.begin() + static_cast<std::ptrdiff_t>(at) + 1, told.end(), true) !=
+                                told.end();
+            readyAtTheNoticeLocked(actions & ~kTakeWhatIsLeft, notices_.back(), nextIn);
+            readTold();
         }
     }
 }
 
-void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice)
+void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn)
 {
     if (actions & kTakeWhatIsLeft) {
         // The kernel hands the master every byte the program's writes left
@@ -354,19 +376,35 @@ void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice
         if (hold_ >= 0)
             ::tcflush(hold_, TCIFLUSH);
     }
-    if (!(actions & (kEndOutputStop | kRenewNotice)) || master_ < 0)
+    if (master_ < 0 || hold_ < 0)
+        return;
+    // A stopped output takes nothing (and the master has room: what was
+    // left is taken).
+    pollfd output{hold_, POLLOUT, 0};
+    const bool stopped = (actions & kEndOutputStop) && ::poll(&output, 1, 0) == 0;
+    // A program that cleared the settings notice (a program that zeroes its
+    // local modes does) would take it away from every later program on the
+    // port.
+    termios modes{};
+    const bool renew = (actions & kRenewNotice) && ::tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & EXTPROC);
+    if (nextIn) {
+        // The next program has the port: its settings are not rewritten
+        // under it (its notice stays off, and its settings are looked at
+        // instead); the stop is ended all the same, which it is then told
+        // of as a start.
+        if (stopped)
+            ::ioctl(hold_, TCXONC, TCOON);
+        return;
+    }
+    if (!stopped && !renew)
         return;
     // Outside packet mode, so that the changes leave no status byte for the
     // next program to be taken to have made.
     int packetMode = 0;
     ::ioctl(master_, TIOCPKT, &packetMode);
-    if ((actions & kEndOutputStop) && hold_ >= 0)
+    if (stopped)
         ::ioctl(hold_, TCXONC, TCOON);
-    // A program that cleared the settings notice (a program that zeroes its
-    // local modes does) would take it away from every later program on the
-    // port.
-    termios modes{};
-    if ((actions & kRenewNotice) && ::tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & EXTPROC)) {
+    if (renew) {
         modes.c_lflag |= EXTPROC;
         if (::tcsetattr(master_, TCSANOW, &modes) != 0)
             std::fprintf(stderr,
@@ -401,7 +439,7 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
     // thread, which readies the port itself.
     if (opens_ < 0 && (actions & kAtTheNotice) && notice) {
         std::lock_guard lock(sideMutex_);
-        readyAtTheNoticeLocked(actions, *notice);
+        readyAtTheNoticeLocked(actions, *notice, false);
     }
     if (actions & kOpenLine)
         opened();
@@ -420,8 +458,10 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
     if (actions & kStartLine)
         deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
-    if ((actions & kForwardWhatIsLeft) && notice)
+    if ((actions & kForwardWhatIsLeft) && notice) {
+        testGate("CLOSE");
         forwardWhatIsLeft(*notice);
+    }
     if (actions & kCloseLine)
         closed();
     state_ = row.next;
@@ -528,10 +568,25 @@ void PublishedPort::opened()
         giveFlowControl(now.value());
     // What the program did before the host woke for its open is taken as
     // usual, each settings call from its own notice, once. Only where the
-    // notice is off are the settings compared now.
+    // notice is off are the settings compared: after the one read that
+    // takes the notice of the call that switched it off, which overtakes
+    // any bytes. (Taking all the program had written first would never end
+    // for a program that streams from its first byte.)
     notified_ = changesNotified();
-    if (!notified_)
-        lookAtSettings();
+    if (!notified_) {
+        std::optional<Packet> packet = nextPacket();
+        if (packet)
+            stepPacket(*packet);
+        // A program that has closed already left that notice with what it
+        // left, where it is taken.
+        bool closedAlready = false;
+        if (!packet) {
+            std::lock_guard lock(sideMutex_);
+            closedAlready = !notices_.empty();
+        }
+        if (!closedAlready)
+            lookAtSettings();
+    }
 }
 
 void PublishedPort::forwardWhatIsLeft(Notice& notice)

@@ -75,8 +75,9 @@ private:
     void stopWatch();
     void watchOpens();
     void takeNoticesLocked();
-    // What the row of an event says to do at its notice (kAtTheNotice).
-    void readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice);
+    // What the row of an event says to do at its notice (kAtTheNotice);
+    // nextIn: a program has opened the port since.
+    void readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn);
     // Steps through the notices taken so far, in order.
     void stepThroughNotices();
     // Looks up the row of the event, does what it says and moves on to its state.
