@@ -2140,4 +2140,167 @@ TEST_F(TrzmonProcessTest, TheProgramsFlowControlActsOnTheRealPort)
     ::close(line);
 }
 
+// A program stops its output (tcflow TCOOFF) and closes while it is
+// stopped: its close ends the stop, on the published port and on the line,
+// as a real port's last close does; the next program writes at once (without
+// blocking: a stopped port would refuse it) and its bytes reach the device.
+// Each program's stop is captured as its own. (The row of a close: stops
+// ended.)
+TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    const std::string path = link();
+    std::vector<Record> expected;
+    std::string sent;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        testing_support::ChildProcess stopper(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            return fd >= 0 && ::tcflow(fd, TCOOFF) == 0 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
+        }));
+        auto status = stopper.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_XOFF_SET, ""});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+        const std::string text = "after" + std::to_string(round) + ";";
+        testing_support::ChildProcess writer(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0)
+                return kProgramFailed;
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            const bool refused = n < 0 && errno == EAGAIN;
+            ::close(fd);
+            return n == static_cast<ssize_t>(text.size()) ? kProgramDone
+                   : refused                              ? kProgramWriteRefused
+                                                          : kProgramFailed;
+        }));
+        status = writer.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+            << EndOf(status) << " (3: the write was refused with EAGAIN: the port is still stopped)";
+        sent += text;
+        ASSERT_TRUE(device.receives(sent)) << "the line is still stopped";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_TX_DATA, text});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+    }
+}
+
+// The device sends a program bytes it never reads before it closes: the
+// next program reads only what the line sends it, as after a real port's
+// last close. (The row of a close: what the program did not read is
+// dropped.)
+TEST_F(TrzmonProcessTest, BytesTheLastProgramDidNotReadAreNotTheNextOnes)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    ASSERT_TRUE(device.send("old;"));
+    // Handed to the program once the capture shows it.
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_RX_DATA, "old;"}); }))
+        << ::testing::PrintToString(records.poll());
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= 4; }));
+    ASSERT_TRUE(device.send("new;"));
+    std::string read;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        drain(program_, read);
+        return read.size() >= 4;
+    }));
+    EXPECT_EQ(read, "new;");
+}
+
+// What a program wrote before its close is its own, however long the host
+// takes to go on (held here at the close, before it forwards what the
+// program left) while the next program opens the port and writes: each shows
+// with its own bytes. (The row of a close: what the program left is taken
+// the moment the kernel tells of the close, before any later open.)
+TEST_F(TrzmonProcessTest, WhatAProgramLeftIsItsOwnWhileTheHostIsHeldAtItsClose)
+{
+    // The fixture's host is not gated; this one is.
+    testing_support::TempDir gates;
+    const std::string gate = gates.file("close");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    device_.Close();
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_CLOSE", gate));
+    SetUp();
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const auto letGo = [&] {
+        int fd = -1;
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0;
+        })) << "the host did not come to the close";
+        EXPECT_EQ(::write(fd, "", 1), 1);
+        ::close(fd);
+    };
+    const std::string path = link();
+    const auto program = [&](const std::string& text) {
+        testing_support::ChildProcess child(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            return fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                           ::close(fd) == 0
+                       ? kProgramDone
+                       : kProgramFailed;
+        }));
+        const auto status = child.Wait(std::chrono::seconds(30));
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone;
+    };
+    ASSERT_TRUE(program("one;"));
+    // The host is at the first one's close, or about to be.
+    ASSERT_TRUE(program("two;"));
+    letGo();
+    // Past the first close (its pipe closed) before the second is let go.
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= 4; }))
+        << ::testing::PrintToString(records.poll());
+    letGo();
+    const std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "one;"}, {MONREC_PORT_CLOSED, ""},
+                                       {MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;"}, {MONREC_PORT_CLOSED, ""}};
+    EXPECT_TRUE(CaptureShows(records, expected));
+}
+
+// A second program opens the port while one has it, and closes before it:
+// the port stays open for the first, whose later bytes go out and are
+// captured, and the host says that the capture shows the two as one. (The
+// rows of an open and a close beside another.)
+TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const std::string path = link();
+    testing_support::ChildProcess second(StartProgramDoing([&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && ::write(fd, "two;", 4) == 4 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
+    }));
+    const auto status = second.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+    ASSERT_TRUE(device.receives("two;"));
+    ASSERT_EQ(::write(program_, "one;", 4), 4);
+    EXPECT_TRUE(device.receives("two;one;"));
+    ::close(program_);
+    program_ = -1;
+    EXPECT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
+    EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
+              std::string::npos);
+}
+
 }  // namespace
