@@ -55,10 +55,10 @@ enum PortAction : std::uint32_t {
     kForward = 1u << 6,           // the program's bytes to the line
     kApplySettings = 1u << 7,     // bytes before it sent, then the call applied and recorded whole
     kLookAtSettings = 1u << 8,    // the settings that changed applied and recorded
-    kStopLine = 1u << 9,          // XOFF
-    kStartLine = 1u << 10,        // XON
-    kForwardWhatIsLeft = 1u << 11,  // what was taken at the close goes out, its settings calls too
-    kCloseLine = 1u << 12,        // the real port closed (recorded); its own output stop ends with it
+    kStopLine = 1u << 9,          // XOFF; the program's bytes wait for its start
+    kStartLine = 1u << 10,        // XON, and what waited goes out
+    kForwardWhatIsLeft = 1u << 11,  // what was taken at the close goes out, its calls too; a stop ends
+    kCloseLine = 1u << 12,        // the real port closed (recorded)
     kHangUp = 1u << 13,           // the program hung up, a fresh pseudo-terminal published
 };
 

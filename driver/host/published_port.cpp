@@ -448,16 +448,31 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
                      "trzmon: COM%d: a second program opened the port while one had it; the capture shows them as "
                      "one program until the last of them closes\n",
                      com_);
-    if ((actions & kForward) && packet)
-        forwardToLine(packet->bytes.data(), packet->bytes.size());
+    if ((actions & kForward) && packet) {
+        // Bytes written before the program stopped its output (the stop's
+        // notice overtakes them) wait for its start, as in a real port's
+        // output buffer: a line that is stopped takes nothing, and the port
+        // would not see the start.
+        if (outputStopped_)
+            heldForLine_ += packet->bytes;
+        else
+            forwardToLine(packet->bytes.data(), packet->bytes.size());
+    }
     if ((actions & kApplySettings) && packet)
         applySettings(std::move(*packet));
     if (actions & kLookAtSettings)
         lookAtSettings();
-    if (actions & kStopLine)
+    if (actions & kStopLine) {
         deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
-    if (actions & kStartLine)
+        outputStopped_ = true;
+    }
+    if (actions & kStartLine) {
         deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+        outputStopped_ = false;
+        const std::string held = std::exchange(heldForLine_, {});
+        if (!held.empty())
+            forwardToLine(held.data(), held.size());
+    }
     if ((actions & kForwardWhatIsLeft) && notice) {
         testGate("CLOSE");
         forwardWhatIsLeft(*notice);
@@ -606,15 +621,22 @@ void PublishedPort::forwardWhatIsLeft(Notice& notice)
         flushLine();
         recordSettings(*notice.settingsLeft, false);
     }
+    // Its close ends an output stop it left, as a real port's last close
+    // does: what the stop held goes out (the capture shows the start).
+    if (outputStopped_)
+        step(PortEvent::Start);
     if (notice.nextCameTooSoon)
         std::fprintf(stderr,
                      "trzmon: COM%d: a program opened the port in the moment the host took what the last one left; "
-                     "the capture may show its first bytes or settings call before the last one's close\n",
+                     "the capture may show its first bytes or settings call before the last one's close, and it "
+                     "may have found the port as the last one left it (its output stopped) for that moment\n",
                      com_);
 }
 
 void PublishedPort::closed()
 {
+    outputStopped_ = false;
+    heldForLine_.clear();
     // Nothing more the line sends goes to the program.
     {
         std::lock_guard lock(toProgram_);

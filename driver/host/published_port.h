@@ -151,6 +151,10 @@ private:
     // The flow control the line was last given, since it was opened.
     std::optional<platform::serial::Settings> lineFlow_;
     bool notified_ = true;
+    // The program stopped its output: its bytes wait here until it starts
+    // it again.
+    bool outputStopped_ = false;
+    std::string heldForLine_;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};
     // Received bytes go to the program until it has closed the port.

@@ -104,11 +104,6 @@ void closeLine(TermiosSerialPorts::Port* port)
         if (!queued.ok() || queued.value().output > 0)
             port->line->purge(serial::Purge::Output);
     }
-    // The last close of a serial port ends an output stop its caller left
-    // (XOFF); a line that outlives the close (a pseudo-terminal) keeps it
-    // otherwise, and the next caller's bytes would never go out.
-    if (port->line->isOpen())
-        port->line->setXoff(false);
     port->line->close();
     port->opened = false;
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -2141,11 +2142,11 @@ TEST_F(TrzmonProcessTest, TheProgramsFlowControlActsOnTheRealPort)
 }
 
 // A program stops its output (tcflow TCOOFF) and closes while it is
-// stopped: its close ends the stop, on the published port and on the line,
-// as a real port's last close does; the next program writes at once (without
-// blocking: a stopped port would refuse it) and its bytes reach the device.
-// Each program's stop is captured as its own. (The row of a close: stops
-// ended.)
+// stopped: its close ends the stop, on the published port and on the line
+// (the capture shows the start before the close), as a real port's last
+// close does; the next program writes at once (without blocking: a stopped
+// port would refuse it) and its bytes reach the device. (The row of a close:
+// stops ended.)
 TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
 {
     ASSERT_EQ(start(1), 0u);
@@ -2165,6 +2166,7 @@ TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_XOFF_SET, ""});
+        expected.push_back({MONREC_XON_SET, ""});
         expected.push_back({MONREC_PORT_CLOSED, ""});
         ASSERT_TRUE(CaptureShows(records, expected));
         const std::string text = "after" + std::to_string(round) + ";";
@@ -2301,6 +2303,210 @@ TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
     EXPECT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
     EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
               std::string::npos);
+}
+
+// Random programs, one after the other: each opens the port (blocking or
+// not), then makes calls in random order and timing (settings calls, output
+// stops and starts, tcdrain, writes) and closes it.
+struct RandomCall {
+    enum Kind { kSpeed, kStopBits, kStop, kStart, kDrain, kWrite } kind;
+    std::string bytes;  // kWrite
+    speed_t speed = B9600;
+    bool twoStopBits = false;
+    unsigned pauseMicroseconds = 0;  // before the call
+};
+
+struct RandomProgram {
+    bool nonBlocking = false;
+    unsigned pauseMicroseconds = 0;  // before the open
+    std::vector<RandomCall> calls;
+};
+
+std::vector<RandomProgram> MakeRandomPrograms(std::uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto pause = [&] { return pick(4) == 0 ? pick(3000) : 0u; };
+    const speed_t speeds[] = {B9600, B19200, B38400, B115200};
+    std::vector<RandomProgram> programs(static_cast<std::size_t>(count));
+    int piece = 0;
+    for (RandomProgram& program : programs) {
+        program.nonBlocking = pick(2) == 0;
+        program.pauseMicroseconds = pause();
+        bool stopped = false;
+        for (unsigned n = pick(10); n > 0; --n) {
+            RandomCall call;
+            call.kind = pick(8) < 3 ? RandomCall::kWrite : static_cast<RandomCall::Kind>(pick(5));
+            // A blocking write to a stopped port would wait for ever, there
+            // as on any terminal.
+            if (call.kind == RandomCall::kWrite && stopped && !program.nonBlocking)
+                call.kind = RandomCall::kStart;
+            if (call.kind == RandomCall::kWrite)
+                call.bytes = std::to_string(piece++) + ",";
+            call.speed = speeds[pick(std::size(speeds))];
+            call.twoStopBits = pick(2) == 0;
+            call.pauseMicroseconds = pause();
+            if (call.kind == RandomCall::kStop)
+                stopped = true;
+            if (call.kind == RandomCall::kStart)
+                stopped = false;
+            program.calls.push_back(call);
+        }
+    }
+    return programs;
+}
+
+// Runs the program on the port at path, without CAP_SYS_ADMIN: what each
+// call answered, the open first and the close last (0, or its errno; -1
+// for a write that took only part).
+std::vector<int> RunRandomProgram(const std::string& path, const RandomProgram& program)
+{
+    int answers[2];
+    if (::pipe2(answers, O_CLOEXEC) != 0)
+        return {};
+    testing_support::ChildProcess child(StartProgramDoing([&] {
+        std::vector<int> said;
+        const auto answer = [&](bool ok) { said.push_back(ok ? 0 : errno); };
+        ::usleep(program.pauseMicroseconds);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | (program.nonBlocking ? O_NONBLOCK : 0));
+        answer(fd >= 0);
+        if (fd >= 0) {
+            for (const RandomCall& call : program.calls) {
+                ::usleep(call.pauseMicroseconds);
+                termios settings{};
+                switch (call.kind) {
+                case RandomCall::kSpeed:
+                case RandomCall::kStopBits:
+                    if (::tcgetattr(fd, &settings) != 0) {
+                        answer(false);
+                        break;
+                    }
+                    if (call.kind == RandomCall::kSpeed) {
+                        ::cfsetispeed(&settings, call.speed);
+                        ::cfsetospeed(&settings, call.speed);
+                    } else {
+                        settings.c_cflag = call.twoStopBits ? settings.c_cflag | CSTOPB : settings.c_cflag & ~CSTOPB;
+                    }
+                    answer(::tcsetattr(fd, TCSANOW, &settings) == 0);
+                    break;
+                case RandomCall::kStop:
+                    answer(::tcflow(fd, TCOOFF) == 0);
+                    break;
+                case RandomCall::kStart:
+                    answer(::tcflow(fd, TCOON) == 0);
+                    break;
+                case RandomCall::kDrain:
+                    answer(::tcdrain(fd) == 0);
+                    break;
+                case RandomCall::kWrite: {
+                    const ssize_t n = ::write(fd, call.bytes.data(), call.bytes.size());
+                    if (n > 0 && n < static_cast<ssize_t>(call.bytes.size()))
+                        said.push_back(-1);
+                    else
+                        answer(n == static_cast<ssize_t>(call.bytes.size()));
+                    break;
+                }
+                }
+            }
+            answer(::close(fd) == 0);
+        }
+        const auto size = static_cast<ssize_t>(said.size() * sizeof(int));
+        return ::write(answers[1], said.data(), static_cast<std::size_t>(size)) == size ? kProgramDone
+                                                                                       : kProgramFailed;
+    }));
+    ::close(answers[1]);
+    std::vector<int> said;
+    const auto status = child.Wait(std::chrono::seconds(30));
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) {
+        int buffer[256];
+        for (ssize_t n; (n = ::read(answers[0], buffer, sizeof buffer)) > 0;)
+            said.insert(said.end(), buffer, buffer + n / static_cast<ssize_t>(sizeof(int)));
+    }
+    ::close(answers[0]);
+    return said;
+}
+
+// The bytes that the answers say went out: the writes that were taken.
+std::string WrittenBy(const RandomProgram& program, const std::vector<int>& said)
+{
+    std::string written;
+    for (std::size_t at = 0; at < program.calls.size() && at + 1 < said.size(); ++at)
+        if (program.calls[at].kind == RandomCall::kWrite && said[at + 1] == 0)
+            written += program.calls[at].bytes;
+    return written;
+}
+
+// Random programs on the watched port, each answered as the same program
+// is on a plain pseudo-terminal, which stands for the real port (its last
+// close made to end an output stop, as a real port's does): every call
+// answers the same, every byte written reaches the device in order, and the
+// capture shows every program's open and close and every byte.
+// TRZ_RANDOM_SEED replays a run; TRZ_RANDOM_PROGRAMS sets the count.
+TEST_F(TrzmonProcessTest, RandomProgramsAreAnsweredAsOnThePlainPort)
+{
+    const char* seedText = std::getenv("TRZ_RANDOM_SEED");
+    const char* countText = std::getenv("TRZ_RANDOM_PROGRAMS");
+    const auto seed = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10))
+                               : static_cast<std::uint32_t>(std::random_device{}());
+    const int count = countText ? std::atoi(countText) : 40;
+    SCOPED_TRACE("TRZ_RANDOM_SEED=" + std::to_string(seed));
+    const std::vector<RandomProgram> programs = MakeRandomPrograms(seed, count);
+
+    // The reference: the same programs on a plain pseudo-terminal.
+    testing_support::PtyPair plain;
+    ASSERT_TRUE(plain.ok());
+    const int plainPort = ::open(plain.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(plainPort, 0);
+    FarEnd plainDevice(plain.b());
+    ASSERT_TRUE(plainDevice.ok());
+    std::vector<std::vector<int>> expected;
+    std::string expectedBytes;
+    for (const RandomProgram& program : programs) {
+        expected.push_back(RunRandomProgram(plain.a(), program));
+        ASSERT_FALSE(expected.back().empty()) << "a program on the plain port did not end";
+        ::tcflow(plainPort, TCOON);
+        expectedBytes += WrittenBy(program, expected.back());
+    }
+    ASSERT_TRUE(plainDevice.receives(expectedBytes));
+    ::close(plainPort);
+
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    std::mt19937 pace(seed);
+    std::string written;
+    int answeredOtherwise = 0;
+    for (std::size_t at = 0; at < programs.size(); ++at) {
+        SCOPED_TRACE("program " + std::to_string(at));
+        // Half of them open the port the moment the last one has closed it,
+        // the others once the capture shows that close.
+        if (pace() % 2 == 0)
+            ASSERT_TRUE(testing_support::waitFor([&] {
+                const auto shown = ProgramsShown(records.poll());
+                return shown && shown->size() >= at;
+            })) << ::testing::PrintToString(records.poll());
+        const std::vector<int> said = RunRandomProgram(link(), programs[at]);
+        ASSERT_EQ(said.size(), expected[at].size()) << "the program did not end";
+        if (said != expected[at] && ++answeredOtherwise <= 5)
+            std::printf("program %zu answered %s, not %s\n", at, ::testing::PrintToString(said).c_str(),
+                        ::testing::PrintToString(expected[at]).c_str());
+        written += WrittenBy(programs[at], said);
+    }
+    // A program that comes in the moment the host takes what the last one
+    // left may find the port as that one left it for that moment (its
+    // output stopped), which the host says.
+    EXPECT_LE(answeredOtherwise, TimesTheHostCouldNotTell(testing_support::readFile(hostLog())))
+        << "programs answered otherwise than on the plain port without a word";
+    expectedBytes = written;
+    EXPECT_TRUE(device.receives(expectedBytes));
+    std::optional<std::vector<std::vector<Record>>> shown;
+    testing_support::waitFor([&] {
+        shown = ProgramsShown(records.poll());
+        return !shown || shown->size() >= programs.size();
+    });
+    ASSERT_TRUE(shown && shown->size() == programs.size()) << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(SentShown(records.poll()), expectedBytes);
 }
 
 }  // namespace
