@@ -2263,16 +2263,30 @@ TEST_F(TrzmonProcessTest, WhatAProgramLeftIsItsOwnWhileTheHostIsHeldAtItsClose)
         const auto status = child.Wait(std::chrono::seconds(30));
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone;
     };
+    // A test that fails lets the host go on from a close it may still wait
+    // at, so that it can end.
+    struct LetGoAtTheEnd {
+        std::string gate;
+        ~LetGoAtTheEnd()
+        {
+            const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "", 1);
+                ::close(fd);
+            }
+        }
+    } atTheEnd{gate};
     ASSERT_TRUE(program("one;"));
     // The host is at the first one's close, or about to be.
     ASSERT_TRUE(program("two;"));
     letGo();
     // Past the first close (its pipe closed) before the second is let go.
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= 4; }))
-        << ::testing::PrintToString(records.poll());
+    std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "one;"}, {MONREC_PORT_CLOSED, ""},
+                                 {MONREC_PORT_OPENED, ""}};
+    ASSERT_TRUE(CaptureShows(records, expected));
     letGo();
-    const std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "one;"}, {MONREC_PORT_CLOSED, ""},
-                                       {MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;"}, {MONREC_PORT_CLOSED, ""}};
+    expected.push_back({MONREC_TX_DATA, "two;"});
+    expected.push_back({MONREC_PORT_CLOSED, ""});
     EXPECT_TRUE(CaptureShows(records, expected));
 }
 
@@ -2297,10 +2311,10 @@ TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
     ASSERT_TRUE(device.receives("two;"));
     ASSERT_EQ(::write(program_, "one;", 4), 4);
-    EXPECT_TRUE(device.receives("two;one;"));
     ::close(program_);
     program_ = -1;
     EXPECT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
+    EXPECT_TRUE(device.receives("two;one;"));
     EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
               std::string::npos);
 }
