@@ -1903,11 +1903,11 @@ TEST_F(TrzmonProcessTest, AWriteRightAfterANonBlockingOpenIsTaken)
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
             << EndOf(status) << " (3: the write was refused with EAGAIN)";
         sent += text;
-        ASSERT_TRUE(device.receives(sent));
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_TX_DATA, text});
         expected.push_back({MONREC_PORT_CLOSED, ""});
         ASSERT_TRUE(CaptureShows(records, expected));
+        ASSERT_TRUE(device.receives(sent));
     }
 }
 
@@ -2313,7 +2313,7 @@ TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
     ASSERT_EQ(::write(program_, "one;", 4), 4);
     ::close(program_);
     program_ = -1;
-    EXPECT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
+    ASSERT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
     EXPECT_TRUE(device.receives("two;one;"));
     EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
               std::string::npos);
