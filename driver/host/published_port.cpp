@@ -373,8 +373,11 @@ void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice
             std::lock_guard lock(toProgram_);
             programThere_ = false;
         }
-        if (hold_ >= 0)
-            ::tcflush(hold_, TCIFLUSH);
+        // Read out rather than flushed: a flush would leave the master a
+        // status byte that the next program's notices would come with.
+        char unread[kChunk];
+        while (hold_ >= 0 && ::read(hold_, unread, sizeof unread) > 0) {
+        }
     }
     if (master_ < 0 || hold_ < 0)
         return;
@@ -418,16 +421,19 @@ void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice
 
 void PublishedPort::stepThroughNotices()
 {
-    std::deque<Notice> taken;
-    {
-        std::lock_guard lock(sideMutex_);
-        takeNoticesLocked();
-        taken.swap(notices_);
-    }
-    for (Notice& notice : taken) {
-        if (stopping_)
-            return;
-        step(notice.event, nullptr, &notice);
+    // One at a time: those not stepped through yet stay where the reads of
+    // the master see them.
+    while (!stopping_) {
+        std::optional<Notice> notice;
+        {
+            std::lock_guard lock(sideMutex_);
+            takeNoticesLocked();
+            if (notices_.empty())
+                return;
+            notice.emplace(std::move(notices_.front()));
+            notices_.pop_front();
+        }
+        step(notice->event, nullptr, &*notice);
     }
 }
 
@@ -480,6 +486,9 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
     if (actions & kCloseLine)
         closed();
     state_ = row.next;
+    // Once open: what it did before the host woke.
+    if (actions & kOpenLine)
+        lookAtTheOpen();
     if (actions & kHangUp)
         hangUp();
     // A line found gone while this was done (its device absent at the open,
@@ -522,8 +531,16 @@ std::optional<PublishedPort::Packet> PublishedPort::nextPacket()
     }
     std::lock_guard lock(sideMutex_);
     takeNoticesLocked();
-    if (!notices_.empty())
-        return std::nullopt;
+    if (!notices_.empty()) {
+        // What the program left at its close, taken meanwhile, is still its
+        // own: a settings call's notice is followed by the bytes before it.
+        Notice& next = notices_.front();
+        if (state_ != PortState::Open || next.event != PortEvent::Close || next.left.empty())
+            return std::nullopt;
+        Packet packet = std::move(next.left.front());
+        next.left.pop_front();
+        return packet;
+    }
     std::optional<Packet> packet = readPacketLocked();
     if (!packet && opens_ < 0 && state_ == PortState::Open && errno != EAGAIN && errno != EINTR) {
         // Without the kernel's notices, the master's error is the close.
@@ -581,6 +598,10 @@ void PublishedPort::opened()
     lineFlow_.reset();
     if (const auto now = serial::ReadLineSettings(master_); now.ok())
         giveFlowControl(now.value());
+}
+
+void PublishedPort::lookAtTheOpen()
+{
     // What the program did before the host woke for its open is taken as
     // usual, each settings call from its own notice, once. Only where the
     // notice is off are the settings compared: after the one read that
@@ -588,7 +609,7 @@ void PublishedPort::opened()
     // any bytes. (Taking all the program had written first would never end
     // for a program that streams from its first byte.)
     notified_ = changesNotified();
-    if (!notified_) {
+    if (!notified_ && !lineGone_) {
         std::optional<Packet> packet = nextPacket();
         if (packet)
             stepPacket(*packet);

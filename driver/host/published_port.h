@@ -89,6 +89,9 @@ private:
     std::optional<Packet> readPacketLocked();
     void stepPacket(Packet& packet);
     void opened();
+    // The settings of a program that switched their notice off before the
+    // host woke for its open.
+    void lookAtTheOpen();
     void closed();
     void forwardWhatIsLeft(Notice& notice);
     // Ends the thread that reads the line and writes to the program.

@@ -559,15 +559,20 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// A device that answers at once: every byte it receives goes straight back.
-class EchoDevice {
+// A device on the far end of the cable that answers what it receives, in
+// a thread of its own: answer takes what has come and not been taken
+// (leaving what it does not take yet) and gives what the device sends back.
+class AnsweringDevice {
 public:
-    explicit EchoDevice(const std::string& path) : fd_(testing_support::OpenRawPeer(path))
+    using Answer = std::function<std::string(std::string& received)>;
+
+    AnsweringDevice(const std::string& path, Answer answer)
+        : fd_(testing_support::OpenRawPeer(path)), answer_(std::move(answer))
     {
         if (fd_ >= 0)
             thread_ = std::thread([this] { run(); });
     }
-    ~EchoDevice()
+    ~AnsweringDevice()
     {
         stop_ = true;
         if (thread_.joinable())
@@ -580,16 +585,17 @@ public:
 private:
     void run()
     {
-        char buffer[256];
+        std::string received;
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const ssize_t w = ::write(fd_, buffer + at, static_cast<std::size_t>(n - at));
+            drain(fd_, received);
+            const std::string answer = answer_(received);
+            for (std::size_t at = 0; at < answer.size();) {
+                const ssize_t w = ::write(fd_, answer.data() + at, answer.size() - at);
                 if (w > 0)
-                    at += w;
+                    at += static_cast<std::size_t>(w);
                 else
                     ::poll(&p, 0, 1);
             }
@@ -597,9 +603,16 @@ private:
     }
 
     int fd_;
+    Answer answer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// A device that answers at once: every byte it receives goes straight back.
+AnsweringDevice::Answer Echo()
+{
+    return [](std::string& received) { return std::exchange(received, {}); };
+}
 
 // A program asks and the device answers at once, exchange after exchange,
 // on a loaded machine, while the capture is read as the analyzer reads it:
@@ -610,7 +623,7 @@ TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
 {
     const char* count = std::getenv("TRZ_EXCHANGES");
     const int exchanges = count ? std::atoi(count) : 2000;
-    EchoDevice echo(line_.b());
+    AnsweringDevice echo(line_.b(), Echo());
     ASSERT_TRUE(echo.ok());
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
@@ -930,7 +943,7 @@ void RunProgramPairs(const std::string& path, const std::string& hostLog, Record
     for (std::size_t at = 0; at < expected.size(); ++at) {
         if ((*shown)[at] == expected[at])
             continue;
-        if (++notAlone <= 5)
+        if (++notAlone <= 10)
             std::printf("program %zu shows as %s\n", at, ::testing::PrintToString((*shown)[at]).c_str());
     }
     const int told = TimesTheHostCouldNotTell(testing_support::readFile(hostLog));
@@ -1925,56 +1938,31 @@ std::uint16_t ModbusCrc(const std::uint8_t* bytes, std::size_t length)
 // A Modbus RTU slave at address 1 on the far end of the cable: it answers a
 // read of holding registers (function 3) with each register's address plus
 // one, twice in its two bytes (register 1: 0x0101 = 257).
-class ModbusSlave {
-public:
-    explicit ModbusSlave(const std::string& path) : fd_(testing_support::OpenRawPeer(path))
-    {
-        if (fd_ >= 0)
-            thread_ = std::thread([this] { run(); });
-    }
-    ~ModbusSlave()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    void run()
-    {
-        std::string frame;
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0)
-                drain(fd_, frame);
-            while (frame.size() >= 8) {
-                const auto* request = reinterpret_cast<const std::uint8_t*>(frame.data());
-                const std::uint16_t crc = ModbusCrc(request, 6);
-                if (request[0] == 1 && request[1] == 3 && request[6] == (crc & 0xFF) && request[7] == (crc >> 8)) {
-                    const int start = (request[2] << 8) | request[3];
-                    const int count = request[5];
-                    std::vector<std::uint8_t> answer{1, 3, static_cast<std::uint8_t>(2 * count)};
-                    for (int n = 0; n < count; ++n) {
-                        answer.push_back(static_cast<std::uint8_t>(start + n + 1));
-                        answer.push_back(static_cast<std::uint8_t>(start + n + 1));
-                    }
-                    const std::uint16_t sum = ModbusCrc(answer.data(), answer.size());
-                    answer.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-                    answer.push_back(static_cast<std::uint8_t>(sum >> 8));
-                    [[maybe_unused]] const ssize_t n = ::write(fd_, answer.data(), answer.size());
+AnsweringDevice::Answer ModbusSlave()
+{
+    return [](std::string& frame) {
+        std::string answers;
+        while (frame.size() >= 8) {
+            const auto* request = reinterpret_cast<const std::uint8_t*>(frame.data());
+            const std::uint16_t crc = ModbusCrc(request, 6);
+            if (request[0] == 1 && request[1] == 3 && request[6] == (crc & 0xFF) && request[7] == (crc >> 8)) {
+                const int start = (request[2] << 8) | request[3];
+                const int count = request[5];
+                std::vector<std::uint8_t> answer{1, 3, static_cast<std::uint8_t>(2 * count)};
+                for (int n = 0; n < count; ++n) {
+                    answer.push_back(static_cast<std::uint8_t>(start + n + 1));
+                    answer.push_back(static_cast<std::uint8_t>(start + n + 1));
                 }
-                frame.erase(0, 8);
+                const std::uint16_t sum = ModbusCrc(answer.data(), answer.size());
+                answer.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+                answer.push_back(static_cast<std::uint8_t>(sum >> 8));
+                answers.append(answer.begin(), answer.end());
             }
+            frame.erase(0, 8);
         }
-    }
-
-    int fd_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+        return answers;
+    };
+}
 
 // Runs a command without CAP_SYS_ADMIN, its output and errors into output:
 // its wait status, none when it did not end within the limit (it is then
@@ -2021,7 +2009,7 @@ TEST_F(TrzmonProcessTest, MbpollReadsTheSlavesRegistersThroughTheWatchedPortEver
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
-    ModbusSlave slave(line_.b());
+    AnsweringDevice slave(line_.b(), ModbusSlave());
     ASSERT_TRUE(slave.ok());
     BusyLoops load;
     for (int poll = 0; poll < 100; ++poll) {
