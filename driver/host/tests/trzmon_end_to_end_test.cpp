@@ -1224,10 +1224,11 @@ TEST_F(GatedOpenTest, AProgramShownOpenHasItsOutputAndItsStopIsCaptured)
 }
 
 // Program after program starts, or starts and stops, its output in the
-// moment the host has woken for its open and has yet to look, while the host
-// still holds that output: what it did is captured as its own (a start and
-// a stop the kernel joined into the stop as that stop), the output stays as
-// the program left it, and each later stop and start is captured once.
+// moment the host has woken for its open and has yet to look: what it did
+// is captured as its own (a start of an output that was not stopped changes
+// nothing and shows nothing; a start and a stop the kernel joined show as
+// the stop), the output stays as the program left it, and each later stop
+// and start is captured once.
 TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysTheProgramsOwn)
 {
     ASSERT_EQ(start(1), 0u);
@@ -1240,7 +1241,8 @@ TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysThePr
         std::vector<int> then;
     } cases[] = {
         {"nothing at the open", {}, {}, {TCOOFF, TCOON}},
-        {"started at the open", {TCOON}, {TCOON}, {TCOOFF, TCOON}},
+        {"started at the open", {TCOON}, {}, {TCOOFF, TCOON}},
+        {"stopped and started at the open", {TCOOFF, TCOON}, {TCOON}, {TCOOFF, TCOON}},
         {"started and stopped at the open", {TCOON, TCOOFF}, {TCOOFF}, {TCOON, TCOOFF, TCOON}},
         {"nothing at the open, after the others", {}, {}, {TCOOFF, TCOON}},
     };
@@ -1409,11 +1411,8 @@ TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
 }
 
 // Program after program on a loaded machine, each stopping its output as
-// soon as the capture shows it open (while the port may still be letting go
-// on the output it held since the open, or since the last one's close);
-// most start it again, some close with it stopped. Each stop and start is
-// captured once, as the program's, and the port's own holding and letting
-// go of the output is not.
+// soon as the capture shows it open; most start it again, some close with it
+// stopped, which their close ends. Each stop and start is captured once.
 TEST_F(TrzmonProcessTest, EachProgramsOutputStopAndStartRightAfterItsOpenAreCaptured)
 {
     ASSERT_EQ(start(1), 0u);
@@ -1434,6 +1433,9 @@ TEST_F(TrzmonProcessTest, EachProgramsOutputStopAndStartRightAfterItsOpenAreCapt
         if (startsAgain) {
             ASSERT_EQ(::tcflow(program_, TCOON), 0);
             ASSERT_TRUE(recordedSoFar(MONREC_XON_SET)) << ::testing::PrintToString(records.poll());
+        } else {
+            // Its close ends the stop, and the capture shows the start.
+            expected.push_back({MONREC_XON_SET, ""});
         }
         ::close(program_);
         program_ = -1;
