@@ -373,11 +373,10 @@ void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice
             std::lock_guard lock(toProgram_);
             programThere_ = false;
         }
-        // Read out rather than flushed: a flush would leave the master a
-        // status byte that the next program's notices would come with.
-        char unread[kChunk];
-        while (hold_ >= 0 && ::read(hold_, unread, sizeof unread) > 0) {
-        }
+        // (The flush leaves the master a status byte of its own, which
+        // says nothing the port acts on.)
+        if (hold_ >= 0)
+            ::tcflush(hold_, TCIFLUSH);
     }
     if (master_ < 0 || hold_ < 0)
         return;

@@ -2,9 +2,9 @@
 // A pseudo-terminal published in place of a real port, as a link
 // <folder>/COM<n> to its slave side. What the program that opens it does
 // becomes requests on "\??\COM<n>", which pass through the monitor's filter
-// to the real port: its open and close, the bytes it writes, the baud rate
-// and line control it sets, and the output stop and start (XOFF, XON) it
-// asks for. Bytes the real port receives are read by requests too and
+// to the real port: its open and close, the bytes it writes, the baud rate,
+// line control and flow control it sets, and the output stop and start
+// (XOFF, XON) it asks for. Bytes the real port receives are read by requests too and
 // handed to the program.
 //
 // A pseudo-terminal does not show a program's DTR, RTS or break; two
