@@ -10,18 +10,19 @@ namespace {
 using S = PortState;
 using E = PortEvent;
 
-// A port whose program has closed takes nothing from the pseudo-terminal and
-// changes nothing on the line until the next open: a real port that nobody
-// has open does nothing.
+// A port whose program has closed changes nothing on the line until the
+// next open, as a real port that nobody has open. The kernel tells two
+// opens (or closes) that come together as one: a program it did not tell of
+// shows by what it does, and has the port from then on, until a close.
 constexpr PortRow kRows[] = {
     {S::Closed, E::Open, kOpenLine, S::Open},
     {S::Closed, E::OpenBeside, kNothing, S::Closed},
     {S::Closed, E::CloseBeside, kNothing, S::Closed},
-    {S::Closed, E::Close, kNothing, S::Closed},
-    {S::Closed, E::Data, kNothing, S::Closed},
-    {S::Closed, E::Settings, kNothing, S::Closed},
-    {S::Closed, E::Stop, kNothing, S::Closed},
-    {S::Closed, E::Start, kNothing, S::Closed},
+    {S::Closed, E::Close, kOpenLine | kSayShared | kForwardWhatIsLeft | kCloseLine, S::Closed},
+    {S::Closed, E::Data, kOpenLine | kSayShared | kForward, S::Open},
+    {S::Closed, E::Settings, kOpenLine | kSayShared | kApplySettings, S::Open},
+    {S::Closed, E::Stop, kOpenLine | kSayShared | kStopLine, S::Open},
+    {S::Closed, E::Start, kOpenLine | kSayShared | kStartLine, S::Open},
     {S::Closed, E::TimeOut, kNothing, S::Closed},
     {S::Closed, E::LineGone, kNothing, S::Closed},
 

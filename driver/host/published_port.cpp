@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -334,8 +336,13 @@ void PublishedPort::takeNoticesLocked()
             readyAtTheNoticeLocked(RowFor(before, notices_.back().event).actions, notices_.back(), false);
             if (lastClose && programs_ == 1)
                 notices_[*lastClose].nextCameTooSoon = true;
-        } else if (programs_ > 0) {
-            --programs_;
+        } else {
+            // A close beyond the opens told: of a program whose open came
+            // together with another's. The kernel tells two closes that come
+            // together as one too: a close that leaves others is looked at.
+            programs_ = std::max(programs_ - 1, 0);
+            if (programs_ > 0 && !sideHeldByOthers())
+                programs_ = 0;
             notices_.emplace_back(programs_ == 0 ? PortEvent::Close : PortEvent::CloseBeside);
             const std::uint32_t actions = RowFor(PortState::Open, notices_.back().event).actions;
             if (programs_ > 0) {
@@ -353,6 +360,37 @@ void PublishedPort::takeNoticesLocked()
             readTold();
         }
     }
+}
+
+bool PublishedPort::sideHeldByOthers() const
+{
+    const std::string self = std::to_string(::getpid());
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool held = false;
+    while (const dirent* process = ::readdir(processes)) {
+        if (held)
+            break;
+        if (!std::isdigit(static_cast<unsigned char>(process->d_name[0])) || self == process->d_name)
+            continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* descriptors = ::opendir(folder.c_str());
+        if (!descriptors)
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            char target[256];
+            const ssize_t n =
+                ::readlinkat(::dirfd(descriptors), descriptor->d_name, target, sizeof target - 1);
+            if (n > 0 && slavePath_.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0) {
+                held = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+    return held;
 }
 
 void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn)
@@ -446,8 +484,10 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
         std::lock_guard lock(sideMutex_);
         readyAtTheNoticeLocked(actions, *notice, false);
     }
-    if (actions & kOpenLine)
+    if (actions & kOpenLine) {
         opened();
+        state_ = PortState::Open;
+    }
     if ((actions & kSayShared))
         std::fprintf(stderr,
                      "trzmon: COM%d: a second program opened the port while one had it; the capture shows them as "
@@ -486,7 +526,7 @@ void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
         closed();
     state_ = row.next;
     // Once open: what it did before the host woke.
-    if (actions & kOpenLine)
+    if ((actions & kOpenLine) && state_ == PortState::Open)
         lookAtTheOpen();
     if (actions & kHangUp)
         hangUp();

@@ -75,6 +75,9 @@ private:
     void stopWatch();
     void watchOpens();
     void takeNoticesLocked();
+    // Whether a process other than the host has the program's side open:
+    // where the kernel may have told two closes as one.
+    bool sideHeldByOthers() const;
     // What the row of an event says to do at its notice (kAtTheNotice);
     // nextIn: a program has opened the port since.
     void readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn);

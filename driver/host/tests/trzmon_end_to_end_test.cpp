@@ -962,10 +962,9 @@ TEST_F(TrzmonProcessTest, ProgramsOneRightAfterTheOtherShowEachTheirOpenSettings
 }
 
 // Trials run by hand (--gtest_also_run_disabled_tests): a thousand pairs in
-// a row; and a thousand pairs of programs let go at the same instant, where
-// the kernel may tell the two opens in either order or the two programs
-// have the port at once (how often is said; the capture must then still
-// show one program per program that came in alone).
+// a row; and a thousand pairs of programs let go at the same instant, which
+// both get the port, one after the other or at once (how often the capture
+// shows them apart is said).
 TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsOneRightAfterTheOther)
 {
     ASSERT_EQ(start(1), 0u);
@@ -997,24 +996,21 @@ TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
             ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
             ASSERT_EQ(WEXITSTATUS(*status), kProgramDone) << program->text;
         }
-        // A program after them, alone, marks where what the capture shows of
-        // them ends.
-        const Program mark{"m" + std::to_string(pair) + ";", B9600, 9600};
-        testing_support::ChildProcess marker(StartProgram(link(), mark));
-        const auto status = marker.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone);
-        std::vector<Record> marked;
-        ExpectProgram(marked, mark);
+        // Both have closed: once the capture shows both programs' bytes and
+        // no program open, it shows all of them.
         std::vector<Record> shown;
         ASSERT_TRUE(testing_support::waitFor([&] {
             const auto& all = records.poll();
-            if (all.size() < before + marked.size() ||
-                !std::equal(marked.begin(), marked.end(), all.end() - static_cast<std::ptrdiff_t>(marked.size())))
-                return false;
-            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before),
-                         all.end() - static_cast<std::ptrdiff_t>(marked.size()));
-            return true;
-        })) << ::testing::PrintToString(records.poll());
+            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+            const std::string sent = SentShown(shown);
+            const auto programsShown = ProgramsShown(shown);
+            return sent.find(programs[0].text) != std::string::npos &&
+                   sent.find(programs[1].text) != std::string::npos && programsShown &&
+                   std::count_if(shown.begin(), shown.end(),
+                                 [](const Record& r) { return r.type == MONREC_PORT_CLOSED; }) ==
+                       static_cast<std::ptrdiff_t>(programsShown->size()) &&
+                   !shown.empty() && shown.back().type == MONREC_PORT_CLOSED;
+        })) << ::testing::PrintToString(shown);
         std::vector<Record> inOrder;
         std::vector<Record> reversed;
         ExpectProgram(inOrder, programs[0]);
@@ -1025,7 +1021,8 @@ TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
             ++apart;
         } else {
             ++asOne;
-            std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
+            if (asOne <= 5)
+                std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
         }
     }
     std::printf("of %d pairs: %d were shown apart, %d not\n", kPairs, apart, asOne);
