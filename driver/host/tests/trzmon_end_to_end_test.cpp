@@ -1881,6 +1881,24 @@ std::string EndOf(const std::optional<int>& status)
     return "exit " + std::to_string(WEXITSTATUS(*status));
 }
 
+// A program that opens the port without blocking, as libmodbus (and so
+// mbpoll) does, writes its text at once and closes; kProgramWriteRefused
+// when the write got EAGAIN.
+pid_t StartNonBlockingWriter(const std::string& path, const std::string& text)
+{
+    return StartProgramDoing([&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return kProgramFailed;
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        const bool refused = n < 0 && errno == EAGAIN;
+        ::close(fd);
+        return n == static_cast<ssize_t>(text.size()) ? kProgramDone
+               : refused                              ? kProgramWriteRefused
+                                                      : kProgramFailed;
+    });
+}
+
 // A program opens the port without blocking, as libmodbus (and so mbpoll)
 // does, and writes its request at once, program after program: the port
 // takes the bytes at once, as a real port's empty output queue does, and
@@ -1900,17 +1918,7 @@ TEST_F(TrzmonProcessTest, AWriteRightAfterANonBlockingOpenIsTaken)
         char request[8];
         std::snprintf(request, sizeof request, "Q%04d;", round);
         const std::string text = request;
-        testing_support::ChildProcess program(StartProgramDoing([&] {
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            if (fd < 0)
-                return kProgramFailed;
-            const ssize_t n = ::write(fd, text.data(), text.size());
-            const bool refused = n < 0 && errno == EAGAIN;
-            ::close(fd);
-            return n == static_cast<ssize_t>(text.size()) ? kProgramDone
-                   : refused                              ? kProgramWriteRefused
-                                                          : kProgramFailed;
-        }));
+        testing_support::ChildProcess program(StartNonBlockingWriter(path, text));
         const auto status = program.Wait(std::chrono::seconds(30));
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
             << EndOf(status) << " (3: the write was refused with EAGAIN)";
@@ -2157,17 +2165,7 @@ TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
         expected.push_back({MONREC_PORT_CLOSED, ""});
         ASSERT_TRUE(CaptureShows(records, expected));
         const std::string text = "after" + std::to_string(round) + ";";
-        testing_support::ChildProcess writer(StartProgramDoing([&] {
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            if (fd < 0)
-                return kProgramFailed;
-            const ssize_t n = ::write(fd, text.data(), text.size());
-            const bool refused = n < 0 && errno == EAGAIN;
-            ::close(fd);
-            return n == static_cast<ssize_t>(text.size()) ? kProgramDone
-                   : refused                              ? kProgramWriteRefused
-                                                          : kProgramFailed;
-        }));
+        testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
         status = writer.Wait(std::chrono::seconds(30));
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
             << EndOf(status) << " (3: the write was refused with EAGAIN: the port is still stopped)";
