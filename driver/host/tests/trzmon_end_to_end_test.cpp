@@ -1117,6 +1117,18 @@ protected:
         ::close(gate);
     }
 
+    // A host that waits at the gate (for a program it was not told of, or
+    // after a failure) is let go, so that it can end.
+    void TearDown() override
+    {
+        const int gate = ::open(gatePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (gate >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(gate, "", 1);
+            ::close(gate);
+        }
+        TrzmonProcessTest::TearDown();
+    }
+
     std::string gatePath() const { return gateFolder_.path() + "/open"; }
 
     testing_support::TempDir gateFolder_;
