@@ -34,4 +34,36 @@ bool SetLineControl(serial::Settings& s, const SERIAL_LINE_CONTROL& line)
     return true;
 }
 
+SERIAL_HANDFLOW HandFlowOf(const serial::Settings& s)
+{
+    SERIAL_HANDFLOW flow{};
+    if (s.rtsCts) {
+        flow.ControlHandShake |= SERIAL_CTS_HANDSHAKE;
+        flow.FlowReplace |= SERIAL_RTS_HANDSHAKE;
+    }
+    if (s.xonXoffOutput)
+        flow.FlowReplace |= SERIAL_AUTO_TRANSMIT;
+    if (s.xonXoffInput)
+        flow.FlowReplace |= SERIAL_AUTO_RECEIVE;
+    return flow;
+}
+
+void SetHandFlow(serial::Settings& s, const SERIAL_HANDFLOW& flow)
+{
+    s.rtsCts = (flow.ControlHandShake & SERIAL_CTS_HANDSHAKE) != 0;
+    s.xonXoffOutput = (flow.FlowReplace & SERIAL_AUTO_TRANSMIT) != 0;
+    s.xonXoffInput = (flow.FlowReplace & SERIAL_AUTO_RECEIVE) != 0;
+}
+
+SERIAL_CHARS CharsOf(const serial::Settings& s)
+{
+    return {0, 0, 0, 0, s.xonChar, s.xoffChar};
+}
+
+void SetChars(serial::Settings& s, const SERIAL_CHARS& chars)
+{
+    s.xonChar = chars.XonChar;
+    s.xoffChar = chars.XoffChar;
+}
+
 }  // namespace trzmon_host

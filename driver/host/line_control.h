@@ -13,4 +13,11 @@ serial_ioctl::SERIAL_LINE_CONTROL LineControlOf(const platform::serial::Settings
 // comes; applying the settings refuses what the device cannot do.
 bool SetLineControl(platform::serial::Settings& settings, const serial_ioctl::SERIAL_LINE_CONTROL& line);
 
+// Flow control (RTS/CTS, XON/XOFF each way) and the XON and XOFF characters,
+// the same both ways.
+serial_ioctl::SERIAL_HANDFLOW HandFlowOf(const platform::serial::Settings& settings);
+void SetHandFlow(platform::serial::Settings& settings, const serial_ioctl::SERIAL_HANDFLOW& flow);
+serial_ioctl::SERIAL_CHARS CharsOf(const platform::serial::Settings& settings);
+void SetChars(platform::serial::Settings& settings, const serial_ioctl::SERIAL_CHARS& chars);
+
 }  // namespace trzmon_host

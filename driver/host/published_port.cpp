@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -15,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "driver/serial_ioctl.h"
 #include "line_control.h"
@@ -35,10 +38,6 @@ namespace {
 // their notice off.
 constexpr int kClosedPollMs = 20;
 constexpr int kOpenPollMs = 10;
-// How long after a program's close the next program's output is held at
-// most: a program that came in beside the last one, in the instant the host
-// could not refuse it, is kept waiting no longer.
-constexpr auto kOutputHeldAfterClose = std::chrono::seconds(1);
 constexpr std::size_t kChunk = 4096;
 constexpr int kPiecesPerPass = 4;
 
@@ -72,6 +71,12 @@ void testGate(const char* point)
     char byte = 0;
     [[maybe_unused]] const ssize_t n = ::read(gate, &byte, 1);
     ::close(gate);
+}
+
+bool sameFlowControl(const serial::Settings& a, const serial::Settings& b)
+{
+    return a.rtsCts == b.rtsCts && a.xonXoffOutput == b.xonXoffOutput && a.xonXoffInput == b.xonXoffInput &&
+           a.xonChar == b.xonChar && a.xoffChar == b.xoffChar;
 }
 
 }  // namespace
@@ -146,17 +151,10 @@ bool PublishedPort::openPseudoTerminal(std::string* error)
         ::close(opens_);
         opens_ = -1;
     }
-    if (opens_ >= 0) {
+    if (opens_ >= 0)
         hold_ = slave;
-        // A program's output waits until the port has woken for its open:
-        // one that opened, wrote and closed before would leave its bytes
-        // where the next program's come.
-        ::ioctl(hold_, TCXONC, TCOOFF);
-        outputHeld_ = true;
-        heldSince_.reset();
-    } else {
+    else
         ::close(slave);
-    }
     int packetMode = 1;
     if (::ioctl(master_, TIOCPKT, &packetMode) != 0)
         return fail("packet mode");
@@ -214,46 +212,26 @@ void PublishedPort::run()
 {
     startWatch();
     while (!stopping_) {
-        takeOpensAndCloses();
+        stepThroughNotices();
         if (stopping_)
             break;
         pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
-        if (!programOpen_) {
-            if (opens_ >= 0) {
-                // Woken by the watch, by what comes from a program it did not
-                // tell of, and once, to let the output go, a while after a
-                // close.
-                int limit = -1;
-                if (outputHeld_ && heldSince_) {
-                    const auto left = *heldSince_ + kOutputHeldAfterClose - std::chrono::steady_clock::now();
-                    limit = static_cast<int>(
-                        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-                }
-                if (::poll(fds, 2, limit) == 0)
-                    releaseOutput();
-                char drained[16];
-                while (::read(wake_[0], drained, sizeof drained) > 0) {
-                }
-                if (fds[1].revents & POLLIN)
-                    takeUnannounced();
-                continue;
-            }
+        if (opens_ < 0 && state_ == PortState::Closed) {
             // Where the kernel tells of no opens, the master is looked at
             // every few milliseconds: it reports a hang-up all the time while
             // no program has the slave open.
             ::poll(fds, 1, kClosedPollMs);
             ::poll(&fds[1], 1, 0);
             if ((fds[1].revents & POLLIN) || !(fds[1].revents & POLLHUP))
-                opened();
+                step(PortEvent::Open);
             continue;
         }
-        // A settings change wakes the port through the packet mode's status
-        // byte; only a program that switched that notice off has its
-        // settings looked at now and then. Opens and closes come from the
-        // watch.
-        const int ready = ::poll(fds, 2, notified_ ? -1 : kOpenPollMs);
-        if (ready == 0) {
-            forwardSettings();
+        // Woken by the watch, by the program's bytes and notices, and, for a
+        // program that switched the settings notice off, every few
+        // milliseconds to look at its settings.
+        const bool looks = state_ == PortState::Open && !notified_;
+        if (::poll(fds, 2, looks ? kOpenPollMs : -1) == 0) {
+            step(PortEvent::TimeOut);
             continue;
         }
         if (fds[0].revents & POLLIN) {
@@ -261,23 +239,22 @@ void PublishedPort::run()
             while (::read(wake_[0], drained, sizeof drained) > 0) {
             }
         }
-        if (fds[1].revents & POLLIN) {
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             // What the program writes while one piece goes out is taken in
             // the same pass without waiting again, a few pieces at most so
             // that a stop is not kept waiting.
-            Forwarded forwarded = forwardFromProgram();
-            for (int piece = 1; piece < kPiecesPerPass && forwarded == Forwarded::Some; ++piece)
-                forwarded = forwardFromProgram();
-            if (forwarded == Forwarded::ProgramClosed)
-                closed();
-        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
-            closed();
+            for (int piece = 0; piece < kPiecesPerPass && !stopping_; ++piece) {
+                std::optional<Packet> packet = nextPacket();
+                if (!packet)
+                    break;
+                stepPacket(*packet);
+            }
         }
-        if (programOpen_ && lineGone_)
-            hangUp();
+        if (state_ == PortState::Open && lineGone_)
+            step(PortEvent::LineGone);
     }
     stopWatch();
-    if (programOpen_) {
+    if (state_ == PortState::Open) {
         std::fprintf(stderr, "trzmon: the host stops; the program on COM%d is hung up\n", com_);
         // Hung up first, before the close of the device, which may wait for
         // the line; the reader, which writes to the master, ends before it.
@@ -288,6 +265,7 @@ void PublishedPort::run()
             *fd = -1;
         }
         closed();
+        state_ = PortState::Closed;
     }
 }
 
@@ -311,7 +289,6 @@ void PublishedPort::stopWatch()
 
 void PublishedPort::watchOpens()
 {
-    alignas(inotify_event) char events[4096];
     for (;;) {
         pollfd fds[2] = {{watchStop_[0], POLLIN, 0}, {opens_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
@@ -320,18 +297,27 @@ void PublishedPort::watchOpens()
             return;
         if (!(fds[1].revents & POLLIN))
             continue;
-        // A COM port serves one program at a time. The kernel refuses
-        // further opens of a terminal marked exclusive (to all but the
-        // superuser): the mark is set before anything else, so that a second
-        // program has only the instant the kernel takes to wake this thread.
-        // (A close leaves the mark too, until the port's thread has taken
-        // what the program left.)
-        ::ioctl(hold_, TIOCEXCL);
-        std::vector<bool> told;
+        {
+            std::lock_guard lock(sideMutex_);
+            takeNoticesLocked();
+        }
+        const char wake = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+    }
+}
+
+void PublishedPort::takeNoticesLocked()
+{
+    if (opens_ < 0)
+        return;
+    // Open and close, in the order the kernel told them.
+    std::vector<bool> told;
+    const auto readTold = [&] {
+        alignas(inotify_event) char events[4096];
         for (;;) {
             const ssize_t n = ::read(opens_, events, sizeof events);
             if (n <= 0)
-                break;
+                return;
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -341,87 +327,299 @@ void PublishedPort::watchOpens()
                     told.push_back(false);
             }
         }
-        {
-            std::lock_guard lock(noticesMutex_);
-            notices_.insert(notices_.end(), told.begin(), told.end());
+    };
+    readTold();
+    // The last close taken in this pass, while an open after it shows that
+    // the next program came before it was readied.
+    std::optional<std::size_t> lastClose;
+    for (std::size_t at = 0; at < told.size(); ++at) {
+        if (told[at]) {
+            const PortState before = programs_ > 0 ? PortState::Open : PortState::Closed;
+            ++programs_;
+            notices_.emplace_back(programs_ == 1 ? PortEvent::Open : PortEvent::OpenBeside);
+            readyAtTheNoticeLocked(RowFor(before, notices_.back().event).actions, notices_.back(), false);
+            if (lastClose && programs_ == 1)
+                notices_[*lastClose].nextCameTooSoon = true;
+        } else {
+            // A close beyond the opens told: of a program whose open came
+            // together with another's. The kernel tells two closes that come
+            // together as one too: a close that leaves others is looked at.
+            programs_ = std::max(programs_ - 1, 0);
+            if (programs_ > 0 && !sideHeldByOthers())
+                programs_ = 0;
+            notices_.emplace_back(programs_ == 0 ? PortEvent::Close : PortEvent::CloseBeside);
+            const std::uint32_t actions = RowFor(PortState::Open, notices_.back().event).actions;
+            if (programs_ > 0) {
+                readyAtTheNoticeLocked(actions, notices_.back(), false);
+                continue;
+            }
+            lastClose = notices_.size() - 1;
+            // Whether the next program is in already: then the port is
+            // readied without a step that could undo a call of its.
+            readyAtTheNoticeLocked(actions & kTakeWhatIsLeft, notices_.back(), false);
+            readTold();
+            const bool nextIn = std::find(told.begin() + static_cast<std::ptrdiff_t>(at) + 1, told.end(), true) !=
+                                told.end();
+            readyAtTheNoticeLocked(actions & ~kTakeWhatIsLeft, notices_.back(), nextIn);
+            readTold();
         }
-        const char wake = 1;
-        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
     }
 }
 
-void PublishedPort::takeOpensAndCloses()
+bool PublishedPort::sideHeldByOthers() const
 {
-    for (;;) {
-        bool open = false;
+    const std::string self = std::to_string(::getpid());
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool held = false;
+    while (const dirent* process = ::readdir(processes)) {
+        if (held)
+            break;
+        if (!std::isdigit(static_cast<unsigned char>(process->d_name[0])) || self == process->d_name)
+            continue;
+        const std::string folder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* descriptors = ::opendir(folder.c_str());
+        if (!descriptors)
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            char target[256];
+            const ssize_t n =
+                ::readlinkat(::dirfd(descriptors), descriptor->d_name, target, sizeof target - 1);
+            if (n > 0 && slavePath_.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0) {
+                held = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+    return held;
+}
+
+void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn)
+{
+    if (actions & kTakeWhatIsLeft) {
+        // The kernel hands the master every byte the program's writes left
+        // before it says the master holds no more.
+        while (std::optional<Packet> packet = readPacketLocked())
+            notice.left.push_back(std::move(*packet));
+        const auto settings = serial::ReadLineSettings(master_);
+        if (settings.ok())
+            notice.settingsLeft = settings.value();
+    }
+    if (actions & kDropUnread) {
+        // What the line sent that the program did not read is not the next
+        // one's.
         {
-            std::lock_guard lock(noticesMutex_);
+            std::lock_guard lock(toProgram_);
+            programThere_ = false;
+        }
+        // (The flush leaves the master a status byte of its own, which
+        // says nothing the port acts on.)
+        if (hold_ >= 0)
+            ::tcflush(hold_, TCIFLUSH);
+    }
+    if (master_ < 0 || hold_ < 0)
+        return;
+    // A stopped output takes nothing (and the master has room: what was
+    // left is taken).
+    pollfd output{hold_, POLLOUT, 0};
+    const bool stopped = (actions & kEndOutputStop) && ::poll(&output, 1, 0) == 0;
+    // A program that cleared the settings notice (a program that zeroes its
+    // local modes does) would take it away from every later program on the
+    // port.
+    termios modes{};
+    const bool renew = (actions & kRenewNotice) && ::tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & EXTPROC);
+    if (nextIn) {
+        // The next program has the port: its settings are not rewritten
+        // under it (its notice stays off, and its settings are looked at
+        // instead); the stop is ended all the same, which it is then told
+        // of as a start.
+        if (stopped)
+            ::ioctl(hold_, TCXONC, TCOON);
+        return;
+    }
+    if (!stopped && !renew)
+        return;
+    // Outside packet mode, so that the changes leave no status byte for the
+    // next program to be taken to have made.
+    int packetMode = 0;
+    ::ioctl(master_, TIOCPKT, &packetMode);
+    if (stopped)
+        ::ioctl(hold_, TCXONC, TCOON);
+    if (renew) {
+        modes.c_lflag |= EXTPROC;
+        if (::tcsetattr(master_, TCSANOW, &modes) != 0)
+            std::fprintf(stderr,
+                         "trzmon: COM%d: settings notices could not be set again; the next program's settings "
+                         "are looked at every %d ms\n",
+                         com_, kOpenPollMs);
+    }
+    packetMode = 1;
+    ::ioctl(master_, TIOCPKT, &packetMode);
+}
+
+void PublishedPort::stepThroughNotices()
+{
+    // One at a time: those not stepped through yet stay where the reads of
+    // the master see them.
+    while (!stopping_) {
+        std::optional<Notice> notice;
+        {
+            std::lock_guard lock(sideMutex_);
+            takeNoticesLocked();
             if (notices_.empty())
                 return;
-            open = notices_.front();
+            notice.emplace(std::move(notices_.front()));
             notices_.pop_front();
         }
-        if (open && programOpen_ && openedUnannounced_) {
-            openedUnannounced_ = false;
-        } else if (open && programOpen_) {
-            ++others_;
-        } else if (open) {
-            opened();
-        } else if (programOpen_ && others_ > 0) {
-            --others_;
-        } else if (programOpen_) {
-            closed();
-        } else if (hold_ >= 0) {
-            // The close of a program that came in beside the last one, in the
-            // same instant: what it did after that one's close is shown as a
-            // program of its own, and nobody has the port now.
-            pollfd master{master_, POLLIN, 0};
-            if (::poll(&master, 1, 0) > 0 && (master.revents & POLLIN))
-                takeUnannounced();
-            if (programOpen_)
-                closed();
-            else
-                ::ioctl(hold_, TIOCNXCL);
-        }
-        if (stopping_)
-            return;
+        step(notice->event, nullptr, &*notice);
     }
+}
+
+void PublishedPort::step(PortEvent event, Packet* packet, Notice* notice)
+{
+    const PortRow& row = RowFor(state_, event);
+    const std::uint32_t actions = row.actions;
+    // Where the kernel tells of no opens, the close is found by the port's
+    // thread, which readies the port itself.
+    if (opens_ < 0 && (actions & kAtTheNotice) && notice) {
+        std::lock_guard lock(sideMutex_);
+        readyAtTheNoticeLocked(actions, *notice, false);
+    }
+    if (actions & kOpenLine) {
+        opened();
+        state_ = PortState::Open;
+    }
+    if ((actions & kSayShared))
+        std::fprintf(stderr,
+                     "trzmon: COM%d: a second program opened the port while one had it; the capture shows them as "
+                     "one program until the last of them closes\n",
+                     com_);
+    if ((actions & kForward) && packet) {
+        // Bytes written before the program stopped its output (the stop's
+        // notice overtakes them) wait for its start, as in a real port's
+        // output buffer: a line that is stopped takes nothing, and the port
+        // would not see the start.
+        if (outputStopped_)
+            heldForLine_ += packet->bytes;
+        else
+            forwardToLine(packet->bytes.data(), packet->bytes.size());
+    }
+    if ((actions & kApplySettings) && packet)
+        applySettings(std::move(*packet));
+    if (actions & kLookAtSettings)
+        lookAtSettings();
+    if (actions & kStopLine) {
+        deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
+        outputStopped_ = true;
+    }
+    if (actions & kStartLine) {
+        deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
+        outputStopped_ = false;
+        const std::string held = std::exchange(heldForLine_, {});
+        if (!held.empty())
+            forwardToLine(held.data(), held.size());
+    }
+    if ((actions & kForwardWhatIsLeft) && notice) {
+        testGate("CLOSE");
+        forwardWhatIsLeft(*notice);
+    }
+    if (actions & kCloseLine)
+        closed();
+    state_ = row.next;
+    // Once open: what it did before the host woke.
+    if ((actions & kOpenLine) && state_ == PortState::Open)
+        lookAtTheOpen();
+    if (actions & kHangUp)
+        hangUp();
+    // A line found gone while this was done (its device absent at the open,
+    // a write or the reader answered so) hangs the program up now.
+    if (state_ == PortState::Open && lineGone_)
+        step(PortEvent::LineGone);
+}
+
+std::optional<PublishedPort::Packet> PublishedPort::readPacketLocked()
+{
+    char read[kChunk + 1];
+    errno = 0;
+    const ssize_t n = ::read(master_, read, sizeof read);
+    // The master reads an error once the program's side is closed and
+    // empty, where the port holds no descriptor of that side itself.
+    if (n <= 0)
+        return std::nullopt;
+    Packet packet;
+    packet.status = read[0];
+    // In packet mode every read starts with a byte that says what follows:
+    // data, or a change of the slave's output flow or settings.
+    if (read[0] == TIOCPKT_DATA) {
+        packet.bytes.assign(read + 1, static_cast<std::size_t>(n - 1));
+    } else if (read[0] & TIOCPKT_IOCTL) {
+        const auto settings = serial::ReadLineSettings(master_);
+        if (settings.ok())
+            packet.settings = settings.value();
+    }
+    return packet;
+}
+
+std::optional<PublishedPort::Packet> PublishedPort::nextPacket()
+{
+    if (forwarding_) {
+        if (forwarding_->empty())
+            return std::nullopt;
+        Packet packet = std::move(forwarding_->front());
+        forwarding_->pop_front();
+        return packet;
+    }
+    std::lock_guard lock(sideMutex_);
+    takeNoticesLocked();
+    if (!notices_.empty()) {
+        // What the program left at its close, taken meanwhile, is still its
+        // own: a settings call's notice is followed by the bytes before it.
+        Notice& next = notices_.front();
+        if (state_ != PortState::Open || next.event != PortEvent::Close || next.left.empty())
+            return std::nullopt;
+        Packet packet = std::move(next.left.front());
+        next.left.pop_front();
+        return packet;
+    }
+    std::optional<Packet> packet = readPacketLocked();
+    if (!packet && opens_ < 0 && state_ == PortState::Open && errno != EAGAIN && errno != EINTR) {
+        // Without the kernel's notices, the master's error is the close.
+        notices_.emplace_back(PortEvent::Close);
+        const char wake = 1;
+        [[maybe_unused]] ssize_t ignored = ::write(wake_[1], &wake, 1);
+    }
+    return packet;
+}
+
+void PublishedPort::stepPacket(Packet& packet)
+{
+    if (packet.status == TIOCPKT_DATA) {
+        if (!packet.bytes.empty())
+            step(PortEvent::Data, &packet);
+        return;
+    }
+    // The kernel keeps the last of a stop and a start.
+    if (packet.status & TIOCPKT_STOP)
+        step(PortEvent::Stop);
+    if (packet.status & TIOCPKT_START)
+        step(PortEvent::Start);
+    if (packet.status & TIOCPKT_IOCTL)
+        step(PortEvent::Settings, &packet);
 }
 
 void PublishedPort::opened()
 {
-    // Marked by the watch already; again here for a program that opened in
-    // the instant after the close of one beside the last.
-    if (hold_ >= 0)
-        ::ioctl(hold_, TIOCEXCL);
-    programOpen_ = true;
-    others_ = 0;
     lineGone_ = false;
     testGate("OPEN");
-    // Its output held since its open, what the master has is the notice of
-    // the settings calls it made meanwhile: taken, with the settings then,
-    // before its output goes on, and recorded once the line is open, before
-    // its bytes. The output goes on before the line is opened, so that the
-    // capture never shows the program in while the port still holds its
-    // output: a stop of the output the program made then would change
-    // nothing the port could see, and the port's start would undo it.
-    const bool held = outputHeld_;
-    std::optional<char> heldStatus;
-    std::optional<serial::Settings> heldSettings;
-    if (held)
-        takeHeldNotice(heldStatus, heldSettings);
-    // A program that started its output itself (and perhaps stopped it
-    // again) has taken it over: the port has nothing more to let go on.
-    if (heldStatus && (*heldStatus & (TIOCPKT_START | TIOCPKT_STOP)))
-        outputHeld_ = false;
-    releaseOutput();
     const IoResult result = NtCreateFile(&file_, deviceName_, FILE_ALL_ACCESS);
     if (!NT_SUCCESS(result.Status)) {
         std::fprintf(stderr, "trzmon: COM%d could not be opened (%s); the program on it is hung up\n", com_,
                      StatusName(result.Status).c_str());
         file_ = nullptr;
         lineGone_ = true;
-        hangUp();
         return;
     }
     // A device that is absent is found at once, before the program's first
@@ -430,7 +628,6 @@ void PublishedPort::opened()
     if (NtDeviceIoControlFile(file_, IOCTL_SERIAL_GET_BAUD_RATE, nullptr, 0, &baud, sizeof baud).Status ==
         STATUS_NO_SUCH_DEVICE) {
         lineGone_ = true;
-        hangUp();
         return;
     }
     readerStop_ = false;
@@ -439,97 +636,86 @@ void PublishedPort::opened()
         programThere_ = true;
     }
     reader_ = std::thread([this] { readLoop(); });
+    // The line gets the flow control the port has: the last program's,
+    // kept as a real port keeps its settings, until this one sets its own.
+    lineFlow_.reset();
+    if (const auto now = serial::ReadLineSettings(master_); now.ok())
+        giveFlowControl(now.value());
+}
+
+void PublishedPort::lookAtTheOpen()
+{
     // What the program did before the host woke for its open is taken as
     // usual, each settings call from its own notice, once. Only where the
-    // notice is off are the settings compared: after the one read that takes
-    // the notice of the call that switched it off, which overtakes any
-    // bytes. (Taking all the program had written first would never end for a
-    // program that streams from its first byte.)
+    // notice is off are the settings compared: after the one read that
+    // takes the notice of the call that switched it off, which overtakes
+    // any bytes. (Taking all the program had written first would never end
+    // for a program that streams from its first byte.)
     notified_ = changesNotified();
-    // A program whose output was held made its calls up to then before the
-    // notice was read, and the notice of each later one comes in its turn.
-    if (held) {
-        if (heldStatus)
-            forwardFlow(*heldStatus);
-        if (heldSettings)
-            recordSettings(*heldSettings, true);
-    } else if (!notified_) {
-        forwardFromProgram();
-        forwardSettings();
-    }
-    while (programOpen_ && !rest_.empty())
-        forwardFromProgram();
-}
-
-void PublishedPort::takeHeldNotice(std::optional<char>& status, std::optional<serial::Settings>& settings)
-{
-    std::string packet;
-    if (!rest_.empty()) {
-        packet = std::move(rest_.front());
-        rest_.pop_front();
-    } else {
-        char read[kChunk + 1];
-        const ssize_t n = ::read(master_, read, sizeof read);
-        if (n > 0)
-            packet.assign(read, static_cast<std::size_t>(n));
-    }
-    if (packet.empty())
-        return;
-    // Bytes: the program started its output itself, and they follow that
-    // start's notice.
-    if (packet[0] == TIOCPKT_DATA) {
-        rest_.push_front(std::move(packet));
-        return;
-    }
-    status = packet[0];
-    if (packet[0] & TIOCPKT_IOCTL) {
-        const auto read = serial::ReadLineSettings(master_);
-        if (read.ok())
-            settings = read.value();
+    if (!notified_ && !lineGone_) {
+        std::optional<Packet> packet = nextPacket();
+        if (packet)
+            stepPacket(*packet);
+        // A program that has closed already left that notice with what it
+        // left, where it is taken.
+        bool closedAlready = false;
+        if (!packet) {
+            std::lock_guard lock(sideMutex_);
+            closedAlready = !notices_.empty();
+        }
+        if (!closedAlready)
+            lookAtSettings();
     }
 }
 
-void PublishedPort::takeUnannounced()
+void PublishedPort::forwardWhatIsLeft(Notice& notice)
 {
-    char packet[kChunk + 1];
-    const ssize_t n = ::read(master_, packet, sizeof packet);
-    if (n <= 0)
-        return;
-    // The start of the output that the port let go on after a close is not
-    // the program's.
-    if (packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_START) && std::exchange(outputStartedByPort_, false))
-        packet[0] = static_cast<char>(packet[0] & ~TIOCPKT_START);
-    if (n == 1 && packet[0] == TIOCPKT_DATA)
-        return;
-    // A program the kernel told of as one with another that came in beside
-    // it, in the instant the host could not refuse it, and that writes on
-    // after that one has closed: shown as a program of its own from here.
-    // (Or the program the watch is about to tell of.)
-    rest_.emplace_back(packet, static_cast<std::size_t>(n));
-    openedUnannounced_ = true;
-    opened();
-    while (programOpen_ && !rest_.empty())
-        forwardFromProgram();
+    // What the program wrote before its close goes out, unless the host
+    // stops or the line is gone: then nothing more is waited for.
+    if (!lineGone_ && !stopping_) {
+        forwarding_ = &notice.left;
+        while (std::optional<Packet> packet = nextPacket())
+            stepPacket(*packet);
+        forwarding_ = nullptr;
+    }
+    // A program whose settings calls gave no notice has its settings looked
+    // at once more, in those it left: a change it made since the last look
+    // shows before its close.
+    if (!notified_ && notice.settingsLeft && !(*notice.settingsLeft == settings_)) {
+        flushLine();
+        recordSettings(*notice.settingsLeft, false);
+    }
+    // Its close ends an output stop it left, as a real port's last close
+    // does: what the stop held goes out (the capture shows the start).
+    if (outputStopped_)
+        step(PortEvent::Start);
+    if (notice.nextCameTooSoon)
+        std::fprintf(stderr,
+                     "trzmon: COM%d: a program opened the port in the moment the host took what the last one left; "
+                     "the capture may show its first bytes or settings call before the last one's close, and it "
+                     "may have found the port as the last one left it (its output stopped) for that moment\n",
+                     com_);
 }
 
-void PublishedPort::releaseOutput()
+void PublishedPort::closed()
 {
-    if (hold_ < 0 || !outputHeld_)
+    outputStopped_ = false;
+    heldForLine_.clear();
+    // Nothing more the line sends goes to the program.
+    {
+        std::lock_guard lock(toProgram_);
+        programThere_ = false;
+    }
+    if (!file_)
         return;
-    // The status byte that says so is the port's own, not the program's XON.
-    // A program that has started its output itself meanwhile leaves the port
-    // nothing to start, and no such byte.
-    pollfd output{hold_, POLLOUT, 0};
-    outputStartedByPort_ = ::poll(&output, 1, 0) == 0 || !(output.revents & POLLOUT);
-    ::ioctl(hold_, TCXONC, TCOON);
-    outputHeld_ = false;
+    stopReader();
+    NtClose(file_);
+    file_ = nullptr;
 }
 
 void PublishedPort::hangUp()
 {
     std::fprintf(stderr, "trzmon: the device of COM%d is gone; the program on it is hung up\n", com_);
-    // Nothing more goes to the line; the close is recorded.
-    closed();
     // A new pseudo-terminal takes the old one's place under the same link
     // for the next open, which takes the device up again when it is back;
     // then closing the old one fails the program's reads and writes, as
@@ -537,12 +723,12 @@ void PublishedPort::hangUp()
     // the port again once it is refused finds the new one.
     stopWatch();
     const int old[] = {hold_, master_, opens_};
-    hold_ = master_ = opens_ = -1;
     {
-        std::lock_guard lock(noticesMutex_);
+        std::lock_guard lock(sideMutex_);
+        hold_ = master_ = opens_ = -1;
         notices_.clear();
+        programs_ = 0;
     }
-    others_ = 0;
     std::string error;
     if (!openPseudoTerminal(&error))
         std::fprintf(stderr, "trzmon: %s; COM%d is no longer published\n", error.c_str(), com_);
@@ -559,108 +745,10 @@ bool PublishedPort::changesNotified() const
     return ::tcgetattr(master_, &modes) == 0 && (modes.c_lflag & EXTPROC) != 0;
 }
 
-void PublishedPort::readyForNextProgram()
-{
-    // A program that cleared the settings notice (a program that zeroes its
-    // local modes does) would take it away from every later program on the
-    // port. It is set again here, while nobody has the port (held, the port
-    // is still marked exclusive; else the master shows the hang-up): set
-    // under a program, it could undo that program's own settings call made
-    // between the host's reading and writing of the modes.
-    termios modes{};
-    if (master_ < 0 || ::tcgetattr(master_, &modes) != 0)
-        return;
-    const bool renew = (modes.c_lflag & EXTPROC) == 0;
-    if (hold_ < 0) {
-        pollfd master{master_, POLLIN, 0};
-        ::poll(&master, 1, 0);
-        if (!renew || !(master.revents & POLLHUP))
-            return;
-    }
-    // Outside packet mode, so that the changes leave no status byte for the
-    // next program to be taken to have made.
-    int packetMode = 0;
-    ::ioctl(master_, TIOCPKT, &packetMode);
-    if (renew) {
-        modes.c_lflag |= EXTPROC;
-        if (::tcsetattr(master_, TCSANOW, &modes) != 0)
-            std::fprintf(stderr,
-                         "trzmon: COM%d: settings notices could not be set again; the next program's settings "
-                         "are looked at every %d ms\n",
-                         com_, kOpenPollMs);
-    }
-    if (hold_ >= 0) {
-        // What the line sent the last program and it did not read is not
-        // the next one's; the next one's output waits until the port has
-        // woken for its open.
-        ::tcflush(hold_, TCIFLUSH);
-        ::ioctl(hold_, TCXONC, TCOOFF);
-        outputHeld_ = true;
-        heldSince_ = std::chrono::steady_clock::now();
-    }
-    packetMode = 1;
-    ::ioctl(master_, TIOCPKT, &packetMode);
-}
-
 void PublishedPort::flushLine()
 {
     if (file_)
         NtSendRequest(file_, IRP_MJ_FLUSH_BUFFERS);
-}
-
-void PublishedPort::closed()
-{
-    // Nothing more the line sends goes to the program.
-    {
-        std::lock_guard lock(toProgram_);
-        programThere_ = false;
-    }
-    // What the program wrote before its close goes out, unless the host
-    // stops: then nothing more is waited for. It and the settings it left
-    // are taken out of the pseudo-terminal at once, and the port readied for
-    // the next program, before the mark is dropped: from then on a program
-    // may open the port, and whatever it writes or sets is its own. The
-    // line then gets the rest at its pace.
-    if (!lineGone_ && !stopping_)
-        takeRest();
-    readyForNextProgram();
-    if (hold_ >= 0)
-        ::ioctl(hold_, TIOCNXCL);
-    while (!lineGone_ && !stopping_ && forwardFromProgram() == Forwarded::Some) {
-    }
-    // A program whose settings calls gave no notice has its settings looked
-    // at once more, in those it left: a change it made since the last look
-    // shows before its close.
-    if (closing_ && !notified_ && restSettings_ && !(*restSettings_ == settings_)) {
-        flushLine();
-        recordSettings(*restSettings_, false);
-    }
-    closing_ = false;
-    rest_.clear();
-    openedUnannounced_ = false;
-    outputStartedByPort_ = false;
-    programOpen_ = false;
-    if (!file_)
-        return;
-    stopReader();
-    NtClose(file_);
-    file_ = nullptr;
-}
-
-void PublishedPort::takeRest()
-{
-    // The kernel hands the master every byte the program's writes left
-    // before it says the master holds no more.
-    char packet[kChunk + 1];
-    for (;;) {
-        const ssize_t n = ::read(master_, packet, sizeof packet);
-        if (n <= 0)
-            break;
-        rest_.emplace_back(packet, static_cast<std::size_t>(n));
-    }
-    const auto settings = serial::ReadLineSettings(master_);
-    restSettings_ = settings.ok() ? std::optional(settings.value()) : std::nullopt;
-    closing_ = true;
 }
 
 void PublishedPort::stopReader()
@@ -673,90 +761,26 @@ void PublishedPort::stopReader()
     reader_.join();
 }
 
-PublishedPort::Packet PublishedPort::takePacket()
+void PublishedPort::applySettings(Packet notice)
 {
-    char packet[kChunk + 1];
-    ssize_t n = 0;
-    if (!rest_.empty()) {
-        n = static_cast<ssize_t>(rest_.front().size());
-        std::memcpy(packet, rest_.front().data(), rest_.front().size());
-        rest_.pop_front();
-    } else if (closing_) {
-        return Packet::None;
-    } else {
-        n = ::read(master_, packet, sizeof packet);
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return Packet::None;
-    // The master reads an error once the program's side is closed and empty.
-    if (n <= 0)
-        return Packet::Closed;
-    // In packet mode every read starts with a byte that says what follows:
-    // data, or a change of the slave's output flow or settings.
-    if (packet[0] == TIOCPKT_DATA) {
-        if (n > 1)
-            forwardToLine(packet + 1, static_cast<std::size_t>(n - 1));
-        return Packet::Data;
-    }
-    forwardFlow(packet[0]);
-    return (packet[0] & TIOCPKT_IOCTL) ? Packet::Settings : Packet::Data;
-}
-
-void PublishedPort::forwardFlow(char status)
-{
-    // The kernel keeps the last of a stop and a start: a stop read after the
-    // port let the output go on overtook the port's start, whose byte then
-    // never comes.
-    const bool startedByPort = (status & TIOCPKT_START) && std::exchange(outputStartedByPort_, false);
-    if (status & TIOCPKT_STOP) {
-        outputStartedByPort_ = false;
-        deviceControl(IOCTL_SERIAL_SET_XOFF, nullptr, 0);
-    }
-    if ((status & TIOCPKT_START) && !startedByPort)
-        deviceControl(IOCTL_SERIAL_SET_XON, nullptr, 0);
-}
-
-PublishedPort::Forwarded PublishedPort::forwardFromProgram()
-{
-    switch (takePacket()) {
-    case Packet::None:
-        return Forwarded::Nothing;
-    case Packet::Closed:
-        return Forwarded::ProgramClosed;
-    case Packet::Settings:
-        settingsChanged();
-        return Forwarded::Some;
-    case Packet::Data:
-        break;
-    }
-    return Forwarded::Some;
-}
-
-void PublishedPort::settingsChanged()
-{
-    // The status byte overtakes data still waiting in the pseudo-terminal,
-    // which the program wrote before its change was seen: the settings are
-    // taken now, the waiting data goes out and leaves the real line, then
-    // the change is applied and recorded, as a program's settings call
-    // gives them all, changed or not. A further change seen meanwhile is
-    // taken the same way, so that each one the port wakes for is recorded.
     for (;;) {
-        // At a close, the settings the program left.
-        std::optional<serial::Settings> seen = restSettings_;
-        if (!closing_) {
-            const auto read = serial::ReadLineSettings(master_);
-            seen = read.ok() ? std::optional(read.value()) : std::nullopt;
-        }
         notified_ = changesNotified();
-        Packet packet = takePacket();
-        while (packet == Packet::Data)
-            packet = takePacket();
-        if (seen) {
+        std::optional<Packet> next;
+        while ((next = nextPacket()) && !(next->status != TIOCPKT_DATA && (next->status & TIOCPKT_IOCTL)))
+            stepPacket(*next);
+        if (notice.settings) {
             flushLine();
-            recordSettings(*seen, true);
+            recordSettings(*notice.settings, true);
         }
-        if (packet != Packet::Settings)
+        if (!next)
             return;
+        // Another call: its stop or start first, as stepPacket takes them.
+        if (next->status & (TIOCPKT_STOP | TIOCPKT_START)) {
+            Packet flow = *next;
+            flow.status = static_cast<char>(flow.status & ~TIOCPKT_IOCTL);
+            stepPacket(flow);
+        }
+        notice = std::move(*next);
     }
 }
 
@@ -769,7 +793,7 @@ void PublishedPort::forwardToLine(const char* data, std::size_t length)
         lineGone_ = true;
 }
 
-void PublishedPort::forwardSettings()
+void PublishedPort::lookAtSettings()
 {
     notified_ = changesNotified();
     const auto read = serial::ReadLineSettings(master_);
@@ -787,7 +811,19 @@ void PublishedPort::recordSettings(const serial::Settings& now, bool all)
     const SERIAL_LINE_CONTROL before = LineControlOf(settings_);
     if (all || line.StopBits != before.StopBits || line.Parity != before.Parity || line.WordLength != before.WordLength)
         deviceControl(IOCTL_SERIAL_SET_LINE_CONTROL, &line, sizeof line);
+    giveFlowControl(now);
     settings_ = now;
+}
+
+void PublishedPort::giveFlowControl(const serial::Settings& now)
+{
+    if (lineFlow_ && sameFlowControl(*lineFlow_, now))
+        return;
+    const SERIAL_HANDFLOW flow = HandFlowOf(now);
+    deviceControl(IOCTL_SERIAL_SET_HANDFLOW, &flow, sizeof flow);
+    const SERIAL_CHARS chars = CharsOf(now);
+    deviceControl(IOCTL_SERIAL_SET_CHARS, &chars, sizeof chars);
+    lineFlow_ = now;
 }
 
 void PublishedPort::deviceControl(ULONG code, const void* input, ULONG length)

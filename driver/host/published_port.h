@@ -2,14 +2,14 @@
 // A pseudo-terminal published in place of a real port, as a link
 // <folder>/COM<n> to its slave side. What the program that opens it does
 // becomes requests on "\??\COM<n>", which pass through the monitor's filter
-// to the real port: its open and close, the bytes it writes, the baud rate
-// and line control it sets, and the output stop and start (XOFF, XON) it
-// asks for. Bytes the real port receives are read by requests too and
+// to the real port: its open and close, the bytes it writes, the baud rate,
+// line control and flow control it sets, and the output stop and start
+// (XOFF, XON) it asks for. Bytes the real port receives are read by requests too and
 // handed to the program.
 //
 // A pseudo-terminal does not show a program's DTR, RTS or break; two
 // settings calls that come before the port has woken for the first are seen
-// as one.
+// as one. What it does for the programs is the table of program_states.h.
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -20,6 +20,7 @@
 
 #include "platform/nt/io_manager.h"
 #include "platform/serial/settings.h"
+#include "program_states.h"
 
 namespace trzmon_host {
 
@@ -40,23 +41,62 @@ public:
     void stop();
 
 private:
+    // What one read of the master in packet mode gave: the program's bytes,
+    // or a status byte (an output stop or start, a settings call), with the
+    // settings read at once after a settings call's.
+    struct Packet {
+        char status = 0;
+        std::string bytes;
+        std::optional<platform::serial::Settings> settings;
+    };
+    // An open or close of the program's side, told by the kernel, as the
+    // port's thread takes it; at the last close, what the program left.
+    struct Notice {
+        explicit Notice(PortEvent e) : event(e) {}
+        PortEvent event;
+        std::deque<Packet> left;
+        std::optional<platform::serial::Settings> settingsLeft;
+        // A program opened the port before what this one left had been
+        // taken: its first bytes or settings call may be among them.
+        bool nextCameTooSoon = false;
+    };
+
     void run();
     // The pseudo-terminal, its settings and the link to it.
     bool openPseudoTerminal(std::string* error);
     void closePseudoTerminal();
-    // The kernel's notices of opens and closes of the program's side, taken
-    // by a thread of their own: it marks the port exclusive the moment one
-    // comes, whatever the port's thread is doing, and hands them on in order.
+    // The kernel's notices of opens and closes of the program's side are
+    // taken, with sideMutex_ held, by whichever thread comes first: the
+    // watch, woken by them, or the port's thread before it reads the
+    // master. So every byte read from the master is read after the open of
+    // the program that wrote it was taken, and at the last close what the
+    // program left is taken before any later open is.
     void startWatch();
     void stopWatch();
     void watchOpens();
-    // Opens and closes handed on, taken in order.
-    void takeOpensAndCloses();
+    void takeNoticesLocked();
+    // Whether a process other than the host has the program's side open:
+    // where the kernel may have told two closes as one.
+    bool sideHeldByOthers() const;
+    // What the row of an event says to do at its notice (kAtTheNotice);
+    // nextIn: a program has opened the port since.
+    void readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice, bool nextIn);
+    // Steps through the notices taken so far, in order.
+    void stepThroughNotices();
+    // Looks up the row of the event, does what it says and moves on to its state.
+    void step(PortEvent event, Packet* packet = nullptr, Notice* notice = nullptr);
+    // The next packet of the program: from what it left, while that is being
+    // forwarded, else from the master; none when the master has none now or
+    // a notice has to be stepped through first.
+    std::optional<Packet> nextPacket();
+    std::optional<Packet> readPacketLocked();
+    void stepPacket(Packet& packet);
     void opened();
+    // The settings of a program that switched their notice off before the
+    // host woke for its open.
+    void lookAtTheOpen();
     void closed();
-    // Takes what the program left in the pseudo-terminal out of it at its
-    // close, with the settings it left, before the next program may open.
-    void takeRest();
+    void forwardWhatIsLeft(Notice& notice);
     // Ends the thread that reads the line and writes to the program.
     void stopReader();
     // The device behind the port is gone: the program is hung up and a
@@ -64,38 +104,21 @@ private:
     void hangUp();
     // To the real line; a line whose device is gone takes nothing more.
     void forwardToLine(const char* data, std::size_t length);
-    enum class Forwarded { Some, Nothing, ProgramClosed };
-    Forwarded forwardFromProgram();
-    // One read of the master in packet mode (at a close, of what was taken
-    // out of it): its data goes to the line, an output stop or start becomes
-    // XOFF or XON; what it was.
-    enum class Packet { None, Data, Settings, Closed };
-    Packet takePacket();
-    // Looks at the settings (on opening, and now and then for a program
-    // that gives no notice of changes) and applies those that changed.
-    void forwardSettings();
-    // The program set its settings: each such call is applied and recorded
-    // whole, after the bytes written before it.
-    void settingsChanged();
+    // A settings call: the bytes waiting behind its notice go out first
+    // (the notice overtakes them; they were written before the call), then
+    // it is applied and recorded whole, as the program's call gives them
+    // all. A further call seen meanwhile is taken the same way.
+    void applySettings(Packet notice);
+    // Looks at the settings (a program that gives no notice of changes)
+    // and applies those that changed.
+    void lookAtSettings();
     // all: every setting, as a program's settings call gives them; else
-    // only those that differ from the last.
+    // only those that differ from the last. Flow control goes to the line
+    // where it differs from what the line has (not recorded).
     void recordSettings(const platform::serial::Settings& now, bool all);
+    void giveFlowControl(const platform::serial::Settings& now);
     // Whether the program's settings calls wake the port (EXTPROC).
     bool changesNotified() const;
-    // Readies the pseudo-terminal for the next program while no program has
-    // it: the settings notice marked again, what the line sent that the last
-    // one did not read dropped, the output held until the port has woken for
-    // the next open.
-    void readyForNextProgram();
-    void releaseOutput();
-    // At the open of a program whose output the port held: the status byte
-    // of what it did meanwhile, with the settings then.
-    void takeHeldNotice(std::optional<char>& status, std::optional<platform::serial::Settings>& settings);
-    // The program's stop or start of its output, as a status byte tells it.
-    void forwardFlow(char status);
-    // Bytes or a settings call from the program's side while no program is
-    // known to have it open.
-    void takeUnannounced();
     // Waits until the real line has sent what was written to it.
     void flushLine();
     void readLoop();
@@ -112,40 +135,32 @@ private:
     // kernel: a closed port sleeps until one comes.
     int opens_ = -1;
     // The port's own descriptor of the program's side, held as long as the
-    // pseudo-terminal is published, through which the port is marked
-    // exclusive while a program has it.
+    // pseudo-terminal is published (opened before the watch, so that every
+    // notice is a program's), through which what a program's close leaves
+    // is undone before the next one.
     int hold_ = -1;
     std::thread watch_;
     int watchStop_[2] = {-1, -1};
-    std::mutex noticesMutex_;
-    // Opens (true) and closes (false) in the order the kernel told them.
-    std::deque<bool> notices_;
+    std::mutex sideMutex_;
+    // Programs that have the program's side open, as the kernel told.
+    int programs_ = 0;
+    std::deque<Notice> notices_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
 
     // Owned by the port's thread.
-    bool programOpen_ = false;
-    // Further programs in beside the one the port serves: one with the
-    // superuser's rights, or one that opened in the same instant.
-    int others_ = 0;
-    // The port was opened for what came from a program before the kernel
-    // told of its open; that notice, when it comes, is this program's.
-    bool openedUnannounced_ = false;
-    // Packets read from the master ahead of their turn (at a close: what the
-    // program left in the pseudo-terminal) and, at a close, the settings it
-    // left.
-    bool closing_ = false;
-    std::deque<std::string> rest_;
-    std::optional<platform::serial::Settings> restSettings_;
+    PortState state_ = PortState::Closed;
+    // What a closed program left, while it is being forwarded.
+    std::deque<Packet>* forwarding_ = nullptr;
     nt::FILE_OBJECT* file_ = nullptr;
     platform::serial::Settings settings_;
+    // The flow control the line was last given, since it was opened.
+    std::optional<platform::serial::Settings> lineFlow_;
     bool notified_ = true;
-    // The program's output held by the port (until it has woken for the
-    // open, and since when where that was a close), and let go on, which the
-    // next status byte tells as a start.
-    bool outputHeld_ = false;
-    std::optional<std::chrono::steady_clock::time_point> heldSince_;
-    bool outputStartedByPort_ = false;
+    // The program stopped its output: its bytes wait here until it starts
+    // it again.
+    bool outputStopped_ = false;
+    std::string heldForLine_;
     std::thread reader_;
     std::atomic<bool> readerStop_{false};
     // Received bytes go to the program until it has closed the port.

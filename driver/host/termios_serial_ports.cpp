@@ -204,6 +204,24 @@ NTSTATUS deviceControl(serial::Port& line, IRP* irp)
         return changeSettings(line, irp, [&](serial::Settings& s) {
             return SetLineControl(s, SERIAL_LINE_CONTROL{buffer[0], buffer[1], buffer[2]});
         });
+    case IOCTL_SERIAL_SET_HANDFLOW:
+        if (p.InputBufferLength < sizeof(SERIAL_HANDFLOW))
+            return complete(irp, STATUS_BUFFER_TOO_SMALL);
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            SERIAL_HANDFLOW flow;
+            std::memcpy(&flow, buffer, sizeof flow);
+            SetHandFlow(s, flow);
+            return true;
+        });
+    case IOCTL_SERIAL_SET_CHARS:
+        if (p.InputBufferLength < sizeof(SERIAL_CHARS))
+            return complete(irp, STATUS_BUFFER_TOO_SMALL);
+        return changeSettings(line, irp, [&](serial::Settings& s) {
+            SERIAL_CHARS chars;
+            std::memcpy(&chars, buffer, sizeof chars);
+            SetChars(s, chars);
+            return true;
+        });
     case IOCTL_SERIAL_GET_BAUD_RATE:
     case IOCTL_SERIAL_GET_LINE_CONTROL: {
         const bool baud = p.IoControlCode == IOCTL_SERIAL_GET_BAUD_RATE;

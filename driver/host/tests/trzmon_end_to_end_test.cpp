@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -146,7 +148,14 @@ protected:
         testing_support::MapOnlyPorts(env_, {{1, line_.a()}});
         const std::string host = testing_support::BinaryDir() + "/bin/drivers/trzmon";
         const char* argv[] = {host.c_str(), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        // What the host says goes to a file of the test's, which a failing
+        // test shows.
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, 2, hostLog().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int spawned = posix_spawn(&pid_, host.c_str(), &output, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&output);
+        ASSERT_EQ(spawned, 0);
         ASSERT_TRUE(testing_support::waitFor([&] {
             return std::filesystem::exists(socket()) && std::filesystem::is_symlink(link());
         }));
@@ -167,14 +176,19 @@ protected:
         // killed, rather than holding the test program until its limit.
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
+            // A host held at a test's gate takes no signal: it fails the
+            // test (which has failed already) and is killed.
             if (!exitStatus()) {
                 ADD_FAILURE() << "the host did not end within 30 s of SIGTERM";
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, nullptr, 0);
             }
         }
+        if (HasFailure())
+            std::printf("The host said:\n%s", testing_support::readFile(hostLog()).c_str());
     }
 
+    std::string hostLog() const { return logFolder_.file("trzmon.log"); }
     std::string socket() const { return runtime_.path() + "/trz/TrzMon"; }
     std::string link() const { return runtime_.path() + "/trz/COM1"; }
 
@@ -203,6 +217,7 @@ protected:
     testing_support::TempDir runtime_;
     testing_support::RuntimeSweep sweep_{runtime_.path()};
     testing_support::TempDir config_;
+    testing_support::TempDir logFolder_;
     std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
     pid_t pid_ = -1;
     Device device_;
@@ -551,15 +566,20 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// A device that answers at once: every byte it receives goes straight back.
-class EchoDevice {
+// A device on the far end of the cable that answers what it receives, in
+// a thread of its own: answer takes what has come and not been taken
+// (leaving what it does not take yet) and gives what the device sends back.
+class AnsweringDevice {
 public:
-    explicit EchoDevice(const std::string& path) : fd_(testing_support::OpenRawPeer(path))
+    using Answer = std::function<std::string(std::string& received)>;
+
+    AnsweringDevice(const std::string& path, Answer answer)
+        : fd_(testing_support::OpenRawPeer(path)), answer_(std::move(answer))
     {
         if (fd_ >= 0)
             thread_ = std::thread([this] { run(); });
     }
-    ~EchoDevice()
+    ~AnsweringDevice()
     {
         stop_ = true;
         if (thread_.joinable())
@@ -572,16 +592,17 @@ public:
 private:
     void run()
     {
-        char buffer[256];
+        std::string received;
         while (!stop_) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const ssize_t w = ::write(fd_, buffer + at, static_cast<std::size_t>(n - at));
+            drain(fd_, received);
+            const std::string answer = answer_(received);
+            for (std::size_t at = 0; at < answer.size();) {
+                const ssize_t w = ::write(fd_, answer.data() + at, answer.size() - at);
                 if (w > 0)
-                    at += w;
+                    at += static_cast<std::size_t>(w);
                 else
                     ::poll(&p, 0, 1);
             }
@@ -589,9 +610,16 @@ private:
     }
 
     int fd_;
+    Answer answer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// A device that answers at once: every byte it receives goes straight back.
+AnsweringDevice::Answer Echo()
+{
+    return [](std::string& received) { return std::exchange(received, {}); };
+}
 
 // A program asks and the device answers at once, exchange after exchange,
 // on a loaded machine, while the capture is read as the analyzer reads it:
@@ -602,7 +630,7 @@ TEST_F(TrzmonProcessTest, NoReplyIsRecordedAheadOfItsRequest)
 {
     const char* count = std::getenv("TRZ_EXCHANGES");
     const int exchanges = count ? std::atoi(count) : 2000;
-    EchoDevice echo(line_.b());
+    AnsweringDevice echo(line_.b(), Echo());
     ASSERT_TRUE(echo.ok());
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
@@ -739,8 +767,8 @@ TEST_F(TrzmonProcessTest, AProgramThatClearsTheNoticeLeavesItForTheNextOnes)
 // A program of its own on the published port, as an engineer runs one: it
 // opens the port, writes its text, makes one settings call (its speed, its
 // local modes zeroed too where it clears them, as some pollers do) and
-// closes. It runs without CAP_SYS_ADMIN: the kernel lets a process that has
-// it open a port marked exclusive, and the test runs as root on CI.
+// closes. It runs without CAP_SYS_ADMIN, as programs do, while the test runs
+// as root on CI.
 struct Program {
     std::string text;
     speed_t speed;
@@ -752,57 +780,65 @@ enum ProgramEnd {
     kProgramDone = 0,
     kProgramRefusedAsBusy = 1,
     kProgramFailed = 2,
-    kProgramDoneAfterBusy = 3
+    kProgramWriteRefused = 3,
 };
 
+// Also out of the bounding set, so that a program it runs (stty, a shell,
+// mbpoll) does not get it back at its start as a root process would. A
+// process that may not change that set does not have the capability to
+// begin with unless it runs as root.
 void WithoutSystemAdministration()
 {
+    if (::prctl(PR_CAPBSET_READ, CAP_SYS_ADMIN) == 1 && ::prctl(PR_CAPBSET_DROP, CAP_SYS_ADMIN) != 0 &&
+        ::geteuid() == 0)
+        ::_exit(kProgramFailed);
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     if (::syscall(SYS_capget, &header, data) != 0)
         ::_exit(kProgramFailed);
     data[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
+    data[CAP_SYS_ADMIN / 32].permitted &= ~(1u << (CAP_SYS_ADMIN % 32));
     if (::syscall(SYS_capset, &header, data) != 0)
         ::_exit(kProgramFailed);
 }
 
-// Forks the program. It waits for a byte on after, where given, before it
-// opens the port, and writes one to done, where given, once it has closed
-// it. Its exit code is a ProgramEnd.
-pid_t StartProgram(const std::string& path, const Program& program, bool retriesWhenBusy, int after = -1,
-                   int done = -1)
+// Forks a program without CAP_SYS_ADMIN that does what body does and ends
+// with what it answers (a ProgramEnd).
+pid_t StartProgramDoing(const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
     WithoutSystemAdministration();
-    char byte = 0;
-    if (after >= 0 && ::read(after, &byte, 1) != 1)
-        ::_exit(kProgramFailed);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    // One that opens right after the previous program's close may be
-    // refused as busy for the moment the host takes to notice the close; it
-    // tries again, as programs that wait for a busy port do, and says so.
-    bool refused = false;
-    for (int tries = 0; fd < 0 && errno == EBUSY && retriesWhenBusy && tries < 10000; ++tries) {
-        refused = true;
-        ::usleep(1000);
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    }
-    if (fd < 0)
-        ::_exit(errno == EBUSY ? kProgramRefusedAsBusy : kProgramFailed);
-    termios settings{};
-    bool ok = ::write(fd, program.text.data(), program.text.size()) == static_cast<ssize_t>(program.text.size()) &&
-              ::tcgetattr(fd, &settings) == 0;
-    ::cfsetispeed(&settings, program.speed);
-    ::cfsetospeed(&settings, program.speed);
-    if (program.clearsLocalModes)
-        settings.c_lflag = 0;
-    ok = ok && ::tcsetattr(fd, TCSANOW, &settings) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (done >= 0 && ::write(done, "", 1) != 1)
-        ok = false;
-    ::_exit(!ok ? kProgramFailed : refused ? kProgramDoneAfterBusy : kProgramDone);
+    ::_exit(body());
+}
+
+// Forks the program. It waits for a byte on after, where given, before it
+// opens the port, and writes one to done, where given, once it has closed
+// it. Its exit code is a ProgramEnd.
+pid_t StartProgram(const std::string& path, const Program& program, int after = -1, int done = -1)
+{
+    return StartProgramDoing([&] {
+        char byte = 0;
+        if (after >= 0 && ::read(after, &byte, 1) != 1)
+            return kProgramFailed;
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return errno == EBUSY ? kProgramRefusedAsBusy : kProgramFailed;
+        termios settings{};
+        bool ok = ::write(fd, program.text.data(), program.text.size()) ==
+                      static_cast<ssize_t>(program.text.size()) &&
+                  ::tcgetattr(fd, &settings) == 0;
+        ::cfsetispeed(&settings, program.speed);
+        ::cfsetospeed(&settings, program.speed);
+        if (program.clearsLocalModes)
+            settings.c_lflag = 0;
+        ok = ok && ::tcsetattr(fd, TCSANOW, &settings) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (done >= 0 && ::write(done, "", 1) != 1)
+            ok = false;
+        return ok ? kProgramDone : kProgramFailed;
+    });
 }
 
 // What the capture shows of a program that had the port.
@@ -815,17 +851,66 @@ void ExpectProgram(std::vector<Record>& expected, const Program& program)
     expected.push_back({MONREC_PORT_CLOSED, ""});
 }
 
+// The capture cut into the programs it shows, each from its open to its
+// close (one still open is left out); empty when it shows something outside
+// them or an open inside one.
+std::optional<std::vector<std::vector<Record>>> ProgramsShown(const std::vector<Record>& all)
+{
+    std::vector<std::vector<Record>> programs;
+    bool in = false;
+    for (const Record& r : all) {
+        if (r.type == MONREC_PORT_OPENED) {
+            if (in)
+                return std::nullopt;
+            programs.emplace_back();
+            in = true;
+        } else if (!in) {
+            return std::nullopt;
+        }
+        programs.back().push_back(r);
+        if (r.type == MONREC_PORT_CLOSED)
+            in = false;
+    }
+    if (in)
+        programs.pop_back();
+    return programs;
+}
+
+// The bytes the capture shows as sent, all programs together.
+std::string SentShown(const std::vector<Record>& all)
+{
+    std::string sent;
+    for (const Record& r : all)
+        if (r.type == MONREC_TX_DATA)
+            sent += r.data;
+    return sent;
+}
+
+// How often the host said that a program opened the port before what the
+// last one left had been taken, so that the capture may show the one's
+// first bytes or settings call with the other.
+int TimesTheHostCouldNotTell(const std::string& log)
+{
+    int times = 0;
+    const std::string said = "opened the port in the moment the host took what the last one left";
+    for (auto at = log.find(said); at != std::string::npos; at = log.find(said, at + 1))
+        ++times;
+    return times;
+}
+
 // Pairs of programs, the second opening the port the moment the first has
 // closed it, as a script runs one tool after the other; the first of each
-// pair zeroes its local modes in its settings call every other time. Each
-// program's open, bytes, settings call and close show, in order, program by
-// program.
-void RunProgramPairs(const std::string& path, RecordReader& records, int pairs)
+// pair zeroes its local modes in its settings call every other time. None is
+// refused or fails; the capture shows every program's open and close, in
+// order, and every byte in order; each program shows with exactly its own
+// bytes and settings call, but where the next program came in the moment
+// the host took what the last one left, which the host says.
+void RunProgramPairs(const std::string& path, const std::string& hostLog, RecordReader& records, int pairs)
 {
     const std::pair<speed_t, std::uint32_t> speeds[] = {{B9600, 9600}, {B19200, 19200}, {B38400, 38400},
                                                         {B57600, 57600}, {B115200, 115200}};
-    std::vector<Record> expected;
-    int refused = 0;
+    std::vector<std::vector<Record>> expected;
+    std::string sent;
     for (int pair = 0; pair < pairs; ++pair) {
         SCOPED_TRACE(pair);
         Program programs[2];
@@ -836,50 +921,70 @@ void RunProgramPairs(const std::string& path, RecordReader& records, int pairs)
         }
         int handOver[2];
         ASSERT_EQ(::pipe2(handOver, O_CLOEXEC), 0);
-        testing_support::ChildProcess first(StartProgram(path, programs[0], true, -1, handOver[1]));
-        testing_support::ChildProcess second(StartProgram(path, programs[1], true, handOver[0]));
+        testing_support::ChildProcess first(StartProgram(path, programs[0], -1, handOver[1]));
+        testing_support::ChildProcess second(StartProgram(path, programs[1], handOver[0]));
         ::close(handOver[0]);
         ::close(handOver[1]);
         for (const auto& [child, program] : {std::pair{&first, &programs[0]}, std::pair{&second, &programs[1]}}) {
             const auto status = child->Wait(std::chrono::seconds(30));
             ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
-            ASSERT_TRUE(WEXITSTATUS(*status) == kProgramDone || WEXITSTATUS(*status) == kProgramDoneAfterBusy)
-                << program->text << ": " << WEXITSTATUS(*status);
-            if (WEXITSTATUS(*status) == kProgramDoneAfterBusy)
-                ++refused;
-            ExpectProgram(expected, *program);
+            ASSERT_EQ(WEXITSTATUS(*status), kProgramDone) << program->text;
+            expected.emplace_back();
+            ExpectProgram(expected.back(), *program);
+            sent += program->text;
         }
-        ASSERT_TRUE(CaptureShows(records, expected));
+        // A capture that shows something else than programs one after the
+        // other, or more of them, fails at once.
+        std::optional<std::vector<std::vector<Record>>> shown;
+        testing_support::waitFor([&] {
+            shown = ProgramsShown(records.poll());
+            return !shown || shown->size() >= expected.size();
+        });
+        ASSERT_TRUE(shown && shown->size() == expected.size())
+            << "the capture shows " << ::testing::PrintToString(records.poll());
     }
-    std::printf("%d of %d programs were refused as busy before they had the port\n", refused, 2 * pairs);
+    const auto shown = ProgramsShown(records.poll());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(SentShown(records.poll()), sent) << "every byte, in order";
+    int notAlone = 0;
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        if ((*shown)[at] == expected[at])
+            continue;
+        if (++notAlone <= 10)
+            std::printf("program %zu shows as %s\n", at, ::testing::PrintToString((*shown)[at]).c_str());
+    }
+    const int told = TimesTheHostCouldNotTell(testing_support::readFile(hostLog));
+    // Each such moment touches the program before it and the one after.
+    EXPECT_LE(notAlone, 2 * told) << "programs shown with another's bytes or settings call without a word";
+    std::printf("%d of %d programs showed with another's first bytes or settings call; the host said so %d "
+                "times\n",
+                notAlone, 2 * pairs, told);
 }
 
 TEST_F(TrzmonProcessTest, ProgramsOneRightAfterTheOtherShowEachTheirOpenSettingsAndClose)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
-    RunProgramPairs(link(), records, 20);
+    RunProgramPairs(link(), hostLog(), records, 20);
 }
 
 // Trials run by hand (--gtest_also_run_disabled_tests): a thousand pairs in
-// a row; and a thousand pairs of programs let go at the same instant, where
-// the kernel may let the second in before the host has woken for the first
-// (how often is said; the capture must then still show one session per
-// program that came in alone).
+// a row; and a thousand pairs of programs let go at the same instant, which
+// both get the port, one after the other or at once (how often the capture
+// shows them apart is said).
 TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsOneRightAfterTheOther)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
-    RunProgramPairs(link(), records, 1000);
+    RunProgramPairs(link(), hostLog(), records, 1000);
 }
 
 TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
 {
     ASSERT_EQ(start(1), 0u);
     RecordReader records(device_);
-    int bothInApart = 0;
-    int bothInAsOne = 0;
-    int refused = 0;
+    int apart = 0;
+    int asOne = 0;
     constexpr int kPairs = 1000;
     for (int pair = 0; pair < kPairs; ++pair) {
         SCOPED_TRACE(pair);
@@ -888,224 +993,46 @@ TEST_F(TrzmonProcessTest, DISABLED_AThousandProgramPairsLetGoAtTheSameInstant)
                                      {"b" + std::to_string(pair) + ";", B38400, 38400}};
         int go[2];
         ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
-        testing_support::ChildProcess first(StartProgram(link(), programs[0], false, go[0]));
-        testing_support::ChildProcess second(StartProgram(link(), programs[1], false, go[0]));
+        testing_support::ChildProcess first(StartProgram(link(), programs[0], go[0]));
+        testing_support::ChildProcess second(StartProgram(link(), programs[1], go[0]));
         ASSERT_EQ(::write(go[1], "gg", 2), 2);
         ::close(go[0]);
         ::close(go[1]);
-        std::vector<const Program*> in;
         for (const auto& [child, program] : {std::pair{&first, &programs[0]}, std::pair{&second, &programs[1]}}) {
             const auto status = child->Wait(std::chrono::seconds(30));
             ASSERT_TRUE(status && WIFEXITED(*status)) << "a program did not end";
-            ASSERT_NE(WEXITSTATUS(*status), kProgramFailed);
-            if (WEXITSTATUS(*status) == kProgramRefusedAsBusy)
-                ++refused;
-            else
-                in.push_back(program);
+            ASSERT_EQ(WEXITSTATUS(*status), kProgramDone) << program->text;
         }
-        // A program after them, alone, marks where what the capture shows of
-        // them ends.
-        const Program mark{"m" + std::to_string(pair) + ";", B9600, 9600};
-        testing_support::ChildProcess marker(StartProgram(link(), mark, true));
-        const auto status = marker.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != kProgramFailed);
-        std::vector<Record> marked;
-        ExpectProgram(marked, mark);
+        // Both have closed: once the capture shows both programs' bytes and
+        // no program open, it shows all of them.
         std::vector<Record> shown;
         ASSERT_TRUE(testing_support::waitFor([&] {
             const auto& all = records.poll();
-            if (all.size() < before + marked.size() ||
-                !std::equal(marked.begin(), marked.end(), all.end() - static_cast<std::ptrdiff_t>(marked.size())))
-                return false;
-            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before),
-                         all.end() - static_cast<std::ptrdiff_t>(marked.size()));
-            return true;
-        })) << ::testing::PrintToString(records.poll());
+            shown.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+            const std::string sent = SentShown(shown);
+            const auto programsShown = ProgramsShown(shown);
+            return sent.find(programs[0].text) != std::string::npos &&
+                   sent.find(programs[1].text) != std::string::npos && programsShown &&
+                   std::count_if(shown.begin(), shown.end(),
+                                 [](const Record& r) { return r.type == MONREC_PORT_CLOSED; }) ==
+                       static_cast<std::ptrdiff_t>(programsShown->size()) &&
+                   !shown.empty() && shown.back().type == MONREC_PORT_CLOSED;
+        })) << ::testing::PrintToString(shown);
         std::vector<Record> inOrder;
         std::vector<Record> reversed;
-        for (const Program* program : in)
-            ExpectProgram(inOrder, *program);
-        for (auto at = in.rbegin(); at != in.rend(); ++at)
-            ExpectProgram(reversed, **at);
-        if (in.size() == 1) {
-            ASSERT_EQ(shown, inOrder);
-        } else if (shown == inOrder || shown == reversed) {
-            ++bothInApart;
+        ExpectProgram(inOrder, programs[0]);
+        ExpectProgram(inOrder, programs[1]);
+        ExpectProgram(reversed, programs[1]);
+        ExpectProgram(reversed, programs[0]);
+        if (shown == inOrder || shown == reversed) {
+            ++apart;
         } else {
-            ++bothInAsOne;
-            std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
+            ++asOne;
+            if (asOne <= 5)
+                std::printf("pair %d: %s\n", pair, ::testing::PrintToString(shown).c_str());
         }
     }
-    std::printf("of %d pairs: %d had both programs in, shown apart; %d had both in, not shown apart; %d programs "
-                "were refused as busy\n",
-                kPairs, bothInApart, bothInAsOne, refused);
-}
-
-// The host waits, at each program's open, at the step where it has woken
-// for the open and has yet to look at the settings, until the test lets it
-// go on (gate()).
-class GatedOpenTest : public TrzmonProcessTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(::mkfifo(gatePath().c_str(), 0600), 0);
-        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_OPEN", gatePath()));
-        TrzmonProcessTest::SetUp();
-    }
-
-    // Waits until the host is at the gate, does what is given there, and
-    // lets the host go on.
-    void gate(const std::function<void()>& there)
-    {
-        int gate = -1;
-        ASSERT_TRUE(testing_support::waitFor([&] {
-            gate = ::open(gatePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            return gate >= 0;
-        })) << "the host did not come to the gate";
-        there();
-        EXPECT_EQ(::write(gate, "", 1), 1);
-        ::close(gate);
-    }
-
-    std::string gatePath() const { return gateFolder_.path() + "/open"; }
-
-    testing_support::TempDir gateFolder_;
-};
-
-// A program sets its speed the moment it has opened the port, on a loaded
-// machine, so that the host often wakes for the open after the call, or
-// while the host, woken for the open, is about to look at the settings:
-// the call is recorded once, open after open.
-TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
-{
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    BusyLoops load;
-    std::vector<Record> expected;
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        const bool atTheGate = round % 4 >= 2;
-        openProgram();
-        termios settings{};
-        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
-        const auto [speed, baud] = round % 2 ? std::pair{B9600, 9600u} : std::pair{B38400, 38400u};
-        ::cfsetispeed(&settings, speed);
-        ::cfsetospeed(&settings, speed);
-        const auto set = [&] { ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0); };
-        if (!atTheGate)
-            set();
-        gate(atTheGate ? std::function<void()>(set) : [] {});
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
-        expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
-        ASSERT_TRUE(CaptureShows(records, expected));
-        ::close(program_);
-        program_ = -1;
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(CaptureShows(records, expected));
-    }
-}
-
-// Two programs open the port in the same moment: the second finds the port
-// marked exclusive however far the host has got with the first one's open
-// (held here at the step before it looks at the settings) and is refused as
-// busy; the capture shows the first alone.
-TEST_F(GatedOpenTest, AProgramOpeningWhileTheHostTakesUpAnotherIsRefused)
-{
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    const Program first{"first;", B19200, 19200};
-    testing_support::ChildProcess firstProcess(StartProgram(link(), first, false));
-    gate([&] {
-        testing_support::ChildProcess second(StartProgram(link(), {"second;", B38400, 38400}, false));
-        const auto status = second.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status)) << "the second program did not end";
-        EXPECT_EQ(WEXITSTATUS(*status), kProgramRefusedAsBusy);
-    });
-    const auto status = firstProcess.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status && WIFEXITED(*status)) << "the first program did not end";
-    EXPECT_EQ(WEXITSTATUS(*status), kProgramDone);
-    std::vector<Record> expected;
-    ExpectProgram(expected, first);
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
-        << ::testing::PrintToString(records.poll());
-    EXPECT_EQ(records.poll(), expected);
-}
-
-// However far the host has got with a program's open, once the capture
-// shows the program in, its output is its own: no longer held by the host,
-// and a stop of it made then is captured.
-TEST_F(GatedOpenTest, AProgramShownOpenHasItsOutputAndItsStopIsCaptured)
-{
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    openProgram();
-    bool stopped = false;
-    const auto stopOnceShownOpen = [&] {
-        if (stopped || !records.has({MONREC_PORT_OPENED, ""}))
-            return;
-        pollfd output{program_, POLLOUT, 0};
-        EXPECT_EQ(::poll(&output, 1, 0), 1) << "the output of a program shown open is still held";
-        ASSERT_EQ(::tcflow(program_, TCOOFF), 0);
-        stopped = true;
-    };
-    gate(stopOnceShownOpen);
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
-    stopOnceShownOpen();
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XOFF_SET, ""}); }))
-        << ::testing::PrintToString(records.poll());
-    ASSERT_EQ(::tcflow(program_, TCOON), 0);
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }))
-        << ::testing::PrintToString(records.poll());
-    const std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_XOFF_SET, ""}, {MONREC_XON_SET, ""}};
-    EXPECT_EQ(records.poll(), expected);
-}
-
-// Program after program starts, or starts and stops, its output in the
-// moment the host has woken for its open and has yet to look, while the host
-// still holds that output: what it did is captured as its own (a start and
-// a stop the kernel joined into the stop as that stop), the output stays as
-// the program left it, and each later stop and start is captured once.
-TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysTheProgramsOwn)
-{
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    const auto flowRecord = [](int action) { return Record{action == TCOOFF ? MONREC_XOFF_SET : MONREC_XON_SET, ""}; };
-    const struct {
-        const char* name;
-        std::vector<int> atTheGate;
-        std::vector<int> recordedAtTheGate;
-        std::vector<int> then;
-    } cases[] = {
-        {"nothing at the open", {}, {}, {TCOOFF, TCOON}},
-        {"started at the open", {TCOON}, {TCOON}, {TCOOFF, TCOON}},
-        {"started and stopped at the open", {TCOON, TCOOFF}, {TCOOFF}, {TCOON, TCOOFF, TCOON}},
-        {"nothing at the open, after the others", {}, {}, {TCOOFF, TCOON}},
-    };
-    std::vector<Record> expected;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        openProgram();
-        gate([&] {
-            for (const int action : c.atTheGate)
-                ASSERT_EQ(::tcflow(program_, action), 0);
-        });
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        for (const int action : c.recordedAtTheGate)
-            expected.push_back(flowRecord(action));
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
-        for (const int action : c.then) {
-            ASSERT_EQ(::tcflow(program_, action), 0);
-            expected.push_back(flowRecord(action));
-            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
-                << ::testing::PrintToString(records.poll());
-        }
-        ::close(program_);
-        program_ = -1;
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
-        ASSERT_EQ(records.poll(), expected);
-    }
+    std::printf("of %d pairs: %d were shown apart, %d not\n", kPairs, apart, asOne);
 }
 
 // A program of its own on the published port (without CAP_SYS_ADMIN, as
@@ -1170,6 +1097,197 @@ private:
     int control_ = -1;
     testing_support::ChildProcess process_;
 };
+
+// The host waits, at each program's open, at the step where it has woken
+// for the open and has yet to look at the settings, until the test lets it
+// go on (gate()).
+class GatedOpenTest : public TrzmonProcessTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::mkfifo(gatePath().c_str(), 0600), 0);
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_OPEN", gatePath()));
+        TrzmonProcessTest::SetUp();
+    }
+
+    // Waits until the host is at the gate, does what is given there, and
+    // lets the host go on.
+    void gate(const std::function<void()>& there)
+    {
+        int gate = -1;
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            gate = ::open(gatePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return gate >= 0;
+        })) << "the host did not come to the gate";
+        there();
+        EXPECT_EQ(::write(gate, "", 1), 1);
+        ::close(gate);
+    }
+
+    // A host that waits at the gate (for a program it was not told of, or
+    // after a failure) is let go, so that it can end.
+    void TearDown() override
+    {
+        const int gate = ::open(gatePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (gate >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(gate, "", 1);
+            ::close(gate);
+        }
+        TrzmonProcessTest::TearDown();
+    }
+
+    std::string gatePath() const { return gateFolder_.path() + "/open"; }
+
+    testing_support::TempDir gateFolder_;
+};
+
+// A program sets its speed the moment it has opened the port, on a loaded
+// machine, so that the host often wakes for the open after the call, or
+// while the host, woken for the open, is about to look at the settings:
+// the call is recorded once, open after open.
+TEST_F(GatedOpenTest, ASettingsCallRightAtTheOpenIsRecordedOnce)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    BusyLoops load;
+    std::vector<Record> expected;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const bool atTheGate = round % 4 >= 2;
+        openProgram();
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(program_, &settings), 0);
+        const auto [speed, baud] = round % 2 ? std::pair{B9600, 9600u} : std::pair{B38400, 38400u};
+        ::cfsetispeed(&settings, speed);
+        ::cfsetospeed(&settings, speed);
+        const auto set = [&] { ASSERT_EQ(::tcsetattr(program_, TCSANOW, &settings), 0); };
+        if (!atTheGate)
+            set();
+        gate(atTheGate ? std::function<void()>(set) : [] {});
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_BAUDRATE_SET, u32(baud)});
+        expected.push_back({MONREC_PORT_PARAMETERS_SET, kEightNoneOne});
+        ASSERT_TRUE(CaptureShows(records, expected));
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+    }
+}
+
+// Two programs open the port in the same moment: the second gets in however
+// far the host has got with the first one's open (held here at the step
+// before it looks at the settings), as on a real port; the capture shows
+// the two as one program, and the host says so.
+TEST_F(GatedOpenTest, AProgramOpeningWhileTheHostTakesUpAnotherGetsInAndTheHostSaysSo)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const std::string path = link();
+    const auto program = [path](const std::string& text) {
+        return std::vector<SteppedProgram::Step>{[path](int& port) {
+                                                     port = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+                                                     return port >= 0;
+                                                 },
+                                                 [text](int& port) {
+                                                     return ::write(port, text.data(), text.size()) ==
+                                                                static_cast<ssize_t>(text.size()) &&
+                                                            ::close(port) == 0;
+                                                 }};
+    };
+    SteppedProgram first(program("first;"));
+    SteppedProgram second(program("second;"));
+    ASSERT_TRUE(first.step());
+    gate([&] { ASSERT_TRUE(second.step()) << "the second program is let in"; });
+    ASSERT_TRUE(first.step());
+    ASSERT_TRUE(second.step());
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }))
+        << ::testing::PrintToString(records.poll());
+    const auto shown = ProgramsShown(records.poll());
+    ASSERT_TRUE(shown && shown->size() == 1u) << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(SentShown(records.poll()), "first;second;");
+    EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
+              std::string::npos);
+}
+
+// However far the host has got with a program's open, once the capture
+// shows the program in, its output is its own: no longer held by the host,
+// and a stop of it made then is captured.
+TEST_F(GatedOpenTest, AProgramShownOpenHasItsOutputAndItsStopIsCaptured)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    openProgram();
+    bool stopped = false;
+    const auto stopOnceShownOpen = [&] {
+        if (stopped || !records.has({MONREC_PORT_OPENED, ""}))
+            return;
+        pollfd output{program_, POLLOUT, 0};
+        EXPECT_EQ(::poll(&output, 1, 0), 1) << "the output of a program shown open is still held";
+        ASSERT_EQ(::tcflow(program_, TCOOFF), 0);
+        stopped = true;
+    };
+    gate(stopOnceShownOpen);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    stopOnceShownOpen();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XOFF_SET, ""}); }))
+        << ::testing::PrintToString(records.poll());
+    ASSERT_EQ(::tcflow(program_, TCOON), 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_XON_SET, ""}); }))
+        << ::testing::PrintToString(records.poll());
+    const std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_XOFF_SET, ""}, {MONREC_XON_SET, ""}};
+    EXPECT_EQ(records.poll(), expected);
+}
+
+// Program after program starts, or starts and stops, its output in the
+// moment the host has woken for its open and has yet to look: what it did
+// is captured as its own (a start of an output that was not stopped changes
+// nothing and shows nothing; a start and a stop the kernel joined show as
+// the stop), the output stays as the program left it, and each later stop
+// and start is captured once.
+TEST_F(GatedOpenTest, OutputStartedOrStoppedWhileTheHostTakesUpTheOpenStaysTheProgramsOwn)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const auto flowRecord = [](int action) { return Record{action == TCOOFF ? MONREC_XOFF_SET : MONREC_XON_SET, ""}; };
+    const struct {
+        const char* name;
+        std::vector<int> atTheGate;
+        std::vector<int> recordedAtTheGate;
+        std::vector<int> then;
+    } cases[] = {
+        {"nothing at the open", {}, {}, {TCOOFF, TCOON}},
+        {"started at the open", {TCOON}, {}, {TCOOFF, TCOON}},
+        {"stopped and started at the open", {TCOOFF, TCOON}, {TCOON}, {TCOOFF, TCOON}},
+        {"started and stopped at the open", {TCOON, TCOOFF}, {TCOOFF}, {TCOON, TCOOFF, TCOON}},
+        {"nothing at the open, after the others", {}, {}, {TCOOFF, TCOON}},
+    };
+    std::vector<Record> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openProgram();
+        gate([&] {
+            for (const int action : c.atTheGate)
+                ASSERT_EQ(::tcflow(program_, action), 0);
+        });
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        for (const int action : c.recordedAtTheGate)
+            expected.push_back(flowRecord(action));
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        for (const int action : c.then) {
+            ASSERT_EQ(::tcflow(program_, action), 0);
+            expected.push_back(flowRecord(action));
+            ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }))
+                << ::testing::PrintToString(records.poll());
+        }
+        ::close(program_);
+        program_ = -1;
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= expected.size(); }));
+        ASSERT_EQ(records.poll(), expected);
+    }
+}
+
 
 // A settings call of a program: its speed, its local modes zeroed where it
 // clears them (which clears the settings notice).
@@ -1309,11 +1427,8 @@ TEST_F(TrzmonProcessTest, OutputStopAndStartBecomeXoffAndXon)
 }
 
 // Program after program on a loaded machine, each stopping its output as
-// soon as the capture shows it open (while the port may still be letting go
-// on the output it held since the open, or since the last one's close);
-// most start it again, some close with it stopped. Each stop and start is
-// captured once, as the program's, and the port's own holding and letting
-// go of the output is not.
+// soon as the capture shows it open; most start it again, some close with it
+// stopped, which their close ends. Each stop and start is captured once.
 TEST_F(TrzmonProcessTest, EachProgramsOutputStopAndStartRightAfterItsOpenAreCaptured)
 {
     ASSERT_EQ(start(1), 0u);
@@ -1334,6 +1449,9 @@ TEST_F(TrzmonProcessTest, EachProgramsOutputStopAndStartRightAfterItsOpenAreCapt
         if (startsAgain) {
             ASSERT_EQ(::tcflow(program_, TCOON), 0);
             ASSERT_TRUE(recordedSoFar(MONREC_XON_SET)) << ::testing::PrintToString(records.poll());
+        } else {
+            // Its close ends the stop, and the capture shows the start.
+            expected.push_back({MONREC_XON_SET, ""});
         }
         ::close(program_);
         program_ = -1;
@@ -1700,12 +1818,12 @@ std::string HostReachableByAnyone(const testing_support::TempDir& folder,
     return host;
 }
 
-// A published port serves one program at a time, as a COM port does: a
-// second open is refused as busy while the first program has it, and the
-// port is free again once that program has closed. The kernel does not
-// refuse the superuser, so a test run as root runs the host and the
-// programs as an unprivileged user.
-TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
+// A published port is opened as the real port is, whoever runs the host and
+// the programs: a second program gets in while one has it, and a program
+// that opens it the moment another has closed it is never refused. The
+// kernel lets the superuser open any terminal, so a test run as root runs
+// the host and the programs as an unprivileged user.
+TEST(PublishedPortSharing, AProgramIsNeverRefusedWhoeverRunsTheHost)
 {
     const bool root = ::geteuid() == 0;
     constexpr uid_t kNobody = 65534;
@@ -1747,9 +1865,9 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
     ASSERT_TRUE(testing_support::waitFor([&] { return std::filesystem::is_symlink(link); }))
         << "the port was not published";
 
-    // The programs, in a child of their own: 0 when the first open worked,
-    // the second was refused as busy, and after the first closed an open
-    // worked again within the limit.
+    // The programs, in a child of their own: 0 when the first and a second
+    // open worked, and after they closed, program after program opened the
+    // port at once, a hundred times.
     const char* path = link.c_str();
     testing_support::ChildProcess programsProcess(::fork());
     const pid_t programs = programsProcess.pid();
@@ -1759,36 +1877,709 @@ TEST(PublishedPortSharing, ASecondOpenIsRefusedWhileAProgramHasThePort)
         const int first = ::open(path, O_RDWR | O_NOCTTY);
         if (first < 0)
             ::_exit(1);
-        // The host marks the port while it serves the program: a second
-        // open is refused from then on.
-        int second = -1;
-        for (int tries = 0; tries < 10000; ++tries) {
-            second = ::open(path, O_RDWR | O_NOCTTY);
-            if (second < 0)
-                break;
-            ::close(second);
-            ::usleep(1000);
-        }
-        if (second >= 0 || errno != EBUSY)
+        const int second = ::open(path, O_RDWR | O_NOCTTY);
+        if (second < 0)
             ::_exit(2);
-        if (::write(first, "one", 3) != 3)
+        if (::write(first, "one", 3) != 3 || ::write(second, "two", 3) != 3)
             ::_exit(3);
+        ::close(second);
         ::close(first);
-        for (int tries = 0; tries < 10000; ++tries) {
+        for (int round = 0; round < 100; ++round) {
             const int again = ::open(path, O_RDWR | O_NOCTTY);
-            if (again >= 0) {
-                ::close(again);
-                ::_exit(0);
-            }
-            ::usleep(1000);
+            if (again < 0)
+                ::_exit(4);
+            ::close(again);
         }
-        ::_exit(4);
+        ::_exit(0);
     }
     const auto status = programsProcess.Wait(std::chrono::seconds(60));
     ASSERT_TRUE(status.has_value()) << "the programs did not end";
     ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: first open, 2: second open not refused as busy, 3: write, 4: not free "
-                                         "again after the close";
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: first open, 2: second open refused, 3: write, 4: an open right after "
+                                         "a close refused";
+}
+
+// The device at the far end of the real port's cable: what it receives, and
+// what it sends.
+class FarEnd {
+public:
+    explicit FarEnd(const std::string& path) : fd_(testing_support::OpenRawPeer(path)) {}
+    ~FarEnd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    bool send(const std::string& bytes)
+    {
+        return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // Waits until it has received as many bytes as wanted: whether they are
+    // those (and no more came meanwhile), with what came when not.
+    ::testing::AssertionResult receives(const std::string& wanted)
+    {
+        testing_support::waitFor([&] {
+            drain(fd_, received_);
+            return received_.size() >= wanted.size();
+        });
+        if (received_ == wanted)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the device received " << ::testing::PrintToString(received_)
+                                             << ", not " << ::testing::PrintToString(wanted);
+    }
+    // What it received by the end of the given time: for a check that
+    // nothing comes, given the time by which it would have come.
+    const std::string& receivedAfter(std::chrono::milliseconds time)
+    {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 10);
+            drain(fd_, received_);
+        }
+        return received_;
+    }
+
+private:
+    int fd_;
+    std::string received_;
+};
+
+// A program's end, as its wait status says it, for a failure message.
+std::string EndOf(const std::optional<int>& status)
+{
+    if (!status)
+        return "still running";
+    if (WIFSIGNALED(*status))
+        return "killed by signal " + std::to_string(WTERMSIG(*status));
+    return "exit " + std::to_string(WEXITSTATUS(*status));
+}
+
+// A program that opens the port without blocking, as libmodbus (and so
+// mbpoll) does, writes its text at once and closes; kProgramWriteRefused
+// when the write got EAGAIN.
+pid_t StartNonBlockingWriter(const std::string& path, const std::string& text)
+{
+    return StartProgramDoing([&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return kProgramFailed;
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        const bool refused = n < 0 && errno == EAGAIN;
+        ::close(fd);
+        return n == static_cast<ssize_t>(text.size()) ? kProgramDone
+               : refused                              ? kProgramWriteRefused
+                                                      : kProgramFailed;
+    });
+}
+
+// A program opens the port without blocking, as libmodbus (and so mbpoll)
+// does, and writes its request at once, program after program: the port
+// takes the bytes at once, as a real port's empty output queue does, and
+// the device gets them. (The row of an open of a closed port: nothing of
+// the program is held until the host has woken for it.)
+TEST_F(TrzmonProcessTest, AWriteRightAfterANonBlockingOpenIsTaken)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    const std::string path = link();
+    std::vector<Record> expected;
+    std::string sent;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        char request[8];
+        std::snprintf(request, sizeof request, "Q%04d;", round);
+        const std::string text = request;
+        testing_support::ChildProcess program(StartNonBlockingWriter(path, text));
+        const auto status = program.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+            << EndOf(status) << " (3: the write was refused with EAGAIN)";
+        sent += text;
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_TX_DATA, text});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+        ASSERT_TRUE(device.receives(sent));
+    }
+}
+
+std::uint16_t ModbusCrc(const std::uint8_t* bytes, std::size_t length)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t at = 0; at < length; ++at) {
+        crc ^= bytes[at];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// A Modbus RTU slave at address 1 on the far end of the cable: it answers a
+// read of holding registers (function 3) with each register's address plus
+// one, twice in its two bytes (register 1: 0x0101 = 257).
+AnsweringDevice::Answer ModbusSlave()
+{
+    return [](std::string& frame) {
+        std::string answers;
+        while (frame.size() >= 8) {
+            const auto* request = reinterpret_cast<const std::uint8_t*>(frame.data());
+            const std::uint16_t crc = ModbusCrc(request, 6);
+            if (request[0] == 1 && request[1] == 3 && request[6] == (crc & 0xFF) && request[7] == (crc >> 8)) {
+                const int start = (request[2] << 8) | request[3];
+                const int count = request[5];
+                std::vector<std::uint8_t> answer{1, 3, static_cast<std::uint8_t>(2 * count)};
+                for (int n = 0; n < count; ++n) {
+                    answer.push_back(static_cast<std::uint8_t>(start + n + 1));
+                    answer.push_back(static_cast<std::uint8_t>(start + n + 1));
+                }
+                const std::uint16_t sum = ModbusCrc(answer.data(), answer.size());
+                answer.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+                answer.push_back(static_cast<std::uint8_t>(sum >> 8));
+                answers.append(answer.begin(), answer.end());
+            }
+            frame.erase(0, 8);
+        }
+        return answers;
+    };
+}
+
+// Runs a command without CAP_SYS_ADMIN, its output and errors into output:
+// its wait status, none when it did not end within the limit (it is then
+// killed).
+std::optional<int> RunCommand(const std::vector<std::string>& argv, std::string& output,
+                              std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    testing_support::ChildProcess command(StartProgramDoing([&] {
+        ::dup2(pipe[1], 1);
+        ::dup2(pipe[1], 2);
+        ::execvp(args[0], args.data());
+        return 127;
+    }));
+    ::close(pipe[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        pollfd p{pipe[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    ::close(pipe[0]);
+    return command.Wait(std::chrono::seconds(1));
+}
+
+// mbpoll (a libmodbus master: it opens the port without blocking and writes
+// its request right after its settings call) polls a Modbus slave through
+// the watched port, poll after poll, each a program of its own, on a
+// loaded machine: every poll is answered, as on the real port.
+TEST_F(TrzmonProcessTest, MbpollReadsTheSlavesRegistersThroughTheWatchedPortEveryTime)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    AnsweringDevice slave(line_.b(), ModbusSlave());
+    ASSERT_TRUE(slave.ok());
+    BusyLoops load;
+    for (int poll = 0; poll < 100; ++poll) {
+        SCOPED_TRACE(poll);
+        std::string output;
+        const auto status = RunCommand(
+            {"mbpoll", "-m", "rtu", "-a", "1", "-b", "9600", "-P", "none", "-t", "4", "-r", "1", "-c", "2", "-1",
+             "-o", "5", link()},
+            output);
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << EndOf(status) << "\n" << output;
+        ASSERT_NE(output.find("[1]: \t257"), std::string::npos) << output;
+        records.poll();
+    }
+}
+
+// The commonest way to talk to a port from a shell, round after round on a
+// loaded machine, without CAP_SYS_ADMIN: stty sets the port, then printf's
+// line goes out through it, the one opening the port the moment the other
+// has closed it. Every round works and every line reaches the device; the
+// capture shows every open and close in order. (The row of a close: from
+// the moment the program's close returns, the port is free, as a real
+// port's.)
+TEST_F(TrzmonProcessTest, SttyThenPrintfInAShellLoopNeverFails)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    BusyLoops load;
+    constexpr int kRounds = 100;
+    std::string output;
+    const auto status = RunCommand({"sh", "-c",
+                                    "i=0; while [ $i -lt " + std::to_string(kRounds) +
+                                        " ]; do stty -F \"$1\" 9600 raw -echo || exit 1; printf 'x\\r' > \"$1\" || "
+                                        "exit 2; i=$((i+1)); done",
+                                    "sh", link()},
+                                   output, std::chrono::seconds(120));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << EndOf(status) << " (1: stty failed, 2: printf failed)\n" << output;
+    std::string lines;
+    for (int round = 0; round < kRounds; ++round)
+        lines += "x\r";
+    EXPECT_TRUE(device.receives(lines));
+    std::optional<std::vector<std::vector<Record>>> shown;
+    testing_support::waitFor([&] {
+        shown = ProgramsShown(records.poll());
+        return !shown || shown->size() >= 2 * kRounds;
+    });
+    ASSERT_TRUE(shown && shown->size() == 2 * kRounds) << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(SentShown(records.poll()), lines);
+}
+
+// A program sets software flow control on its output (IXON): the device's
+// XOFF holds the program's next bytes on the line until its XON, and
+// neither reaches the program, as on the real port. The flow control a
+// program sets (IXON, IXOFF, CRTSCTS) is the real port's, and stays it for
+// the next program, as a real port keeps its settings.
+TEST_F(TrzmonProcessTest, TheProgramsFlowControlActsOnTheRealPort)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    // The line's own settings, read beside the host.
+    const int line = ::open(line_.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    const std::string path = link();
+    const auto setFlow = [](int port, tcflag_t input, tcflag_t control) {
+        termios settings{};
+        if (::tcgetattr(port, &settings) != 0)
+            return false;
+        ::cfmakeraw(&settings);
+        settings.c_iflag = (settings.c_iflag & ~(IXON | IXOFF)) | input;
+        settings.c_cflag = (settings.c_cflag & ~CRTSCTS) | control;
+        return ::tcsetattr(port, TCSANOW, &settings) == 0;
+    };
+    SteppedProgram program({[path, setFlow](int& port) {
+                                port = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+                                return port >= 0 && setFlow(port, IXON, 0) && ::write(port, "a", 1) == 1;
+                            },
+                            [](int& port) {
+                                // It reads what the device sent after its XOFF, and not the XOFF.
+                                std::string read;
+                                testing_support::waitFor([&] {
+                                    drain(port, read);
+                                    return !read.empty();
+                                });
+                                return read == "M";
+                            },
+                            [](int& port) { return ::write(port, "b", 1) == 1; },
+                            [setFlow](int& port) { return setFlow(port, IXOFF, CRTSCTS) && ::close(port) == 0; }});
+    ASSERT_TRUE(program.step());
+    ASSERT_TRUE(device.receives("a"));
+    // Sent once the line has taken the program's settings call.
+    termios onTheLine{};
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return ::tcgetattr(line, &onTheLine) == 0 && (onTheLine.c_iflag & IXON) != 0; }))
+        << "the program's IXON is not the line's";
+    ASSERT_TRUE(device.send("\x13M"));
+    ASSERT_TRUE(program.step()) << "the program read the device's XOFF, or not what came after it";
+    ASSERT_TRUE(program.step());
+    // Handed to the line: it would reach the device within the time its
+    // far end takes to pass it on.
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_TX_DATA, "b"}); }))
+        << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(device.receivedAfter(std::chrono::seconds(1)), "a") << "the device's XOFF did not hold the output";
+    ASSERT_TRUE(device.send("\x11"));
+    EXPECT_TRUE(device.receives("ab"));
+    // The other flow controls, set by the program before its close, are the
+    // line's, and still the line's once it has closed.
+    ASSERT_TRUE(program.step());
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return ::tcgetattr(line, &onTheLine) == 0 && (onTheLine.c_iflag & (IXON | IXOFF)) == IXOFF &&
+               (onTheLine.c_cflag & CRTSCTS) != 0;
+    })) << "the line's input flags " << std::hex << onTheLine.c_iflag << ", control flags " << onTheLine.c_cflag;
+    ::close(line);
+}
+
+// A program stops its output (tcflow TCOOFF) and closes while it is
+// stopped: its close ends the stop, on the published port and on the line
+// (the capture shows the start before the close), as a real port's last
+// close does; the next program writes at once (without blocking: a stopped
+// port would refuse it) and its bytes reach the device. (The row of a close:
+// stops ended.)
+TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    const std::string path = link();
+    std::vector<Record> expected;
+    std::string sent;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        testing_support::ChildProcess stopper(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            return fd >= 0 && ::tcflow(fd, TCOOFF) == 0 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
+        }));
+        auto status = stopper.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_XOFF_SET, ""});
+        expected.push_back({MONREC_XON_SET, ""});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+        const std::string text = "after" + std::to_string(round) + ";";
+        testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
+        status = writer.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+            << EndOf(status) << " (3: the write was refused with EAGAIN: the port is still stopped)";
+        sent += text;
+        ASSERT_TRUE(device.receives(sent)) << "the line is still stopped";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_TX_DATA, text});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+    }
+}
+
+// The device sends a program bytes it never reads before it closes: the
+// next program reads only what the line sends it, as after a real port's
+// last close. (The row of a close: what the program did not read is
+// dropped.)
+TEST_F(TrzmonProcessTest, BytesTheLastProgramDidNotReadAreNotTheNextOnes)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    ASSERT_TRUE(device.send("old;"));
+    // Handed to the program once the capture shows it.
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_RX_DATA, "old;"}); }))
+        << ::testing::PrintToString(records.poll());
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_CLOSED, ""}); }));
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.poll().size() >= 4; }));
+    ASSERT_TRUE(device.send("new;"));
+    std::string read;
+    ASSERT_TRUE(testing_support::waitFor([&] {
+        drain(program_, read);
+        return read.size() >= 4;
+    }));
+    EXPECT_EQ(read, "new;");
+}
+
+// What a program wrote before its close is its own, however long the host
+// takes to go on (held here at the close, before it forwards what the
+// program left) while the next program opens the port and writes: each shows
+// with its own bytes. (The row of a close: what the program left is taken
+// the moment the kernel tells of the close, before any later open.)
+TEST_F(TrzmonProcessTest, WhatAProgramLeftIsItsOwnWhileTheHostIsHeldAtItsClose)
+{
+    // The fixture's host is not gated; this one is.
+    testing_support::TempDir gates;
+    const std::string gate = gates.file("close");
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    device_.Close();
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_CLOSE", gate));
+    SetUp();
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const auto letGo = [&] {
+        int fd = -1;
+        EXPECT_TRUE(testing_support::waitFor([&] {
+            fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0;
+        })) << "the host did not come to the close";
+        EXPECT_EQ(::write(fd, "", 1), 1);
+        ::close(fd);
+    };
+    const std::string path = link();
+    const auto program = [&](const std::string& text) {
+        testing_support::ChildProcess child(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            return fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                           ::close(fd) == 0
+                       ? kProgramDone
+                       : kProgramFailed;
+        }));
+        const auto status = child.Wait(std::chrono::seconds(30));
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone;
+    };
+    // A test that fails lets the host go on from a close it may still wait
+    // at, so that it can end.
+    struct LetGoAtTheEnd {
+        std::string gate;
+        ~LetGoAtTheEnd()
+        {
+            const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(fd, "", 1);
+                ::close(fd);
+            }
+        }
+    } atTheEnd{gate};
+    ASSERT_TRUE(program("one;"));
+    // The host is at the first one's close, or about to be.
+    ASSERT_TRUE(program("two;"));
+    letGo();
+    // Past the first close (its pipe closed) before the second is let go.
+    std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "one;"}, {MONREC_PORT_CLOSED, ""},
+                                 {MONREC_PORT_OPENED, ""}};
+    ASSERT_TRUE(CaptureShows(records, expected));
+    letGo();
+    expected.push_back({MONREC_TX_DATA, "two;"});
+    expected.push_back({MONREC_PORT_CLOSED, ""});
+    EXPECT_TRUE(CaptureShows(records, expected));
+}
+
+// A second program opens the port while one has it, and closes before it:
+// the port stays open for the first, whose later bytes go out and are
+// captured, and the host says that the capture shows the two as one. (The
+// rows of an open and a close beside another.)
+TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    openProgram();
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    const std::string path = link();
+    testing_support::ChildProcess second(StartProgramDoing([&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && ::write(fd, "two;", 4) == 4 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
+    }));
+    const auto status = second.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+    ASSERT_TRUE(device.receives("two;"));
+    ASSERT_EQ(::write(program_, "one;", 4), 4);
+    ::close(program_);
+    program_ = -1;
+    ASSERT_TRUE(CaptureShows(records, {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}}));
+    EXPECT_TRUE(device.receives("two;one;"));
+    EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
+              std::string::npos);
+}
+
+// Random programs, one after the other: each opens the port (blocking or
+// not), then makes calls in random order and timing (settings calls, output
+// stops and starts, tcdrain, writes) and closes it.
+struct RandomCall {
+    enum Kind { kSpeed, kStopBits, kStop, kStart, kDrain, kWrite } kind;
+    std::string bytes;  // kWrite
+    speed_t speed = B9600;
+    bool twoStopBits = false;
+    unsigned pauseMicroseconds = 0;  // before the call
+};
+
+struct RandomProgram {
+    bool nonBlocking = false;
+    unsigned pauseMicroseconds = 0;  // before the open
+    std::vector<RandomCall> calls;
+};
+
+std::vector<RandomProgram> MakeRandomPrograms(std::uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto pause = [&] { return pick(4) == 0 ? pick(3000) : 0u; };
+    const speed_t speeds[] = {B9600, B19200, B38400, B115200};
+    std::vector<RandomProgram> programs(static_cast<std::size_t>(count));
+    int piece = 0;
+    for (RandomProgram& program : programs) {
+        program.nonBlocking = pick(2) == 0;
+        program.pauseMicroseconds = pause();
+        bool stopped = false;
+        for (unsigned n = pick(10); n > 0; --n) {
+            RandomCall call;
+            call.kind = pick(8) < 3 ? RandomCall::kWrite : static_cast<RandomCall::Kind>(pick(5));
+            // A blocking write to a stopped port would wait for ever, there
+            // as on any terminal.
+            if (call.kind == RandomCall::kWrite && stopped && !program.nonBlocking)
+                call.kind = RandomCall::kStart;
+            if (call.kind == RandomCall::kWrite)
+                call.bytes = std::to_string(piece++) + ",";
+            call.speed = speeds[pick(std::size(speeds))];
+            call.twoStopBits = pick(2) == 0;
+            call.pauseMicroseconds = pause();
+            if (call.kind == RandomCall::kStop)
+                stopped = true;
+            if (call.kind == RandomCall::kStart)
+                stopped = false;
+            program.calls.push_back(call);
+        }
+    }
+    return programs;
+}
+
+// Runs the program on the port at path, without CAP_SYS_ADMIN: what each
+// call answered, the open first and the close last (0, or its errno; -1
+// for a write that took only part).
+std::vector<int> RunRandomProgram(const std::string& path, const RandomProgram& program)
+{
+    int answers[2];
+    if (::pipe2(answers, O_CLOEXEC) != 0)
+        return {};
+    testing_support::ChildProcess child(StartProgramDoing([&] {
+        std::vector<int> said;
+        const auto answer = [&](bool ok) { said.push_back(ok ? 0 : errno); };
+        ::usleep(program.pauseMicroseconds);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | (program.nonBlocking ? O_NONBLOCK : 0));
+        answer(fd >= 0);
+        if (fd >= 0) {
+            for (const RandomCall& call : program.calls) {
+                ::usleep(call.pauseMicroseconds);
+                termios settings{};
+                switch (call.kind) {
+                case RandomCall::kSpeed:
+                case RandomCall::kStopBits:
+                    if (::tcgetattr(fd, &settings) != 0) {
+                        answer(false);
+                        break;
+                    }
+                    if (call.kind == RandomCall::kSpeed) {
+                        ::cfsetispeed(&settings, call.speed);
+                        ::cfsetospeed(&settings, call.speed);
+                    } else {
+                        settings.c_cflag = call.twoStopBits ? settings.c_cflag | CSTOPB : settings.c_cflag & ~CSTOPB;
+                    }
+                    answer(::tcsetattr(fd, TCSANOW, &settings) == 0);
+                    break;
+                case RandomCall::kStop:
+                    answer(::tcflow(fd, TCOOFF) == 0);
+                    break;
+                case RandomCall::kStart:
+                    answer(::tcflow(fd, TCOON) == 0);
+                    break;
+                case RandomCall::kDrain:
+                    answer(::tcdrain(fd) == 0);
+                    break;
+                case RandomCall::kWrite: {
+                    const ssize_t n = ::write(fd, call.bytes.data(), call.bytes.size());
+                    if (n > 0 && n < static_cast<ssize_t>(call.bytes.size()))
+                        said.push_back(-1);
+                    else
+                        answer(n == static_cast<ssize_t>(call.bytes.size()));
+                    break;
+                }
+                }
+            }
+            answer(::close(fd) == 0);
+        }
+        const auto size = static_cast<ssize_t>(said.size() * sizeof(int));
+        return ::write(answers[1], said.data(), static_cast<std::size_t>(size)) == size ? kProgramDone
+                                                                                       : kProgramFailed;
+    }));
+    ::close(answers[1]);
+    std::vector<int> said;
+    const auto status = child.Wait(std::chrono::seconds(30));
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) {
+        int buffer[256];
+        for (ssize_t n; (n = ::read(answers[0], buffer, sizeof buffer)) > 0;)
+            said.insert(said.end(), buffer, buffer + n / static_cast<ssize_t>(sizeof(int)));
+    }
+    ::close(answers[0]);
+    return said;
+}
+
+// The bytes that the answers say went out: the writes that were taken.
+std::string WrittenBy(const RandomProgram& program, const std::vector<int>& said)
+{
+    std::string written;
+    for (std::size_t at = 0; at < program.calls.size() && at + 1 < said.size(); ++at)
+        if (program.calls[at].kind == RandomCall::kWrite && said[at + 1] == 0)
+            written += program.calls[at].bytes;
+    return written;
+}
+
+// Random programs on the watched port, each answered as the same program
+// is on a plain pseudo-terminal, which stands for the real port (its last
+// close made to end an output stop, as a real port's does): every call
+// answers the same, every byte written reaches the device in order, and the
+// capture shows every program's open and close and every byte.
+// TRZ_RANDOM_SEED replays a run; TRZ_RANDOM_PROGRAMS sets the count.
+TEST_F(TrzmonProcessTest, RandomProgramsAreAnsweredAsOnThePlainPort)
+{
+    const char* seedText = std::getenv("TRZ_RANDOM_SEED");
+    const char* countText = std::getenv("TRZ_RANDOM_PROGRAMS");
+    const auto seed = seedText ? static_cast<std::uint32_t>(std::strtoul(seedText, nullptr, 10))
+                               : static_cast<std::uint32_t>(std::random_device{}());
+    const int count = countText ? std::atoi(countText) : 40;
+    SCOPED_TRACE("TRZ_RANDOM_SEED=" + std::to_string(seed));
+    const std::vector<RandomProgram> programs = MakeRandomPrograms(seed, count);
+
+    // The reference: the same programs on a plain pseudo-terminal.
+    testing_support::PtyPair plain;
+    ASSERT_TRUE(plain.ok());
+    const int plainPort = ::open(plain.a().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(plainPort, 0);
+    FarEnd plainDevice(plain.b());
+    ASSERT_TRUE(plainDevice.ok());
+    std::vector<std::vector<int>> expected;
+    std::string expectedBytes;
+    for (const RandomProgram& program : programs) {
+        expected.push_back(RunRandomProgram(plain.a(), program));
+        ASSERT_FALSE(expected.back().empty()) << "a program on the plain port did not end";
+        ::tcflow(plainPort, TCOON);
+        expectedBytes += WrittenBy(program, expected.back());
+    }
+    ASSERT_TRUE(plainDevice.receives(expectedBytes));
+    ::close(plainPort);
+
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    std::mt19937 pace(seed);
+    std::string written;
+    int answeredOtherwise = 0;
+    for (std::size_t at = 0; at < programs.size(); ++at) {
+        SCOPED_TRACE("program " + std::to_string(at));
+        // Half of them open the port the moment the last one has closed it,
+        // the others once the capture shows that close.
+        if (pace() % 2 == 0)
+            ASSERT_TRUE(testing_support::waitFor([&] {
+                const auto shown = ProgramsShown(records.poll());
+                return shown && shown->size() >= at;
+            })) << ::testing::PrintToString(records.poll());
+        const std::vector<int> said = RunRandomProgram(link(), programs[at]);
+        ASSERT_EQ(said.size(), expected[at].size()) << "the program did not end";
+        if (said != expected[at] && ++answeredOtherwise <= 5)
+            std::printf("program %zu answered %s, not %s\n", at, ::testing::PrintToString(said).c_str(),
+                        ::testing::PrintToString(expected[at]).c_str());
+        written += WrittenBy(programs[at], said);
+    }
+    // A program that comes in the moment the host takes what the last one
+    // left may find the port as that one left it for that moment (its
+    // output stopped), which the host says.
+    EXPECT_LE(answeredOtherwise, TimesTheHostCouldNotTell(testing_support::readFile(hostLog())))
+        << "programs answered otherwise than on the plain port without a word";
+    expectedBytes = written;
+    EXPECT_TRUE(device.receives(expectedBytes));
+    std::optional<std::vector<std::vector<Record>>> shown;
+    testing_support::waitFor([&] {
+        shown = ProgramsShown(records.poll());
+        return !shown || shown->size() >= programs.size();
+    });
+    ASSERT_TRUE(shown && shown->size() == programs.size()) << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(SentShown(records.poll()), expectedBytes);
 }
 
 }  // namespace
