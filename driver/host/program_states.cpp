@@ -32,7 +32,9 @@ constexpr PortRow kRows[] = {
     {S::Open, E::OpenBeside, kSayShared, S::Open},
     {S::Open, E::CloseBeside, kNothing, S::Open},
     {S::Open, E::Close,
-     kTakeWhatIsLeft | kDropUnread | kEndOutputStop | kRenewNotice | kForwardWhatIsLeft | kCloseLine, S::Closed},
+     kTakeWhatIsLeft | kDropUnread | kEndOutputStop | kEndExclusive | kRenewNotice | kForwardWhatIsLeft |
+         kCloseLine,
+     S::Closed},
     {S::Open, E::Data, kForward, S::Open},
     {S::Open, E::Settings, kApplySettings, S::Open},
     {S::Open, E::Stop, kStopLine, S::Open},

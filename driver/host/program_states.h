@@ -42,9 +42,10 @@ enum PortAction : std::uint32_t {
     // At the notice of the last close: what the program wrote and its
     // settings calls still waiting in the pseudo-terminal are taken, with
     // the settings it left; the line's bytes it did not read are dropped;
-    // an output stop it left is ended and the settings notice set again, so
-    // that the next program finds the port as a real port's last close
-    // leaves it (settings kept, stops ended).
+    // an output stop it left is ended, its exclusive use (TIOCEXCL) ended
+    // and the settings notice set again, so that the next program finds the
+    // port as a real port's last close leaves it (settings kept, stops and
+    // marks ended).
     kTakeWhatIsLeft = 1u << 0,
     kDropUnread = 1u << 1,
     kEndOutputStop = 1u << 2,
@@ -60,9 +61,10 @@ enum PortAction : std::uint32_t {
     kForwardWhatIsLeft = 1u << 11,  // what was taken at the close goes out, its calls too; a stop ends
     kCloseLine = 1u << 12,        // the real port closed (recorded)
     kHangUp = 1u << 13,           // the program hung up, a fresh pseudo-terminal published
+    kEndExclusive = 1u << 14,     // at the notice too (above)
 };
 
-constexpr std::uint32_t kAtTheNotice = kTakeWhatIsLeft | kDropUnread | kEndOutputStop | kRenewNotice;
+constexpr std::uint32_t kAtTheNotice = kTakeWhatIsLeft | kDropUnread | kEndOutputStop | kEndExclusive | kRenewNotice;
 
 struct PortRow {
     PortState state;

@@ -440,6 +440,12 @@ void PublishedPort::readyAtTheNoticeLocked(std::uint32_t actions, Notice& notice
             ::ioctl(hold_, TCXONC, TCOON);
         return;
     }
+    // A pseudo-terminal keeps the mark of a program that took it for itself
+    // after that program's close; a real port's last close ends it. (With
+    // the next program in, the mark was not there when it came.)
+    int exclusive = 0;
+    if ((actions & kEndExclusive) && ::ioctl(hold_, TIOCGEXCL, &exclusive) == 0 && exclusive)
+        ::ioctl(hold_, TIOCNXCL);
     if (!stopped && !renew)
         return;
     // Outside packet mode, so that the changes leave no status byte for the

@@ -18,6 +18,7 @@
 #include <thread>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -2245,6 +2246,52 @@ TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
             << EndOf(status) << " (3: the write was refused with EAGAIN: the port is still stopped)";
         sent += text;
         ASSERT_TRUE(device.receives(sent)) << "the line is still stopped";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_TX_DATA, text});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+    }
+}
+
+// A program takes the port for itself (TIOCEXCL): while it holds it, a
+// second program is refused as busy, as on a real port; its close ends the
+// mark, as a real port's last close does, so the next program gets the port
+// (a pseudo-terminal's mark would outlast it). (The row of a close: the
+// exclusive use ended.)
+TEST_F(TrzmonProcessTest, AProgramsExclusiveUseEndsWithItsClose)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    const std::string path = link();
+    std::vector<Record> expected;
+    std::string sent;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        testing_support::ChildProcess holder(StartProgramDoing([&] {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0 || ::ioctl(fd, TIOCEXCL) != 0)
+                return kProgramFailed;
+            const int other = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const bool refused = other < 0 && errno == EBUSY;
+            if (other >= 0)
+                ::close(other);
+            return refused && ::close(fd) == 0 ? kProgramDone : kProgramRefusedAsBusy;
+        }));
+        auto status = holder.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+            << EndOf(status) << " (1: a second program got the port beside the one that took it for itself)";
+        expected.push_back({MONREC_PORT_OPENED, ""});
+        expected.push_back({MONREC_PORT_CLOSED, ""});
+        ASSERT_TRUE(CaptureShows(records, expected));
+        const std::string text = "next" + std::to_string(round) + ";";
+        testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
+        status = writer.Wait(std::chrono::seconds(30));
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+            << EndOf(status) << " (2: the open was refused: the last program's exclusive use outlived it)";
+        sent += text;
+        ASSERT_TRUE(device.receives(sent));
         expected.push_back({MONREC_PORT_OPENED, ""});
         expected.push_back({MONREC_TX_DATA, text});
         expected.push_back({MONREC_PORT_CLOSED, ""});
