@@ -2211,46 +2211,62 @@ TEST_F(TrzmonProcessTest, TheProgramsFlowControlActsOnTheRealPort)
     ::close(line);
 }
 
+// A program leaves the port in a state a real port's last close ends; the
+// next program, without blocking, writes at once and its bytes reach the
+// device, round after round.
+class PortLeftByAClose : public TrzmonProcessTest {
+protected:
+    // leave is the first program's body (a ProgramEnd); shows, what the
+    // capture shows of it between its open and its close.
+    void nextProgramFindsItEnded(const std::function<int(const std::string&)>& leave,
+                                 const std::vector<Record>& shows, const char* stillLeft)
+    {
+        ASSERT_EQ(start(1), 0u);
+        RecordReader records(device_);
+        FarEnd device(line_.b());
+        ASSERT_TRUE(device.ok());
+        const std::string path = link();
+        std::vector<Record> expected;
+        std::string sent;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            testing_support::ChildProcess leaver(StartProgramDoing([&] { return leave(path); }));
+            auto status = leaver.Wait(std::chrono::seconds(30));
+            ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+            expected.push_back({MONREC_PORT_OPENED, ""});
+            expected.insert(expected.end(), shows.begin(), shows.end());
+            expected.push_back({MONREC_PORT_CLOSED, ""});
+            ASSERT_TRUE(CaptureShows(records, expected));
+            const std::string text = "after" + std::to_string(round) + ";";
+            testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
+            status = writer.Wait(std::chrono::seconds(30));
+            ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
+                << EndOf(status) << " (" << stillLeft << ")";
+            sent += text;
+            ASSERT_TRUE(device.receives(sent)) << stillLeft;
+            expected.push_back({MONREC_PORT_OPENED, ""});
+            expected.push_back({MONREC_TX_DATA, text});
+            expected.push_back({MONREC_PORT_CLOSED, ""});
+            ASSERT_TRUE(CaptureShows(records, expected));
+        }
+    }
+};
+
 // A program stops its output (tcflow TCOOFF) and closes while it is
 // stopped: its close ends the stop, on the published port and on the line
 // (the capture shows the start before the close), as a real port's last
 // close does; the next program writes at once (without blocking: a stopped
 // port would refuse it) and its bytes reach the device. (The row of a close:
 // stops ended.)
-TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
+TEST_F(PortLeftByAClose, AProgramsOutputStopEndsWithItsClose)
 {
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    FarEnd device(line_.b());
-    ASSERT_TRUE(device.ok());
-    const std::string path = link();
-    std::vector<Record> expected;
-    std::string sent;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        testing_support::ChildProcess stopper(StartProgramDoing([&] {
+    nextProgramFindsItEnded(
+        [](const std::string& path) {
             const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
             return fd >= 0 && ::tcflow(fd, TCOOFF) == 0 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
-        }));
-        auto status = stopper.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        expected.push_back({MONREC_XOFF_SET, ""});
-        expected.push_back({MONREC_XON_SET, ""});
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(CaptureShows(records, expected));
-        const std::string text = "after" + std::to_string(round) + ";";
-        testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
-        status = writer.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
-            << EndOf(status) << " (3: the write was refused with EAGAIN: the port is still stopped)";
-        sent += text;
-        ASSERT_TRUE(device.receives(sent)) << "the line is still stopped";
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        expected.push_back({MONREC_TX_DATA, text});
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(CaptureShows(records, expected));
-    }
+        },
+        {{MONREC_XOFF_SET, ""}, {MONREC_XON_SET, ""}},
+        "3: the write was refused with EAGAIN, or never reached the line: the port is still stopped");
 }
 
 // A program takes the port for itself (TIOCEXCL): while it holds it, a
@@ -2258,18 +2274,10 @@ TEST_F(TrzmonProcessTest, AProgramsOutputStopEndsWithItsClose)
 // mark, as a real port's last close does, so the next program gets the port
 // (a pseudo-terminal's mark would outlast it). (The row of a close: the
 // exclusive use ended.)
-TEST_F(TrzmonProcessTest, AProgramsExclusiveUseEndsWithItsClose)
+TEST_F(PortLeftByAClose, AProgramsExclusiveUseEndsWithItsClose)
 {
-    ASSERT_EQ(start(1), 0u);
-    RecordReader records(device_);
-    FarEnd device(line_.b());
-    ASSERT_TRUE(device.ok());
-    const std::string path = link();
-    std::vector<Record> expected;
-    std::string sent;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        testing_support::ChildProcess holder(StartProgramDoing([&] {
+    nextProgramFindsItEnded(
+        [](const std::string& path) {
             const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
             if (fd < 0 || ::ioctl(fd, TIOCEXCL) != 0)
                 return kProgramFailed;
@@ -2277,26 +2285,10 @@ TEST_F(TrzmonProcessTest, AProgramsExclusiveUseEndsWithItsClose)
             const bool refused = other < 0 && errno == EBUSY;
             if (other >= 0)
                 ::close(other);
+            // 1: a second program got the port beside the one that took it.
             return refused && ::close(fd) == 0 ? kProgramDone : kProgramRefusedAsBusy;
-        }));
-        auto status = holder.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
-            << EndOf(status) << " (1: a second program got the port beside the one that took it for itself)";
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(CaptureShows(records, expected));
-        const std::string text = "next" + std::to_string(round) + ";";
-        testing_support::ChildProcess writer(StartNonBlockingWriter(path, text));
-        status = writer.Wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone)
-            << EndOf(status) << " (2: the open was refused: the last program's exclusive use outlived it)";
-        sent += text;
-        ASSERT_TRUE(device.receives(sent));
-        expected.push_back({MONREC_PORT_OPENED, ""});
-        expected.push_back({MONREC_TX_DATA, text});
-        expected.push_back({MONREC_PORT_CLOSED, ""});
-        ASSERT_TRUE(CaptureShows(records, expected));
-    }
+        },
+        {}, "2: the open was refused as busy: the last program's exclusive use outlived it");
 }
 
 // The device sends a program bytes it never reads before it closes: the
