@@ -111,29 +111,45 @@ TEST(TfrmDebug, AListTakesTheLinesOfAFrameInOneInsertionAndAHiddenOneNone)
     }
 }
 
+// A shown list takes the lines of a frame when the frame ends, however fast
+// the link added them: each check waits, with a bound, until the list holds
+// the last line added, then looks at where the list stands.
 TEST(TfrmDebug, BothListsFollowNewLinesUnlessScrolledBack)
 {
     platform::ManualClock clock;
     LinkTrace trace(clock);
     TfrmDebug window;
     window.Attach(trace);
-    // Exchange lines come also while the window is hidden.
-    for (int i = 0; i < 100; ++i)
-        trace.Exchange("Comando :(&V)");
-    QCoreApplication::processEvents();
-    window.show();
+    const auto chegou = [](dvq::ui::ListaDeLinhas* lista, const QString& ultima) {
+        // Read as the list stands, without putting in what it holds back.
+        const QPlainTextEdit* memo = lista;
+        return testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            return memo->document()->lastBlock().text().endsWith(ultima);
+        });
+    };
     const auto bottom = [](const QPlainTextEdit* memo) {
         QCoreApplication::processEvents();
         const QScrollBar* bar = memo->verticalScrollBar();
         return bar->maximum() > 0 && bar->value() == bar->maximum();
     };
+    // Exchange lines come also while the window is hidden.
+    for (int i = 0; i < 100; ++i)
+        trace.Exchange("Comando :(&V)");
+    QCoreApplication::processEvents();
+    window.show();
+    ASSERT_TRUE(chegou(window.Memo1, "Comando :(&V)"));
     EXPECT_TRUE(bottom(window.Memo1)) << "shown at its newest line";
-    for (int i = 0; i < TfrmDebug::kLinhasMaximas + 200; ++i) {
-        trace.Exchange("Comando :(&S)");
-        trace.Method("Write");
+    const int linhas = TfrmDebug::kLinhasMaximas + 200;
+    for (int i = 0; i < linhas; ++i) {
+        trace.Exchange("Comando :(&S)" + std::to_string(i));
+        trace.Method("Write " + std::to_string(i));
         if (i % 500 == 0)
             QCoreApplication::processEvents();
     }
+    const QString ultima = QString::number(linhas - 1);
+    ASSERT_TRUE(chegou(window.Memo1, "Comando :(&S)" + ultima));
+    ASSERT_TRUE(chegou(window.Memo5, "Write " + ultima));
     EXPECT_TRUE(bottom(window.Memo1));
     EXPECT_TRUE(bottom(window.Memo5));
 
@@ -141,13 +157,16 @@ TEST(TfrmDebug, BothListsFollowNewLinesUnlessScrolledBack)
     // the list follows again.
     window.Memo1->moveCursor(QTextCursor::Start);
     window.Memo1->verticalScrollBar()->setValue(window.Memo1->verticalScrollBar()->maximum());
-    for (int i = 0; i < 3; ++i)
-        trace.Exchange("Resposta:(0)");
+    for (int i = 1; i <= 3; ++i)
+        trace.Exchange("Resposta:(" + std::to_string(i) + ")");
+    ASSERT_TRUE(chegou(window.Memo1, "Resposta:(3)"));
     EXPECT_TRUE(bottom(window.Memo1));
 
-    // Someone reading an earlier line keeps it in view.
+    // Someone reading an earlier line keeps it in view once the next line is
+    // in the list.
     window.Memo1->verticalScrollBar()->setValue(0);
-    trace.Exchange("Resposta:(0)");
+    trace.Exchange("Resposta:(4)");
+    ASSERT_TRUE(chegou(window.Memo1, "Resposta:(4)"));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.Memo1->verticalScrollBar()->value(), 0);
 }
