@@ -12,6 +12,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -77,8 +78,13 @@ Simulator::Simulator(const std::string& scenarioJson, bool withPty, const std::s
     if (!replacementJson.empty())
         args.insert(args.end(), {"--replace", replacement.c_str()});
     args.push_back(nullptr);
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A test program that ends without its destructors (a failed run
+        // killed at its time limit, a crash) takes the simulator with it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test)
+            _exit(126);
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);

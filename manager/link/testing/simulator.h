@@ -1,7 +1,8 @@
 #pragma once
 // The controller simulator (tools/dvqsim) as a test peer: started with a
 // scenario, on a free TCP port of 127.0.0.1 and a pseudo-terminal, and
-// stopped by its process id.
+// stopped by its process id; the system stops it when the thread that
+// started it ends without doing so (the test program killed at its limit).
 #include <cstdint>
 #include <string>
 #include <sys/types.h>

@@ -181,17 +181,24 @@ protected:
     }
 
     // The user's click, with the cable moved to proximo as soon as quando
-    // holds while the work it started runs.
+    // holds while the work it started runs. Work that goes on with proximo
+    // fails the test as soon as proximo hears it, and is stopped there.
     void TrocaDurante(QPushButton& botao, const std::function<bool()>& quando, std::unique_ptr<Simulator>& atual,
                       const Simulator& proximo)
     {
         QTimer vigia;
         vigia.setInterval(10);
         QObject::connect(&vigia, &QTimer::timeout, [&] {
-            if (!quando())
+            if (atual) {
+                if (quando())
+                    Troca(atual, proximo);
                 return;
-            vigia.stop();
-            Troca(atual, proximo);
+            }
+            if (const auto ouvido = Trabalho(proximo.Log()); !ouvido.empty()) {
+                vigia.stop();
+                ADD_FAILURE() << "the next controller heard " << ouvido.front() << " (" << ouvido.size()
+                              << " commands of work)";
+            }
         });
         vigia.start();
         botao.click();
@@ -308,6 +315,7 @@ protected:
     platform::settings::Store store{settings.path()};
     testing::AnsweringDialog* dialog = nullptr;
     std::unique_ptr<ManagerProgram> program;
+    testing::FimNaFalha fimNaFalha;
 };
 
 // Replies a little late, so that the window can see a card read or store
@@ -368,7 +376,7 @@ TEST_F(ControllerChangeTest, AListReadFromOneControllerIsNotTheMemoryOfTheNextOn
     EXPECT_EQ(cartoes.labelCardMem->text(), "000002");
 
     form.Button6->click();
-    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
+    ASSERT_TRUE(WaitServing([&] { return testing::SemLigacao(form); }));
     ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *b, "00022222"));
     ASSERT_NO_FATAL_FAILURE(EsperaIdentificacaoEPolls(form, *b, "00022222"));
     form.SetButtons(true);
@@ -505,7 +513,10 @@ TEST_F(ControllerChangeTest, ACardStoredSinceTheReadIsCountedInTheQuestionBefore
 
     AdicionaPendentes(cartoes, 1);
     dialog->answer = platform::vcl::mrNo;
-    cartoes.Button21->click();
+    {
+        testing::SemProgresso semEnvio(program->Progresso(), "the send began after a \"Não\" or with no question");
+        cartoes.Button21->click();
+    }
     ASSERT_EQ(dialog->texts.size(), 1u) << Dito();
     EXPECT_TRUE(Disse("1 cartão da memória da DVQ não está na lista e será apagado. Prosseguir?")) << Dito();
     EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 0u) << "erased after a \"Não\"";

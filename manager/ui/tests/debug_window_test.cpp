@@ -111,43 +111,67 @@ TEST(TfrmDebug, AListTakesTheLinesOfAFrameInOneInsertionAndAHiddenOneNone)
     }
 }
 
+// A shown list takes the lines of a frame when the frame ends, however fast
+// the link added them: each check waits, with a bound, until the list holds
+// the last line added, then looks at where the list stands. The lines are
+// long enough to wrap, as a long exchange does.
 TEST(TfrmDebug, BothListsFollowNewLinesUnlessScrolledBack)
 {
     platform::ManualClock clock;
     LinkTrace trace(clock);
     TfrmDebug window;
     window.Attach(trace);
-    // Exchange lines come also while the window is hidden.
-    for (int i = 0; i < 100; ++i)
-        trace.Exchange("Comando :(&V)");
-    QCoreApplication::processEvents();
-    window.show();
+    const auto chegou = [](dvq::ui::ListaDeLinhas* lista, const QString& ultima) {
+        // Read as the list stands, without putting in what it holds back.
+        const QPlainTextEdit* memo = lista;
+        return testing_support::waitFor([&] {
+            QCoreApplication::processEvents();
+            return memo->document()->lastBlock().text().endsWith(ultima);
+        });
+    };
     const auto bottom = [](const QPlainTextEdit* memo) {
         QCoreApplication::processEvents();
         const QScrollBar* bar = memo->verticalScrollBar();
         return bar->maximum() > 0 && bar->value() == bar->maximum();
     };
+    const std::string longa(300, 'S');
+    // Exchange lines come also while the window is hidden.
+    for (int i = 0; i < 100; ++i)
+        trace.Exchange("Comando :(&V)");
+    QCoreApplication::processEvents();
+    window.show();
+    ASSERT_TRUE(chegou(window.Memo1, "Comando :(&V)"));
     EXPECT_TRUE(bottom(window.Memo1)) << "shown at its newest line";
-    for (int i = 0; i < TfrmDebug::kLinhasMaximas + 200; ++i) {
-        trace.Exchange("Comando :(&S)");
-        trace.Method("Write");
+
+    // Someone reading an earlier line keeps it in view while the list grows.
+    window.Memo1->verticalScrollBar()->setValue(0);
+    for (int i = 0; i < 50; ++i)
+        trace.Exchange("Resposta:(" + longa + std::to_string(i) + ")");
+    ASSERT_TRUE(chegou(window.Memo1, "49)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Memo1->verticalScrollBar()->value(), 0);
+
+    // A click leaves the text cursor on an earlier line; scrolled back down,
+    // the list follows again, through more lines than it keeps.
+    window.Memo1->moveCursor(QTextCursor::Start);
+    window.Memo1->verticalScrollBar()->setValue(window.Memo1->verticalScrollBar()->maximum());
+    const int linhas = TfrmDebug::kLinhasMaximas + 200;
+    for (int i = 0; i < linhas; ++i) {
+        trace.Exchange("Comando :(&S" + longa + std::to_string(i) + ")");
+        trace.Method("Write " + longa + std::to_string(i));
         if (i % 500 == 0)
             QCoreApplication::processEvents();
     }
+    const QString ultima = QString::number(linhas - 1);
+    ASSERT_TRUE(chegou(window.Memo1, ultima + ")"));
+    ASSERT_TRUE(chegou(window.Memo5, ultima));
     EXPECT_TRUE(bottom(window.Memo1));
     EXPECT_TRUE(bottom(window.Memo5));
 
-    // A click leaves the text cursor on an earlier line; scrolled back down,
-    // the list follows again.
-    window.Memo1->moveCursor(QTextCursor::Start);
-    window.Memo1->verticalScrollBar()->setValue(window.Memo1->verticalScrollBar()->maximum());
-    for (int i = 0; i < 3; ++i)
-        trace.Exchange("Resposta:(0)");
-    EXPECT_TRUE(bottom(window.Memo1));
-
-    // Someone reading an earlier line keeps it in view.
+    // Scrolled back in a full list, the line stays in view too.
     window.Memo1->verticalScrollBar()->setValue(0);
-    trace.Exchange("Resposta:(0)");
+    trace.Exchange("Resposta:(4)");
+    ASSERT_TRUE(chegou(window.Memo1, "Resposta:(4)"));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.Memo1->verticalScrollBar()->value(), 0);
 }

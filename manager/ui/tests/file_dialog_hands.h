@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -22,22 +23,33 @@ struct EscolhaNoDialogo {
 };
 
 // Runs abre, which opens a file dialog modally, and plays its user: once the
-// dialog is up, olha (if given) sees it, then the name is typed into the
-// dialog's name field and Enter pressed, from the event loop, so that a
-// question the dialog asks then is heard here. The name is typed, never put
-// with selectFile(): Qt leaves a name field that has the focus as it is, and
-// whether the dialog's window was activated before the first look is a race.
-// After a "No" the user cancels the dialog. A dialog that is still up after
-// Enter without a question fails the test at once and is cancelled, so that
-// nothing waits on it.
+// dialog is up, olha (if given) sees it; once the dialog is the active window
+// the user clicks into its name field, types the name key by key over what
+// the field held (Ctrl+A first) and presses Enter, from the event loop, so
+// that a question the dialog asks then is heard here. The name is typed,
+// never put with selectFile() or setText(): keys go through what the dialog
+// does with a user's keys (its completer, its file list following the name).
+// Whether the dialog's window is active at the first look is a race, and a
+// field without the focus is not where a user types (the dialog's file list
+// then writes the name of a file it selects over the field): the user waits
+// for the window, with a bound. After a "No" the user cancels the dialog. A
+// dialog that is still up after Enter without a question, or whose field
+// does not show what was typed, fails the test at once and is cancelled, so
+// that nothing waits on it.
 inline EscolhaNoDialogo EscolheNoDialogo(const QString& nome, const std::function<void()>& abre,
                                          const std::function<void(QFileDialog&)>& olha = {})
 {
     EscolhaNoDialogo escolha;
+    QPointer<QFileDialog> visto;
     QPointer<QFileDialog> digitado;
+    std::chrono::steady_clock::time_point limite;
+    // olha may serve events, and with them this timer: one look at a time.
+    bool olhando = false;
     QTimer usuario;
     usuario.setInterval(10);
     QObject::connect(&usuario, &QTimer::timeout, [&] {
+        if (olhando)
+            return;
         QWidget* ativo = QApplication::activeModalWidget();
         if (auto* pergunta = qobject_cast<QMessageBox*>(ativo)) {
             escolha.perguntas.push_back(pergunta->text());
@@ -47,27 +59,47 @@ inline EscolhaNoDialogo EscolheNoDialogo(const QString& nome, const std::functio
         auto* dialogo = qobject_cast<QFileDialog*>(ativo);
         if (dialogo == nullptr)
             return;
+        auto* campo = dialogo->findChild<QLineEdit*>("fileNameEdit");
+        const auto desiste = [&](const std::string& porque) {
+            ADD_FAILURE() << porque << " (typing " << nome.toStdString() << "; name field \""
+                          << (campo ? campo->text().toStdString() : std::string()) << "\", folder "
+                          << dialogo->directory().path().toStdString() << ")";
+            dialogo->reject();
+        };
         if (dialogo == digitado) {
             // The Enter posted from the last look has been handled.
-            if (escolha.perguntas.empty()) {
-                auto* campo = dialogo->findChild<QLineEdit*>("fileNameEdit");
-                ADD_FAILURE() << "the file dialog stayed up after Enter on " << nome.toStdString() << " (name field \""
-                              << (campo ? campo->text().toStdString() : std::string()) << "\", folder "
-                              << dialogo->directory().path().toStdString() << ")";
+            if (escolha.perguntas.empty())
+                desiste("the file dialog stayed up after Enter");
+            else
+                dialogo->reject();
+            return;
+        }
+        if (dialogo != visto) {
+            visto = dialogo;
+            escolha.visto = true;
+            limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            if (olha) {
+                olhando = true;
+                olha(*dialogo);
+                olhando = false;
             }
-            dialogo->reject();
+            dialogo->activateWindow();
+        }
+        if (campo == nullptr)
+            return desiste("the file dialog has no name field");
+        if (!dialogo->isActiveWindow()) {
+            if (std::chrono::steady_clock::now() > limite)
+                desiste("the file dialog never became the active window");
             return;
         }
-        escolha.visto = true;
-        if (olha)
-            olha(*dialogo);
-        auto* campo = dialogo->findChild<QLineEdit*>("fileNameEdit");
-        if (campo == nullptr) {
-            ADD_FAILURE() << "the file dialog has no name field";
-            dialogo->reject();
-            return;
-        }
-        campo->setText(nome);
+        if (!campo->hasFocus())
+            QTest::mouseClick(campo, Qt::LeftButton);
+        if (!campo->hasFocus())
+            return desiste("a click into the file dialog's name field left the focus elsewhere");
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(campo, nome);
+        if (campo->text() != nome)
+            return desiste("the name field shows other than what was typed");
         digitado = dialogo;
         QMetaObject::invokeMethod(
             campo, [campo] { QTest::keyClick(campo, Qt::Key_Return); }, Qt::QueuedConnection);

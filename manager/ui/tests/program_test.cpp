@@ -129,8 +129,7 @@ protected:
                    simulator->Log().substr(0, 600);
         };
         form.Button7->click();
-        ASSERT_TRUE(chega([&] { return form.Button7->text() == "Fecha Ethernet"; })) << estado();
-        ASSERT_TRUE(chega([&] { return form.StatusPanel(kPainelLink) == "On Line"; })) << estado();
+        ASSERT_TRUE(chega([&] { return testing::EmLinha(form); })) << estado();
         ASSERT_TRUE(chega([&] { return !form.DisplayFirmSerial->text().isEmpty(); })) << estado();
     }
 
@@ -146,6 +145,7 @@ protected:
     std::unique_ptr<Simulator> simulator;
     testing::AnsweringDialog* dialog = nullptr;
     std::unique_ptr<ManagerProgram> program;
+    testing::FimNaFalha fimNaFalha;
     int quits = 0;
     int fimMemoriaCartoesAntiga = dvq::link::MemoriaCartoes::kFimMemoriaAntiga;
 };
@@ -303,7 +303,7 @@ TEST_F(ProgramTest, ALinkClosedUnderTheCardEditorLeavesNothingForTheNextControll
         if (!pediu) {
             pediu = true;
             form.Button7->click();
-        } else if (form.Button7->text() == "Conectar Ethernet" || std::chrono::steady_clock::now() > limite) {
+        } else if (testing::SemLigacao(form) || std::chrono::steady_clock::now() > limite) {
             ficou = true;
             editor.done(QDialog::Rejected);
         }
@@ -313,7 +313,7 @@ TEST_F(ProgramTest, ALinkClosedUnderTheCardEditorLeavesNothingForTheNextControll
     vigia.stop();
     EXPECT_TRUE(pediu);
     EXPECT_FALSE(ficou) << "the editor stayed up after the link closed";
-    ASSERT_TRUE(WaitServing([&] { return form.Button7->text() == "Conectar Ethernet"; }));
+    ASSERT_TRUE(WaitServing([&] { return testing::SemLigacao(form); }));
     for (int pagina : {kPaginaDiagnostico, kPaginaEventos, kPaginaCartoes})
         EXPECT_FALSE(form.TabVisivel(pagina)) << pagina;
 
@@ -412,7 +412,8 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelLink) == "Off Line"; }));
     form.ComboBox7->setCurrentText("COM4");
     form.Button6->click();
-    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Fecha Serial"; }));
+    ASSERT_TRUE(WaitServing([&] { return testing::EmLinha(form); }));
+    EXPECT_EQ(form.Button6->text(), "Fecha Serial");
     EXPECT_FALSE(form.Button7->isEnabled());
     EXPECT_EQ(form.imgSerial->Picture(), Figura::Livre);
     ASSERT_TRUE(WaitServing([&] { return form.StatusPanel(kPainelAutomacao).startsWith(QString::fromUtf8("Automação encontrada")); }));
@@ -427,7 +428,8 @@ TEST_F(ProgramTest, TheSerialButtonOpensTheMappedPortAndThePageSteersThePolling)
     EXPECT_TRUE(polls(dvq::protocol::AdicionaCheck("&W"))) << "type 6 with firmware 3.2";
 
     form.Button6->click();
-    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
+    ASSERT_TRUE(WaitServing([&] { return testing::SemLigacao(form); }));
+    EXPECT_EQ(form.Button6->text(), "Conectar RS-232");
     EXPECT_TRUE(form.Button7->isEnabled());
     EXPECT_TRUE(form.DisplayFirmSerial->text().isEmpty());
     EXPECT_EQ(form.imgSerial->Picture(), Figura::Bloqueada);
@@ -630,7 +632,8 @@ TEST_F(ProgramTest, TheSerialRoadComesBackByItselfAfterTheControllersEndWentAway
     EXPECT_TRUE(dialog->texts.empty()) << "no message while the controller was away";
 
     form.Button6->click();
-    ASSERT_TRUE(WaitServing([&] { return form.Button6->text() == "Conectar RS-232"; }));
+    ASSERT_TRUE(WaitServing([&] { return testing::SemLigacao(form); }));
+    EXPECT_EQ(form.Button6->text(), "Conectar RS-232");
 }
 
 // "Ler Cartões" on a memory of quantos slots, watched: a read that goes on
@@ -1014,17 +1017,10 @@ TEST_F(ProgramWithOlderFirmware, ApplyingAnImportAfterEmptyingTheListRefusesAlou
         // A send that goes ahead shows its progress: that is the failure,
         // said at once and stopped there.
         const std::size_t ouvido = simulator->Log().size();
-        QTimer vigia;
-        vigia.setInterval(20);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            if (!progresso.isVisible())
-                return;
-            ADD_FAILURE() << "\"Aplicar\" went ahead";
-            progresso.Button29->click();
-        });
-        vigia.start();
-        cartoes.Button21->click();
-        vigia.stop();
+        {
+            testing::SemProgresso semEnvio(progresso, "\"Aplicar\" went ahead");
+            cartoes.Button21->click();
+        }
         ASSERT_EQ(dialog->texts.size(), 1u) << "refused aloud";
         EXPECT_TRUE(dialog->texts[0].contains("leia os cartões até o fim")) << dialog->texts[0].toStdString();
         const std::string depois = simulator->Log().substr(ouvido);

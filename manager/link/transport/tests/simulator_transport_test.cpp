@@ -111,10 +111,14 @@ TEST_P(SimulatorTransportTest, ASilentControllerTakesTheLinkOffLine)
     EXPECT_TRUE(link.IsOpen());
 }
 
+// Nothing but the time-out ends these exchanges; a generous one, so that
+// whatever a slow simulator on a loaded machine sends is in before it.
+constexpr std::uint32_t kAteOFim = 3000;
+
 TEST_P(SimulatorTransportTest, AReplyWithoutItsEndComesAsFarAsItCameOnlyOnTheSerialPort)
 {
     ASSERT_NO_FATAL_FAILURE(Start("{\"no_close\": true}"));
-    const std::string reply = Exchange("(&S)", 800);
+    const std::string reply = Exchange("(&S)", kAteOFim);
     if (GetParam() == Medium::Serial)
         EXPECT_EQ(reply.size(), 50u) << reply;
     else
@@ -152,9 +156,9 @@ TEST_P(SimulatorTransportTest, TheConfigurationRunGivesEveryFrame)
     std::vector<std::string> frames;
     auto sink = [&](const std::string& frame) { frames.push_back(frame); };
     if (GetParam() == Medium::Tcp)
-        link.Tcp().WriteConfigLan("(&R)", 1000, sink);
+        link.Tcp().WriteConfigLan("(&R)", kAteOFim, sink);
     else
-        link.Serial().WriteConfigSerial("(&R)", 1500, sink);
+        link.Serial().WriteConfigSerial("(&R)", kAteOFim, sink);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].substr(0, 5), "(C01W");
     EXPECT_EQ(frames[1].substr(0, 5), "(C02G");
