@@ -231,6 +231,7 @@ void PublishedPort::run()
         // milliseconds to look at its settings.
         const bool looks = state_ == PortState::Open && !notified_;
         if (::poll(fds, 2, looks ? kOpenPollMs : -1) == 0) {
+            testGate("LOOK");
             step(PortEvent::TimeOut);
             continue;
         }
@@ -803,6 +804,15 @@ void PublishedPort::lookAtSettings()
 {
     notified_ = changesNotified();
     const auto read = serial::ReadLineSettings(master_);
+    {
+        // Settings read after the program's close may be those of the next
+        // one; its close is told by then (the kernel tells it within the
+        // close), and the close takes what the program left.
+        std::lock_guard lock(sideMutex_);
+        takeNoticesLocked();
+        if (!notices_.empty())
+            return;
+    }
     if (!read.ok() || read.value() == settings_)
         return;
     flushLine();

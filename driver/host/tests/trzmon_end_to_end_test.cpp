@@ -815,9 +815,10 @@ pid_t StartProgramDoing(const std::function<int()>& body)
 }
 
 // Forks the program. It waits for a byte on after, where given, before it
-// opens the port, and writes one to done, where given, once it has closed
-// it. Its exit code is a ProgramEnd.
-pid_t StartProgram(const std::string& path, const Program& program, int after = -1, int done = -1)
+// opens the port, for one on hold, where given, before it closes it, and
+// writes one to done, where given, once it has closed it. Its exit code is
+// a ProgramEnd.
+pid_t StartProgram(const std::string& path, const Program& program, int after = -1, int done = -1, int hold = -1)
 {
     return StartProgramDoing([&] {
         char byte = 0;
@@ -835,6 +836,8 @@ pid_t StartProgram(const std::string& path, const Program& program, int after = 
         if (program.clearsLocalModes)
             settings.c_lflag = 0;
         ok = ok && ::tcsetattr(fd, TCSANOW, &settings) == 0;
+        if (hold >= 0 && ::read(hold, &byte, 1) != 1)
+            ok = false;
         ok = ::close(fd) == 0 && ok;
         if (done >= 0 && ::write(done, "", 1) != 1)
             ok = false;
@@ -1107,7 +1110,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(::mkfifo(gatePath().c_str(), 0600), 0);
-        env_.push_back(std::make_unique<testing_support::ScopedEnv>("TRZMON_TEST_GATE_OPEN", gatePath()));
+        env_.push_back(std::make_unique<testing_support::ScopedEnv>(std::string("TRZMON_TEST_GATE_") + gatePoint(),
+                                                                    gatePath()));
         TrzmonProcessTest::SetUp();
     }
 
@@ -1137,10 +1141,55 @@ protected:
         TrzmonProcessTest::TearDown();
     }
 
-    std::string gatePath() const { return gateFolder_.path() + "/open"; }
+    std::string gatePath() const { return gateFolder_.path() + "/gate"; }
+    // Where the host waits: at a program's open, or (LOOK) before each look
+    // at the settings of a program that switched their notice off.
+    virtual const char* gatePoint() const { return "OPEN"; }
 
     testing_support::TempDir gateFolder_;
 };
+
+class GatedLookTest : public GatedOpenTest {
+protected:
+    const char* gatePoint() const override { return "LOOK"; }
+};
+
+// A program that switched the settings notice off has its settings looked
+// at while it has the port. A look that falls after its close, while the
+// next program has opened the port and made its settings call, takes
+// nothing of that program's: each shows with exactly its own settings.
+TEST_F(GatedLookTest, ALookAtSettingsAfterAProgramsCloseTakesNothingOfTheNext)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    const Program first{"1;one;", B19200, 19200, true};
+    const Program second{"2;two;", B57600, 57600};
+    int hold[2];
+    ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+    testing_support::ChildProcess a(StartProgram(link(), first, -1, -1, hold[0]));
+    ::close(hold[0]);
+    // The host comes to its first look once the first program has written
+    // and switched the notice off.
+    gate([&] {
+        EXPECT_EQ(::write(hold[1], "", 1), 1);
+        auto status = a.Wait(std::chrono::seconds(30));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << "the first program failed";
+        testing_support::ChildProcess b(StartProgram(link(), second));
+        status = b.Wait(std::chrono::seconds(30));
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << "the second program failed";
+    });
+    ::close(hold[1]);
+    std::vector<std::vector<Record>> expected(2);
+    ExpectProgram(expected[0], first);
+    ExpectProgram(expected[1], second);
+    std::optional<std::vector<std::vector<Record>>> shown;
+    testing_support::waitFor([&] {
+        shown = ProgramsShown(records.poll());
+        return !shown || shown->size() >= 2;
+    });
+    ASSERT_TRUE(shown.has_value()) << ::testing::PrintToString(records.poll());
+    EXPECT_EQ(*shown, expected);
+}
 
 // A program sets its speed the moment it has opened the port, on a loaded
 // machine, so that the host often wakes for the open after the call, or
