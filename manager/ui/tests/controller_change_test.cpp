@@ -493,36 +493,6 @@ TEST_F(ControllerChangeTest, AYesGivenAfterAnotherControllerCameDoesNothingToIt)
     }
 }
 
-// Another manager stores a card after the read: right before erasing, the
-// controller is asked how many cards it holds, and the question counts it.
-TEST_F(ControllerChangeTest, ACardStoredSinceTheReadIsCountedInTheQuestionBeforeTheErase)
-{
-    TForm1& form = Tecnico();
-    auto a = Controlador(Cenario("00019019", "1.9", 6, {0, 1}));
-    ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *a, "00019019"));
-    CardsPage& cartoes = Cartoes(form);
-    cartoes.Button22->click();
-    ASSERT_EQ(cartoes.labelCardMem->text(), "000002");
-
-    platform::net::TcpConnection outro;
-    ASSERT_TRUE(outro.Connect("127.0.0.1", a->port(), 10s).ok());
-    ASSERT_TRUE(outro.WriteAll(protocol::ComandoGravaCartao('2', '1', "00000000CAFE0001", {"0000", "0000", "0000", "0000"}),
-                               10s)
-                    .ok());
-    ASSERT_TRUE(outro.ReadUntil(')', 10s).status.ok()) << "stored by the other manager";
-
-    AdicionaPendentes(cartoes, 1);
-    dialog->answer = platform::vcl::mrNo;
-    {
-        testing::SemProgresso semEnvio(program->Progresso(), "the send began after a \"Não\" or with no question");
-        cartoes.Button21->click();
-    }
-    ASSERT_EQ(dialog->texts.size(), 1u) << Dito();
-    EXPECT_TRUE(Disse("1 cartão da memória da DVQ não está na lista e será apagado. Prosseguir?")) << Dito();
-    EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 0u) << "erased after a \"Não\"";
-    EXPECT_EQ(cartoes.labelCardMem->text(), "000003");
-}
-
 // A history read cut by another controller on the port: the configuration
 // that ends the history text is not asked of the other one, and the text
 // names only the controller that was read.
@@ -695,6 +665,35 @@ protected:
 
     static bool Contem(const std::string& texto, const char* utf8) { return texto.find(utf8) != std::string::npos; }
 };
+
+// Another manager stores a card after the read: right before erasing, the
+// controller is asked how many cards it holds, and the question counts it.
+TEST_F(OlderFirmwareApplyTest, ACardStoredSinceTheReadIsCountedInTheQuestionBeforeTheErase)
+{
+    TForm1& form = Tecnico();
+    auto a = Controlador(Cenario("00019019", "1.9", 6, {0, 1}));
+    ASSERT_NO_FATAL_FAILURE(ConectaSerial(form, *a, "00019019"));
+    CardsPage& cartoes = Cartoes(form);
+    cartoes.Button22->click();
+    ASSERT_EQ(cartoes.labelCardMem->text(), "000002");
+
+    platform::net::TcpConnection outro;
+    ASSERT_TRUE(outro.Connect("127.0.0.1", a->port(), 10s).ok());
+    ASSERT_TRUE(outro.WriteAll(protocol::ComandoGravaCartao('2', '1', "00000000CAFE0001", {"0000", "0000", "0000", "0000"}),
+                               10s)
+                    .ok());
+    ASSERT_TRUE(outro.ReadUntil(')', 10s).status.ok()) << "stored by the other manager";
+
+    AdicionaPendentes(cartoes, 1);
+    dialog->answer = platform::vcl::mrNo;
+    // The check before the question shows the progress; a change to the
+    // memory after the "Não" stops it at once.
+    EXPECT_FALSE(Aplica(cartoes, *a)) << "the send began after a \"Não\"";
+    ASSERT_EQ(dialog->texts.size(), 1u) << Dito();
+    EXPECT_TRUE(Disse("1 cartão da memória da DVQ não está na lista e será apagado. Prosseguir?")) << Dito();
+    EXPECT_EQ(Ocorrencias(a->Log(), "(?F00L"), 0u) << "erased after a \"Não\"";
+    EXPECT_EQ(cartoes.labelCardMem->text(), "000003");
+}
 
 // The cable moves to another controller of the same firmware without the
 // line dropping: "Aplicar" of the first one's list finds another serial
