@@ -37,9 +37,15 @@ PtyPair::PtyPair()
 PtyPair::~PtyPair()
 {
     if (pid_ > 0) {
+        // socat can take a SIGTERM that comes soon after its start and go
+        // on (seen: sleeping in poll with nothing pending, the test waiting
+        // for it until its limit): it is killed when it has not ended soon.
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
+        if (!waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(2))) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
     }
     if (!dir_.empty()) {
         std::error_code ec;
