@@ -335,6 +335,8 @@ void PublishedPort::takeNoticesLocked()
     std::optional<std::size_t> lastClose;
     for (std::size_t at = 0; at < told.size(); ++at) {
         if (told[at]) {
+            // A close that was taken ahead comes before a later open.
+            closesTakenAhead_ = 0;
             const PortState before = programs_ > 0 ? PortState::Open : PortState::Closed;
             ++programs_;
             notices_.emplace_back(programs_ == 1 ? PortEvent::Open : PortEvent::OpenBeside);
@@ -344,10 +346,21 @@ void PublishedPort::takeNoticesLocked()
         } else {
             // A close beyond the opens told: of a program whose open came
             // together with another's. The kernel tells two closes that come
-            // together as one too: a close that leaves others is looked at.
+            // together as one too: a close that leaves others is looked at,
+            // and where nobody holds the side any more, the closes of those
+            // others that are still told later are theirs, not a program's.
+            if (programs_ == 0 && closesTakenAhead_ > 0) {
+                --closesTakenAhead_;
+                continue;
+            }
             programs_ = std::max(programs_ - 1, 0);
-            if (programs_ > 0 && !sideHeldByOthers())
-                programs_ = 0;
+            if (programs_ > 0) {
+                testGate("BESIDE");
+                if (!sideHeldByOthers()) {
+                    closesTakenAhead_ = programs_;
+                    programs_ = 0;
+                }
+            }
             notices_.emplace_back(programs_ == 0 ? PortEvent::Close : PortEvent::CloseBeside);
             const std::uint32_t actions = RowFor(PortState::Open, notices_.back().event).actions;
             if (programs_ > 0) {
@@ -735,6 +748,7 @@ void PublishedPort::hangUp()
         hold_ = master_ = opens_ = -1;
         notices_.clear();
         programs_ = 0;
+        closesTakenAhead_ = 0;
     }
     std::string error;
     if (!openPseudoTerminal(&error))

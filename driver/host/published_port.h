@@ -144,6 +144,11 @@ private:
     std::mutex sideMutex_;
     // Programs that have the program's side open, as the kernel told.
     int programs_ = 0;
+    // Closes already taken as the last: a close that left nobody holding
+    // the side ended the port for the programs counted beside it, whose own
+    // close notices may still follow (the kernel tells a close only after
+    // the descriptor is gone).
+    int closesTakenAhead_ = 0;
     std::deque<Notice> notices_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};

@@ -1154,6 +1154,13 @@ protected:
     const char* gatePoint() const override { return "LOOK"; }
 };
 
+// (BESIDE) at a close that leaves another program counted, before it looks
+// whether any program still holds the port.
+class GatedBesideTest : public GatedOpenTest {
+protected:
+    const char* gatePoint() const override { return "BESIDE"; }
+};
+
 // A program that switched the settings notice off has its settings looked
 // at while it has the port. A look that falls after its close, while the
 // next program has opened the port and made its settings call, takes
@@ -2437,6 +2444,22 @@ TEST_F(TrzmonProcessTest, WhatAProgramLeftIsItsOwnWhileTheHostIsHeldAtItsClose)
     EXPECT_TRUE(CaptureShows(records, expected));
 }
 
+// Once the capture shows the test's program open, a second program opens
+// the port beside it, writes and closes.
+void SecondProgramWritesAndClosesBeside(RecordReader& records, const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
+    testing_support::ChildProcess second(StartProgramDoing([&] {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        return fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::close(fd) == 0
+                   ? kProgramDone
+                   : kProgramFailed;
+    }));
+    const auto status = second.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+}
+
 // A second program opens the port while one has it, and closes before it:
 // the port stays open for the first, whose later bytes go out and are
 // captured, and the host says that the capture shows the two as one. (The
@@ -2448,14 +2471,7 @@ TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
     FarEnd device(line_.b());
     ASSERT_TRUE(device.ok());
     openProgram();
-    ASSERT_TRUE(testing_support::waitFor([&] { return records.has({MONREC_PORT_OPENED, ""}); }));
-    const std::string path = link();
-    testing_support::ChildProcess second(StartProgramDoing([&] {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-        return fd >= 0 && ::write(fd, "two;", 4) == 4 && ::close(fd) == 0 ? kProgramDone : kProgramFailed;
-    }));
-    const auto status = second.Wait(std::chrono::seconds(30));
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == kProgramDone) << EndOf(status);
+    ASSERT_NO_FATAL_FAILURE(SecondProgramWritesAndClosesBeside(records, link(), "two;"));
     ASSERT_TRUE(device.receives("two;"));
     ASSERT_EQ(::write(program_, "one;", 4), 4);
     ::close(program_);
@@ -2464,6 +2480,36 @@ TEST_F(TrzmonProcessTest, ASecondProgramsCloseLeavesThePortOpenForTheFirst)
     EXPECT_TRUE(device.receives("two;one;"));
     EXPECT_NE(testing_support::readFile(hostLog()).find("a second program opened the port while one had it"),
               std::string::npos);
+}
+
+// The same two programs, the first closing while the host, told of the
+// second one's close, has yet to look whether the first still holds the
+// port: it finds nobody, and the first one's close, told after, is the
+// same end, not a further program.
+TEST_F(GatedBesideTest, AFirstProgramClosingJustAfterTheSecondIsShownOnce)
+{
+    ASSERT_EQ(start(1), 0u);
+    RecordReader records(device_);
+    FarEnd device(line_.b());
+    ASSERT_TRUE(device.ok());
+    openProgram();
+    ASSERT_NO_FATAL_FAILURE(SecondProgramWritesAndClosesBeside(records, link(), "two;"));
+    gate([&] {
+        EXPECT_EQ(::write(program_, "one;", 4), 4);
+        ::close(program_);
+        program_ = -1;
+    });
+    std::vector<Record> expected{{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "two;one;"}, {MONREC_PORT_CLOSED, ""}};
+    ASSERT_TRUE(CaptureShows(records, expected));
+    // A third program after them: anything the host took the first one's
+    // close for shows before it.
+    testing_support::ChildProcess third(StartNonBlockingWriter(link(), "three;"));
+    const auto thirdStatus = third.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(thirdStatus && WIFEXITED(*thirdStatus) && WEXITSTATUS(*thirdStatus) == kProgramDone)
+        << EndOf(thirdStatus);
+    expected.insert(expected.end(), {{MONREC_PORT_OPENED, ""}, {MONREC_TX_DATA, "three;"}, {MONREC_PORT_CLOSED, ""}});
+    EXPECT_TRUE(CaptureShows(records, expected));
+    EXPECT_TRUE(device.receives("two;one;three;"));
 }
 
 // Random programs, one after the other: each opens the port (blocking or
