@@ -5,6 +5,7 @@
 #include "platform/paths/com_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,9 +15,11 @@ namespace dvq::link {
 namespace {
 using std::chrono::milliseconds;
 
-// Each one-byte read waits at most this long, so that the end of the thread
-// and a closed port are seen at once.
+// A read waits at most this long for its first byte, so that the end of the
+// thread and a closed port are seen at once.
 constexpr milliseconds kFatiaLeitura{50};
+// What one read takes of what has arrived; the rest comes with the next.
+constexpr std::size_t kBlocoLeitura = 256;
 // The controller is not ready for a configuration command right after the
 // previous exchange.
 constexpr milliseconds kPausaConfiguracao{500};
@@ -95,15 +98,20 @@ bool SerialLink::Send(const std::string& command)
     return written.count == bytes.size();
 }
 
-std::optional<char> SerialLink::ReadOne(platform::Clock::Tick deadline)
+std::string SerialLink::Receive(platform::Clock::Tick deadline)
 {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - clock_.Now());
-    const auto byte = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));
-    if (!byte.ok())
-        NoteFailure(byte.status());
-    if (!byte.ok() || !byte.value())
-        return std::nullopt;
-    return static_cast<char>(*byte.value());
+    const auto first = port_.readByte(std::clamp(left, milliseconds(0), kFatiaLeitura));
+    if (!first.ok())
+        NoteFailure(first.status());
+    if (!first.ok() || !first.value())
+        return {};
+    std::array<std::uint8_t, kBlocoLeitura> rest;
+    const auto more = port_.readAvailable(rest);
+    NoteFailure(more.status);
+    std::string bytes(1, static_cast<char>(*first.value()));
+    bytes.append(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(more.count));
+    return bytes;
 }
 
 std::string SerialLink::WriteSerial(const std::string& command, std::uint32_t timeoutMs)
@@ -112,16 +120,23 @@ std::string SerialLink::WriteSerial(const std::string& command, std::uint32_t ti
     Send(command);
     const auto deadline = clock_.Now() + milliseconds(timeoutMs);
     std::string buffer;
-    while (clock_.Now() < deadline && !stopping_() && port_.isOpen()) {
-        const auto c = ReadOne(deadline);
-        if (!c)
-            continue;
-        if (*c == '(') {
-            buffer.assign(1, '(');
-        } else if (!buffer.empty()) {
-            buffer.push_back(*c);
-            if (*c == ')')
-                break;
+    bool whole = false;
+    // The read after the time-out still takes what is already there: a reply
+    // that came in time is not lost because this thread got the processor
+    // late.
+    for (bool inTime = true; inTime && !whole && !stopping_() && port_.isOpen();) {
+        inTime = clock_.Now() < deadline;
+        const std::string bytes = Receive(deadline);
+        for (const char c : bytes) {
+            if (c == '(') {
+                buffer.assign(1, '(');
+            } else if (!buffer.empty()) {
+                buffer.push_back(c);
+                if (c == ')') {
+                    whole = true;
+                    break;
+                }
+            }
         }
     }
     trace_.Method("WriteSerial (Resposta):" + buffer);
@@ -140,15 +155,14 @@ std::string SerialLink::WriteConfigSerial(const std::string& command, std::uint3
             clock_.Sleep(std::min(kFatiaLeitura, std::chrono::duration_cast<milliseconds>(deadline - clock_.Now())));
             continue;
         }
-        const auto c = ReadOne(deadline);
-        if (!c)
-            continue;
-        buffer += *c;
-        if (*c == ')') {
-            const std::string frame = FromFrameStart(buffer);
-            if (!frame.empty() && sink)
-                sink(frame);
-            buffer.clear();
+        for (const char c : Receive(deadline)) {
+            buffer += c;
+            if (c == ')') {
+                const std::string frame = FromFrameStart(buffer);
+                if (!frame.empty() && sink)
+                    sink(frame);
+                buffer.clear();
+            }
         }
     }
     return buffer;

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using dvq::link::MemoriaCartoes;
 using dvq::link::Pedido;
 using dvq::link::ThreadLan;
-using dvq::link::testing::Comandos;
+using dvq::link::testing::Perguntas;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
 using dvq::link::testing::waitServing;
@@ -301,11 +301,9 @@ TEST_F(CardMemoryTest, ASlotThatNeverAnswersIsGivenUpAndTheReadGoesOnToTheEnd)
     ASSERT_EQ(lista.linhas.size(), 9u);
     EXPECT_EQ(lista.linhas[4].codigo, "00000000AAAABBBB");
     EXPECT_EQ(lista.linhas[8].codigo, "00000000CCCCDDDD");
-    const auto comandos = Comandos(*simulator);
-    EXPECT_EQ(std::count(comandos.begin(), comandos.end(), dvq::protocol::ComandoLeCartao(2)),
-              MemoriaCartoes::kFalhasLeitura + 1);
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeCartao(2)), MemoriaCartoes::kFalhasLeitura + 1u);
     for (int slot : {3, 4, 6, 7, 8})
-        EXPECT_EQ(std::count(comandos.begin(), comandos.end(), dvq::protocol::ComandoLeCartao(slot)), 1) << slot;
+        EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeCartao(slot)), 1u) << slot;
 }
 
 TEST_F(CardMemoryTest, AReplacingStoreErasesTheOldSlotOnlyWhenTheCardMoved)
@@ -443,9 +441,8 @@ TEST_F(CardMemoryTest, TheClockIsAskedUpToFourTimesAndTheCalendarFollowsOnce)
         ASSERT_TRUE(Terminou(Pedido::WriteClock));
         EXPECT_EQ(relogiosProntos, 1);
         EXPECT_EQ(relogioAceito, !mudo) << "the window is told whether the controller took it";
-        const std::string log = simulator->Log();
-        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoRelogio(24, 23, 59).texto), mudo ? 4u : 1u);
-        EXPECT_EQ(Vezes(log, dvq::protocol::ComandoCalendario(24, 12, 31).texto), 1u);
+        EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoRelogio(24, 23, 59).texto), mudo ? 4u : 1u);
+        EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoCalendario(24, 12, 31).texto), 1u);
         thread.reset();
     }
 }

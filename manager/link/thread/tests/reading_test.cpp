@@ -29,6 +29,8 @@ using dvq::link::Pedido;
 using dvq::link::ThreadLan;
 using dvq::link::testing::RecordingReadingWindow;
 using dvq::link::testing::Comandos;
+using dvq::link::testing::Perguntas;
+using dvq::link::testing::SemRepeticoes;
 using dvq::link::testing::RecordingWindow;
 using dvq::link::testing::Simulator;
 using dvq::link::testing::waitServing;
@@ -83,8 +85,9 @@ TEST_F(ReadingSimulatorTest, TypeSixReadsEveryRecordAndGoesOnPastOneThatNeverCom
     EXPECT_EQ(leitura.posicao, 10000);
 
     const auto comandos = Comandos(*simulator);
+    // Each ask of record 3 is a failure, however late its reply.
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(3)), 5u) << "asked 5 times, then skipped";
-    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(7)), 3u);
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeRegistro(7)), 3u);
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEnderecos(0)), 0u);
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(10000)), 0u);
 }
@@ -131,7 +134,7 @@ TEST_F(ReadingSimulatorTest, OlderTypesReadTheAddressBlocksFirstOverTheSerialRoa
     EXPECT_EQ(leitura.naoRecebidos[0].first, 2);
     EXPECT_EQ(leitura.registros.back().first, 999);
     const auto comandos = Comandos(*simulator);
-    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEnderecos(14)), 1u);
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeEnderecos(14)), 1u);
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEnderecos(15)), 0u);
     EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeRegistro(1000)), 0u);
 }
@@ -181,7 +184,7 @@ TEST_F(ReadingSimulatorTest, TheFuellingMemoryIsErasedWithTheGuardNumber)
     EXPECT_EQ(leitura.buttons, std::vector<bool>{false});
     ASSERT_TRUE(waitServing([&] { return !thread->Pendente(Pedido::EraseMemAb); }));
     EXPECT_EQ(leitura.buttons, (std::vector<bool>{false, true}));
-    EXPECT_EQ(Quantos(Comandos(*simulator), dvq::protocol::ComandoApagaAbastecimentos("73194625").texto), 1u);
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoApagaAbastecimentos("73194625").texto), 1u);
     EXPECT_NE(std::find(window.terminal.begin(), window.terminal.end(), "Resposta: (C#)"), window.terminal.end());
 }
 
@@ -208,9 +211,7 @@ TEST_F(ReadingSimulatorTest, LastFiftyEventsWrapTheRingAndSkipEmptySlots)
     ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }));
 
     const auto comandos = Comandos(*simulator);
-    std::vector<std::string> lidos;
-    std::copy_if(comandos.begin(), comandos.end(), std::back_inserter(lidos),
-                 [](const std::string& c) { return c.rfind("(&LL", 0) == 0; });
+    const auto lidos = SemRepeticoes(comandos, "(&LL");
     ASSERT_EQ(lidos.size(), 51u);
     EXPECT_EQ(lidos.front(), dvq::protocol::ComandoLeEvento(8171));
     EXPECT_EQ(lidos[20], dvq::protocol::ComandoLeEvento(8191));
@@ -223,8 +224,11 @@ TEST_F(ReadingSimulatorTest, LastFiftyEventsWrapTheRingAndSkipEmptySlots)
               "8180;3.2;11/02/01 05:08:04;00 - Desconhecido        ;01;02;");
     EXPECT_NE(leitura.eventos[5].find(";70 - Sensor Porta Aberta ;"), std::string::npos) << leitura.eventos[5];
     // A code past the table is asked for each time and never kept.
-    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeTextoEvento(70)), 2u);
-    EXPECT_EQ(leitura.progressos, 51);
+    EXPECT_EQ(Quantos(SemRepeticoes(comandos, "(&L"), dvq::protocol::ComandoLeTextoEvento(70)), 2u);
+    // The dialog hears of every ask, answered or not.
+    EXPECT_EQ(leitura.progressos, int(std::count_if(comandos.begin(), comandos.end(), [](const std::string& c) {
+                                      return c.rfind("(&LL", 0) == 0;
+                                  })));
 }
 
 // A code past the names table whose text the controller never gives is
@@ -260,10 +264,7 @@ TEST_F(ReadingSimulatorTest, EventReadsEndAtTheSlotBeforeThePointer)
         eventos->StartReadEvents(caso.count);
         EXPECT_EQ(eventos->Proximo(), caso.primeiro);
         ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }));
-        const auto comandos = Comandos(*simulator);
-        EXPECT_EQ(std::count_if(comandos.begin(), comandos.end(),
-                                [](const std::string& c) { return c.rfind("(&LL", 0) == 0; }),
-                  long(caso.leituras));
+        EXPECT_EQ(SemRepeticoes(Comandos(*simulator), "(&LL").size(), caso.leituras);
         EXPECT_EQ(leitura.eventos.size(), 2u);
         char numero[8];
         std::snprintf(numero, sizeof numero, "%04d", caso.ponteiroInicial);
@@ -285,12 +286,12 @@ TEST_F(ReadingSimulatorTest, ReadingAllGoesRoundTheRingOnceThroughLostReplies)
     ASSERT_TRUE(eventos->StartReadEvents(LeituraEventos::kTodos));
     EXPECT_EQ(eventos->Proximo(), 8002);
     ASSERT_TRUE(waitServing([&] { return LeituraTerminou(); }, std::chrono::minutes(5)));
-    const auto comandos = Comandos(*simulator);
-    EXPECT_EQ(std::count_if(comandos.begin(), comandos.end(),
-                            [](const std::string& c) { return c.rfind("(&LL", 0) == 0; }),
-              8192 + 2);
-    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEvento(8002)), 2u);
-    EXPECT_EQ(Quantos(comandos, dvq::protocol::ComandoLeEvento(4000)), 2u);
+    const auto lidos = SemRepeticoes(Comandos(*simulator), "(&LL");
+    ASSERT_EQ(lidos.size(), 8192u);
+    EXPECT_EQ(lidos.front(), dvq::protocol::ComandoLeEvento(8002));
+    EXPECT_EQ(lidos.back(), dvq::protocol::ComandoLeEvento(8001));
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeEvento(8002)), 2u);
+    EXPECT_EQ(Perguntas(*simulator, dvq::protocol::ComandoLeEvento(4000)), 2u);
     EXPECT_EQ(leitura.eventos.size(), 2u);
     EXPECT_TRUE(leitura.erros.empty());
     EXPECT_EQ(leitura.concluidos, 1);

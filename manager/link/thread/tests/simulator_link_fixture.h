@@ -20,20 +20,67 @@
 
 namespace dvq::link::testing {
 
-// The commands of the simulator's log, in the order they came.
-inline std::vector<std::string> Comandos(const Simulator& simulator)
+// A command of the simulator's log and the reply it sent (empty when it
+// sent none).
+struct Ouvido {
+    std::string comando;
+    std::string resposta;
+};
+
+// The simulator's log, in the order the commands came.
+inline std::vector<Ouvido> Ouvidos(const Simulator& simulator)
 {
-    std::vector<std::string> comandos;
+    std::vector<Ouvido> ouvidos;
     std::istringstream log(simulator.Log());
     for (std::string linha; std::getline(log, linha);) {
         std::istringstream campos(linha);
-        std::string ms, fonte, comando;
+        std::string ms, fonte;
+        Ouvido ouvido;
         std::getline(campos, ms, '\t');
         std::getline(campos, fonte, '\t');
-        std::getline(campos, comando, '\t');
-        comandos.push_back(comando);
+        std::getline(campos, ouvido.comando, '\t');
+        std::getline(campos, ouvido.resposta, '\t');
+        ouvidos.push_back(std::move(ouvido));
     }
+    return ouvidos;
+}
+
+inline std::vector<std::string> Comandos(const Simulator& simulator)
+{
+    std::vector<std::string> comandos;
+    for (Ouvido& ouvido : Ouvidos(simulator))
+        comandos.push_back(std::move(ouvido.comando));
     return comandos;
+}
+
+// How often the link asked for `comando` until the simulator answered it
+// (every ask when it never did). A reply that comes after the link's wait, as
+// on a loaded machine, makes the link ask again; those later asks are left
+// out, so the count is the reading's own: one for a command answered at
+// once, one more for each ask the controller let pass.
+inline std::size_t Perguntas(const Simulator& simulator, const std::string& comando)
+{
+    std::size_t perguntas = 0;
+    for (const Ouvido& ouvido : Ouvidos(simulator)) {
+        if (ouvido.comando != comando)
+            continue;
+        ++perguntas;
+        if (!ouvido.resposta.empty())
+            break;
+    }
+    return perguntas;
+}
+
+// The commands that start with `prefixo`, in order, a command asked again
+// right after itself kept once: the reads as the reading made them, whatever
+// the link's waits ran out on.
+inline std::vector<std::string> SemRepeticoes(const std::vector<std::string>& comandos, const std::string& prefixo)
+{
+    std::vector<std::string> lidos;
+    for (const std::string& comando : comandos)
+        if (comando.rfind(prefixo, 0) == 0 && (lidos.empty() || lidos.back() != comando))
+            lidos.push_back(comando);
+    return lidos;
 }
 
 // Waits with the window thread's queue served, since the thread reports

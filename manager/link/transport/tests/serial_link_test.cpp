@@ -1,9 +1,19 @@
 #include "dvq/transport/serial_link.h"
 
 #include "platform/serial/fake_port.h"
+#include "platform/serial/termios_port.h"
+#include "testing/pty_pair.h"
 #include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -166,3 +176,71 @@ TEST(SerialLinkHangUpTest, ClosingTheLinkForgetsAHangUpNotYetTaken)
     link.Close();
     EXPECT_FALSE(link.TakeHangUp());
 }
+
+namespace {
+
+// A manual clock that calls `look` at its second reading after it is armed:
+// the first is the link's deadline once the command is out, the next its
+// first look at the time while it waits.
+class WatchedClock final : public platform::Clock {
+public:
+    Tick Now() const override
+    {
+        if (look_ && ++readings_ == 2)
+            std::exchange(look_, {})();
+        return clock_.Now();
+    }
+    WallTime WallNow() const override { return clock_.WallNow(); }
+    void Sleep(std::chrono::milliseconds duration) override { clock_.Sleep(duration); }
+
+    void Arm(std::function<void()> look)
+    {
+        readings_ = 0;
+        look_ = std::move(look);
+    }
+    ManualClock& Manual() { return clock_; }
+
+private:
+    ManualClock clock_;
+    mutable int readings_ = 0;
+    mutable std::function<void()> look_;
+};
+
+// The controller's reply is whole in the port by the time the link looks at
+// the clock, and the time-out has passed by then, as for a link thread that
+// did not get the processor while the reply came in: the reply is taken.
+TEST(SerialLinkOnAPseudoTerminalTest, AReplyThatCameInTimeIsTakenWhenTheThreadLooksAfterTheTimeOut)
+{
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(controller, 0);
+    ASSERT_EQ(::grantpt(controller), 0);
+    ASSERT_EQ(::unlockpt(controller), 0);
+    testing_support::ScopedEnv map("TRZ_COM6", ::ptsname(controller));
+    WatchedClock clock;
+    ManualClock traceClock;
+    LinkTrace trace(traceClock);
+    platform::serial::TermiosPort port;
+    SerialLink link(port, clock, trace, [] { return false; });
+    ASSERT_EQ(link.Open("COM6"), "");
+
+    bool replied = false;
+    clock.Arm([&] {
+        char command[16] = {};
+        pollfd in{controller, POLLIN, 0};
+        if (::poll(&in, 1, 10000) != 1 || ::read(controller, command, sizeof command) <= 0)
+            return;
+        if (::write(controller, "(0)", 3) != 3)
+            return;
+        replied = testing_support::waitFor([&] {
+            const auto counts = port.queueCounts();
+            return counts.ok() && counts->input >= 3;
+        });
+        clock.Manual().Advance(5s);
+    });
+    EXPECT_EQ(link.WriteSerial("(&S)", 1200), "(0)");
+    EXPECT_TRUE(replied) << "the reply never reached the port";
+    link.Close();
+    ::close(controller);
+}
+
+}  // namespace

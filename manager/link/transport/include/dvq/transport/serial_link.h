@@ -1,7 +1,7 @@
 #pragma once
 // The serial half of the controller link: 9600 baud, 8 data bits, no parity,
-// 1 stop bit, DTR on, RTS off, no flow control. The reply is read one byte at
-// a time until its ")" or the time-out.
+// 1 stop bit, DTR on, RTS off, no flow control. The reply is read as it comes
+// until its ")" or the time-out.
 #include "dvq/transport/link_trace.h"
 
 #include "platform/serial/port.h"
@@ -44,8 +44,10 @@ private:
     bool Send(const std::string& command);
     // A failure that means the far end hung up closes the port.
     void NoteFailure(const platform::Status& status);
-    // One byte, or nothing when none came in time or the port failed.
-    std::optional<char> ReadOne(platform::Clock::Tick deadline);
+    // What has arrived, after a wait of at most a slice for its first byte
+    // (none once the deadline has passed); empty when nothing came in time or
+    // the port failed.
+    std::string Receive(platform::Clock::Tick deadline);
 
     platform::serial::Port& port_;
     platform::Clock& clock_;
